@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// File-system services of the platform. Paths are UTF-8 with "/" separators; folders returned
+// here always end with "/" when they are not empty.
+
+// Folder of the running executable. The environment variable PLUMVANE_HOME, when set and not
+// empty, replaces it: tests use it, and so do installs where the binary's folder is not writable
+// (config.ini and src/data/live.db live in the program folder). Empty when it cannot be found.
+std::string GetExecutableFolder();
+
+// The per-user application-data folder: $XDG_CONFIG_HOME when it is an absolute path, otherwise
+// $HOME/.config. Empty when neither can be found.
+std::string GetUserConfigFolder();
+
+// Whether a file or folder exists at the path.
+bool FileExists(const std::string& path);
+
+// Creates the folder with every missing parent; true when the folder exists afterwards.
+bool CreateDirectoryTree(const std::string& path);
+
+// Reads a whole file. False, with `bytes` emptied, when the path is empty or cannot be read.
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// A file held open and exclusively locked for as long as the object lives; the single-instance
+// lock stands on it. The file is opened without truncation and only sized to 4096 zero bytes
+// after the lock is held, so an instance that fails to lock never damages the holder's file.
+// The lock is advisory (flock): it keeps out other instances, not other programs.
+class CMappedFile {
+public:
+    static constexpr std::int64_t SIZE_LOCK_FILE = 4096;
+
+    CMappedFile() = default;
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+    CMappedFile(CMappedFile&& other) noexcept;
+    CMappedFile& operator=(CMappedFile&& other) noexcept;
+    ~CMappedFile();
+
+    // Opens (creating when missing) and locks the file. False when it cannot be opened, or when
+    // another holder has it locked; the object then holds nothing. Opening again first closes.
+    bool Open(const std::string& path);
+    // Releases the lock and closes the file.
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
