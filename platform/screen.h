@@ -1,0 +1,21 @@
+#pragma once
+
+// The screen's DPI as the program sees it. Qt's own high-DPI scaling is off, so one Qt pixel is
+// one device pixel and the program scales its sizes itself with g_dpiScale.
+
+// Logical DPI of the primary screen / 96, never below 1. Program-wide; 1.0 until the entry sets
+// it (from ReadScreenDpiScale) before any window is made.
+extern double g_dpiScale;
+
+// Vertical logical DPI of the primary screen, rounded; 96 when there is no screen (no GUI
+// application yet). Font point sizes turn into pixels with it.
+int GetScreenDpiY();
+
+// max(1, logical DPI of the primary screen / 96): the value the entry stores in g_dpiScale.
+double ReadScreenDpiScale();
+
+namespace ptest {
+// Makes GetScreenDpiY report `dpi` (0 returns to the real screen), so font sizes at other DPIs
+// can be checked on the 96-DPI offscreen screen.
+void SetScreenDpiY(int dpi);
+} // namespace ptest
