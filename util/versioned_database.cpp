@@ -1,0 +1,111 @@
+#include "util/versioned_database.h"
+
+#include "util/sql_lifetime.h"
+
+#include <filesystem>
+
+#include <sqlite3.h>
+
+struct CVersionedDatabase::CConnection {
+    sqlite3* handle = nullptr;
+
+    CConnection() = default;
+    CConnection(const CConnection&) = delete;
+    CConnection& operator=(const CConnection&) = delete;
+    ~CConnection() { Close(); }
+
+    void Keep(sqlite3* opened) {
+        Close();
+        handle = opened;
+        NoteSqlConnectionOpened();
+    }
+
+    // close_v2 tolerates statements that are still alive: the connection then lives on until
+    // the last of them is finalised.
+    void Close() {
+        if (!handle)
+            return;
+        sqlite3_close_v2(handle);
+        handle = nullptr;
+        NoteSqlConnectionClosed();
+    }
+};
+
+CVersionedDatabase::CVersionedDatabase() : m_connection(std::make_shared<CConnection>()) {}
+
+int CVersionedDatabase::OpenOrCreate(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+        return Open(path, SQLITE_OPEN_READWRITE) ? DB_OPEN_EXISTING : DB_OPEN_FAILED;
+    return Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ? DB_OPEN_CREATED
+                                                                  : DB_OPEN_FAILED;
+}
+
+bool CVersionedDatabase::Open(const std::string& path, int flags, const std::string& vfs) {
+    sqlite3* handle = nullptr;
+    const int result =
+        sqlite3_open_v2(path.c_str(), &handle, flags, vfs.empty() ? nullptr : vfs.c_str());
+    if (result != SQLITE_OK) {
+        // SQLite hands out a handle even when opening fails; it must still be closed.
+        sqlite3_close_v2(handle);
+        return false;
+    }
+    m_connection->Keep(handle);
+    return true;
+}
+
+int CVersionedDatabase::Execute(std::string_view sql, std::string* message) {
+    if (!m_connection->handle)
+        return DB_EXEC_NO_CONNECTION;
+    char* error = nullptr;
+    const std::string text(sql);
+    const int result = sqlite3_exec(m_connection->handle, text.c_str(), nullptr, nullptr, &error);
+    if (error) {
+        if (message)
+            *message = error;
+        sqlite3_free(error);
+    }
+    return result;
+}
+
+CSqlStatement CVersionedDatabase::Prepare(std::string_view sql) const {
+    if (!m_connection->handle)
+        return CSqlStatement();
+    sqlite3_stmt* statement = nullptr;
+    // The whole text is handed over; SQLite compiles its first statement.
+    if (sqlite3_prepare_v2(m_connection->handle, sql.data() ? sql.data() : "",
+                           static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return CSqlStatement();
+    }
+    return CSqlStatement(statement);
+}
+
+CSqlStatement CVersionedDatabase::RunQuery(std::string_view sql) const {
+    return Prepare(sql);
+}
+
+int32_t CVersionedDatabase::ReadSchemaVersion() const {
+    return RunQuery("PRAGMA user_version").ReadScalarInt();
+}
+
+bool CVersionedDatabase::WriteSchemaVersion() {
+    return Execute("PRAGMA user_version=" + std::to_string(1)) == SQLITE_OK;
+}
+
+void CVersionedDatabase::Close() {
+    m_connection->Close();
+}
+
+bool CVersionedDatabase::IsOpen() const {
+    return m_connection->handle != nullptr;
+}
+
+sqlite3* CVersionedDatabase::GetHandle() const {
+    return m_connection->handle;
+}
+
+void CVersionedDatabase::Reset() {
+    m_connection = std::make_shared<CConnection>();
+    m_path.clear();
+}
