@@ -1,0 +1,52 @@
+#pragma once
+
+// Platform-internal: the points where a test seam may take over what would otherwise block or
+// leave the process (modal boxes and dialogs, menus, balloons, browser, processes). Each is a
+// plain function pointer check on the production path; platform/testing/ installs them.
+
+#include "platform/file_dialog_base.h"
+#include "platform/popup_menu.h"
+#include "platform/win_control.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class CModalKind { MESSAGE_BOX, OPEN_FILE, FONT, COLOR };
+
+struct CModalRequest {
+    CModalKind kind = CModalKind::MESSAGE_BOX;
+    std::string text;    // message box text
+    std::string caption; // message box caption or dialog title
+    int type = 0;        // message box type
+    std::string filter;
+    std::string initialFolder;
+    CFileDialogBase::CFontPart presetFont;
+    std::uint32_t presetColor = 0;
+};
+
+struct CModalAnswer {
+    bool confirmed = false;
+    int button = 0; // message box answer
+    std::string path;
+    CFileDialogBase::CFontPart font;
+    std::uint32_t color = 0;
+};
+
+struct CPlatformHooks {
+    // Returns true when it answered the modal request.
+    std::function<bool(const CModalRequest&, CModalAnswer&)> modal;
+    // Returns true when it took the menu instead of showing it.
+    std::function<bool(const CWinControl& owner, const std::vector<CMenuItem>& items)> menu;
+    std::function<void(const CWinControl& control, const std::string& title,
+                       const std::string& text)>
+        balloon;
+    // Return true when taken; *result is the operation's result.
+    std::function<bool(const std::string& address, bool* result)> openDocument;
+    std::function<bool(const std::string& path, bool* result)> runProgram;
+    // True: forms never get a system tray icon and use the stand-in window state only.
+    bool noSystemTray = false;
+};
+
+CPlatformHooks& GetPlatformHooks();

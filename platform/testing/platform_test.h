@@ -1,0 +1,113 @@
+#pragma once
+
+// Test seams of the platform (namespace ptest). The shared test main installs them before the
+// first test and resets them after each test; tests script answers and read what was recorded.
+// Virtual time: platform/clock.h (ptest::EnableVirtualTime, ptest::AdvanceVirtualTime).
+
+#include "platform/file_dialog_base.h"
+#include "platform/popup_menu.h"
+#include "platform/win_control.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CComboBox;
+class CEditBox;
+class CWinForm;
+class CTimer;
+
+namespace ptest {
+
+// --- Modal boxes and dialogs -------------------------------------------------------------------
+// One FIFO of scripted answers for every modal: each shown box or dialog takes the next answer.
+// A modal with no answer queued, or whose next answer is of another kind, returns Cancel/No and
+// fails the test. Answers left over at the end of a test fail it too.
+void AnswerMessageBox(int button); // IDOK, IDYES, IDNO, IDCANCEL
+void AnswerOpenFile(const std::string& path);
+void CancelOpenFile();
+void AnswerFont(const CFileDialogBase::CFontPart& font);
+void CancelFont();
+void AnswerColor(std::uint32_t colorref);
+void CancelColor();
+int GetPendingAnswerCount();
+
+enum class CModalCallKind { MESSAGE_BOX, OPEN_FILE, FONT, COLOR };
+struct CModalCall {
+    CModalCallKind kind = CModalCallKind::MESSAGE_BOX;
+    std::string text;
+    std::string caption; // caption or dialog title
+    int type = 0;
+    std::string filter;
+    std::string initialFolder;
+    CFileDialogBase::CFontPart presetFont;
+    std::uint32_t presetColor = 0;
+    bool unexpected = false;
+};
+// Every modal shown since the test began, in order.
+const std::vector<CModalCall>& GetModalCalls();
+// Within a test of the seam itself: the next unexpected modal is recorded without failing.
+void AllowUnexpectedModals(bool allow);
+
+// --- Balloons, browser, processes -------------------------------------------------------------
+struct CBalloonCall {
+    CWinHandle control = 0;
+    std::string title;
+    std::string text;
+};
+const std::vector<CBalloonCall>& GetBalloons();
+const std::vector<std::string>& GetOpenedDocuments();
+const std::vector<std::string>& GetStartedPrograms();
+void SetRunProgramResult(bool started);
+
+// --- Menus and tray ----------------------------------------------------------------------------
+struct CShownMenu {
+    CWinHandle owner = 0;
+    std::vector<CMenuItem> items;
+};
+// The menus shown since the test began (instead of being put on screen).
+const std::vector<CShownMenu>& GetShownMenus();
+// Chooses an item of the last shown menu: its owner gets EVT_MENU_COMMAND. False when there is
+// no menu or no such item.
+bool ChooseMenuItem(int commandId);
+// Closes the last shown menu without a choice.
+void DismissMenu();
+// Tray icon state of a form (kept by the platform also where the desktop has no tray).
+struct CTrayState {
+    bool present = false;
+    int iconId = 0;
+    std::string tip;
+};
+CTrayState GetTrayState(const CWinForm& form);
+// A tray action as the desktop reports it: 1 click, 2 left double click, 3 right click.
+void TrayAction(CWinForm& form, int action);
+
+// --- Loop and time -----------------------------------------------------------------------------
+// Runs the loop until nothing is pending (posted events, notices, deferred deletes). Does not
+// move time.
+void RunUntilIdle();
+// Moves virtual time forward without running the loop, as if the UI thread were busy.
+void StallUiFor(std::int64_t ms);
+// Waits requested from PumpMessagesFor under virtual time, in order.
+const std::vector<int>& GetPumpLog();
+void ClearPumpLog();
+// Fires a timer now, as if its period had elapsed.
+void FireTimer(CTimer& timer);
+
+// --- User actions (through the platform's own raise paths; hidden windows work) ----------------
+void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
+void UserSelect(CComboBox& combo, int index);
+void UserType(CEditBox& edit, const std::string& text); // replaces the text as typing would
+void UserDoubleClick(CWinControl& control);             // left double click on a panel or label
+void UserCloseBox(CWinForm& form);
+void UserPressEsc(CWinForm& form);
+void UserActivate(CWinForm& form);
+void UserResize(CWinForm& form, int outerWidth, int outerHeight);
+void UserMove(CWinForm& form, int left, int top);
+
+// --- Installed by the shared test main -------------------------------------------------------
+void InstallSeams();
+// Clears everything recorded and scripted, closes leftover windows' menus, reports leftovers.
+void ResetSeams();
+
+} // namespace ptest
