@@ -1,0 +1,96 @@
+#include "data/live_database.h"
+
+#include "platform/files.h"
+#include "util/folders.h"
+#include "util/sql_builder.h"
+
+#include <set>
+
+CLiveDatabase g_liveDatabase;
+
+int OpenLiveDatabase() {
+    const std::string dataFolder = GetProgramFolder() + "src/data/";
+    if (!FileExists(dataFolder)) {
+        CreateDirectoryTree(dataFolder);
+    }
+    std::string path = dataFolder + "live.db";
+    g_liveDatabase.SetPath(path);
+    return g_liveDatabase.OpenOrCreate(path);
+}
+
+std::vector<std::string> BuildLiveSchemaTexts() {
+    // Ordered as the texts themselves sort, which is the order they have always run in.
+    std::set<std::string, CUtf16CodeUnitLess> texts;
+    CSqlColumnMap columns;
+    const CSqlColumnList noUnique = CSqlColumnList::Absent();
+
+    columns.Set("_id", SqlAutoIdType())
+        .Set("title", "VARCHAR(100) NOT NULL")
+        .Set("file", "TEXT NOT NULL")
+        .Set("answer", "TEXT NOT NULL")
+        .Set("word", "TEXT NOT NULL")
+        .Set("subtime", SqlTypeWithDefault("LONG", "0"))
+        .Set("substate", SqlTypeWithDefault("INT(2)", "0"));
+    texts.insert(BuildCreateTable(columns, "live_subject", noUnique));
+    columns.Clear();
+
+    columns.Set("_id", SqlAutoIdType())
+        .Set("spname", "VARCHAR(255) NOT NULL")
+        .Set("bgpimg", "text NOT NULL")
+        .Set("price", "varchar(30) NULL")
+        .Set("way", "INT(2) NOT NULL")
+        .Set("spimgs", "TEXT NOT NULL")
+        .Set("spword", "TEXT NULL")
+        .Set("sptime", SqlTypeWithDefault("LONG", "0"))
+        .Set("spstate", SqlTypeWithDefault("INT(2)", "0"));
+    texts.insert(BuildCreateTable(columns, "live_sps", CSqlColumnList().Add("spname")));
+    columns.Clear();
+
+    columns.Set("_id", SqlAutoIdType())
+        .Set("juday", SqlTypeWithDefault("LONG", "0"))
+        .Set("juindex", SqlTypeWithDefault("INT(2)", "1"))
+        .Set("juname", "VARCHAR(120) NOT NULL")
+        .Set("jujson", "TEXT NOT NULL")
+        .Set("justate", SqlTypeWithDefault("INT(2)", "0"));
+    texts.insert(BuildCreateTable(columns, "live_ju", noUnique));
+    columns.Clear();
+
+    columns.Set("_id", SqlAutoIdType())
+        .Set("txName", "VARCHAR(50) NOT NULL")
+        .Set("tx", "text NOT NULL")
+        .Set("px", SqlTypeWithDefault("INT(2)", "1"));
+    texts.insert(BuildCreateTable(columns, "live_tx", noUnique));
+    columns.Clear();
+
+    columns.Set("_id", SqlAutoIdType())
+        .Set("eduname", "VARCHAR(120) NOT NULL")
+        .Set("edujson", "text NOT NULL")
+        .Set("edutime", SqlTypeWithDefault("LONG", "0"))
+        .Set("edustate", SqlTypeWithDefault("INT(2)", "0"));
+    texts.insert(BuildCreateTable(columns, "live_edu", noUnique));
+    columns.Clear();
+
+    return {texts.begin(), texts.end()};
+}
+
+void CreateLiveSchema() {
+    for (const std::string& text : BuildLiveSchemaTexts()) {
+        g_liveDatabase.Execute(text);
+    }
+}
+
+int StartLiveDatabase() {
+    const int result = OpenLiveDatabase();
+    if (result == DB_OPEN_CREATED) {
+        CreateLiveSchema();
+    } else if (result == DB_OPEN_EXISTING && g_liveDatabase.ReadSchemaVersion() < 1) {
+        CreateLiveSchema();
+        g_liveDatabase.WriteSchemaVersion();
+    }
+    return result;
+}
+
+void CloseLiveDatabase() {
+    g_liveDatabase.Close();
+    ShutdownSqlite();
+}
