@@ -86,6 +86,12 @@ std::string CRegex::Replace(const std::string& text, const std::string& replacem
     }
 }
 
+std::string CRegex::Replace(const std::string& text, const std::string& pattern,
+                            const std::string& replacement) {
+    SetPattern(pattern);
+    return Replace(text, replacement);
+}
+
 int CountRegexMatches(const std::string& text, const std::string& pattern) {
     if (!g_sharedRegex.SetPattern(pattern))
         return 0;

@@ -19,6 +19,9 @@ public:
     // The text with every match of the compiled pattern replaced; the text unchanged without a
     // valid pattern.
     std::string Replace(const std::string& text, const std::string& replacement);
+    // Compiles the pattern, then replaces every match (ECMAScript replacement format).
+    std::string Replace(const std::string& text, const std::string& pattern,
+                        const std::string& replacement);
 
 private:
     std::string m_pattern;

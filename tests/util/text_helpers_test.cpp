@@ -95,8 +95,8 @@ TEST(CountRegexMatchesTest, CountsEntriesOfEveryMatch) {
 
 TEST(CountRegexMatchesTest, SharedRegexMatchesWholeChineseCharacters) {
     // The emoticon name filter keeps Chinese characters only; byte-wise matching would break it.
-    ASSERT_TRUE(g_sharedRegex.SetPattern("[^一-龥]"));
-    EXPECT_EQ(g_sharedRegex.Replace("ab烟花x 2秀", ""), "烟花秀");
+    EXPECT_EQ(g_sharedRegex.Replace("ab烟花x 2秀\xF0\x9F\x98\x80", "[^一-龥]", ""), "烟花秀");
+    EXPECT_EQ(g_sharedRegex.Replace("烟花", "(", "x"), "烟花");
     EXPECT_EQ(CountRegexMatches("烟花", "[一-龥]"), 2);
 }
 
