@@ -1,0 +1,153 @@
+#include "platform/picture_qt.h"
+
+#include "platform/font_qt.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Wraps the bytes without copying: the reader only lives inside one call.
+QByteArray WrapBytes(const char* data, std::size_t size) {
+    if (data == nullptr || size == 0)
+        return {};
+    return QByteArray::fromRawData(data, static_cast<qsizetype>(size));
+}
+
+int ClampByte(int value) {
+    return std::clamp(value, 0, 255);
+}
+
+} // namespace
+
+CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allFrames) {
+    CPictureFrames out;
+    QByteArray bytes = WrapBytes(data, size);
+    if (bytes.isEmpty())
+        return out;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    std::int64_t budget = LIMIT_MAX_FRAME_BYTES;
+    while (static_cast<int>(out.frames.size()) < LIMIT_MAX_FRAMES) {
+        QImage image = reader.read();
+        if (image.isNull())
+            break;
+        if (image.format() != QImage::Format_ARGB32_Premultiplied)
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        budget -= image.sizeInBytes();
+        if (budget < 0)
+            break;
+        int delay = reader.nextImageDelay();
+        if (delay < DELAY_MIN_FRAME_MS)
+            delay = DELAY_FALLBACK_FRAME_MS;
+        out.frames.push_back(std::move(image));
+        out.delaysMs.push_back(delay);
+        out.totalMs += delay;
+        if (!allFrames || !reader.supportsAnimation() || !reader.canRead())
+            break;
+    }
+    return out;
+}
+
+QImage DecodePictureImage(const char* data, std::size_t size) {
+    CPictureFrames frames = DecodePictureFrames(data, size, false);
+    return frames.IsEmpty() ? QImage() : frames.frames.front();
+}
+
+QSize ReadPictureSize(const char* data, std::size_t size) {
+    QByteArray bytes = WrapBytes(data, size);
+    if (bytes.isEmpty())
+        return {};
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        if (reader.canRead()) {
+            const QSize header = reader.size();
+            if (header.isValid() && !header.isEmpty())
+                return header;
+        }
+    }
+    const QImage image = DecodePictureImage(data, size);
+    return image.isNull() ? QSize() : image.size();
+}
+
+QColor ColorFromColorRef(std::uint32_t colorref) {
+    if (colorref == 0xFFFFFFFFu)
+        return QColor(255, 255, 255);
+    return QColor(static_cast<int>(colorref & 0xFF), static_cast<int>((colorref >> 8) & 0xFF),
+                  static_cast<int>((colorref >> 16) & 0xFF));
+}
+
+void ApplyBrightnessAndTint(QImage& image, int brightnessPercent, std::uint32_t tintColor,
+                            int tintPercent) {
+    const int tint = std::min(tintPercent, 100);
+    if (brightnessPercent == 0 && tint <= 0)
+        return;
+    if (image.isNull())
+        return;
+    // Work on straight alpha so the formulas act on the colour the viewer sees.
+    const QImage::Format original = image.format();
+    image.convertTo(QImage::Format_ARGB32);
+    const QColor tintRgb = ColorFromColorRef(tintColor);
+    const int tr = tintRgb.red(), tg = tintRgb.green(), tb = tintRgb.blue();
+    // Lookup tables: one per channel keeps the inner loop to three loads.
+    int brighten[256];
+    for (int c = 0; c < 256; ++c)
+        brighten[c] = ClampByte(c + c * brightnessPercent / 100);
+    auto toward = [tint](int c, int target) { return c + (target - c) * tint / 100; };
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = line[x];
+            const int a = qAlpha(px);
+            if (a == 0)
+                continue;
+            int r = brighten[qRed(px)], g = brighten[qGreen(px)], b = brighten[qBlue(px)];
+            if (tint > 0) {
+                r = toward(r, tr);
+                g = toward(g, tg);
+                b = toward(b, tb);
+            }
+            line[x] = qRgba(r, g, b, a);
+        }
+    }
+    image.convertTo(original == QImage::Format_ARGB32 ? original
+                                                      : QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage RenderTextImage(const std::string& text, const std::string& fontText,
+                       std::uint32_t colorref) {
+    if (text.empty())
+        return {};
+    const QFont font = ToQFont(fontText);
+    const QFontMetrics metrics(font);
+    const QStringList lines = QString::fromStdString(text).split('\n');
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const int lineHeight = metrics.height();
+    const int height = lineHeight * static_cast<int>(lines.size());
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(ColorFromColorRef(colorref));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(0, i * lineHeight + metrics.ascent(), lines[i]);
+    painter.end();
+    return image;
+}
