@@ -85,7 +85,8 @@ bool CreateDirectoryTree(const std::string& path) {
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    if (path.empty())
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(std::filesystem::u8path(path), error))
         return false;
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     if (!in)

@@ -117,6 +117,7 @@ TEST_F(FilesTest, FoldersAndWholeFiles) {
     EXPECT_FALSE(ReadFileBytes((m_root / "none").string(), bytes));
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(ReadFileBytes("", bytes));
+    EXPECT_FALSE(ReadFileBytes(nested, bytes));
 }
 
 TEST_F(FilesTest, ConfigFolderEndsWithSlash) {
