@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/app_config.h"
+#include "liveroom/live_room_form.h"
+#include "platform/windowed_app.h"
+
+// The application object, root of the running program. Building it registers g_app and then
+// builds the live room in place, with every form, panel and display element the room owns,
+// before any window exists. Start makes the process the only instance for the user and opens
+// the live room.
+class CAssistantApp : public CWindowedApp, public CAssistantAppBase {
+public:
+    CAssistantApp() = default;
+
+    // Settings path, single-instance lock, live room. Always 1; the entry runs the message loop
+    // only when the live room was opened (g_mainWindow set).
+    int Start() override;
+
+    CLiveRoomForm& GetLiveRoom() { return m_liveRoom; }
+
+private:
+    CLiveRoomForm m_liveRoom;
+};

@@ -1,0 +1,98 @@
+#include "liveroom/live_room_form.h"
+
+#include "app/constants.h"
+#include "app/settings.h"
+#include "data/live_database.h"
+#include "platform/clock.h"
+#include "util/base64.h"
+
+CLiveRoomForm::CLiveRoomForm() : m_target(this) {
+    SetCaption("我的直播间");
+    SetBorderStyle(BORDER_SIZABLE);
+    SetSystemMenu(true);
+    SetMaximizeBox(false);
+    SetMinimizeBox(false);
+    // The creation handler turns the close box on once the room is built.
+    SetCloseBox(false);
+    // The room is on air: a stray Esc must not close it.
+    SetEscCloses(false);
+    SetShowState(SHOW_NORMAL);
+}
+
+CLiveRoomForm::~CLiveRoomForm() {
+    m_target.Detach();
+}
+
+void CLiveRoomForm::BindEvents() {
+    Bind(EVT_CREATED, m_target, &CLiveRoomForm::OnCreate);
+    Bind(EVT_MENU_COMMAND, m_target, &CLiveRoomForm::OnTrayCommand);
+    Bind(EVT_TRAY_NOTIFY, m_target, &CLiveRoomForm::OnTrayNotify);
+    Bind(EVT_DESTROYING, m_target, &CLiveRoomForm::OnDestroying);
+    Bind(EVT_RESIZED, m_target, &CLiveRoomForm::OnResized);
+}
+
+int CLiveRoomForm::OnCreate(CObjectBase&, int) {
+    const std::string productName = DecodeBase64Text(g_productName);
+    SetCaption(productName);
+    if (!SetIcon(ICON_ROOM)) {
+        SetIcon(ICON_FALLBACK);
+    }
+    SetNoTaskbarButton(true);
+    SetTrayIcon(ICON_ROOM, productName);
+
+    StartLiveDatabase();
+
+    m_canvas.Create(*this, 0, 0, SIZE_ROOM_WIDTH, SIZE_ROOM_HEIGHT);
+    m_canvas.BringToTop();
+    const std::string background = ReadConfigText("bg_image", "");
+    if (background.empty()) {
+        m_canvas.SetDefaultBackground();
+    } else {
+        m_canvas.SetBackgroundFile(background);
+    }
+
+    SetCloseBox(true);
+
+    if (ReadConfigText("update_day", "") != GetTodayDateText()) {
+        m_updateCheckTimer.Create(*this, 0, 0, 1, 1);
+        m_updateCheckTimer.Bind(EVT_TIMER, m_target, &CLiveRoomForm::OnTimer, TIMER_UPDATE_CHECK);
+        m_updateCheckTimer.SetInterval(DELAY_UPDATE_CHECK_MS);
+    }
+    return 0;
+}
+
+int CLiveRoomForm::OnResized(CObjectBase&, int) {
+    if (!HasWindow()) {
+        return 0;
+    }
+    const int clientWidth = GetClientWidth();
+    const int clientHeight = GetClientHeight();
+    if (clientWidth == SIZE_ROOM_WIDTH && clientHeight == SIZE_ROOM_HEIGHT) {
+        return 0;
+    }
+    // Hold the client area, not the outer size: the frame differs between desktops, and the
+    // broadcasting tool captures the client area.
+    SetOuterSize(SIZE_ROOM_WIDTH + GetWidth() - clientWidth,
+                 SIZE_ROOM_HEIGHT + GetHeight() - clientHeight);
+    return 0;
+}
+
+int CLiveRoomForm::OnTimer(CObjectBase&, int tag) {
+    if (tag == TIMER_UPDATE_CHECK) {
+        // The check runs once per start.
+        m_updateCheckTimer.SetInterval(0);
+    }
+    return 0;
+}
+
+int CLiveRoomForm::OnDestroying(CObjectBase&, int) {
+    SetTrayIcon(0, "");
+    CloseLiveDatabase();
+    return 0;
+}
+
+std::string GetTodayDateText() {
+    const CLocalDateTime now = GetCurrentDateTime();
+    return std::to_string(now.year) + "年" + std::to_string(now.month) + "月" +
+           std::to_string(now.day) + "日";
+}
