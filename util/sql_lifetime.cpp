@@ -15,9 +15,11 @@ struct CSqlLifetimeState {
     bool shutdownPending = false;
 };
 
+// Never destroyed: connections held by program-wide objects are released during exit, after
+// function-local statics made later would already be gone.
 CSqlLifetimeState& GetState() {
-    static CSqlLifetimeState state;
-    return state;
+    static auto* state = new CSqlLifetimeState;
+    return *state;
 }
 
 // Called with the mutex held.

@@ -246,6 +246,16 @@ TEST(JsonDocumentTest, HostileInputNeverThrows) {
         EXPECT_EQ(numbers.GetInt64("huge"), 0);
         EXPECT_EQ(numbers.GetInt64("neg"), 0);
     });
+    // Malformed UTF-8 in a text (a damaged column) is written out without reading past it.
+    for (const std::string bad : {"\xFF\xFE", "\xE4\xB8", "a\xF0\x9F", "\xC0\xAF"}) {
+        CJsonDocument doc;
+        doc.SetText("k", bad);
+        EXPECT_NO_THROW({
+            EXPECT_FALSE(doc.ToText().empty());
+            EXPECT_FALSE(doc.ToBytes().empty());
+        });
+    }
+
     CJsonDocument overflow;
     EXPECT_NO_THROW({
         EXPECT_FALSE(overflow.Parse(R"({"ver":1e400})"));
