@@ -1,0 +1,146 @@
+#include "platform/gif_view.h"
+
+#include "platform/control_core.h"
+#include "platform/picture_qt.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMovie>
+#include <QPainter>
+#include <QWidget>
+
+class CGifViewCore : public CCoreOf<CGifViewCore> {
+public:
+    QWidget* CreateWidget(QWidget* parent) override;
+    void OnWidgetCreated(QWidget* made) override {
+        CControlCore::OnWidgetCreated(made);
+        StartMovie();
+    }
+    void OnWidgetDestroying(QWidget* destroyed) override {
+        StopMovie();
+        CControlCore::OnWidgetDestroying(destroyed);
+    }
+
+    void StartMovie() {
+        StopMovie();
+        if (!widget || bytes.isEmpty())
+            return;
+        buffer = new QBuffer(widget);
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        movie = new QMovie(buffer, QByteArray(), widget);
+        movie->setCacheMode(QMovie::CacheNone);
+        QObject::connect(movie, &QMovie::frameChanged, widget,
+                         [w = widget.data()] { w->update(); });
+        movie->start();
+        widget->update();
+    }
+    void StopMovie() {
+        delete movie;
+        movie = nullptr;
+        delete buffer;
+        buffer = nullptr;
+        if (widget)
+            widget->update();
+    }
+
+    std::uint32_t backgroundColor = 0xF0F0F0;
+    int drawMode = CGifView::DRAW_MODE_CENTER;
+    QByteArray bytes;
+    int frameCount = 0;
+    QBuffer* buffer = nullptr; // children of the widget
+    QMovie* movie = nullptr;
+};
+
+namespace {
+
+class CGifWidget : public QWidget {
+public:
+    CGifWidget(QWidget* parent, std::weak_ptr<CControlCore> core)
+        : QWidget(parent), m_core(std::move(core)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        auto core = std::static_pointer_cast<CGifViewCore>(m_core.lock());
+        if (!core)
+            return;
+        painter.fillRect(rect(), ColorFromColorRef(core->backgroundColor));
+        if (!core->movie)
+            return;
+        const QImage frame = core->movie->currentImage();
+        if (frame.isNull())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (core->drawMode == CGifView::DRAW_MODE_STRETCH) {
+            painter.drawImage(rect(), frame);
+        } else {
+            QRect target(QPoint(0, 0), frame.size());
+            target.moveCenter(rect().center());
+            painter.drawImage(target, frame);
+        }
+    }
+
+private:
+    std::weak_ptr<CControlCore> m_core;
+};
+
+CGifViewCore& ViewCore(const CWinControl& control) {
+    return static_cast<CGifViewCore&>(control.GetCore());
+}
+
+} // namespace
+
+QWidget* CGifViewCore::CreateWidget(QWidget* parent) {
+    return new CGifWidget(parent, weak_from_this());
+}
+
+CGifView::CGifView() : CWinControl(std::make_shared<CGifViewCore>()) {}
+
+void CGifView::SetBackgroundColor(std::uint32_t colorref) {
+    CGifViewCore& core = ViewCore(*this);
+    core.backgroundColor = colorref;
+    if (core.widget)
+        core.widget->update();
+}
+
+void CGifView::SetDrawMode(int mode) {
+    CGifViewCore& core = ViewCore(*this);
+    core.drawMode = mode;
+    if (core.widget)
+        core.widget->update();
+}
+
+bool CGifView::LoadFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (path.empty() || !file.open(QIODevice::ReadOnly))
+        return LoadData({});
+    const QByteArray bytes = file.readAll();
+    return LoadData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {
+    CGifViewCore& core = ViewCore(*this);
+    core.frameCount = 0;
+    core.bytes.clear();
+    if (!bytes.empty()) {
+        const CPictureFrames frames =
+            DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true);
+        if (!frames.IsEmpty()) {
+            core.bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                    static_cast<qsizetype>(bytes.size()));
+            core.frameCount = static_cast<int>(frames.frames.size());
+        }
+    }
+    core.StartMovie();
+    return !core.bytes.isEmpty();
+}
+
+bool CGifView::HasPicture() const {
+    return !ViewCore(*this).bytes.isEmpty();
+}
+int CGifView::GetFrameCount() const {
+    return ViewCore(*this).frameCount;
+}

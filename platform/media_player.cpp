@@ -1,0 +1,556 @@
+#include "platform/media_player.h"
+
+#include "platform/control_core.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QImage>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QWidget>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+CMediaBackendFactory& Factory() {
+    static CMediaBackendFactory factory;
+    return factory;
+}
+
+// Qt Multimedia reports PlayingState (and the ffmpeg backend even LoadedMedia) for media that
+// cannot be opened, so "loaded" here needs no error and a track or a duration as well; until
+// then nothing is reported, and after a failure nothing more.
+class CQtMediaBackend : public CMediaBackend {
+public:
+    CQtMediaBackend() {
+        m_player = new QMediaPlayer();
+        m_sink = new QVideoSink(m_player);
+        m_audio = new QAudioOutput(m_player);
+        m_player->setVideoSink(m_sink);
+        m_player->setAudioOutput(m_audio);
+        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
+                         [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
+        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
+                         [this](QMediaPlayer::Error error, const QString&) {
+                             if (error != QMediaPlayer::NoError)
+                                 Fail();
+                         });
+        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player,
+                         [this](QMediaPlayer::PlaybackState state) { OnPlayback(state); });
+        QObject::connect(m_player, &QMediaPlayer::hasVideoChanged, m_player,
+                         [this](bool) { CheckLoaded(); });
+        QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player,
+                         [this](qint64) { CheckLoaded(); });
+        QObject::connect(m_sink, &QVideoSink::videoFrameChanged, m_player,
+                         [this](const QVideoFrame& frame) {
+                             if (onFrame && frame.isValid())
+                                 onFrame(frame.toImage());
+                         });
+    }
+    ~CQtMediaBackend() override {
+        QObject::disconnect(m_player, nullptr, nullptr, nullptr);
+        QObject::disconnect(m_sink, nullptr, nullptr, nullptr);
+        m_player->stop();
+        delete m_player;
+    }
+
+    void Open(const std::string& url) override {
+        m_loaded = false;
+        m_failed = false;
+        m_ended = false;
+        if (url.empty()) {
+            m_player->stop();
+            m_player->setSource(QUrl());
+            return;
+        }
+        const QString text = QString::fromStdString(url);
+        const QUrl parsed(text);
+        m_player->setSource(parsed.scheme().size() > 1 ? parsed : QUrl::fromLocalFile(text));
+    }
+    void Play() override { m_player->play(); }
+    void Pause() override { m_player->pause(); }
+    void Stop() override { m_player->stop(); }
+    void SetMuted(bool muted) override { m_audio->setMuted(muted); }
+    void SetVolume(int volume) override {
+        m_audio->setVolume(static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f);
+    }
+
+private:
+    void Report(CMediaEvent event) {
+        if (onEvent)
+            onEvent(event);
+    }
+    void Fail() {
+        if (m_failed)
+            return;
+        m_failed = true;
+        m_loaded = false;
+        m_player->stop();
+        Report(CMediaEvent::FAILED);
+    }
+    void CheckLoaded() {
+        if (m_loaded || m_failed || m_player->error() != QMediaPlayer::NoError)
+            return;
+        const auto status = m_player->mediaStatus();
+        if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferingMedia &&
+            status != QMediaPlayer::BufferedMedia)
+            return;
+        if (!m_player->hasVideo() && !m_player->hasAudio() && m_player->duration() <= 0)
+            return;
+        m_loaded = true;
+        Report(CMediaEvent::LOADED);
+        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+            Report(CMediaEvent::PLAYING);
+    }
+    void ReportEnded() {
+        if (m_ended || !m_loaded)
+            return;
+        m_ended = true;
+        Report(CMediaEvent::ENDED);
+    }
+    void OnStatus(QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            Fail();
+        else if (status == QMediaPlayer::EndOfMedia)
+            ReportEnded();
+        else
+            CheckLoaded();
+    }
+    void OnPlayback(QMediaPlayer::PlaybackState state) {
+        if (!m_loaded || m_failed)
+            return;
+        if (state == QMediaPlayer::PlayingState) {
+            m_ended = false;
+            Report(CMediaEvent::PLAYING);
+        } else if (state == QMediaPlayer::PausedState) {
+            Report(CMediaEvent::PAUSED);
+        } else if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+            ReportEnded();
+        } else if (!m_ended) {
+            Report(CMediaEvent::STOPPED);
+        }
+    }
+
+    QMediaPlayer* m_player = nullptr;
+    QVideoSink* m_sink = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    bool m_loaded = false;
+    bool m_failed = false;
+    bool m_ended = false;
+};
+
+std::unique_ptr<CMediaBackend> MakeBackend() {
+    if (Factory())
+        return Factory()();
+    // The ffmpeg backend decodes mp4, avi and mkv with the system's codecs; it must be chosen
+    // before the first player exists.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    return std::make_unique<CQtMediaBackend>();
+}
+
+bool IsPlayableLocation(const std::string& url) {
+    const QString text = QString::fromStdString(url);
+    const QUrl parsed(text);
+    if (parsed.scheme().size() > 1 && !parsed.isLocalFile())
+        return true; // a network address: the engine decides
+    const QFileInfo info(parsed.isLocalFile() ? parsed.toLocalFile() : text);
+    return info.isFile() && info.isReadable();
+}
+
+int ButtonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int ShiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace
+
+class CPlayerCore : public CCoreOf<CPlayerCore> {
+public:
+    QWidget* CreateWidget(QWidget* parent) override;
+    void OnWidgetCreated(QWidget* made) override {
+        CControlCore::OnWidgetCreated(made);
+        backend = MakeBackend();
+        backend->onEvent = [this](CMediaEvent event) { OnBackendEvent(event); };
+        backend->onFrame = [this](const QImage& frame) {
+            lastFrame = frame;
+            if (widget)
+                widget->update();
+        };
+        backend->SetMuted(mute);
+        backend->SetVolume(volume);
+        if (!url.empty())
+            OpenUrl();
+    }
+    void OnWidgetDestroying(QWidget* destroyed) override {
+        backend.reset();
+        lastFrame = QImage();
+        state = PLAYSTATE_UNDEFINED;
+        CControlCore::OnWidgetDestroying(destroyed);
+    }
+
+    void OpenUrl() {
+        if (!backend)
+            return;
+        failed = false;
+        loaded = false;
+        closed = url.empty();
+        lastFrame = QImage();
+        state = PLAYSTATE_UNDEFINED;
+        if (closed) {
+            backend->Open(std::string());
+            return;
+        }
+        if (!IsPlayableLocation(url)) {
+            // Reported as nothing: a missing file must never look ready or playing.
+            failed = true;
+            backend->Open(std::string());
+            return;
+        }
+        wantPlay = autoStart;
+        backend->Open(url);
+        if (wantPlay)
+            backend->Play();
+    }
+
+    void Close() {
+        closed = true;
+        failed = false;
+        loaded = false;
+        wantPlay = false;
+        state = PLAYSTATE_UNDEFINED;
+        lastFrame = QImage();
+        if (backend)
+            backend->Open(std::string());
+        if (widget)
+            widget->update();
+    }
+
+    void Play() {
+        if (!backend || closed || failed || url.empty())
+            return;
+        wantPlay = true;
+        backend->Play();
+    }
+    void Pause() {
+        if (!backend || closed || failed)
+            return;
+        wantPlay = false;
+        backend->Pause();
+    }
+    void Stop() {
+        if (!backend || closed || failed)
+            return;
+        wantPlay = false;
+        backend->Stop();
+    }
+
+    void OnBackendEvent(CMediaEvent event) {
+        if (closed)
+            return;
+        // A handler may drop the last handle of the player.
+        auto self = shared_from_this();
+        switch (event) {
+        case CMediaEvent::FAILED:
+            failed = true;
+            loaded = false;
+            return;
+        case CMediaEvent::LOADED:
+            if (failed)
+                return;
+            loaded = true;
+            Report(PLAYSTATE_TRANSITIONING);
+            if (!wantPlay && loaded && !closed)
+                Report(PLAYSTATE_READY);
+            return;
+        default:
+            break;
+        }
+        if (failed || !loaded)
+            return;
+        switch (event) {
+        case CMediaEvent::PLAYING:
+            Report(PLAYSTATE_PLAYING);
+            break;
+        case CMediaEvent::PAUSED:
+            Report(PLAYSTATE_PAUSED);
+            break;
+        case CMediaEvent::STOPPED:
+            Report(PLAYSTATE_STOPPED);
+            break;
+        case CMediaEvent::ENDED:
+            Report(PLAYSTATE_MEDIA_ENDED);
+            if (!closed && loaded)
+                Report(PLAYSTATE_STOPPED);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Report(int newState) {
+        if (newState == state)
+            return;
+        state = newState;
+        Raise(EVT_PLAY_STATE_CHANGED, newState);
+    }
+
+    void Mouse(int kind, int button, int shift, int x, int y) {
+        if (disabled || !widget)
+            return;
+        switch (kind) {
+        case ptest::PLAYER_MOUSE_DOWN:
+            Raise(EVT_PLAYER_MOUSE_DOWN, button, shift, x, y);
+            break;
+        case ptest::PLAYER_MOUSE_MOVE:
+            Raise(EVT_PLAYER_MOUSE_MOVE, button, shift, x, y);
+            break;
+        case ptest::PLAYER_MOUSE_UP:
+            Raise(EVT_PLAYER_MOUSE_UP, button, shift, x, y);
+            break;
+        default:
+            Raise(EVT_PLAYER_DBLCLK);
+            break;
+        }
+    }
+
+    // Properties (kept without a window too).
+    std::string url;
+    std::string uiMode = "full";
+    bool contextMenu = true;
+    bool stretch = false;
+    bool fullScreen = false;
+    bool autoStart = true;
+    bool mute = false;
+    int volume = 50;
+
+    // Life of the current media.
+    std::unique_ptr<CMediaBackend> backend;
+    QImage lastFrame;
+    int state = PLAYSTATE_UNDEFINED;
+    bool failed = false;
+    bool loaded = false;
+    bool closed = true;
+    bool wantPlay = false;
+};
+
+namespace {
+
+// Paints the newest frame itself (a native video window would swallow the mouse).
+class CVideoWidget : public QWidget {
+public:
+    CVideoWidget(QWidget* parent, std::weak_ptr<CControlCore> core)
+        : QWidget(parent), m_core(std::move(core)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        auto core = Core();
+        if (!core || core->lastFrame.isNull())
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (core->stretch) {
+            painter.drawImage(rect(), core->lastFrame);
+            return;
+        }
+        QSize fitted = core->lastFrame.size().scaled(size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(0, 0), fitted);
+        target.moveCenter(rect().center());
+        painter.drawImage(target, core->lastFrame);
+    }
+    void mousePressEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_DOWN, event); }
+    void mouseMoveEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_MOVE, event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_UP, event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        Forward(ptest::PLAYER_MOUSE_DBLCLK, event);
+    }
+
+private:
+    void Forward(int kind, QMouseEvent* event) {
+        auto core = Core();
+        if (!core)
+            return;
+        const QPoint p = event->position().toPoint();
+        const int button =
+            kind == ptest::PLAYER_MOUSE_MOVE
+                ? ButtonCode(event->buttons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton)
+                : ButtonCode(event->button());
+        core->Mouse(kind, button, ShiftCode(event->modifiers()), p.x(), p.y());
+    }
+    std::shared_ptr<CPlayerCore> Core() const {
+        return std::static_pointer_cast<CPlayerCore>(m_core.lock());
+    }
+    std::weak_ptr<CControlCore> m_core;
+};
+
+CPlayerCore& PlayerCore(const CWinControl& control) {
+    return static_cast<CPlayerCore&>(control.GetCore());
+}
+
+} // namespace
+
+QWidget* CPlayerCore::CreateWidget(QWidget* parent) {
+    return new CVideoWidget(parent, weak_from_this());
+}
+
+CMediaPlayerControls::CMediaPlayerControls(const CMediaPlayer& player)
+    : m_core(player.GetCorePtr()) {}
+
+void CMediaPlayerControls::Play() {
+    static_cast<CPlayerCore&>(*m_core).Play();
+}
+void CMediaPlayerControls::Pause() {
+    static_cast<CPlayerCore&>(*m_core).Pause();
+}
+void CMediaPlayerControls::Stop() {
+    static_cast<CPlayerCore&>(*m_core).Stop();
+}
+
+CMediaPlayer::CMediaPlayer() : CWinControl(std::make_shared<CPlayerCore>()) {}
+
+void CMediaPlayer::SetUrl(const std::string& url) {
+    CPlayerCore& core = PlayerCore(*this);
+    core.url = url;
+    core.OpenUrl();
+}
+
+std::string CMediaPlayer::GetUrl() const {
+    return PlayerCore(*this).url;
+}
+void CMediaPlayer::SetUiMode(const std::string& mode) {
+    PlayerCore(*this).uiMode = mode;
+}
+std::string CMediaPlayer::GetUiMode() const {
+    return PlayerCore(*this).uiMode;
+}
+void CMediaPlayer::SetEnableContextMenu(bool on) {
+    PlayerCore(*this).contextMenu = on;
+}
+
+void CMediaPlayer::SetStretchToFit(bool on) {
+    CPlayerCore& core = PlayerCore(*this);
+    core.stretch = on;
+    if (core.widget)
+        core.widget->update();
+}
+
+bool CMediaPlayer::IsStretchToFit() const {
+    return PlayerCore(*this).stretch;
+}
+// The player never leaves its window for the whole screen; the flag is only kept.
+void CMediaPlayer::SetFullScreen(bool on) {
+    PlayerCore(*this).fullScreen = on;
+}
+bool CMediaPlayer::IsFullScreen() const {
+    return PlayerCore(*this).fullScreen;
+}
+void CMediaPlayer::SetAutoStart(bool on) {
+    PlayerCore(*this).autoStart = on;
+}
+bool CMediaPlayer::IsAutoStart() const {
+    return PlayerCore(*this).autoStart;
+}
+
+void CMediaPlayer::SetMute(bool on) {
+    CPlayerCore& core = PlayerCore(*this);
+    core.mute = on;
+    if (core.backend)
+        core.backend->SetMuted(on);
+}
+
+bool CMediaPlayer::IsMute() const {
+    return PlayerCore(*this).mute;
+}
+
+void CMediaPlayer::SetVolume(int volume) {
+    CPlayerCore& core = PlayerCore(*this);
+    core.volume = std::clamp(volume, 0, 100);
+    if (core.backend)
+        core.backend->SetVolume(core.volume);
+}
+
+int CMediaPlayer::GetVolume() const {
+    return PlayerCore(*this).volume;
+}
+void CMediaPlayer::Close() {
+    PlayerCore(*this).Close();
+}
+CMediaPlayerControls CMediaPlayer::GetControls() const {
+    return CMediaPlayerControls(*this);
+}
+int CMediaPlayer::GetPlayState() const {
+    return PlayerCore(*this).state;
+}
+
+void SetMediaBackendFactory(CMediaBackendFactory factory) {
+    Factory() = std::move(factory);
+}
+
+namespace ptest {
+
+namespace {
+
+struct CFakeRegistry {
+    std::mutex lock;
+    std::vector<CFakeMediaBackend*> made;
+};
+
+CFakeRegistry& Fakes() {
+    static CFakeRegistry registry;
+    return registry;
+}
+
+class CRegisteredFake : public CFakeMediaBackend {
+public:
+    CRegisteredFake() {
+        std::lock_guard guard(Fakes().lock);
+        Fakes().made.push_back(this);
+    }
+    ~CRegisteredFake() override {
+        std::lock_guard guard(Fakes().lock);
+        std::erase(Fakes().made, this);
+    }
+};
+
+} // namespace
+
+void UseFakeMediaBackend() {
+    SetMediaBackendFactory([] { return std::make_unique<CRegisteredFake>(); });
+}
+
+CFakeMediaBackend* FindFakeMediaBackend(const CMediaPlayer& player) {
+    CMediaBackend* backend = PlayerCore(player).backend.get();
+    std::lock_guard guard(Fakes().lock);
+    for (CFakeMediaBackend* fake : Fakes().made)
+        if (fake == backend)
+            return fake;
+    return nullptr;
+}
+
+void PlayerMouse(const CMediaPlayer& player, int kind, int button, int x, int y) {
+    PlayerCore(player).Mouse(kind, button, 0, x, y);
+}
+
+} // namespace ptest
