@@ -150,7 +150,7 @@ struct CJsonPathStep {
 };
 
 // "[n]" with n a decimal number from 0 to INT32_MAX.
-bool ReadIndexPiece(std::string_view text, std::size_t& pos, Json::ArrayIndex& index) {
+bool ReadIndexSegment(std::string_view text, std::size_t& pos, Json::ArrayIndex& index) {
     if (pos >= text.size() || text[pos] != '[')
         return false;
     ++pos;
@@ -169,27 +169,27 @@ bool ReadIndexPiece(std::string_view text, std::size_t& pos, Json::ArrayIndex& i
     return true;
 }
 
-// Splits the part after "//" at "."; each piece is a member name, optionally followed by "[n]"
-// element steps, or just "[n]". Nothing when an index piece is malformed.
+// Splits the part after "//" at "."; each segment is a member name, optionally followed by "[n]"
+// element steps, or just "[n]". Nothing when an index segment is malformed.
 std::optional<std::vector<CJsonPathStep>> ReadPath(std::string_view path) {
     std::vector<CJsonPathStep> steps;
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = path.find('.', start);
-        const std::string_view piece = path.substr(
+        const std::string_view segment = path.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        const std::size_t bracket = piece.find('[');
+        const std::size_t bracket = segment.find('[');
         if (bracket != 0) {
             CJsonPathStep step;
-            step.name = std::string(piece.substr(0, bracket));
+            step.name = std::string(segment.substr(0, bracket));
             steps.push_back(std::move(step));
         }
         if (bracket != std::string_view::npos) {
             std::size_t pos = bracket;
-            while (pos < piece.size()) {
+            while (pos < segment.size()) {
                 CJsonPathStep step;
                 step.isIndex = true;
-                if (!ReadIndexPiece(piece, pos, step.index))
+                if (!ReadIndexSegment(segment, pos, step.index))
                     return std::nullopt;
                 steps.push_back(std::move(step));
             }
@@ -205,7 +205,7 @@ bool IsPathKey(std::string_view key) {
     return key.size() >= 2 && key.substr(0, 2) == "//";
 }
 
-// The value at the path, or nothing when a piece does not exist. Never changes the tree.
+// The value at the path, or nothing when a segment does not exist. Never changes the tree.
 const Json::Value* FindAtPath(const Json::Value& root, const std::vector<CJsonPathStep>& steps) {
     const Json::Value* node = &root;
     for (const auto& step : steps) {
