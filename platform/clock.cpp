@@ -1,9 +1,14 @@
 #include "platform/clock.h"
 
+#include "platform/message_loop_internal.h"
+#include "platform/timer.h"
+#include "platform/timer_queue_internal.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -73,16 +78,33 @@ std::int64_t GetUnixTimeNow() {
 namespace ptest {
 
 void EnableVirtualTime(const CLocalDateTime& localNow) {
-    auto& v = Virtual();
-    std::lock_guard guard(v.lock);
-    v.enabled = true;
-    v.localNow = FromLocal(localNow);
+    const std::int64_t realNow = GetTickCountMs();
+    bool wasVirtual = false;
+    std::int64_t virtualNow = 0;
+    {
+        auto& v = Virtual();
+        std::lock_guard guard(v.lock);
+        wasVirtual = v.enabled;
+        v.enabled = true;
+        v.localNow = FromLocal(localNow);
+        virtualNow = v.tickMs;
+    }
+    // Timers keep the time they had left when the clock changes.
+    if (!wasVirtual)
+        ShiftTimers(virtualNow - realNow);
 }
 
 void DisableVirtualTime() {
-    auto& v = Virtual();
-    std::lock_guard guard(v.lock);
-    v.enabled = false;
+    std::int64_t virtualNow = 0;
+    {
+        auto& v = Virtual();
+        std::lock_guard guard(v.lock);
+        if (!v.enabled)
+            return;
+        v.enabled = false;
+        virtualNow = v.tickMs;
+    }
+    ShiftTimers(GetTickCountMs() - virtualNow);
 }
 
 bool IsVirtualTime() {
@@ -97,11 +119,42 @@ void SetVirtualNow(const CLocalDateTime& localNow) {
     v.localNow = FromLocal(localNow);
 }
 
-void AdvanceVirtualTime(std::int64_t ms) {
+namespace {
+
+// Moves virtual time to `tick` (never backwards).
+void MoveVirtualTickTo(std::int64_t tick) {
     auto& v = Virtual();
     std::lock_guard guard(v.lock);
-    v.tickMs += ms;
-    v.localNow = v.localNow.addMSecs(ms);
+    if (tick <= v.tickMs)
+        return;
+    v.localNow = v.localNow.addMSecs(tick - v.tickMs);
+    v.tickMs = tick;
+}
+
+} // namespace
+
+void AdvanceVirtualTime(std::int64_t ms) {
+    if (!IsVirtualTime())
+        return;
+    // The loop runs all through the interval: what is pending now is handled now, and each
+    // timer fires at its own due time with the clock showing that time.
+    const std::int64_t target = GetTickCountMs() + std::max<std::int64_t>(ms, 0);
+    ProcessPendingEvents();
+    for (;;) {
+        const std::int64_t due = CTimerQueue::GetNextDue();
+        if (due < 0 || due > target)
+            break;
+        MoveVirtualTickTo(due);
+        RunDueTimers(GetTickCountMs());
+        ProcessPendingEvents();
+    }
+    MoveVirtualTickTo(target);
+    ProcessPendingEvents();
+}
+
+void StallUiFor(std::int64_t ms) {
+    if (IsVirtualTime())
+        MoveVirtualTickTo(GetTickCountMs() + std::max<std::int64_t>(ms, 0));
 }
 
 } // namespace ptest

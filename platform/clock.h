@@ -31,6 +31,11 @@ void EnableVirtualTime(const CLocalDateTime& localNow);
 void DisableVirtualTime();
 bool IsVirtualTime();
 void SetVirtualNow(const CLocalDateTime& localNow);
-// Moves virtual time forward; the platform's scheduler fires whatever became due.
+// Moves virtual time forward as if the loop ran all the while (UI thread): pending events and
+// notices are handled first, then every timer fires at its due time in order, with events
+// handled after each, and the clock ends `ms` later. Timers keep their time left when the
+// clock switches between real and virtual time.
 void AdvanceVirtualTime(std::int64_t ms);
+// Moves virtual time forward without running the loop, as if the UI thread were busy.
+void StallUiFor(std::int64_t ms);
 } // namespace ptest

@@ -62,6 +62,8 @@ public:
     void NoteGeometry(int left, int top, int width, int height, int clientWidth, int clientHeight);
     // Reads the window's geometry into the cache and raises for changes (real Qt events).
     void SyncGeometryFromWidget();
+    // Puts the window at the outer rectangle and raises for what changed.
+    void ApplyGeometry(int left, int top, int width, int height);
 
     // Bag (UI thread; text fields also under lock for reads from other threads).
     std::string text;
@@ -86,6 +88,7 @@ public:
     CEventSource events;
     CEventSender* sender = nullptr; // the control object that made this core (lock)
     bool destroying = false;
+    bool applyingGeometry = false;
 };
 
 // Gives a core kind its NewCore.
@@ -96,3 +99,9 @@ public:
 
 // Finds the core of a widget made by the platform; null for other widgets.
 std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget);
+// The Destroy path: EVT_DESTROYING on the window and then on each platform child, the cores
+// forget their windows, the widget is deleted later; quits when it was the main window.
+void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core);
+// A left press on `pressed` (a form's body or a label) moves its form when the form has the
+// drag-by-body option; true when a move started.
+bool TryStartBodyDrag(QWidget* pressed);

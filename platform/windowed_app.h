@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/object_base.h"
+#include "platform/screen.h"
 #include "platform/win_control.h"
 
 #include <functional>
@@ -17,9 +18,6 @@ public:
 // Handle of the main window; the entry runs the message loop only when it is set, and the loop
 // ends with code 0 when the window with this handle is destroyed.
 extern CWinHandle g_mainWindow;
-
-// DPI scale of the forms' layout: logical DPI of the primary screen / 96, at least 1.
-extern double g_dpiScale;
 
 // The platform's entry: turns Qt's own high-DPI scaling off, creates the Qt application, sets
 // g_dpiScale, makes the application object with makeApp, runs Start inside the exception box,

@@ -1,5 +1,22 @@
+#include "platform/testing/platform_test.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts with clean seams, real time and no quit pending, and ends with its windows'
+// deferred deletes done; scripted answers a test never used fail it.
+class CSeamListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { ptest::ResetSeams(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        ptest::RunUntilIdle();
+        ptest::ResetSeams();
+    }
+};
+
+} // namespace
 
 // One offscreen application for the whole test executable, so widget tests and
 // font measuring work without a display.
@@ -8,6 +25,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
+    ptest::InstallSeams();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CSeamListener);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,383 @@
+#include "platform/testing/platform_test.h"
+
+#include "platform/button_base.h"
+#include "platform/clock.h"
+#include "platform/combo_box.h"
+#include "platform/control_core.h"
+#include "platform/edit_box.h"
+#include "platform/message_loop.h"
+#include "platform/message_loop_internal.h"
+#include "platform/platform_hooks.h"
+#include "platform/timer.h"
+#include "platform/win_form.h"
+#include "platform/windowed_app.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace ptest {
+// In win_form.cpp.
+void GetFormTrayState(const CWinForm& form, bool& present, int& iconId, std::string& tip);
+void RaiseFormFirstActivation(CWinForm& form);
+} // namespace ptest
+
+namespace ptest {
+namespace {
+
+struct CScripted {
+    CModalCallKind kind = CModalCallKind::MESSAGE_BOX;
+    bool confirmed = false;
+    int button = 0;
+    std::string path;
+    CFileDialogBase::CFontPart font;
+    std::uint32_t color = 0;
+};
+
+struct CSeams {
+    std::deque<CScripted> answers;
+    std::vector<CModalCall> calls;
+    bool allowUnexpected = false;
+    std::vector<CBalloonCall> balloons;
+    std::vector<std::string> documents;
+    std::vector<std::string> programs;
+    bool runProgramResult = true;
+    std::vector<CShownMenu> menus;
+    std::weak_ptr<CControlCore> menuOwner;
+};
+
+CSeams& Seams() {
+    static CSeams seams;
+    return seams;
+}
+
+CModalCallKind ToCallKind(CModalKind kind) {
+    switch (kind) {
+    case CModalKind::OPEN_FILE:
+        return CModalCallKind::OPEN_FILE;
+    case CModalKind::FONT:
+        return CModalCallKind::FONT;
+    case CModalKind::COLOR:
+        return CModalCallKind::COLOR;
+    default:
+        return CModalCallKind::MESSAGE_BOX;
+    }
+}
+
+const char* KindName(CModalCallKind kind) {
+    switch (kind) {
+    case CModalCallKind::OPEN_FILE:
+        return "open-file dialog";
+    case CModalCallKind::FONT:
+        return "font dialog";
+    case CModalCallKind::COLOR:
+        return "colour dialog";
+    default:
+        return "message box";
+    }
+}
+
+bool AnswerModal(const CModalRequest& request, CModalAnswer& answer) {
+    auto& s = Seams();
+    CModalCall call;
+    call.kind = ToCallKind(request.kind);
+    call.text = request.text;
+    call.caption = request.caption;
+    call.type = request.type;
+    call.filter = request.filter;
+    call.initialFolder = request.initialFolder;
+    call.presetFont = request.presetFont;
+    call.presetColor = request.presetColor;
+    if (s.answers.empty() || s.answers.front().kind != call.kind) {
+        call.unexpected = true;
+        s.calls.push_back(call);
+        if (!s.allowUnexpected) {
+            ADD_FAILURE() << "Unexpected " << KindName(call.kind) << ": \"" << request.caption
+                          << "\" \"" << request.text << "\""
+                          << (s.answers.empty() ? " (no answer scripted)"
+                                                : " (another kind of answer is next)");
+        }
+        answer.confirmed = false;
+        answer.button = (request.type & 0x0F) == MB_YESNO ? IDNO
+                        : (request.type & 0x0F) == MB_OK  ? IDOK
+                                                          : IDCANCEL;
+        return true;
+    }
+    s.calls.push_back(call);
+    const CScripted scripted = s.answers.front();
+    s.answers.pop_front();
+    answer.confirmed = scripted.confirmed;
+    answer.button = scripted.button;
+    answer.path = scripted.path;
+    answer.font = scripted.font;
+    answer.color = scripted.color;
+    return true;
+}
+
+void Push(CScripted scripted) {
+    Seams().answers.push_back(std::move(scripted));
+}
+
+QWidget* WidgetOf(const CWinControl& control) {
+    return control.GetCore().widget.data();
+}
+
+bool FindMenuItem(const std::vector<CMenuItem>& items, int id) {
+    for (const auto& item : items) {
+        if ((item.id == id && item.children.empty()) || FindMenuItem(item.children, id))
+            return true;
+    }
+    return false;
+}
+
+// A user cannot act on a control that is disabled, or whose window is gone.
+bool CanUserReach(const CWinControl& control) {
+    QWidget* w = WidgetOf(control);
+    return w && w->isEnabled();
+}
+
+} // namespace
+
+void AnswerMessageBox(int button) {
+    CScripted s;
+    s.kind = CModalCallKind::MESSAGE_BOX;
+    s.button = button;
+    s.confirmed = true;
+    Push(s);
+}
+
+void AnswerOpenFile(const std::string& path) {
+    CScripted s;
+    s.kind = CModalCallKind::OPEN_FILE;
+    s.confirmed = true;
+    s.path = path;
+    Push(s);
+}
+
+void CancelOpenFile() {
+    CScripted s;
+    s.kind = CModalCallKind::OPEN_FILE;
+    Push(s);
+}
+
+void AnswerFont(const CFileDialogBase::CFontPart& font) {
+    CScripted s;
+    s.kind = CModalCallKind::FONT;
+    s.confirmed = true;
+    s.font = font;
+    Push(s);
+}
+
+void CancelFont() {
+    CScripted s;
+    s.kind = CModalCallKind::FONT;
+    Push(s);
+}
+
+void AnswerColor(std::uint32_t colorref) {
+    CScripted s;
+    s.kind = CModalCallKind::COLOR;
+    s.confirmed = true;
+    s.color = colorref;
+    Push(s);
+}
+
+void CancelColor() {
+    CScripted s;
+    s.kind = CModalCallKind::COLOR;
+    Push(s);
+}
+
+int GetPendingAnswerCount() {
+    return static_cast<int>(Seams().answers.size());
+}
+
+const std::vector<CModalCall>& GetModalCalls() {
+    return Seams().calls;
+}
+
+void AllowUnexpectedModals(bool allow) {
+    Seams().allowUnexpected = allow;
+}
+
+const std::vector<CBalloonCall>& GetBalloons() {
+    return Seams().balloons;
+}
+
+const std::vector<std::string>& GetOpenedDocuments() {
+    return Seams().documents;
+}
+
+const std::vector<std::string>& GetStartedPrograms() {
+    return Seams().programs;
+}
+
+void SetRunProgramResult(bool started) {
+    Seams().runProgramResult = started;
+}
+
+const std::vector<CShownMenu>& GetShownMenus() {
+    return Seams().menus;
+}
+
+bool ChooseMenuItem(int commandId) {
+    auto& s = Seams();
+    if (s.menus.empty() || !FindMenuItem(s.menus.back().items, commandId))
+        return false;
+    auto owner = s.menuOwner.lock();
+    s.menuOwner.reset();
+    if (!owner || !owner->hasWindow)
+        return false;
+    owner->Raise(EVT_MENU_COMMAND, commandId);
+    return true;
+}
+
+void DismissMenu() {
+    Seams().menuOwner.reset();
+}
+
+CTrayState GetTrayState(const CWinForm& form) {
+    CTrayState state;
+    GetFormTrayState(form, state.present, state.iconId, state.tip);
+    return state;
+}
+
+void TrayAction(CWinForm& form, int action) {
+    if (!form.HasTrayIcon())
+        return;
+    form.GetCore().Raise(EVT_TRAY_NOTIFY, action);
+}
+
+void RunUntilIdle() {
+    // Handlers may post more work; a few rounds drain every chain the program builds.
+    for (int round = 0; round < 20; ++round) {
+        ProcessPendingEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void FireTimer(CTimer& timer) {
+    if (timer.HasWindow() && timer.IsRunning())
+        timer.GetCore().Raise(EVT_TIMER);
+}
+
+void UserClick(CWinControl& control) {
+    if (!CanUserReach(control))
+        return;
+    if (auto* button = dynamic_cast<CButtonBase*>(&control))
+        button->Click();
+}
+
+void UserSelect(CComboBox& combo, int index) {
+    if (!CanUserReach(combo) || index < 0 || index >= combo.GetCount())
+        return;
+    combo.Select(index);
+    combo.GetCore().Raise(EVT_SELECTION_CHANGED);
+}
+
+void UserType(CEditBox& edit, const std::string& text) {
+    if (!CanUserReach(edit) || edit.IsReadOnly())
+        return;
+    QWidget* w = WidgetOf(edit);
+    const QString typed = QString::fromStdString(text);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        line->selectAll();
+        line->insert(typed); // keeps the maximum length as typing does
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->selectAll();
+        plain->insertPlainText(typed);
+    }
+}
+
+void UserDoubleClick(CWinControl& control) {
+    QWidget* w = WidgetOf(control);
+    if (!w)
+        return;
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void UserCloseBox(CWinForm& form) {
+    if (QWidget* w = WidgetOf(form)) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(w, &event);
+    }
+}
+
+void UserPressEsc(CWinForm& form) {
+    if (QWidget* w = WidgetOf(form)) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+}
+
+void UserActivate(CWinForm& form) {
+    if (form.HasWindow())
+        RaiseFormFirstActivation(form);
+}
+
+void UserResize(CWinForm& form, int outerWidth, int outerHeight) {
+    QWidget* w = WidgetOf(form);
+    if (!w)
+        return;
+    const QRect frame = w->frameGeometry();
+    const int dw = frame.width() - w->width();
+    const int dh = frame.height() - w->height();
+    w->resize(std::max(outerWidth - dw, 0), std::max(outerHeight - dh, 0));
+    form.GetCore().SyncGeometryFromWidget();
+}
+
+void UserMove(CWinForm& form, int left, int top) {
+    QWidget* w = WidgetOf(form);
+    if (!w)
+        return;
+    w->move(left, top);
+    form.GetCore().SyncGeometryFromWidget();
+}
+
+void InstallSeams() {
+    auto& hooks = GetPlatformHooks();
+    hooks.modal = AnswerModal;
+    hooks.menu = [](const CWinControl& owner, const std::vector<CMenuItem>& items) {
+        auto& s = Seams();
+        s.menus.push_back({owner.GetHandle(), items});
+        s.menuOwner = owner.GetCorePtr();
+        return true;
+    };
+    hooks.balloon = [](const CWinControl& control, const std::string& title,
+                       const std::string& text) {
+        Seams().balloons.push_back({control.GetHandle(), title, text});
+    };
+    hooks.openDocument = [](const std::string& address, bool* result) {
+        Seams().documents.push_back(address);
+        *result = true;
+        return true;
+    };
+    hooks.runProgram = [](const std::string& path, bool* result) {
+        Seams().programs.push_back(path);
+        *result = Seams().runProgramResult;
+        return true;
+    };
+    hooks.noSystemTray = true;
+}
+
+void ResetSeams() {
+    auto& s = Seams();
+    if (!s.answers.empty())
+        ADD_FAILURE() << s.answers.size() << " scripted modal answer(s) were never used";
+    s = CSeams();
+    DisableVirtualTime();
+    ClearPumpLog();
+    ResetQuitting();
+    g_mainWindow = 0;
+}
+
+} // namespace ptest

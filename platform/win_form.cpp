@@ -1,0 +1,492 @@
+#include "platform/win_form.h"
+
+#include "platform/message_loop.h"
+#include "platform/panel_base_core.h"
+#include "platform/platform_hooks.h"
+#include "platform/resources.h"
+#include "platform/resources_qt.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
+constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
+constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
+constexpr int SIZE_TRAY_STAND_IN = 40;
+
+class CFormCore;
+
+// Where the desktop has no system tray: a small window of ours that offers the tray icon's
+// actions, so the program stays reachable.
+class CTrayStandIn : public QWidget {
+public:
+    CTrayStandIn(std::weak_ptr<CControlCore> form, const QIcon& icon)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint),
+          m_form(std::move(form)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        m_label = new QLabel(this);
+        m_label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_label);
+        SetIcon(icon);
+        resize(SIZE_TRAY_STAND_IN, SIZE_TRAY_STAND_IN);
+    }
+    void SetIcon(const QIcon& icon) {
+        m_label->setPixmap(icon.pixmap(SIZE_TRAY_STAND_IN - 8, SIZE_TRAY_STAND_IN - 8));
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            Notify(2);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton)
+            Notify(3);
+        else if (event->button() == Qt::LeftButton)
+            Notify(1);
+    }
+
+private:
+    void Notify(int action) {
+        if (auto core = m_form.lock())
+            core->Raise(EVT_TRAY_NOTIFY, action);
+    }
+
+    std::weak_ptr<CControlCore> m_form;
+    QLabel* m_label = nullptr;
+};
+
+class CFormCore : public CCoreOf<CFormCore, CPanelCore> {
+public:
+    ~CFormCore() override { RemoveTray(); }
+
+    bool IsTopLevel() const override { return true; }
+
+    QWidget* CreateWidget(QWidget*) override {
+        auto* w =
+            new CPanelWidget(nullptr, std::static_pointer_cast<CPanelCore>(shared_from_this()));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setWindowFlags(ComputeFlags());
+        return w;
+    }
+    void WriteText(QWidget* w, const std::string& t) override {
+        w->setWindowTitle(QString::fromStdString(t));
+    }
+    std::string ReadText(QWidget* w) const override { return w->windowTitle().toStdString(); }
+
+    bool FilterEvent(QWidget* w, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Close:
+            // Closing a form destroys its window; the object stays for the next Open.
+            event->ignore();
+            DestroyCoreWindow(shared_from_this());
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && escCloses) {
+                DestroyCoreWindow(shared_from_this());
+                return true;
+            }
+            return false;
+        case QEvent::WindowActivate:
+            RaiseFirstActivation();
+            return false;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                return TryStartBodyDrag(w);
+            return false;
+        default:
+            return CPanelCore::FilterEvent(w, event);
+        }
+    }
+
+    void OnWidgetDestroying(QWidget*) override { RemoveTray(); }
+
+    void RaiseFirstActivation() {
+        if (!firstActivationPending)
+            return;
+        firstActivationPending = false;
+        Raise(EVT_FIRST_ACTIVATED);
+    }
+
+    Qt::WindowFlags ComputeFlags() const {
+        Qt::WindowFlags f = Qt::Window;
+        if (borderStyle == CWinForm::BORDER_NONE) {
+            f |= Qt::FramelessWindowHint;
+        } else {
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (systemMenu)
+                f |= Qt::WindowSystemMenuHint;
+            if (minimizeBox)
+                f |= Qt::WindowMinimizeButtonHint;
+            if (maximizeBox)
+                f |= Qt::WindowMaximizeButtonHint;
+            if (closeBox)
+                f |= Qt::WindowCloseButtonHint;
+        }
+        if (noTaskbarButton && QGuiApplication::platformName() != QLatin1String("offscreen"))
+            f |= Qt::Tool;
+        return f;
+    }
+
+    // Changing flags hides a shown window; it comes back at the same place and size.
+    void ApplyFlags() {
+        QWidget* w = widget.data();
+        if (!w)
+            return;
+        const Qt::WindowFlags f = ComputeFlags();
+        if (w->windowFlags() == f)
+            return;
+        const bool shown = w->isVisible();
+        const QRect g = w->geometry();
+        applyingGeometry = true;
+        w->setWindowFlags(f);
+        w->setGeometry(g);
+        if (shown)
+            w->show();
+        applyingGeometry = false;
+        SyncGeometryFromWidget();
+    }
+
+    void ApplyShowState() {
+        QWidget* w = widget.data();
+        if (!w || !w->isVisible())
+            return;
+        if (showState == CWinForm::SHOW_MAXIMIZED)
+            w->showMaximized();
+        else if (showState == CWinForm::SHOW_MINIMIZED)
+            w->showMinimized();
+        else
+            w->showNormal();
+    }
+
+    bool ShowTray() {
+        QWidget* w = widget.data();
+        if (!w)
+            return false;
+        const QIcon icon = LoadResourceIcon(trayIconId);
+        trayPresent = true;
+        if (GetPlatformHooks().noSystemTray)
+            return true;
+        const QString tip = QString::fromStdString(trayTip);
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (!tray) {
+                tray = new QSystemTrayIcon(w);
+                std::weak_ptr<CControlCore> weak = shared_from_this();
+                QObject::connect(tray, &QSystemTrayIcon::activated, tray,
+                                 [weak](QSystemTrayIcon::ActivationReason reason) {
+                                     auto core = weak.lock();
+                                     if (!core)
+                                         return;
+                                     int action = 1;
+                                     if (reason == QSystemTrayIcon::DoubleClick)
+                                         action = 2;
+                                     else if (reason == QSystemTrayIcon::Context)
+                                         action = 3;
+                                     core->Raise(EVT_TRAY_NOTIFY, action);
+                                 });
+            }
+            tray->setIcon(icon);
+            tray->setToolTip(tip);
+            tray->show();
+            return true;
+        }
+        if (!standIn)
+            standIn = new CTrayStandIn(weak_from_this(), icon);
+        standIn->SetIcon(icon);
+        standIn->setToolTip(tip);
+        standIn->setWindowTitle(tip);
+        standIn->show();
+        return true;
+    }
+
+    void RemoveTray() {
+        trayPresent = false;
+        if (tray) {
+            tray->hide();
+            tray->deleteLater();
+        }
+        tray = nullptr;
+        if (standIn) {
+            standIn->hide();
+            standIn->deleteLater();
+        }
+        standIn = nullptr;
+    }
+
+    int borderStyle = CWinForm::BORDER_FIXED_DIALOG;
+    bool systemMenu = true;
+    bool minimizeBox = true;
+    bool maximizeBox = false;
+    bool closeBox = true;
+    bool escCloses = true;
+    bool dragByBody = false;
+    bool noTaskbarButton = false;
+    int showState = CWinForm::SHOW_NORMAL;
+    int iconId = CWinForm::ICON_FORM_DEFAULT;
+    bool firstActivationPending = false;
+
+    bool trayPresent = false;
+    int trayIconId = 0;
+    std::string trayTip;
+    QPointer<QSystemTrayIcon> tray;
+    QPointer<CTrayStandIn> standIn;
+};
+
+CFormCore& Core(const CWinControl& c) {
+    return static_cast<CFormCore&>(c.GetCore());
+}
+
+} // namespace
+
+bool TryStartBodyDrag(QWidget* pressed) {
+    if (!pressed)
+        return false;
+    QWidget* top = pressed->window();
+    auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(top));
+    if (!core || !core->dragByBody || !top->windowHandle())
+        return false;
+    return top->windowHandle()->startSystemMove();
+}
+
+CWinForm::CWinForm() : CPanelBase(std::make_shared<CFormCore>()) {}
+
+CWinForm::CWinForm(std::shared_ptr<CControlCore> core) : CPanelBase(std::move(core)) {}
+
+int CWinForm::Open(const CWinControl*) {
+    if (!IsUiThread()) {
+        int result = 0;
+        RunOnUiThread([&] { result = Open(); });
+        return result;
+    }
+    auto core = std::static_pointer_cast<CFormCore>(GetCorePtr());
+    if (core->widget)
+        return 0;
+    BuildControls();
+    if (core->widget)
+        return 0;
+    QWidget* made = core->CreateWidget(nullptr);
+    if (!made)
+        return 0;
+    core->AttachWidget(made);
+    made->setWindowIcon(LoadResourceIcon(core->iconId));
+
+    const int width = GetDesignWidth() > 0 ? GetDesignWidth() : SIZE_DEFAULT_FORM_WIDTH;
+    const int height = GetDesignHeight() > 0 ? GetDesignHeight() : SIZE_DEFAULT_FORM_HEIGHT;
+    int left = 0;
+    int top = 0;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        left = area.x() + std::max(0, (area.width() - width) / 2);
+        top = area.y() + std::max(0, (area.height() - height) / 2);
+    }
+    made->resize(width, height);
+    made->move(left, top);
+    {
+        std::lock_guard guard(core->lock);
+        core->left = left;
+        core->top = top;
+        core->width = core->clientWidth = width;
+        core->height = core->clientHeight = height;
+    }
+    core->firstActivationPending = true;
+    core->OnWidgetCreated(made);
+    core->Raise(EVT_CREATED);
+    if (core->hasWindow)
+        core->Raise(EVT_RESIZED);
+    if (core->hasWindow)
+        core->Raise(EVT_MOVED);
+    if (QWidget* w = core->widget.data(); w && core->visible) {
+        if (core->showState == SHOW_MAXIMIZED)
+            w->showMaximized();
+        else if (core->showState == SHOW_MINIMIZED)
+            w->showMinimized();
+        else
+            w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return 1;
+}
+
+void CWinForm::BuildControls() {
+    BindEvents();
+}
+
+void CWinForm::SetBorderStyle(int style) {
+    RunOnUiThread([&] {
+        Core(*this).borderStyle = style;
+        Core(*this).ApplyFlags();
+    });
+}
+
+int CWinForm::GetBorderStyle() const {
+    return Core(*this).borderStyle;
+}
+
+void CWinForm::SetSystemMenu(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).systemMenu = on;
+        Core(*this).ApplyFlags();
+    });
+}
+
+void CWinForm::SetMinimizeBox(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).minimizeBox = on;
+        Core(*this).ApplyFlags();
+    });
+}
+
+void CWinForm::SetMaximizeBox(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).maximizeBox = on;
+        Core(*this).ApplyFlags();
+    });
+}
+
+void CWinForm::SetCloseBox(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).closeBox = on;
+        Core(*this).ApplyFlags();
+    });
+}
+
+bool CWinForm::HasMinimizeBox() const {
+    return Core(*this).minimizeBox;
+}
+
+bool CWinForm::HasMaximizeBox() const {
+    return Core(*this).maximizeBox;
+}
+
+bool CWinForm::HasCloseBox() const {
+    return Core(*this).closeBox;
+}
+
+void CWinForm::UpdateCaptionStyles() {
+    RunOnUiThread([&] { Core(*this).ApplyFlags(); });
+}
+
+void CWinForm::SetEscCloses(bool on) {
+    Core(*this).escCloses = on;
+}
+
+bool CWinForm::IsEscCloses() const {
+    return Core(*this).escCloses;
+}
+
+void CWinForm::SetDragByBody(bool on) {
+    Core(*this).dragByBody = on;
+}
+
+void CWinForm::SetShowState(int state) {
+    RunOnUiThread([&] {
+        Core(*this).showState = state;
+        Core(*this).ApplyShowState();
+    });
+}
+
+int CWinForm::GetWindowState() const {
+    const auto& core = Core(*this);
+    QWidget* w = core.widget.data();
+    if (!w || !IsUiThread())
+        return core.showState;
+    if (w->windowState() & Qt::WindowMinimized)
+        return SHOW_MINIMIZED;
+    if (w->windowState() & Qt::WindowMaximized)
+        return SHOW_MAXIMIZED;
+    return SHOW_NORMAL;
+}
+
+bool CWinForm::SetIcon(int iconId) {
+    if (!HasIconResource(iconId))
+        return false;
+    RunOnUiThread([&] {
+        Core(*this).iconId = iconId;
+        if (QWidget* w = Core(*this).widget.data())
+            w->setWindowIcon(LoadResourceIcon(iconId));
+    });
+    return true;
+}
+
+int CWinForm::GetIconId() const {
+    return Core(*this).iconId;
+}
+
+void CWinForm::SetOuterSize(int width, int height) {
+    SetSize(width, height);
+}
+
+void CWinForm::SetNoTaskbarButton(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).noTaskbarButton = on;
+        Core(*this).ApplyFlags();
+    });
+}
+
+bool CWinForm::SetTrayIcon(int iconId, const std::string& tip) {
+    bool shown = false;
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (iconId == 0) {
+            core.RemoveTray();
+            core.trayIconId = 0;
+            core.trayTip.clear();
+            return;
+        }
+        QString cut = QString::fromStdString(tip);
+        if (cut.size() > LEN_TRAY_TIP_MAX)
+            cut.truncate(LEN_TRAY_TIP_MAX);
+        core.trayIconId = iconId;
+        core.trayTip = cut.toStdString();
+        shown = core.ShowTray();
+    });
+    return shown;
+}
+
+bool CWinForm::HasTrayIcon() const {
+    return Core(*this).trayPresent;
+}
+
+void CWinForm::ShowTrayBalloon(const std::string& title, const std::string& text) {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (!core.trayPresent)
+            return;
+        auto& hooks = GetPlatformHooks();
+        if (hooks.balloon) {
+            hooks.balloon(*this, title, text);
+            return;
+        }
+        if (core.tray)
+            core.tray->showMessage(QString::fromStdString(title), QString::fromStdString(text));
+    });
+}
+
+namespace ptest {
+
+// Seam access for the testing library.
+void GetFormTrayState(const CWinForm& form, bool& present, int& iconId, std::string& tip) {
+    const auto& core = Core(form);
+    present = core.trayPresent;
+    iconId = core.trayIconId;
+    tip = core.trayTip;
+}
+
+void RaiseFormFirstActivation(CWinForm& form) {
+    Core(form).RaiseFirstActivation();
+}
+
+} // namespace ptest
