@@ -1,0 +1,245 @@
+#include "app/app_config.h"
+#include "app/constants.h"
+#include "app/settings.h"
+#include "liveroom/live_room_form.h"
+#include "liveroom/tray_menu.h"
+#include "platform/clock.h"
+#include "platform/testing/platform_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A live room opened in a program folder and a config folder of its own, on virtual time pinned
+// to 9 December 2026.
+class LiveRoomTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "plumvane-room-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "home");
+        fs::create_directories(m_root / "config");
+        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        m_app.SetConfigPath((m_root / "home" / "config.ini").string());
+        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
+    }
+
+    void TearDown() override {
+        if (m_room.HasWindow()) {
+            m_room.Destroy();
+        }
+        ptest::RunUntilIdle();
+        ptest::DisableVirtualTime();
+        unsetenv("PLUMVANE_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    void OpenRoom() {
+        ASSERT_NE(m_room.Open(), 0);
+        ptest::RunUntilIdle();
+    }
+
+    void Choose(int commandId) {
+        ptest::TrayAction(m_room, CLiveRoomForm::TRAY_ACTION_MENU);
+        ASSERT_TRUE(ptest::ChooseMenuItem(commandId)) << commandId;
+        ptest::RunUntilIdle();
+    }
+
+    fs::path m_root;
+    CAssistantAppBase m_app;
+    CLiveRoomForm m_room;
+};
+
+TEST_F(LiveRoomTest, CreationSetsCaptionTrayAndCloseBox) {
+    OpenRoom();
+    EXPECT_EQ(m_room.GetCaption(), "Plumvane");
+    EXPECT_TRUE(m_room.HasCloseBox());
+    EXPECT_FALSE(m_room.HasMinimizeBox());
+    EXPECT_FALSE(m_room.HasMaximizeBox());
+    const ptest::CTrayState tray = ptest::GetTrayState(m_room);
+    EXPECT_TRUE(tray.present);
+    EXPECT_EQ(tray.iconId, CLiveRoomForm::ICON_ROOM);
+    EXPECT_EQ(tray.tip, "Plumvane");
+    // Nothing is written at start: the room only reads its settings.
+    EXPECT_FALSE(fs::exists(m_root / "home" / "config.ini"));
+}
+
+TEST_F(LiveRoomTest, ClientAndCanvasAreHeldAtTheCapturedSize) {
+    OpenRoom();
+    const struct {
+        int width;
+        int height;
+    } attempts[] = {{300, 300}, {900, 1600}, {450, 800}, {452, 900}};
+    for (const auto& attempt : attempts) {
+        SCOPED_TRACE(std::to_string(attempt.width) + " x " + std::to_string(attempt.height));
+        ptest::UserResize(m_room, attempt.width, attempt.height);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(m_room.GetClientWidth(), CLiveRoomForm::SIZE_ROOM_WIDTH);
+        EXPECT_EQ(m_room.GetClientHeight(), CLiveRoomForm::SIZE_ROOM_HEIGHT);
+        // A canvas larger than the captured client would push layers placed from its width
+        // out of the picture.
+        EXPECT_EQ(m_room.GetCanvas().GetLeft(), 0);
+        EXPECT_EQ(m_room.GetCanvas().GetTop(), 0);
+        EXPECT_EQ(m_room.GetCanvas().GetWidth(), CLiveRoomForm::SIZE_ROOM_WIDTH);
+        EXPECT_EQ(m_room.GetCanvas().GetHeight(), CLiveRoomForm::SIZE_ROOM_HEIGHT);
+    }
+}
+
+TEST_F(LiveRoomTest, EscDoesNotCloseTheRoom) {
+    OpenRoom();
+    ptest::UserPressEsc(m_room);
+    ptest::RunUntilIdle();
+    EXPECT_TRUE(m_room.HasWindow());
+}
+
+TEST_F(LiveRoomTest, TrayActionsOnlyDoubleClickAndMenuAct) {
+    OpenRoom();
+    const struct {
+        int action;
+        bool showsMenu;
+    } cases[] = {{1, false}, {2, false}, {0, false}, {7, false}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const size_t menusBefore = ptest::GetShownMenus().size();
+        ptest::TrayAction(m_room, c.action);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(ptest::GetShownMenus().size(), menusBefore + (c.showsMenu ? 1 : 0));
+        EXPECT_TRUE(m_room.HasWindow());
+        EXPECT_FALSE(m_room.GetAboutForm().HasWindow());
+        EXPECT_FALSE(m_room.GetDataManager().HasWindow());
+        EXPECT_FALSE(m_room.GetLiveController().HasWindow());
+    }
+    ptest::DismissMenu();
+}
+
+TEST_F(LiveRoomTest, TrayMenuListsTheCommandsInOrder) {
+    OpenRoom();
+    ptest::TrayAction(m_room, CLiveRoomForm::TRAY_ACTION_MENU);
+    ASSERT_FALSE(ptest::GetShownMenus().empty());
+    const ptest::CShownMenu& menu = ptest::GetShownMenus().back();
+    EXPECT_EQ(menu.owner, m_room.GetHandle());
+    const std::pair<int, std::string> expected[] = {
+        {IDM_TRAY_HELP, "使用帮助"},
+        {IDM_TRAY_ABOUT, "关于"},
+        {IDM_TRAY_DATA_MANAGER, "数据管理器"},
+        {IDM_TRAY_LIVE_CONTROLLER, "直播控制器"},
+        {IDM_TRAY_EXIT, "退出"},
+    };
+    ASSERT_EQ(menu.items.size(), std::size(expected));
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+        EXPECT_EQ(menu.items[i].id, expected[i].first);
+        EXPECT_EQ(menu.items[i].text, expected[i].second);
+    }
+    ptest::DismissMenu();
+}
+
+TEST_F(LiveRoomTest, MenuOpensEachFormOnceAndAgainAfterItWasClosed) {
+    OpenRoom();
+    const struct {
+        int command;
+        CWinForm& form;
+        const char* caption;
+    } cases[] = {
+        {IDM_TRAY_ABOUT, m_room.GetAboutForm(), "关于本软件-Plumvane"},
+        {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager(), "数据管理器-Plumvane"},
+        {IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController(), "直播控制器-Plumvane"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Choose(c.command);
+        ASSERT_TRUE(c.form.HasWindow());
+        EXPECT_EQ(c.form.GetCaption(), c.caption);
+        const CWinHandle first = c.form.GetHandle();
+
+        // A second choice brings the open window forward instead of making another.
+        Choose(c.command);
+        EXPECT_EQ(c.form.GetHandle(), first);
+
+        ptest::UserCloseBox(c.form);
+        ptest::RunUntilIdle();
+        EXPECT_FALSE(c.form.HasWindow());
+
+        // The same form object gets a new window.
+        Choose(c.command);
+        ASSERT_TRUE(c.form.HasWindow());
+        EXPECT_NE(c.form.GetHandle(), first);
+        EXPECT_EQ(c.form.GetCaption(), c.caption);
+        c.form.Destroy();
+    }
+    EXPECT_TRUE(m_room.HasWindow());
+}
+
+TEST_F(LiveRoomTest, HelpOpensTheUsageHelpPage) {
+    OpenRoom();
+    Choose(IDM_TRAY_HELP);
+    ASSERT_EQ(ptest::GetOpenedDocuments().size(), 1U);
+    EXPECT_EQ(ptest::GetOpenedDocuments().front(), g_helpPageAddress);
+    EXPECT_TRUE(m_room.HasWindow());
+}
+
+TEST_F(LiveRoomTest, ExitDestroysTheRoomAndRemovesTheTrayIcon) {
+    OpenRoom();
+    Choose(IDM_TRAY_EXIT);
+    EXPECT_FALSE(m_room.HasWindow());
+    EXPECT_FALSE(ptest::GetTrayState(m_room).present);
+    // The object outlives its window; a stray command afterwards does nothing.
+    m_room.OnTrayCommand(m_room, 0, IDM_TRAY_EXIT);
+    EXPECT_FALSE(m_room.HasWindow());
+}
+
+TEST_F(LiveRoomTest, UpdateCheckIsArmedOnlyWhenNotOfferedToday) {
+    const struct {
+        const char* updateDay;
+        bool armed;
+    } cases[] = {
+        {"2026年12月9日", false},
+        {"2026年12月8日", true},
+        {"", true},
+        {"2026年12月09日", true}, // the date text has no leading zeros
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.updateDay);
+        ASSERT_TRUE(WriteConfigText("update_day", c.updateDay));
+        OpenRoom();
+        EXPECT_EQ(m_room.GetUpdateCheckTimer().IsRunning(), c.armed);
+        if (c.armed) {
+            EXPECT_EQ(m_room.GetUpdateCheckTimer().GetInterval(),
+                      CLiveRoomForm::DELAY_UPDATE_CHECK_MS);
+            ptest::AdvanceVirtualTime(CLiveRoomForm::DELAY_UPDATE_CHECK_MS - 1);
+            EXPECT_TRUE(m_room.GetUpdateCheckTimer().IsRunning());
+            ptest::AdvanceVirtualTime(1);
+            // One tick, then the timer is stopped: the check runs once per start.
+            EXPECT_FALSE(m_room.GetUpdateCheckTimer().IsRunning());
+        }
+        EXPECT_EQ(ReadConfigText("update_day", "?"), c.updateDay);
+        m_room.Destroy();
+        ptest::RunUntilIdle();
+    }
+}
+
+TEST(TodayDateText, HasNoLeadingZeros) {
+    const struct {
+        CLocalDateTime now;
+        const char* text;
+    } cases[] = {
+        {{2026, 1, 5, 0, 0, 0, 0, 1}, "2026年1月5日"},
+        {{2026, 12, 31, 23, 59, 59, 999, 4}, "2026年12月31日"},
+    };
+    for (const auto& c : cases) {
+        ptest::EnableVirtualTime(c.now);
+        EXPECT_EQ(GetTodayDateText(), c.text);
+        ptest::DisableVirtualTime();
+    }
+}
+
+} // namespace
