@@ -1,0 +1,251 @@
+#include "widgets/media_preview.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 2 x 2 grey GIF with two frames, written byte by byte.
+const std::vector<std::uint8_t> GIF_TWO_FRAMES = {
+    'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, // header
+    0x80, 0x80, 0x80, 0x00, 0x00, 0x00,                                           // palette
+    0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,                               // 100 ms
+    0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00,                   // frame 1
+    0x02, 0x02, 0x84, 0x51, 0x00,                                                 //
+    0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00,                               // 100 ms
+    0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00,                   // frame 2
+    0x02, 0x02, 0x84, 0x51, 0x00,                                                 //
+    0x3B};
+
+// A solid grey 24-bit BMP, 4 x 2 pixels.
+std::vector<std::uint8_t> MakeBmp() {
+    std::vector<std::uint8_t> out = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                     4,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 24, 0,
+                                     0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
+    out.resize(out.size() + 24, 0x80);
+    return out;
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+enum class CShown { PICTURE, GIF, PLAYER };
+
+class MediaPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ptest::UseFakeMediaBackend();
+        m_dir = fs::temp_directory_path() / "plumvane_media_preview";
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        WriteFile(m_dir / "still.bmp", MakeBmp());
+        WriteFile(m_dir / "anim.GIF", GIF_TWO_FRAMES);
+        WriteFile(m_dir / "clip.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
+        WriteFile(m_dir / "photo.jpeg", MakeBmp());
+        WriteFile(m_dir / "notes.txt", {'h', 'i'});
+        ASSERT_NE(m_form.Open(), 0);
+        m_preview = std::make_unique<CMediaPreview>();
+        ASSERT_TRUE(m_preview->Create(m_form, 10, 10, 160, 90));
+    }
+    void TearDown() override {
+        m_preview.reset();
+        m_form.Destroy();
+        SetMediaBackendFactory(nullptr);
+        fs::remove_all(m_dir);
+    }
+
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+    ptest::CFakeMediaBackend& Fake() {
+        ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(m_preview->GetPlayer());
+        EXPECT_NE(fake, nullptr);
+        static ptest::CFakeMediaBackend none;
+        return fake ? *fake : none;
+    }
+
+    void ExpectShown(CShown shown) {
+        EXPECT_EQ(m_preview->GetPicturePanel().IsVisible(), shown == CShown::PICTURE);
+        EXPECT_EQ(m_preview->GetGifView().IsVisible(), shown == CShown::GIF);
+        EXPECT_EQ(m_preview->GetPlayer().IsVisible(), shown == CShown::PLAYER);
+    }
+
+    fs::path m_dir;
+    CWinForm m_form;
+    std::unique_ptr<CMediaPreview> m_preview;
+};
+
+} // namespace
+
+TEST_F(MediaPreviewTest, StartsEmptyWithAMutedDisabledPlayer) {
+    ExpectShown(CShown::PICTURE);
+    EXPECT_FALSE(m_preview->GetPicturePanel().HasBackgroundPicture());
+    EXPECT_EQ(m_preview->GetPicturePanel().GetBackgroundColor(), 0x808080u);
+    EXPECT_TRUE(m_preview->GetPicturePanel().IsBackgroundStretch());
+    const CMediaPlayer& player = m_preview->GetPlayer();
+    EXPECT_EQ(player.GetUiMode(), "none");
+    EXPECT_TRUE(player.IsStretchToFit());
+    EXPECT_TRUE(player.IsMute());
+    EXPECT_EQ(player.GetVolume(), 0);
+    EXPECT_TRUE(player.IsAutoStart());
+    EXPECT_TRUE(player.IsDisabled());
+    EXPECT_TRUE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 0);
+    EXPECT_EQ(m_preview->GetFile(), "");
+}
+
+TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
+    struct CCase {
+        const char* name;
+        std::string file;
+        CShown shown;
+        bool picture;    // the picture panel holds a picture
+        bool gif;        // the GIF view holds frames
+        std::string url; // the player's URL afterwards
+    };
+    const CCase cases[] = {
+        {"picture", "still.bmp", CShown::PICTURE, true, false, ""},
+        {"GIF in capitals, though also a picture", "anim.GIF", CShown::GIF, false, true, ""},
+        {"video", "clip.mp4", CShown::PLAYER, false, false, "clip.mp4"},
+        {"jpeg is no known type", "photo.jpeg", CShown::PICTURE, false, false, ""},
+        {"text file", "notes.txt", CShown::PICTURE, false, false, ""},
+        {"missing picture keeps its path", "gone.png", CShown::PICTURE, false, false, ""},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf(c.file);
+        m_preview->ShowFile(path);
+        ExpectShown(c.shown);
+        EXPECT_EQ(m_preview->GetFile(), path);
+        EXPECT_EQ(m_preview->GetPicturePanel().HasBackgroundPicture(), c.picture);
+        if (c.shown == CShown::GIF) {
+            EXPECT_EQ(m_preview->GetGifView().GetFrameCount(), 2);
+        }
+        if (c.shown == CShown::PLAYER) {
+            EXPECT_EQ(m_preview->GetPlayer().GetUrl(), path);
+            EXPECT_EQ(Fake().openedUrl, path);
+        }
+        m_preview->Clear();
+    }
+
+    // The empty path and an unknown type also close the player and empty the GIF view.
+    m_preview->ShowFile(PathOf("clip.mp4"));
+    m_preview->ShowFile(PathOf("anim.GIF"));
+    m_preview->ShowFile("");
+    ExpectShown(CShown::PICTURE);
+    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), "");
+    EXPECT_FALSE(m_preview->GetGifView().HasPicture());
+    EXPECT_EQ(m_preview->GetFile(), "");
+}
+
+TEST_F(MediaPreviewTest, ClearEmptiesWhatTheStoredPathShows) {
+    m_preview->ShowFile(PathOf("clip.mp4"));
+    m_preview->Clear();
+    ExpectShown(CShown::PICTURE);
+    EXPECT_EQ(m_preview->GetFile(), "");
+    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), "");
+    EXPECT_EQ(Fake().openedUrl, "");
+
+    m_preview->ShowFile(PathOf("anim.GIF"));
+    m_preview->Clear();
+    ExpectShown(CShown::PICTURE);
+    EXPECT_FALSE(m_preview->GetGifView().HasPicture());
+
+    // A picture's Clear removes the picture only: a video shown before goes on behind it.
+    m_preview->ShowFile(PathOf("clip.mp4"));
+    m_preview->ShowFile(PathOf("still.bmp"));
+    m_preview->Clear();
+    ExpectShown(CShown::PICTURE);
+    EXPECT_FALSE(m_preview->GetPicturePanel().HasBackgroundPicture());
+    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), PathOf("clip.mp4"));
+    EXPECT_EQ(m_preview->GetFile(), "");
+}
+
+TEST_F(MediaPreviewTest, VideoPlaysAgainWheneverItStops) {
+    m_preview->ShowFile(PathOf("clip.mp4"));
+    ptest::CFakeMediaBackend& fake = Fake();
+    struct CStep {
+        const char* name;
+        CMediaEvent event;
+        int expectedState;
+        bool playsAgain;
+    };
+    // The player turns engine events into its play states: opened 9, playing 3, ended 8 then 1.
+    const CStep steps[] = {
+        {"media opened", CMediaEvent::LOADED, PLAYSTATE_TRANSITIONING, true},
+        {"playing", CMediaEvent::PLAYING, PLAYSTATE_PLAYING, false},
+        {"paused", CMediaEvent::PAUSED, PLAYSTATE_PAUSED, false},
+        {"end of the media", CMediaEvent::ENDED, PLAYSTATE_STOPPED, true},
+        {"playing again", CMediaEvent::PLAYING, PLAYSTATE_PLAYING, false},
+        {"stopped", CMediaEvent::STOPPED, PLAYSTATE_STOPPED, true},
+    };
+    for (const CStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = fake.playCount;
+        fake.Emit(step.event);
+        EXPECT_EQ(m_preview->GetPlayer().GetPlayState(), step.expectedState);
+        EXPECT_EQ(fake.playCount - before, step.playsAgain ? 1 : 0);
+    }
+
+    // A cleared preview's player reports nothing more and never restarts.
+    m_preview->Clear();
+    const int before = fake.playCount;
+    fake.Emit(CMediaEvent::STOPPED);
+    EXPECT_EQ(fake.playCount, before);
+}
+
+TEST_F(MediaPreviewTest, ReadyStatePlaysToo) {
+    // Ready (10) is reported when the media opens without auto start; the preview plays then.
+    int played = 0;
+    CMediaPlayer& player = const_cast<CMediaPlayer&>(m_preview->GetPlayer());
+    for (int state : {PLAYSTATE_READY, PLAYSTATE_TRANSITIONING, PLAYSTATE_STOPPED}) {
+        m_preview->ShowFile(PathOf("clip.mp4"));
+        const int before = Fake().playCount;
+        m_preview->OnPlayStateChange(player, 0, state);
+        played += Fake().playCount - before;
+    }
+    EXPECT_EQ(played, 3);
+    for (int state : {PLAYSTATE_PLAYING, PLAYSTATE_PAUSED, PLAYSTATE_MEDIA_ENDED}) {
+        const int before = Fake().playCount;
+        m_preview->OnPlayStateChange(player, 0, state);
+        EXPECT_EQ(Fake().playCount, before) << state;
+    }
+}
+
+TEST_F(MediaPreviewTest, ResizingStretchesEveryChildAlsoHiddenOnes) {
+    m_preview->ShowFile(PathOf("clip.mp4"));
+    m_preview->Move(20, 30, 240, 135);
+    for (const CWinControl* child : {static_cast<const CWinControl*>(&m_preview->GetPicturePanel()),
+                                     static_cast<const CWinControl*>(&m_preview->GetGifView()),
+                                     static_cast<const CWinControl*>(&m_preview->GetPlayer())}) {
+        EXPECT_EQ(child->GetLeft(), 0);
+        EXPECT_EQ(child->GetTop(), 0);
+        EXPECT_EQ(child->GetWidth(), 240);
+        EXPECT_EQ(child->GetHeight(), 135);
+    }
+}
+
+TEST_F(MediaPreviewTest, LatePlayerEventAfterDestructionReachesNothing) {
+    m_preview->ShowFile(PathOf("clip.mp4"));
+    const CMediaPlayer player = m_preview->GetPlayer(); // keeps the player core alive
+    ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(player);
+    ASSERT_NE(fake, nullptr);
+    fake->Emit(CMediaEvent::LOADED);
+    const int before = fake->playCount;
+    m_preview.reset();
+    fake->Emit(CMediaEvent::PLAYING);
+    fake->Emit(CMediaEvent::ENDED);
+    EXPECT_EQ(fake->playCount, before);
+}
