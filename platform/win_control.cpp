@@ -7,6 +7,7 @@
 #include "platform/windowed_app.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -87,6 +88,10 @@ void CollectDescendantCores(QWidget* widget, std::vector<std::shared_ptr<CContro
         }
         CollectDescendantCores(childWidget, out);
     }
+}
+
+bool IsOffscreenPlatform() {
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
 // Frame around a top-level window's client area (0 until the window was shown).
@@ -566,6 +571,10 @@ void CWinControl::BringToTop() {
         QWidget* w = core->widget.data();
         if (!w)
             return;
+        if (core->IsTopLevel() && IsOffscreenPlatform()) {
+            w->activateWindow(); // the offscreen platform cannot raise windows
+            return;
+        }
         w->raise();
         if (core->IsTopLevel())
             w->activateWindow();

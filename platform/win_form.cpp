@@ -314,7 +314,8 @@ int CWinForm::Open(const CWinControl*) {
             w->showMinimized();
         else
             w->show();
-        w->raise();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            w->raise();
         w->activateWindow();
     }
     return 1;

@@ -1,0 +1,197 @@
+#include "platform/button_base.h"
+#include "platform/label.h"
+#include "platform/message_loop.h"
+#include "platform/popup_menu.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+#include "platform/windowed_app.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form built the way the program builds them: members made in the constructor with tag-0
+// bindings, own events bound in BindEvents, children made in the creation handler.
+class CProbeForm : public CWinForm {
+public:
+    CProbeForm() : target(this) {
+        button.SetText("关闭");
+        button.Bind(EVT_CLICKED, target, &CProbeForm::OnButton, 0);
+    }
+    ~CProbeForm() override { target.Detach(); }
+
+    void BindEvents() override {
+        Bind(EVT_CREATED, target, &CProbeForm::OnCreate);
+        Bind(EVT_DESTROYING, target, &CProbeForm::OnDestroying);
+        Bind(EVT_FIRST_ACTIVATED, target, &CProbeForm::OnFirstActivated);
+        Bind(EVT_MENU_COMMAND, target, &CProbeForm::OnCommand);
+        Bind(EVT_TRAY_NOTIFY, target, &CProbeForm::OnTray);
+    }
+    int GetDesignWidth() const override { return 300; }
+    int GetDesignHeight() const override { return 200; }
+
+    int OnCreate(CObjectBase&, int) {
+        ++created;
+        button.Create(*this, 10, 10, 80, 24);
+        button.Bind(EVT_CLICKED, target, &CProbeForm::OnButton, 100);
+        return 0;
+    }
+    int OnDestroying(CObjectBase&, int) {
+        ++destroyed;
+        return 0;
+    }
+    int OnFirstActivated(CObjectBase&, int) {
+        ++activations;
+        return 0;
+    }
+    int OnButton(CObjectBase&, int tag) {
+        clickTags.push_back(tag);
+        if (tag == 100)
+            Destroy(); // from inside the window's own handler
+        return 0;
+    }
+    int OnCommand(CObjectBase&, int, int id) {
+        commands.push_back(id);
+        return 0;
+    }
+    int OnTray(CObjectBase&, int, int action) {
+        trayActions.push_back(action);
+        return 0;
+    }
+
+    CEventTarget target;
+    CPushButton button;
+    int created = 0;
+    int destroyed = 0;
+    int activations = 0;
+    std::vector<int> clickTags;
+    std::vector<int> commands;
+    std::vector<int> trayActions;
+};
+
+TEST(WinFormTest, OpenTwiceGivesZeroAndReopenMakesANewWindowWithHandlersOnce) {
+    CProbeForm form;
+    ASSERT_NE(form.Open(), 0);
+    const CWinHandle first = form.GetHandle();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(form.Open(), 0);
+    EXPECT_EQ(form.created, 1);
+
+    ptest::UserCloseBox(form);
+    EXPECT_FALSE(form.HasWindow());
+    EXPECT_FALSE(form.button.HasWindow());
+    EXPECT_EQ(form.destroyed, 1);
+    EXPECT_EQ(form.GetWidth(), 0);
+
+    ASSERT_NE(form.Open(), 0);
+    EXPECT_NE(form.GetHandle(), first);
+    EXPECT_EQ(form.created, 2);
+    ptest::UserClick(form.button);
+    EXPECT_EQ(form.clickTags, std::vector<int>({100}));
+    EXPECT_FALSE(form.HasWindow()); // "关闭" destroyed its own window
+    EXPECT_EQ(form.destroyed, 2);
+}
+
+TEST(WinFormTest, ClosingPathsDestroyTheWindowButKeepTheObject) {
+    struct CCase {
+        const char* name;
+        bool escCloses;
+        void (*act)(CWinForm&);
+        bool windowLeft;
+    };
+    const CCase cases[] = {
+        {"close box", true, [](CWinForm& f) { ptest::UserCloseBox(f); }, false},
+        {"Esc when it closes", true, [](CWinForm& f) { ptest::UserPressEsc(f); }, false},
+        {"Esc when it does not", false, [](CWinForm& f) { ptest::UserPressEsc(f); }, true},
+        {"Destroy", false, [](CWinForm& f) { f.Destroy(); }, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProbeForm form;
+        form.SetEscCloses(c.escCloses);
+        ASSERT_NE(form.Open(), 0);
+        c.act(form);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(form.HasWindow(), c.windowLeft);
+        EXPECT_EQ(form.destroyed, c.windowLeft ? 0 : 1);
+    }
+}
+
+TEST(WinFormTest, FirstActivationComesOncePerWindow) {
+    CProbeForm form;
+    ASSERT_NE(form.Open(), 0);
+    ptest::RunUntilIdle();
+    ptest::UserActivate(form);
+    ptest::UserActivate(form);
+    EXPECT_EQ(form.activations, 1);
+    form.Destroy();
+    ASSERT_NE(form.Open(), 0);
+    ptest::UserActivate(form);
+    EXPECT_EQ(form.activations, 2);
+}
+
+TEST(WinFormTest, DestroyingTheMainWindowEndsTheProgram) {
+    CProbeForm form;
+    ASSERT_NE(form.Open(), 0);
+    g_mainWindow = form.GetHandle();
+    EXPECT_FALSE(IsQuitting());
+    form.Destroy();
+    EXPECT_TRUE(IsQuitting());
+    PumpMessagesFor(50000); // ends at once when quitting
+}
+
+TEST(WinFormTest, TrayIconAndMenuReachTheForm) {
+    CProbeForm form;
+    EXPECT_FALSE(form.SetTrayIcon(500, "Plumvane")); // no window yet
+    ASSERT_NE(form.Open(), 0);
+    EXPECT_TRUE(form.SetTrayIcon(500, std::string(130, 'x')));
+    const ptest::CTrayState state = ptest::GetTrayState(form);
+    EXPECT_TRUE(state.present);
+    EXPECT_EQ(state.iconId, 500);
+    EXPECT_EQ(state.tip.size(), 126u);
+
+    ptest::TrayAction(form, 2);
+    ptest::TrayAction(form, 3);
+    EXPECT_EQ(form.trayActions, std::vector<int>({2, 3}));
+
+    struct CTrayMenu : CPopupMenu {
+        CTrayMenu() {
+            m_items = {{20000, "托盘菜单", {{20001, "使用帮助", {}}, {20004, "退出", {}}}}};
+        }
+    };
+    {
+        CTrayMenu menu;
+        EXPECT_TRUE(menu.ShowSubmenuAtCursor(form, 20000));
+    } // released right after showing, as the program does
+    ASSERT_EQ(ptest::GetShownMenus().size(), 1u);
+    EXPECT_EQ(ptest::GetShownMenus().back().items.size(), 2u);
+    EXPECT_FALSE(ptest::ChooseMenuItem(20002));
+    EXPECT_TRUE(ptest::ChooseMenuItem(20004));
+    EXPECT_EQ(form.commands, std::vector<int>({20004}));
+
+    form.SetTrayIcon(0, "");
+    EXPECT_FALSE(ptest::GetTrayState(form).present);
+}
+
+TEST(WinFormTest, ControlsHoldTheirValuesBeforeTheWindowExists) {
+    CProbeForm form;
+    CLabel label;
+    label.SetText("软件名称:");
+    label.SetToolTip("tip");
+    label.Hide();
+    EXPECT_EQ(label.GetText(), "软件名称:");
+    EXPECT_EQ(label.GetWidth(), 0);
+    label.Move(5, 5, 50, 20); // no window: nothing happens
+    EXPECT_EQ(label.GetLeft(), 0);
+    EXPECT_FALSE(label.Create(form, 0, 0, 1, 1)); // the parent has no window
+
+    ASSERT_NE(form.Open(), 0);
+    ASSERT_TRUE(label.Create(form, 1, 2, 3, 4));
+    EXPECT_EQ(label.GetText(), "软件名称:");
+    EXPECT_FALSE(label.IsVisible());
+    EXPECT_EQ(label.GetLeft(), 1);
+    EXPECT_EQ(label.GetHeight(), 4);
+    EXPECT_FALSE(label.Create(form, 1, 2, 3, 4)); // it has one already
+}
+
+} // namespace
