@@ -115,8 +115,10 @@ void CGifView::SetDrawMode(int mode) {
 
 bool CGifView::LoadFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
-        return LoadData({});
+    if (path.empty() || !file.open(QIODevice::ReadOnly)) {
+        LoadData({});
+        return false;
+    }
     const QByteArray bytes = file.readAll();
     return LoadData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
@@ -135,7 +137,7 @@ bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {
         }
     }
     core.StartMovie();
-    return !core.bytes.isEmpty();
+    return bytes.empty() || !core.bytes.isEmpty();
 }
 
 bool CGifView::HasPicture() const {

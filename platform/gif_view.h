@@ -24,7 +24,8 @@ public:
     void SetDrawMode(int mode);
     // Loads the file and starts its animation; false (and the view empty) when it is no picture.
     bool LoadFile(const std::string& path);
-    // Shows these GIF bytes (copied); empty bytes clear the view.
+    // Shows these GIF bytes (copied); empty bytes clear the view. False (and the view empty)
+    // for bytes that are no picture.
     bool LoadData(const std::vector<std::uint8_t>& bytes);
     bool HasPicture() const;
     int GetFrameCount() const;

@@ -1,0 +1,290 @@
+#include "platform/gif_view.h"
+#include "platform/media_player.h"
+#include "platform/resources.h"
+#include "platform/sound_player.h"
+#include "platform/win_form.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using CEvent = CMediaEvent;
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ptest::UseFakeMediaBackend();
+        ASSERT_NE(form.Open(), 0);
+        video = QDir(dir.path()).filePath("clip.mp4").toStdString();
+        QFile file(QString::fromStdString(video));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not decoded by the fake");
+    }
+    void TearDown() override {
+        form.Destroy();
+        SetMediaBackendFactory(nullptr);
+    }
+
+    // A player set up as the live room sets up its players, recording every state it reports.
+    void MakePlayer(bool autoStart) {
+        ASSERT_TRUE(player.Create(form, 0, 0, 1, 1));
+        player.SetUiMode("none");
+        player.SetEnableContextMenu(false);
+        player.SetStretchToFit(true);
+        player.SetMute(true);
+        player.SetVolume(0);
+        player.SetAutoStart(autoStart);
+        player.Close();
+        player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
+            states.push_back(state);
+            return 0;
+        });
+    }
+    ptest::CFakeMediaBackend& Fake() {
+        ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(player);
+        EXPECT_NE(fake, nullptr);
+        return *fake;
+    }
+
+    CWinForm form;
+    CMediaPlayer player;
+    QTemporaryDir dir;
+    std::string video;
+    std::vector<int> states;
+};
+
+// Each case sets a URL, lets the engine report a sequence and lists the states the program
+// sees. A missing file or an engine failure must never show up as 9, 10 or 3.
+TEST_F(MediaPlayerTest, StateMappingFromEngineEvents) {
+    struct CCase {
+        const char* name;
+        bool autoStart;
+        bool missingFile;
+        std::vector<CEvent> events;
+        std::vector<int> want;
+    };
+    const CCase cases[] = {
+        {"auto start: transitioning then playing",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::PLAYING},
+         {9, 3}},
+        {"no auto start: transitioning then ready", false, false, {CEvent::LOADED}, {9, 10}},
+        {"end of media: ended then stopped",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::PLAYING, CEvent::ENDED},
+         {9, 3, 8, 1}},
+        {"pause and stop",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::PLAYING, CEvent::PAUSED, CEvent::STOPPED},
+         {9, 3, 2, 1}},
+        {"engine says playing before the media is open",
+         true,
+         false,
+         {CEvent::PLAYING, CEvent::LOADED, CEvent::PLAYING},
+         {9, 3}},
+        {"missing file reports nothing",
+         true,
+         true,
+         {CEvent::LOADED, CEvent::PLAYING, CEvent::ENDED},
+         {}},
+        {"undecodable file reports nothing",
+         true,
+         false,
+         {CEvent::FAILED, CEvent::LOADED, CEvent::PLAYING},
+         {}},
+        {"failure after opening stops the reports",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::FAILED, CEvent::PLAYING},
+         {9}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(c.autoStart);
+        const std::string url = c.missingFile ? video + ".gone" : video;
+        player.SetUrl(url);
+        EXPECT_EQ(Fake().openedUrl, c.missingFile ? "" : url);
+        EXPECT_EQ(Fake().playCount, c.autoStart && !c.missingFile ? 1 : 0);
+        for (CEvent event : c.events)
+            Fake().Emit(event);
+        EXPECT_EQ(states, c.want);
+        player.Destroy();
+    }
+}
+
+TEST_F(MediaPlayerTest, LoopsOnStoppedButNeverRestartsAClosedPlayer) {
+    MakePlayer(true);
+    // The live room's rule: play again on 1.
+    player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
+        states.push_back(state);
+        if (state == PLAYSTATE_STOPPED)
+            player.GetControls().Play();
+        return 0;
+    });
+    player.SetUrl(video);
+    Fake().Emit(CEvent::LOADED);
+    Fake().Emit(CEvent::PLAYING);
+    Fake().Emit(CEvent::ENDED);
+    EXPECT_EQ(Fake().playCount, 2); // auto start, then the loop
+    EXPECT_EQ(states, (std::vector<int>{9, 3, 8, 1}));
+
+    player.Close();
+    EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+    EXPECT_EQ(Fake().openedUrl, "");
+    Fake().Emit(CEvent::STOPPED);
+    Fake().Emit(CEvent::PLAYING);
+    player.GetControls().Play();
+    EXPECT_EQ(Fake().playCount, 2);
+    EXPECT_EQ(states, (std::vector<int>{9, 3, 8, 1}));
+}
+
+TEST_F(MediaPlayerTest, SettingsReachTheEngineAndSurviveCreation) {
+    // Set before the window exists, applied when it is made.
+    player.SetMute(true);
+    player.SetVolume(140);
+    player.SetUrl(video);
+    ASSERT_TRUE(player.Create(form, 0, 0, 10, 10));
+    EXPECT_TRUE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 100);
+    EXPECT_EQ(Fake().openedUrl, video);
+    EXPECT_EQ(player.GetVolume(), 100);
+    EXPECT_TRUE(player.IsAutoStart());
+}
+
+TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
+    MakePlayer(true);
+    std::vector<std::string> log;
+    player.Bind(EVT_PLAYER_MOUSE_DOWN, [&](CObjectBase&, int, int b, int, int x, int y) {
+        log.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
+        return 0;
+    });
+    player.Bind(EVT_PLAYER_MOUSE_UP, [&](CObjectBase&, int, int, int, int, int) {
+        log.push_back("up");
+        return 0;
+    });
+    player.Bind(EVT_PLAYER_DBLCLK, [&](CObjectBase&, int) {
+        log.push_back("dblclk");
+        return 0;
+    });
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_DOWN, 1, 4, 5);
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_UP, 1, 4, 5);
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_DBLCLK, 1, 4, 5);
+    player.SetDisabled(true);
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_DOWN, 1, 4, 5);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 1 4,5", "up", "dblclk"}));
+}
+
+TEST(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
+    SetMediaBackendFactory(nullptr);
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CMediaPlayer player;
+    ASSERT_TRUE(player.Create(form, 0, 0, 16, 16));
+    std::vector<int> states;
+    player.Bind(EVT_PLAY_STATE_CHANGED, [&](CObjectBase&, int, int state) {
+        states.push_back(state);
+        return 0;
+    });
+    player.SetMute(true);
+    player.SetUrl("/nonexistent/folder/clip.mp4");
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+    form.Destroy();
+}
+
+TEST(GifView, LoadsAnimationsAndClears) {
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    view.SetBackgroundColor(0x808080);
+    view.SetDrawMode(CGifView::DRAW_MODE_STRETCH);
+    // Bytes given before the window exists are shown once it does.
+    EXPECT_TRUE(view.LoadData(LoadResourceBytes(RESOURCE_FIREWORKS)));
+    ASSERT_TRUE(view.Create(form, 0, 0, 90, 90));
+    EXPECT_TRUE(view.HasPicture());
+    EXPECT_GT(view.GetFrameCount(), 1);
+    EXPECT_TRUE(view.LoadData({}));
+    EXPECT_FALSE(view.HasPicture());
+    EXPECT_FALSE(view.LoadFile("/nonexistent.gif"));
+    EXPECT_FALSE(view.LoadData({'G', 'I', 'F'}));
+    EXPECT_EQ(view.GetFrameCount(), 0);
+    form.Destroy();
+}
+
+// The WAV reader takes only what the bytes hold.
+TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
+    auto wav = [](int format, int channels, int bits, std::uint32_t dataLength, int dataBytes) {
+        std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
+                                       'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
+        auto u16 = [&](int v) {
+            b.push_back(static_cast<std::uint8_t>(v));
+            b.push_back(static_cast<std::uint8_t>(v >> 8));
+        };
+        auto u32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        u16(format);
+        u16(channels);
+        u32(8000);
+        u32(8000 * channels * bits / 8);
+        u16(channels * bits / 8);
+        u16(bits);
+        b.insert(b.end(), {'d', 'a', 't', 'a'});
+        u32(dataLength);
+        b.insert(b.end(), static_cast<std::size_t>(dataBytes), 0x80);
+        return b;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool valid;
+        std::size_t dataSize;
+    };
+    const CCase cases[] = {
+        {"16-bit mono", wav(1, 1, 16, 100, 100), true, 100},
+        {"8-bit stereo", wav(1, 2, 8, 10, 10), true, 10},
+        {"data chunk longer than the file is cut", wav(1, 1, 16, 100000, 40), true, 40},
+        {"not PCM", wav(3, 1, 32, 100, 100), false, 0},
+        {"24-bit", wav(1, 1, 24, 90, 90), false, 0},
+        {"no samples", wav(1, 1, 16, 0, 0), false, 0},
+        {"cut inside the header", std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 1, 0}, false, 0},
+        {"no RIFF", std::vector<std::uint8_t>(64, 0x41), false, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CWavFormat format = ParseWavFormat(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(format.valid, c.valid);
+        if (c.valid) {
+            EXPECT_EQ(format.dataSize, c.dataSize);
+            EXPECT_LE(format.dataOffset + format.dataSize, c.bytes.size());
+        }
+    }
+    // A fmt chunk claiming more bytes than exist is refused.
+    std::vector<std::uint8_t> hostile = wav(1, 1, 16, 10, 10);
+    hostile[16] = 0xFF;
+    hostile[17] = 0xFF;
+    EXPECT_FALSE(ParseWavFormat(hostile.data(), hostile.size()).valid);
+    // Playing without an audio device (or bytes that are no sound) is silent, not an error.
+    CSoundPlayer::Play(wav(1, 1, 16, 100, 100));
+    CSoundPlayer::Play({1, 2, 3});
+    CSoundPlayer::Stop();
+}
+
+} // namespace
