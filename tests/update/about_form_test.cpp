@@ -72,6 +72,7 @@ TEST_F(AboutFormTest, ShowsNameVersionAndAuthor) {
 
 // The rows and the form's size follow the measured caption "软件名称:", whatever the font's size.
 TEST_F(AboutFormTest, LayoutFollowsTheMeasuredCaption) {
+    int previousWidth = 0;
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
         ptest::SetScreenDpiY(dpi);
@@ -90,6 +91,9 @@ TEST_F(AboutFormTest, LayoutFollowsTheMeasuredCaption) {
         ExpectBounds(m_form.GetCloseButton(), {a + 3 * w + 10, 11 * d + 50, w, d}, "close button");
         EXPECT_EQ(m_form.GetWidth(), 6 * w + 80);
         EXPECT_EQ(m_form.GetHeight(), 12 * d + 100);
+        // The larger font of the higher DPI gives a larger form.
+        EXPECT_GT(m_form.GetWidth(), previousWidth);
+        previousWidth = m_form.GetWidth();
 
         // Any other size snaps back.
         ptest::UserResize(m_form, 900, 200);
