@@ -1,6 +1,7 @@
 #include "app/app_config.h"
 #include "app/constants.h"
 #include "app/settings.h"
+#include "data/live_database.h"
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
 #include "platform/clock.h"
@@ -70,6 +71,10 @@ TEST_F(LiveRoomTest, CreationSetsCaptionTrayAndCloseBox) {
     EXPECT_TRUE(tray.present);
     EXPECT_EQ(tray.iconId, CLiveRoomForm::ICON_ROOM);
     EXPECT_EQ(tray.tip, "Plumvane");
+    EXPECT_EQ(m_room.GetIconId(), CLiveRoomForm::ICON_ROOM);
+    // The room's creation opens (here: creates) the database.
+    EXPECT_TRUE(g_liveDatabase.IsOpen());
+    EXPECT_TRUE(fs::exists(m_root / "home" / "src" / "data" / "live.db"));
     // Nothing is written at start: the room only reads its settings.
     EXPECT_FALSE(fs::exists(m_root / "home" / "config.ini"));
 }
@@ -192,6 +197,7 @@ TEST_F(LiveRoomTest, ExitDestroysTheRoomAndRemovesTheTrayIcon) {
     Choose(IDM_TRAY_EXIT);
     EXPECT_FALSE(m_room.HasWindow());
     EXPECT_FALSE(ptest::GetTrayState(m_room).present);
+    EXPECT_FALSE(g_liveDatabase.IsOpen());
     // The object outlives its window; a stray command afterwards does nothing.
     m_room.OnTrayCommand(m_room, 0, IDM_TRAY_EXIT);
     EXPECT_FALSE(m_room.HasWindow());
