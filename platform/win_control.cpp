@@ -6,6 +6,7 @@
 #include "platform/message_loop.h"
 #include "platform/windowed_app.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -108,7 +109,10 @@ QMargins FrameMargins(const QWidget* widget) {
 // ---------------------------------------------------------------------------------
 
 CControlCore::~CControlCore() {
-    // A core dies with its last handle; its window (if any) goes with it.
+    // A core dies with its last handle; its window (if any) goes with it. Program-wide handles
+    // may die after the application, when no widget is left to touch.
+    if (!QCoreApplication::instance())
+        return;
     if (QWidget* w = widget.data()) {
         if (CWidgetBridge* bridge = FindBridge(w))
             bridge->Release();

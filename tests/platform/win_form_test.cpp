@@ -1,11 +1,15 @@
 #include "platform/button_base.h"
 #include "platform/label.h"
 #include "platform/message_loop.h"
+#include "platform/platform_hooks.h"
 #include "platform/popup_menu.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 #include "platform/windowed_app.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,6 +196,52 @@ TEST(WinFormTest, ControlsHoldTheirValuesBeforeTheWindowExists) {
     EXPECT_EQ(label.GetLeft(), 1);
     EXPECT_EQ(label.GetHeight(), 4);
     EXPECT_FALSE(label.Create(form, 1, 2, 3, 4)); // it has one already
+}
+
+} // namespace
+
+namespace {
+
+// Where the desktop has no tray, a small window of ours carries the tray icon's actions.
+TEST(WinFormTest, StandInTrayWindowOffersTheTrayActions) {
+    auto& hooks = GetPlatformHooks();
+    hooks.noSystemTray = false; // the offscreen desktop has no system tray
+    CProbeForm form;
+    ASSERT_NE(form.Open(), 0);
+    ASSERT_TRUE(form.SetTrayIcon(500, "Plumvane-tray"));
+    QWidget* standIn = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->toolTip() == QStringLiteral("Plumvane-tray"))
+            standIn = w;
+    }
+    ASSERT_NE(standIn, nullptr);
+    const QPointF at(5, 5);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, standIn->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(standIn, &dbl);
+    QMouseEvent right(QEvent::MouseButtonPress, at, standIn->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(standIn, &right);
+    EXPECT_EQ(form.trayActions, std::vector<int>({2, 3}));
+    form.Destroy(); // the stand-in goes with the window
+    EXPECT_FALSE(standIn->isVisible());
+    hooks.noSystemTray = true;
+}
+
+TEST(WinFormTest, OuterGeometryOfAShownFormIncludesItsFrame) {
+    CProbeForm form;
+    form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    ASSERT_NE(form.Open(), 0);
+    ptest::RunUntilIdle();
+    form.Move(30, 40, 320, 400);
+    ptest::RunUntilIdle();
+    EXPECT_EQ(form.GetLeft(), 30);
+    EXPECT_EQ(form.GetTop(), 40);
+    EXPECT_EQ(form.GetWidth(), 320);
+    EXPECT_EQ(form.GetHeight(), 400);
+    const int frameX = form.GetWidth() - form.GetClientWidth();
+    EXPECT_GE(frameX, 0);
+    EXPECT_EQ(form.GetClientHeight(), 400 - (form.GetHeight() - form.GetClientHeight()));
 }
 
 } // namespace
