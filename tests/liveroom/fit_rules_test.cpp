@@ -1,4 +1,5 @@
 #include "liveroom/fit_rules.h"
+#include "util/font_text.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,30 @@ TEST(WrapRule, LineLengthFromTheWideCharacterWidth) {
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.charWidth);
         EXPECT_EQ(ComputeCharsPerLine(c.width, c.charWidth), c.perLine);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The two wraps measure "我" in the given font and differ only in their widths.
+TEST(WrapRule, CustomModulesWrapAt430AndMagicRulesAt420) {
+    const std::string font = "宋体,24,0,0,0,0,0";
+    const int wide = MeasureTextWidth("我", font);
+    ASSERT_GT(wide, 0);
+    const struct {
+        const char* name;
+        std::string (*wrap)(const std::string&, const std::string&);
+        double width;
+    } wraps[] = {{"custom module", WrapTextToWidth, 430}, {"magic rule", WrapRuleText, 420}};
+    for (const auto& w : wraps) {
+        SCOPED_TRACE(w.name);
+        const int perLine = ComputeCharsPerLine(w.width, wide);
+        ASSERT_GT(perLine, 0);
+        const std::string text(static_cast<size_t>(perLine) + 1, 'x');
+        EXPECT_EQ(w.wrap(text, font), std::string(static_cast<size_t>(perLine), 'x') + "\nx");
+        EXPECT_EQ(w.wrap("", font), "");
     }
 }
 
