@@ -175,3 +175,18 @@ TEST_F(CLiveDatabaseRunsTest, NoDatabaseMakesEveryTableFunctionFailQuietly) {
         CloseLiveDatabase();
     }
 }
+
+TEST_F(CLiveDatabaseTest, StatementAliveAtCloseStaysUsableUntilFinalised) {
+    ASSERT_TRUE(InsertProduct("灯", "", "", 0, "", "", 0));
+    CSqlStatement statement = SelectActiveProducts("ASC");
+    CloseLiveDatabase();
+    // The connection lives on for the statement, and SQLite is shut down only after it.
+    ASSERT_EQ(statement.Step(), SQL_STEP_ROW);
+    EXPECT_EQ(statement.ColumnText(1), "灯");
+    statement.Finalize();
+    EXPECT_FALSE(g_liveDatabase.IsOpen());
+    EXPECT_FALSE(InsertProduct("灯2", "", "", 0, "", "", 0));
+
+    ASSERT_EQ(StartLiveDatabase(), DB_OPEN_EXISTING);
+    EXPECT_EQ(QueryInt64("SELECT count(*) FROM live_sps"), 1);
+}
