@@ -20,6 +20,7 @@
 namespace {
 
 constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t LIMIT_SPRITE_SIDE = 8192;
 
 // How a sprite's frames are turned into what is drawn; the processed frames are kept until one
 // of these changes, so a steady canvas only blits.
@@ -51,15 +52,20 @@ struct CSprite {
     std::shared_ptr<const CPictureFrames> frames;
 
     int shownFrame = 0;
-    std::vector<QImage> processed; // by frame index (one entry for text); null = not yet made
+    // By frame index (one entry for a text); a null entry is not made yet.
+    std::vector<QImage> scaled;
+    int scaledX = 0;
+    int scaledY = 0;
+    bool scaledText = false;
+    std::vector<QImage> processed;
     CLookKey processedLook;
-    bool processedText = false;
 
     bool ShowsText() const { return !text.empty(); }
     int FrameCount() const { return frames ? static_cast<int>(frames->frames.size()) : 0; }
-    bool Animates() const { return animate && FrameCount() > 1; }
-
-    void DropProcessed() { processed.clear(); }
+    void DropProcessed() {
+        scaled.clear();
+        processed.clear();
+    }
 
     // The frame shown at `now`, and whether the loop count has run out by then.
     int FrameAt(std::int64_t now, bool* passesUsedUp, int* passesDone) const {
@@ -101,42 +107,53 @@ struct CSprite {
         return next;
     }
 
-    // What is drawn now: scaled, brightened and tinted, made once per frame and look.
+    // What is drawn now: scaled, then brightened and tinted. Both steps are kept per frame, so
+    // a steady canvas only blits and a brightness change (the nine-grid ring) skips the scaling.
     const QImage* CurrentImage() {
         const bool useText = ShowsText();
         const QImage* source = nullptr;
-        int index = 0;
+        std::size_t index = 0;
         if (useText) {
             source = &textImage;
         } else if (frames && !frames->frames.empty()) {
-            index = std::clamp(shownFrame, 0, FrameCount() - 1);
-            source = &frames->frames[static_cast<std::size_t>(index)];
+            index = static_cast<std::size_t>(std::clamp(shownFrame, 0, FrameCount() - 1));
+            source = &frames->frames[index];
         }
         if (source == nullptr || source->isNull())
             return nullptr;
-        if (!(processedLook == look) || processedText != useText) {
-            processed.clear();
-            processedLook = look;
-            processedText = useText;
-        }
         const std::size_t count = useText ? 1 : static_cast<std::size_t>(FrameCount());
-        if (processed.size() != count)
+        if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
+            scaled.size() != count) {
+            scaled.assign(count, QImage());
             processed.assign(count, QImage());
-        QImage& out = processed[static_cast<std::size_t>(index)];
-        if (out.isNull()) {
+            scaledText = useText;
+            scaledX = look.scaleX;
+            scaledY = look.scaleY;
+        }
+        if (!(processedLook == look) || processed.size() != count) {
+            processed.assign(count, QImage());
+            processedLook = look;
+        }
+        QImage& out = processed[index];
+        if (!out.isNull())
+            return &out;
+        QImage& sized = scaled[index];
+        if (sized.isNull()) {
             const std::int64_t w = static_cast<std::int64_t>(source->width()) * look.scaleX / 1000;
             const std::int64_t h = static_cast<std::int64_t>(source->height()) * look.scaleY / 1000;
-            if (w <= 0 || h <= 0 || w > 32767 || h > 32767)
+            // Far beyond the canvas: drawn as nothing rather than allocated.
+            if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
                 return nullptr;
             if (w == source->width() && h == source->height())
-                out = *source;
+                sized = *source;
             else
-                out = source->scaled(static_cast<int>(w), static_cast<int>(h),
-                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            ApplyBrightnessAndTint(out, look.brightness, look.tintColor, look.tintPercent);
-            if (out.format() != QImage::Format_ARGB32_Premultiplied)
-                out.convertTo(QImage::Format_ARGB32_Premultiplied);
+                sized = source->scaled(static_cast<int>(w), static_cast<int>(h),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (sized.format() != QImage::Format_ARGB32_Premultiplied)
+                sized.convertTo(QImage::Format_ARGB32_Premultiplied);
         }
+        out = sized; // shared until a formula changes it
+        ApplyBrightnessAndTint(out, look.brightness, look.tintColor, look.tintPercent);
         return &out;
     }
 };

@@ -72,8 +72,15 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(false);
-        if (reader.canRead()) {
+        // A GIF's frame may declare less than its screen, which decoding allocates: only a
+        // decode tells whether the picture can be shown.
+        if (reader.canRead() && reader.format() != "gif") {
             const QSize header = reader.size();
+            // A size the reader would refuse to allocate is no picture, as decoding would say.
+            const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
+            if (limitBytes > 0 && header.isValid() &&
+                static_cast<qint64>(header.width()) * header.height() * 4 > limitBytes)
+                return {};
             if (header.isValid() && !header.isEmpty())
                 return header;
         }

@@ -29,14 +29,15 @@ inline constexpr int DELAY_MIN_FRAME_MS = 20;
 inline constexpr int DELAY_FALLBACK_FRAME_MS = 100;
 // Bounds for hostile GIFs: frames beyond these are not decoded (the animation keeps what it has).
 inline constexpr int LIMIT_MAX_FRAMES = 1000;
-inline constexpr std::int64_t LIMIT_MAX_FRAME_BYTES = 256LL * 1024 * 1024;
+inline constexpr std::int64_t LIMIT_MAX_FRAME_BYTES = 128LL * 1024 * 1024;
 
 // Decodes JPEG, PNG, BMP or GIF bytes; an empty result when they are no picture. Only the first
 // frame when allFrames is false. Qt's reader allocation limit stays in force.
 CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allFrames);
 // First frame only.
 QImage DecodePictureImage(const char* data, std::size_t size);
-// Width and height from the header when the reader knows it without decoding, else by decoding;
+// Width and height from the header (JPEG, PNG, BMP) without decoding the pixels; a GIF decodes
+// its first frame, since its header may promise a screen that cannot be allocated;
 // an invalid size when the bytes are no picture.
 QSize ReadPictureSize(const char* data, std::size_t size);
 

@@ -507,6 +507,20 @@ TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
     EXPECT_NE(builtIn.pixelColor(225, 400), QColor(255, 255, 0));
 }
 
+TEST_F(CanvasTest, HostileGifsStayBounded) {
+    // Thousands of frames: the animation keeps a bounded number of them.
+    std::vector<std::pair<int, int>> many(1500, {0, 20});
+    const int id = Add(SolidGif(2, 2, many), 0, 0, 0);
+    ASSERT_TRUE(canvas.FindSprite(id).has_value());
+    EXPECT_EQ(canvas.FindSprite(id)->frameCount, 1000);
+    // A screen of 65535 x 65535 declared in the header: no picture, and no size either.
+    CBytes huge = SolidGif(2, 2, {{0, 100}});
+    huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+    const int hugeId = Add(huge, 0, 0, 0);
+    EXPECT_FALSE(canvas.FindSprite(hugeId)->hasPicture);
+    EXPECT_EQ(GetPictureSize(huge).width, 0);
+}
+
 TEST(CanvasWithoutWindow, EveryOperationDoesNothing) {
     CAnimationCanvas canvas; // never created
     CSpriteSpec spec;
