@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -64,9 +65,10 @@ void WriteZeros(const fs::path& path, std::int64_t fileBytes) {
 class FileChooserTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Tests run in parallel processes: each gets a folder of its own.
         m_dir = fs::temp_directory_path() /
-                ("plumvane_choosers_" +
-                 std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()));
+                ("plumvane_choosers_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         ASSERT_NE(m_form.Open(), 0);

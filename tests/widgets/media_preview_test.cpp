@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -49,7 +50,10 @@ class MediaPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ptest::UseFakeMediaBackend();
-        m_dir = fs::temp_directory_path() / "plumvane_media_preview";
+        // Tests run in parallel processes: each gets a folder of its own.
+        m_dir = fs::temp_directory_path() /
+                ("plumvane_preview_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         WriteFile(m_dir / "still.bmp", MakeBmp());
