@@ -89,6 +89,7 @@ public:
     CEventSender* sender = nullptr; // the control object that made this core (lock)
     bool destroying = false;
     bool applyingGeometry = false;
+    bool attaching = false; // the bag is being applied to a new window: no change events
 };
 
 // Gives a core kind its NewCore.

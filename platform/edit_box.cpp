@@ -57,7 +57,9 @@ public:
             std::lock_guard guard(lock);
             text = now.toStdString();
         }
-        Raise(EVT_TEXT_CHANGED);
+        // The text a window is made with is not a change.
+        if (!attaching)
+            Raise(EVT_TEXT_CHANGED);
     }
     void OnMultiLineChanged(QPlainTextEdit* edit) {
         QString now = edit->toPlainText();

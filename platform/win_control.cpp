@@ -165,12 +165,14 @@ void CControlCore::AttachWidget(QWidget* made) {
         hasWindow = true;
         handle = g_nextHandle++;
     }
+    attaching = true;
     if (!f.empty())
         made->setFont(ToQFont(f));
     if (!tip.empty())
         made->setToolTip(QString::fromStdString(tip));
     WriteText(made, t);
     made->setEnabled(!off);
+    attaching = false;
 }
 
 void CControlCore::DetachWidget() {
