@@ -103,6 +103,6 @@ std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget);
 // The Destroy path: EVT_DESTROYING on the window and then on each platform child, the cores
 // forget their windows, the widget is deleted later; quits when it was the main window.
 void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core);
-// A left press on `pressed` (a form's body or a label) moves its form when the form has the
-// drag-by-body option; true when a move started.
-bool TryStartBodyDrag(QWidget* pressed);
+// Mouse events on a form's body or a label: with the form's drag-by-body option a left press
+// moves the form as its caption would. True when the event was taken for the move.
+bool HandleBodyDrag(QWidget* widget, QEvent* event);

@@ -26,11 +26,9 @@ public:
         if (event->type() == QEvent::MouseButtonDblClick &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             Raise(EVT_LBUTTON_DBLCLK);
-        } else if (event->type() == QEvent::MouseButtonPress &&
-                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            return TryStartBodyDrag(w);
+            return false;
         }
-        return false;
+        return HandleBodyDrag(w, event);
     }
     void ApplyOptions(QLabel* label) const {
         Qt::Alignment a = Qt::AlignLeft;

@@ -103,9 +103,9 @@ public:
             RaiseFirstActivation();
             return false;
         case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                return TryStartBodyDrag(w);
-            return false;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return HandleBodyDrag(w, event);
         default:
             return CPanelCore::FilterEvent(w, event);
         }
@@ -202,8 +202,15 @@ public:
             tray->show();
             return true;
         }
-        if (!standIn)
+        if (!standIn) {
             standIn = new CTrayStandIn(weak_from_this(), icon);
+            // Where a tray would be: the bottom-right corner of the work area.
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
+                standIn->move(area.right() - SIZE_TRAY_STAND_IN - 8,
+                              area.bottom() - SIZE_TRAY_STAND_IN - 8);
+            }
+        }
         standIn->SetIcon(icon);
         standIn->setToolTip(tip);
         standIn->setWindowTitle(tip);
@@ -250,14 +257,58 @@ CFormCore& Core(const CWinControl& c) {
 
 } // namespace
 
-bool TryStartBodyDrag(QWidget* pressed) {
-    if (!pressed)
+namespace {
+
+// A move by the body that the window system could not take over: the form follows the mouse
+// until the button is released.
+struct CManualDrag {
+    QPointer<QWidget> window;
+    QPoint offset; // cursor minus the window's outer corner
+};
+
+CManualDrag& ManualDrag() {
+    static CManualDrag drag;
+    return drag;
+}
+
+} // namespace
+
+bool HandleBodyDrag(QWidget* widget, QEvent* event) {
+    if (!widget)
         return false;
-    QWidget* top = pressed->window();
-    auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(top));
-    if (!core || !core->dragByBody || !top->windowHandle())
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto& drag = ManualDrag();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        QWidget* top = widget->window();
+        auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(top));
+        if (!core || !core->dragByBody)
+            return false;
+        if (top->windowHandle() && top->windowHandle()->startSystemMove())
+            return true;
+        drag.window = top;
+        drag.offset = mouse->globalPosition().toPoint() - top->frameGeometry().topLeft();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        QWidget* top = drag.window.data();
+        if (!top || top != widget->window() || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        top->move(mouse->globalPosition().toPoint() - drag.offset);
+        if (auto core = FindCoreOfWidget(top))
+            core->SyncGeometryFromWidget();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() != Qt::LeftButton || !drag.window)
+            return false;
+        drag.window = nullptr;
+        return true;
+    default:
         return false;
-    return top->windowHandle()->startSystemMove();
+    }
 }
 
 CWinForm::CWinForm() : CPanelBase(std::make_shared<CFormCore>()) {}
@@ -317,6 +368,14 @@ int CWinForm::Open(const CWinControl*) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             w->raise();
         w->activateWindow();
+        // Showing a new window activates it; where the window system refuses or delays the
+        // activation, the first-activation event still comes, on the next turn of the loop.
+        std::weak_ptr<CFormCore> weak = core;
+        const CWinHandle handle = core->handle;
+        PostToUiThread([weak, handle] {
+            if (auto alive = weak.lock(); alive && alive->handle == handle)
+                alive->RaiseFirstActivation();
+        });
     }
     return 1;
 }

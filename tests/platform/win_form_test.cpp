@@ -1,4 +1,5 @@
 #include "platform/button_base.h"
+#include "platform/control_core.h"
 #include "platform/label.h"
 #include "platform/message_loop.h"
 #include "platform/platform_hooks.h"
@@ -242,6 +243,43 @@ TEST(WinFormTest, OuterGeometryOfAShownFormIncludesItsFrame) {
     const int frameX = form.GetWidth() - form.GetClientWidth();
     EXPECT_GE(frameX, 0);
     EXPECT_EQ(form.GetClientHeight(), 400 - (form.GetHeight() - form.GetClientHeight()));
+}
+
+} // namespace
+
+namespace {
+
+// With the drag-by-body option a press on a label moves the form with the mouse; without it the
+// form stays where it is.
+TEST(WinFormTest, DragByBodyMovesTheFormFromALabel) {
+    for (bool option : {true, false}) {
+        SCOPED_TRACE(option ? "option on" : "option off");
+        CProbeForm form;
+        form.SetDragByBody(option);
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        form.Move(100, 100, 300, 200);
+        CLabel label;
+        ASSERT_TRUE(label.Create(form, 10, 10, 50, 20));
+        int moves = 0;
+        form.Bind(EVT_MOVED, [&](CObjectBase&, int) { return ++moves; });
+        QWidget* w = label.GetCore().widget.data();
+        const QPointF local(5, 5);
+        const QPointF global(115, 115);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent move(QEvent::MouseMove, local, global + QPointF(40, 25), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global + QPointF(40, 25),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(form.GetLeft(), option ? 140 : 100);
+        EXPECT_EQ(form.GetTop(), option ? 125 : 100);
+        EXPECT_EQ(moves, option ? 1 : 0);
+    }
 }
 
 } // namespace
