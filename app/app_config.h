@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object_base.h"
+#include "platform/windowed_app.h"
 
 #include <string>
 #include <utility>
@@ -8,7 +8,7 @@
 // Root part of the application object: what the core of the program needs of it without knowing
 // the windows it owns. Constructing it registers it as `g_app`, before any derived part (and so
 // any window member) is built, so settings are reachable from the first constructor on.
-class CAssistantAppBase : public CObjectBase {
+class CAssistantAppBase : public CWindowedApp {
 public:
     CAssistantAppBase();
     ~CAssistantAppBase() override;

@@ -2,13 +2,12 @@
 
 #include "app/app_config.h"
 #include "liveroom/live_room_form.h"
-#include "platform/windowed_app.h"
 
 // The application object, root of the running program. Building it registers g_app and then
 // builds the live room in place, with every form, panel and display element the room owns,
 // before any window exists. Start makes the process the only instance for the user and opens
 // the live room.
-class CAssistantApp : public CWindowedApp, public CAssistantAppBase {
+class CAssistantApp : public CAssistantAppBase {
 public:
     CAssistantApp() = default;
 
