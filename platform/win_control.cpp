@@ -105,8 +105,7 @@ QMargins FrameMargins(const QWidget* widget) {
 
 } // namespace
 
-// --- CControlCore
-// ---------------------------------------------------------------------------------
+// --- CControlCore --------------------------------------------------------------------------
 
 CControlCore::~CControlCore() {
     // A core dies with its last handle; its window (if any) goes with it. Program-wide handles
@@ -254,8 +253,8 @@ std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget) {
 }
 
 void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {
-    QWidget* w = core->widget.data();
-    if (!w || core->destroying)
+    QPointer<QWidget> guard = core->widget;
+    if (guard.isNull() || core->destroying)
         return;
     core->destroying = true;
     core->Raise(EVT_DESTROYING);
@@ -272,11 +271,11 @@ void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {
         child->destroying = false;
     }
     const CWinHandle handle = core->handle;
-    core->OnWidgetDestroying(w);
+    core->OnWidgetDestroying(guard.data());
     core->DetachWidget();
     core->destroying = false;
     // Never deleted synchronously: the destroy may come from one of the window's own handlers.
-    if (QWidget* alive = QPointer<QWidget>(w).data()) {
+    if (QWidget* alive = guard.data()) {
         alive->hide();
         alive->deleteLater();
     }
@@ -284,8 +283,7 @@ void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {
         RequestQuit(0);
 }
 
-// --- CWinControl
-// ----------------------------------------------------------------------------------
+// --- CWinControl ---------------------------------------------------------------------------
 
 CWinControl::CWinControl() : CWinControl(std::make_shared<CControlCore>()) {}
 
