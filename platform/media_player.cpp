@@ -73,7 +73,12 @@ public:
         const QUrl parsed(text);
         m_player->setSource(parsed.scheme().size() > 1 ? parsed : QUrl::fromLocalFile(text));
     }
-    void Play() override { m_player->play(); }
+    void Play() override {
+        // Played again from its end: from the beginning, also before the engine has said so.
+        if (IsAtEnd() && m_player->mediaStatus() != QMediaPlayer::EndOfMedia)
+            m_player->setPosition(0);
+        m_player->play();
+    }
     void Pause() override { m_player->pause(); }
     void Stop() override { m_player->stop(); }
     void SetMuted(bool muted) override { m_audio->setMuted(muted); }
@@ -108,19 +113,38 @@ private:
         if (m_player->playbackState() == QMediaPlayer::PlayingState)
             Report(CMediaEvent::PLAYING);
     }
-    void ReportEnded() {
-        if (m_ended || !m_loaded)
+    // The engine stops, then says "end of media", within one of its own calls; a program that
+    // plays again at once (the loop on "stopped") would restart it before it has rewound, and
+    // the media would end again at once. So the end is reported on a later turn of the loop.
+    void ReportEndedLater() {
+        if (m_endPending)
             return;
-        m_ended = true;
-        Report(CMediaEvent::ENDED);
+        m_endPending = true;
+        QMetaObject::invokeMethod(
+            m_player,
+            [this] {
+                m_endPending = false;
+                if (m_ended || !m_loaded || m_failed ||
+                    m_player->playbackState() == QMediaPlayer::PlayingState)
+                    return;
+                m_ended = true;
+                Report(CMediaEvent::ENDED);
+            },
+            Qt::QueuedConnection);
     }
     void OnStatus(QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia)
             Fail();
         else if (status == QMediaPlayer::EndOfMedia)
-            ReportEnded();
+            ReportEndedLater();
         else
             CheckLoaded();
+    }
+    bool IsAtEnd() const {
+        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
+            return true;
+        const qint64 duration = m_player->duration();
+        return duration > 0 && m_player->position() >= duration;
     }
     void OnPlayback(QMediaPlayer::PlaybackState state) {
         if (!m_loaded || m_failed)
@@ -130,8 +154,8 @@ private:
             Report(CMediaEvent::PLAYING);
         } else if (state == QMediaPlayer::PausedState) {
             Report(CMediaEvent::PAUSED);
-        } else if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
-            ReportEnded();
+        } else if (IsAtEnd()) {
+            ReportEndedLater();
         } else if (!m_ended) {
             Report(CMediaEvent::STOPPED);
         }
@@ -143,6 +167,7 @@ private:
     bool m_loaded = false;
     bool m_failed = false;
     bool m_ended = false;
+    bool m_endPending = false;
 };
 
 std::unique_ptr<CMediaBackend> MakeBackend() {
