@@ -65,7 +65,8 @@ public:
         QString now = edit->toPlainText();
         if (maxLength > 0 && now.size() > maxLength && !programSet) {
             // A paste or keystroke beyond the limit is cut back, caret kept at the end.
-            now.truncate(maxLength);
+            const bool split = now.at(maxLength - 1).isHighSurrogate();
+            now.truncate(split ? maxLength - 1 : maxLength);
             const QSignalBlocker block(edit);
             edit->setPlainText(now);
             edit->moveCursor(QTextCursor::End);

@@ -507,8 +507,11 @@ bool CWinForm::SetTrayIcon(int iconId, const std::string& tip) {
             return;
         }
         QString cut = QString::fromStdString(tip);
-        if (cut.size() > LEN_TRAY_TIP_MAX)
-            cut.truncate(LEN_TRAY_TIP_MAX);
+        if (cut.size() > LEN_TRAY_TIP_MAX) {
+            // Never keep half of a surrogate pair.
+            const bool split = cut.at(LEN_TRAY_TIP_MAX - 1).isHighSurrogate();
+            cut.truncate(split ? LEN_TRAY_TIP_MAX - 1 : LEN_TRAY_TIP_MAX);
+        }
         core.trayIconId = iconId;
         core.trayTip = cut.toStdString();
         shown = core.ShowTray();

@@ -154,6 +154,9 @@ TEST(WinFormTest, TrayIconAndMenuReachTheForm) {
     EXPECT_TRUE(state.present);
     EXPECT_EQ(state.iconId, 500);
     EXPECT_EQ(state.tip.size(), 126u);
+    // The cut at 126 UTF-16 units never keeps half of a character outside the BMP.
+    EXPECT_TRUE(form.SetTrayIcon(500, std::string(125, 'x') + "😀"));
+    EXPECT_EQ(ptest::GetTrayState(form).tip, std::string(125, 'x'));
 
     ptest::TrayAction(form, 2);
     ptest::TrayAction(form, 3);
@@ -280,6 +283,35 @@ TEST(WinFormTest, DragByBodyMovesTheFormFromALabel) {
         EXPECT_EQ(form.GetTop(), option ? 125 : 100);
         EXPECT_EQ(moves, option ? 1 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The controller hides and shows the live room's title bar at run time: the window stays the
+// same window, shown, at the same place.
+TEST(WinFormTest, ChangingTheBorderStyleKeepsTheWindow) {
+    CProbeForm form;
+    form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    ASSERT_NE(form.Open(), 0);
+    ptest::RunUntilIdle();
+    form.Move(50, 60, 300, 200);
+    const CWinHandle handle = form.GetHandle();
+    QWidget* w = form.GetCore().widget.data();
+    for (int style : {CWinForm::BORDER_NONE, CWinForm::BORDER_SIZABLE}) {
+        SCOPED_TRACE(style);
+        form.SetBorderStyle(style);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(form.GetBorderStyle(), style);
+        EXPECT_EQ(form.GetHandle(), handle);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowFlags().testFlag(Qt::FramelessWindowHint),
+                  style == CWinForm::BORDER_NONE);
+        EXPECT_EQ(form.GetClientWidth(), w->width());
+    }
+    EXPECT_EQ(form.created, 1);
+    EXPECT_EQ(form.destroyed, 0);
 }
 
 } // namespace
