@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -137,7 +138,9 @@ QImage RenderTextImage(const std::string& text, const std::string& fontText,
                        std::uint32_t colorref) {
     if (text.empty())
         return {};
-    const QFont font = ToQFont(fontText);
+    CGdiFont gdiFont;
+    gdiFont.ConstructFromText(fontText);
+    const QFont font = ToQFont(gdiFont);
     const QFontMetrics metrics(font);
     const QStringList lines = QString::fromStdString(text).split('\n');
     int width = 0;
@@ -156,5 +159,9 @@ QImage RenderTextImage(const std::string& text, const std::string& fontText,
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(0, i * lineHeight + metrics.ascent(), lines[i]);
     painter.end();
+    // The font's angle (tenths of a degree, counter-clockwise) turns the whole text.
+    if (gdiFont.GetAngle() != 0)
+        image = image.transformed(QTransform().rotate(-gdiFont.GetAngle() / 10.0),
+                                  Qt::SmoothTransformation);
     return image;
 }

@@ -49,7 +49,8 @@ QColor ColorFromColorRef(std::uint32_t colorref);
 void ApplyBrightnessAndTint(QImage& image, int brightnessPercent, std::uint32_t tintColor,
                             int tintPercent);
 
-// Text drawn on a transparent picture, one line per "\n", in the font of the font text.
+// Text drawn on a transparent picture, one line per "\n", in the font of the font text (turned
+// by its angle).
 QImage RenderTextImage(const std::string& text, const std::string& fontText,
                        std::uint32_t colorref);
 

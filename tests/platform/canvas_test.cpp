@@ -312,6 +312,11 @@ TEST_F(CanvasTest, TextSprites) {
     canvas.SetSpriteText(id, "字字字", "", 0xFFFFFFFF);
     EXPECT_GT(countColour(QColor(255, 255, 255)), 50);
 
+    // The font's angle turns the text: a quarter turn makes the line stand upright.
+    canvas.SetSpriteText(id, "字字字", "宋体,30,0,0,0,0,900", CAnimationCanvas::COLOR_KEEP);
+    record = canvas.FindSprite(id);
+    EXPECT_GT(record->naturalHeight, record->naturalWidth);
+
     // An empty text lets the picture show again.
     canvas.SetSpriteText(id, "", "", CAnimationCanvas::COLOR_KEEP);
     EXPECT_EQ(PixelAt(100, 30), Rgb(GREEN));
