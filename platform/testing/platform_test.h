@@ -95,6 +95,7 @@ void ClearPumpLog();
 void FireTimer(CTimer& timer);
 
 // --- User actions (through the platform's own raise paths; hidden windows work) ----------------
+// As for a real user, a control without a window or a disabled one takes no action.
 void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
 void UserSelect(CComboBox& combo, int index);
 void UserType(CEditBox& edit, const std::string& text); // replaces the text as typing would
