@@ -165,8 +165,9 @@ void CControlCore::AttachWidget(QWidget* made) {
         handle = g_nextHandle++;
     }
     attaching = true;
-    if (!f.empty())
-        made->setFont(ToQFont(f));
+    // The empty font text is the system GUI font, the same font MeasureText uses for it, so
+    // texts measured for layout fit the controls that show them.
+    made->setFont(ToQFont(f));
     if (!tip.empty())
         made->setToolTip(QString::fromStdString(tip));
     WriteText(made, t);
@@ -485,7 +486,7 @@ void CWinControl::SetFont(const std::string& fontText) {
     }
     auto apply = [core, fontText] {
         if (QWidget* w = core->widget.data())
-            w->setFont(fontText.empty() ? QFont() : ToQFont(fontText));
+            w->setFont(ToQFont(fontText));
     };
     if (IsUiThread())
         apply();

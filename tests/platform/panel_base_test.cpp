@@ -5,6 +5,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -103,6 +104,28 @@ TEST_F(PanelBaseTest, EditMadeWithTextReportsNoChangeUntilItChanges) {
     EXPECT_EQ(edit.GetText(), "初始");
     ptest::UserType(edit, "新");
     EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+
+namespace {
+
+// Layouts measure a label's text in the label's font text; the label must draw in that font,
+// also when the font text is empty (the system GUI font).
+TEST(LabelTest, DrawsInTheFontItIsMeasuredIn) {
+    CWinForm form;
+    form.SetVisible(false);
+    ASSERT_NE(form.Open(), 0);
+    for (const char* fontText : {"", "宋体, 20, 1, 0, 0, 0, 0"}) {
+        SCOPED_TRACE(fontText);
+        CLabel label;
+        label.SetText("软件名称:");
+        label.SetFont(fontText);
+        ASSERT_TRUE(label.Create(form, 0, 0, 10, 10));
+        const QFontMetrics drawn(label.GetCore().widget->font());
+        EXPECT_EQ(drawn.horizontalAdvance(QStringLiteral("软件名称:")), label.MeasureTextWidth());
+        EXPECT_EQ(drawn.height(), label.MeasureTextHeight());
+    }
 }
 
 } // namespace
