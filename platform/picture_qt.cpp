@@ -104,34 +104,38 @@ void ApplyBrightnessAndTint(QImage& image, int brightnessPercent, std::uint32_t 
         return;
     if (image.isNull())
         return;
-    // Work on straight alpha so the formulas act on the colour the viewer sees.
-    const QImage::Format original = image.format();
-    image.convertTo(QImage::Format_ARGB32);
+    const bool premultiplied = image.format() != QImage::Format_ARGB32;
+    if (image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     const QColor tintRgb = ColorFromColorRef(tintColor);
     const int tr = tintRgb.red(), tg = tintRgb.green(), tb = tintRgb.blue();
-    // Lookup tables: one per channel keeps the inner loop to three loads.
-    int brighten[256];
-    for (int c = 0; c < 256; ++c)
-        brighten[c] = ClampByte(c + c * brightnessPercent / 100);
-    auto toward = [tint](int c, int target) { return c + (target - c) * tint / 100; };
+    // Lookup tables: the inner loop is three loads per pixel.
+    std::uint8_t table[3][256];
+    const int targets[3] = {tr, tg, tb};
+    for (int ch = 0; ch < 3; ++ch)
+        for (int c = 0; c < 256; ++c) {
+            int v = ClampByte(c + c * brightnessPercent / 100);
+            if (tint > 0)
+                v += (targets[ch] - v) * tint / 100;
+            table[ch][c] = static_cast<std::uint8_t>(v);
+        }
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const QRgb px = line[x];
+            QRgb px = line[x];
             const int a = qAlpha(px);
             if (a == 0)
                 continue;
-            int r = brighten[qRed(px)], g = brighten[qGreen(px)], b = brighten[qBlue(px)];
-            if (tint > 0) {
-                r = toward(r, tr);
-                g = toward(g, tg);
-                b = toward(b, tb);
-            }
-            line[x] = qRgba(r, g, b, a);
+            // The formulas act on the colour the viewer sees (straight alpha); opaque pixels,
+            // the usual case, are the same either way.
+            const bool blend = premultiplied && a != 255;
+            if (blend)
+                px = qUnpremultiply(px);
+            px = qRgba(table[0][qRed(px)], table[1][qGreen(px)], table[2][qBlue(px)], a);
+            line[x] = blend ? qPremultiply(px) : px;
         }
     }
-    image.convertTo(original == QImage::Format_ARGB32 ? original
-                                                      : QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage RenderTextImage(const std::string& text, const std::string& fontText,
