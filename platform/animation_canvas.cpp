@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -351,7 +352,7 @@ public:
     QImage background;
     QImage base; // background colour and stretched picture at the canvas size
     bool baseValid = false;
-    QTimer* wakeTimer = nullptr; // child of the widget
+    QPointer<QTimer> wakeTimer; // child of the widget: gone with it
 };
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMovie>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 class CGifViewCore : public CCoreOf<CGifViewCore> {
@@ -36,9 +37,9 @@ public:
         widget->update();
     }
     void StopMovie() {
-        delete movie;
+        delete movie.data();
         movie = nullptr;
-        delete buffer;
+        delete buffer.data();
         buffer = nullptr;
         if (widget)
             widget->update();
@@ -48,8 +49,8 @@ public:
     int drawMode = CGifView::DRAW_MODE_CENTER;
     QByteArray bytes;
     int frameCount = 0;
-    QBuffer* buffer = nullptr; // children of the widget
-    QMovie* movie = nullptr;
+    QPointer<QBuffer> buffer; // children of the widget: gone with it
+    QPointer<QMovie> movie;
 };
 
 namespace {
