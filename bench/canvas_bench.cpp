@@ -50,6 +50,8 @@ struct CLiveRoomScene {
 
     CLiveRoomScene() {
         form.Open();
+        // Hidden: the benchmark times composing into its own picture, not the window's repaint.
+        form.Hide();
         canvas.Create(form, 0, 0, 450, 800);
         canvas.SetDefaultBackground();
         const CBytes fireworks = LoadResourceBytes(RESOURCE_FIREWORKS);

@@ -224,6 +224,13 @@ public:
         return changed;
     }
 
+    // Advance outside painting: the window repaints when something changed.
+    void CatchUp(std::int64_t now) {
+        if (Advance(now))
+            Changed();
+    }
+    void CatchUp() { CatchUp(GetTickCountMs()); }
+
     void NoteRemoved(int spriteId) {
         if (spriteId == pressedId && pressedId > 0)
             pressedRemoved = true;
@@ -259,7 +266,7 @@ public:
     }
 
     int HitTest(int px, int py) {
-        Advance(GetTickCountMs());
+        CatchUp();
         for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) {
             CSprite& sprite = **it;
             const QImage* image = sprite.CurrentImage();
@@ -320,7 +327,7 @@ public:
     void RightDown(int x, int y) { Raise(EVT_CANVAS_RBUTTON_DOWN, HitTest(x, y)); }
     void RightUp() { Raise(EVT_CANVAS_RBUTTON_UP); }
     void MouseMove(int x, int y) {
-        Advance(GetTickCountMs());
+        CatchUp();
         const int pressed = pressedRemoved ? -1 : pressedId;
         Raise(EVT_CANVAS_MOUSE_MOVE, x, y, pressed);
     }
@@ -484,7 +491,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     if (!core)
         return -1;
     const std::int64_t now = GetTickCountMs();
-    core->Advance(now);
+    core->CatchUp(now);
     auto sprite = std::make_unique<CSprite>();
     sprite->id = core->nextId++;
     sprite->name = name;
@@ -528,7 +535,7 @@ int CAnimationCanvas::FindSpriteByName(const std::string& name) const {
     CCanvasCore* core = LiveCore(*this);
     if (!core)
         return -1;
-    core->Advance(GetTickCountMs());
+    core->CatchUp();
     for (auto it = core->sprites.rbegin(); it != core->sprites.rend(); ++it)
         if ((*it)->name == name)
             return (*it)->id;
@@ -613,7 +620,7 @@ void CAnimationCanvas::SetSpriteLoopForever(int id) {
     if (!sprite)
         return;
     const std::int64_t now = GetTickCountMs();
-    core->Advance(now);
+    core->CatchUp(now);
     if ((sprite = core->Find(id)) == nullptr)
         return;
     if (!sprite->animate)
@@ -637,7 +644,7 @@ std::optional<CSpriteRecord> CAnimationCanvas::FindSprite(int id) const {
     if (!core)
         return std::nullopt;
     const std::int64_t now = GetTickCountMs();
-    core->Advance(now);
+    core->CatchUp(now);
     CSprite* sprite = core->Find(id);
     if (!sprite)
         return std::nullopt;
@@ -660,7 +667,7 @@ std::vector<CSpriteRecord> CAnimationCanvas::ListSprites() const {
     if (!core)
         return out;
     const std::int64_t now = GetTickCountMs();
-    core->Advance(now);
+    core->CatchUp(now);
     for (const auto& sprite : core->sprites)
         out.push_back(core->MakeRecord(*sprite, now));
     return out;
@@ -709,6 +716,7 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
         target = QImage();
         return;
     }
+    core->CatchUp();
     const QSize size = core->CanvasSize();
     if (size.isEmpty()) {
         target = QImage();
