@@ -1,5 +1,8 @@
 #include "platform/testing/platform_test.h"
 
+#include "platform/media_player.h"
+#include "platform/sound_player.h"
+
 #include "platform/button_base.h"
 #include "platform/clock.h"
 #include "platform/combo_box.h"
@@ -378,6 +381,8 @@ void ResetSeams() {
     ClearPumpLog();
     ResetQuitting();
     g_mainWindow = 0;
+    SetMediaBackendFactory(nullptr);
+    ClearPlayedSounds();
 }
 
 } // namespace ptest
