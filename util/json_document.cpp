@@ -149,51 +149,41 @@ struct CJsonPathStep {
     Json::ArrayIndex index = 0;
 };
 
-// "[n]" with n a decimal number from 0 to INT32_MAX.
-bool ReadIndexSegment(std::string_view text, std::size_t& pos, Json::ArrayIndex& index) {
-    if (pos >= text.size() || text[pos] != '[')
+// A whole piece "[n]" with n a decimal number from 0 to INT32_MAX.
+bool ReadIndexPiece(std::string_view piece, Json::ArrayIndex& index) {
+    if (piece.size() < 3 || piece.front() != '[' || piece.back() != ']')
         return false;
-    ++pos;
-    const std::size_t digitsStart = pos;
     uint64_t number = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        number = number * 10 + static_cast<uint64_t>(text[pos] - '0');
+    for (const char c : piece.substr(1, piece.size() - 2)) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<uint64_t>(c - '0');
         if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
             return false;
-        ++pos;
     }
-    if (pos == digitsStart || pos >= text.size() || text[pos] != ']')
-        return false;
-    ++pos;
     index = static_cast<Json::ArrayIndex>(number);
     return true;
 }
 
-// Splits the part after "//" at "."; each segment is a member name, optionally followed by "[n]"
-// element steps, or just "[n]". Nothing when an index segment is malformed.
+// Splits the part after "//" at "."; a piece "[n]" is an array element, any other piece a
+// member name ("b[2]" included). Nothing when a piece that opens with "[" is not a valid index,
+// so a malformed or negative index is never followed.
 std::optional<std::vector<CJsonPathStep>> ReadPath(std::string_view path) {
     std::vector<CJsonPathStep> steps;
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = path.find('.', start);
-        const std::string_view segment = path.substr(
+        const std::string_view piece = path.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        const std::size_t bracket = segment.find('[');
-        if (bracket != 0) {
-            CJsonPathStep step;
-            step.name = std::string(segment.substr(0, bracket));
-            steps.push_back(std::move(step));
+        CJsonPathStep step;
+        if (!piece.empty() && piece.front() == '[') {
+            step.isIndex = true;
+            if (!ReadIndexPiece(piece, step.index))
+                return std::nullopt;
+        } else {
+            step.name = std::string(piece);
         }
-        if (bracket != std::string_view::npos) {
-            std::size_t pos = bracket;
-            while (pos < segment.size()) {
-                CJsonPathStep step;
-                step.isIndex = true;
-                if (!ReadIndexSegment(segment, pos, step.index))
-                    return std::nullopt;
-                steps.push_back(std::move(step));
-            }
-        }
+        steps.push_back(std::move(step));
         if (dot == std::string_view::npos)
             break;
         start = dot + 1;

@@ -13,7 +13,8 @@ class CJsonArrayDocument;
 
 // A JSON value held for the program's stored documents (round, course, product image set,
 // emoticon) and the update document. Keys are resolved as follows:
-//   "//a.b[2].c"  a path below the root ("." separates members, "[n]" is an array element);
+//   "//a.b.[2].c" a path below the root, split at "."; a piece "[n]" is an array element,
+//                 any other piece a member name;
 //   otherwise, on an array root, the key read as a decimal number is an element index;
 //   otherwise the key is a member name of the root object.
 // GetInt, GetInt64 and GetText read with inserting access: a missing member is added as null,

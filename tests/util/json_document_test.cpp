@@ -146,34 +146,40 @@ TEST(JsonDocumentTest, ArrayRootTakesNumericKeys) {
 
 TEST(JsonDocumentTest, PathKeys) {
     CJsonDocument doc;
-    doc.SetText("//a.b[1].c", "deep");
+    doc.SetText("//a.b.[1].c", "deep");
     EXPECT_EQ(doc.ToText(), R"({"a":{"b":[null,{"c":"deep"}]}})");
-    EXPECT_EQ(doc.GetText("//a.b[1].c"), "deep");
     EXPECT_EQ(doc.GetText("//a.b.[1].c"), "deep");
-    EXPECT_TRUE(doc.HasKey("//a.b[1].c"));
-    EXPECT_TRUE(doc.HasKey("//a.b[0]"));
-    EXPECT_FALSE(doc.HasKey("//a.b[2]"));
+    EXPECT_TRUE(doc.HasKey("//a.b.[1].c"));
+    EXPECT_TRUE(doc.HasKey("//a.b.[0]"));
+    EXPECT_FALSE(doc.HasKey("//a.b.[2]"));
     EXPECT_FALSE(doc.HasKey("//a.x"));
 
     // Path reads never insert.
     EXPECT_EQ(doc.GetText("//a.x.y"), "");
-    EXPECT_EQ(doc.GetInt("//a.b[9]"), 0);
+    EXPECT_EQ(doc.GetInt("//a.b.[9]"), 0);
     EXPECT_EQ(doc.ToText(), R"({"a":{"b":[null,{"c":"deep"}]}})");
 
-    doc.SetInt("//a.b[0]", 4);
-    EXPECT_EQ(doc.GetInt("//a.b[0]"), 4);
+    doc.SetInt("//a.b.[0]", 4);
+    EXPECT_EQ(doc.GetInt("//a.b.[0]"), 4);
     EXPECT_EQ(doc.GetArrayTexts("//a.b"), (std::vector<std::string>{"4", R"({"c":"deep"})"}));
 
+    // Only a whole piece "[n]" is an element; brackets inside a piece are part of a name.
+    CJsonDocument named = Parsed(R"({"b[1]":{"c":"named"},"b":[0,{"c":"element"}]})");
+    EXPECT_EQ(named.GetText("//b[1].c"), "named");
+    EXPECT_EQ(named.GetText("//b.[1].c"), "element");
+    named.SetText("//x[0]", "y");
+    EXPECT_EQ(named.GetText("x[0]"), "y");
+
     const std::string before = doc.ToText();
-    for (const char* malformed :
-         {"//a.b[-1]", "//a.b[x]", "//a.b[1", "//a.b[]", "//a.b[1]x", "//a.b[99999999999]"}) {
+    for (const char* malformed : {"//a.b.[-1]", "//a.b.[x]", "//a.b.[1", "//a.b.[]", "//a.b.[1]x",
+                                  "//a.b.[1][0]", "//a.b.[99999999999]"}) {
         EXPECT_EQ(doc.GetText(malformed), "") << malformed;
         EXPECT_FALSE(doc.HasKey(malformed)) << malformed;
         doc.SetText(malformed, "dropped");
         EXPECT_EQ(doc.ToText(), before) << malformed;
     }
     // A write that would have to turn an existing value into a container is dropped whole.
-    doc.SetText("//a.b[0].z", "dropped");
+    doc.SetText("//a.b.[0].z", "dropped");
     doc.SetText("//a.b.z", "dropped");
     EXPECT_EQ(doc.ToText(), before);
 }
