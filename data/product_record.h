@@ -33,7 +33,8 @@ public:
     void SetImageSet(std::string_view text = {}, const CJsonDocument* document = nullptr);
 
     // Reads the row with the record's _id; false, with nothing changed, when there is no such
-    // row or no database.
+    // row or no database. The image set is read afresh from the row, so a row whose set is
+    // empty or damaged never shows the pictures of the product loaded before it.
     bool Load();
     // Writes a new row from the fields as they are (sptime included; the new row is on air).
     // False for a name another row holds.
