@@ -42,6 +42,9 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
 
     StartLiveDatabase();
 
+    m_cameraPaintBox.Create(*this, 0, 0, GetWidth(), GetHeight());
+    m_cameraPaintBox.SendToBottom();
+
     m_canvas.Create(*this, 0, 0, SIZE_ROOM_WIDTH, SIZE_ROOM_HEIGHT);
     m_canvas.BringToTop();
     const std::string background = ReadConfigText("bg_image", "");
@@ -50,6 +53,20 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
     } else {
         m_canvas.SetBackgroundFile(background);
     }
+
+    // Parked out of sight, silent and closed until a quiz video plays in it.
+    m_mainPlayer.Create(*this, -1, -1, 1, 1);
+    m_mainPlayer.SetUiMode("none");
+    m_mainPlayer.SetEnableContextMenu(false);
+    m_mainPlayer.SetStretchToFit(true);
+    m_mainPlayer.SetMute(true);
+    m_mainPlayer.SetVolume(0);
+    m_mainPlayer.SetAutoStart(true);
+    m_mainPlayer.Close();
+
+    // Started by the clock when it is shown, not here.
+    m_clockTimer.Create(*this, 0, 0, 1, 1);
+    m_clockTimer.Bind(EVT_TIMER, m_target, &CLiveRoomForm::OnTimer, TIMER_CLOCK);
 
     SetCloseBox(true);
 

@@ -4,6 +4,9 @@
 #include "manager/data_manager_form.h"
 #include "platform/animation_canvas.h"
 #include "platform/event_target.h"
+#include "platform/media_player.h"
+#include "platform/notice_receiver.h"
+#include "platform/panel_base.h"
 #include "platform/timer.h"
 #include "platform/win_form.h"
 #include "update/about_form.h"
@@ -52,18 +55,29 @@ public:
     void OpenDataManager();
     void OpenAboutForm();
 
+    CPaintBox& GetCameraPaintBox() { return m_cameraPaintBox; }
     CAnimationCanvas& GetCanvas() { return m_canvas; }
+    CMediaPlayer& GetMainPlayer() { return m_mainPlayer; }
     CLiveControllerForm& GetLiveController() { return m_liveController; }
     CDataManagerForm& GetDataManager() { return m_dataManager; }
     CAboutForm& GetAboutForm() { return m_aboutForm; }
     CNewVersionForm& GetNewVersionForm() { return m_newVersionForm; }
+    CTimer& GetClockTimer() { return m_clockTimer; }
+    CNoticeReceiver& GetNoticeReceiver() { return m_noticeReceiver; }
     CTimer& GetUpdateCheckTimer() { return m_updateCheckTimer; }
 
 private:
+    // Host of the camera picture's capture, below the canvas.
+    CPaintBox m_cameraPaintBox;
     CAnimationCanvas m_canvas;
+    // The quiz video player, parked out of sight until a video plays.
+    CMediaPlayer m_mainPlayer;
     CLiveControllerForm m_liveController;
     CAboutForm m_aboutForm;
     CDataManagerForm m_dataManager;
+    CTimer m_clockTimer;
+    // Carries camera frames from the capture thread to the UI thread.
+    CNoticeReceiver m_noticeReceiver;
     CTimer m_updateCheckTimer;
     CNewVersionForm m_newVersionForm;
     CEventTarget m_target;

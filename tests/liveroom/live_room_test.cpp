@@ -5,6 +5,7 @@
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
 #include "platform/clock.h"
+#include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ protected:
         setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         m_app.SetConfigPath((m_root / "home" / "config.ini").string());
+        ptest::UseFakeMediaBackend();
         ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
     }
 
@@ -77,6 +79,49 @@ TEST_F(LiveRoomTest, CreationSetsCaptionTrayAndCloseBox) {
     EXPECT_TRUE(fs::exists(m_root / "home" / "src" / "data" / "live.db"));
     // Nothing is written at start: the room only reads its settings.
     EXPECT_FALSE(fs::exists(m_root / "home" / "config.ini"));
+}
+
+// The camera area lies under the whole room, the quiz player waits parked, silent and closed,
+// and the clock's timer exists bound to its number but does not run until the clock is shown.
+TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
+    OpenRoom();
+    const CPaintBox& cameraArea = m_room.GetCameraPaintBox();
+    ASSERT_TRUE(cameraArea.HasWindow());
+    EXPECT_EQ(cameraArea.GetLeft(), 0);
+    EXPECT_EQ(cameraArea.GetTop(), 0);
+    // Made with the window's size at creation, before any frame is known: the whole client.
+    EXPECT_EQ(cameraArea.GetWidth(), CLiveRoomForm::SIZE_ROOM_WIDTH);
+    EXPECT_EQ(cameraArea.GetHeight(), CLiveRoomForm::SIZE_ROOM_HEIGHT);
+
+    CMediaPlayer& player = m_room.GetMainPlayer();
+    ASSERT_TRUE(player.HasWindow());
+    EXPECT_EQ(player.GetLeft(), -1);
+    EXPECT_EQ(player.GetTop(), -1);
+    EXPECT_EQ(player.GetWidth(), 1);
+    EXPECT_EQ(player.GetHeight(), 1);
+    EXPECT_EQ(player.GetUiMode(), "none");
+    EXPECT_TRUE(player.IsStretchToFit());
+    EXPECT_TRUE(player.IsMute());
+    EXPECT_EQ(player.GetVolume(), 0);
+    EXPECT_TRUE(player.IsAutoStart());
+    EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+    const ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(player);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_TRUE(engine->muted);
+    EXPECT_EQ(engine->volume, 0);
+    EXPECT_EQ(engine->playCount, 0);
+    EXPECT_EQ(engine->openedUrl, "");
+
+    CTimer& clockTimer = m_room.GetClockTimer();
+    ASSERT_TRUE(clockTimer.HasWindow());
+    EXPECT_FALSE(clockTimer.IsRunning());
+    EXPECT_EQ(clockTimer.GetBoundTag(EVT_TIMER), TIMER_CLOCK);
+    // Until the clock is on the canvas a tick changes nothing.
+    clockTimer.SetInterval(1000);
+    ptest::AdvanceVirtualTime(1000);
+    clockTimer.SetInterval(0);
+    EXPECT_TRUE(m_room.GetCanvas().ListSprites().empty());
+    EXPECT_TRUE(m_room.HasWindow());
 }
 
 TEST_F(LiveRoomTest, ClientAndCanvasAreHeldAtTheCapturedSize) {
