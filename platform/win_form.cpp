@@ -14,8 +14,15 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,6 +30,91 @@ constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
 constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
 constexpr int SIZE_TRAY_STAND_IN = 40;
+
+// The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
+// Qt::Tool: a utility window is transient for the program and window managers treat it as a
+// helper (KWin hides those of inactive programs by default), while the live room must stay a
+// normal window that the broadcasting tool finds and captures. Qt has no API for the hint; Qt
+// keeps state atoms already on an unmapped window when it maps it, so the hint is written
+// before every map and, on a mapped window, asked of the window manager. Other platforms keep
+// the taskbar button.
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Before the window is mapped: the hint goes into the window's own state list.
+void WriteSkipTaskbarState(QWidget* w, bool on) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w)
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    const bool has = std::find(atoms.begin(), atoms.end(), skip) != atoms.end();
+    if (has == on)
+        return;
+    if (on)
+        atoms.push_back(skip);
+    else
+        std::erase(atoms, skip);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
+}
+
+// On a mapped window the window manager owns the state list: ask it to change the hint.
+void RequestSkipTaskbarState(QWidget* w, bool on) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w)
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE || !geometry) {
+        std::free(geometry);
+        return;
+    }
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = state;
+    message.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
+    message.data.data32[1] = skip;
+    message.data.data32[3] = 1; // from a normal application
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
 
 class CFormCore;
 
@@ -102,6 +194,12 @@ public:
         case QEvent::WindowActivate:
             RaiseFirstActivation();
             return false;
+        case QEvent::Show:
+            // Sent before the window is mapped; the window manager drops the state list of a
+            // window that was unmapped, so it is written again for every map.
+            if (noTaskbarButton && w->isWindow())
+                WriteSkipTaskbarState(w, true);
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
@@ -135,8 +233,6 @@ public:
             if (closeBox)
                 f |= Qt::WindowCloseButtonHint;
         }
-        if (noTaskbarButton && QGuiApplication::platformName() != QLatin1String("offscreen"))
-            f |= Qt::Tool;
         return f;
     }
 
@@ -491,8 +587,17 @@ void CWinForm::SetOuterSize(int width, int height) {
 
 void CWinForm::SetNoTaskbarButton(bool on) {
     RunOnUiThread([&] {
-        Core(*this).noTaskbarButton = on;
-        Core(*this).ApplyFlags();
+        auto& core = Core(*this);
+        if (core.noTaskbarButton == on)
+            return;
+        core.noTaskbarButton = on;
+        QWidget* w = core.widget.data();
+        if (!w)
+            return;
+        if (w->isVisible())
+            RequestSkipTaskbarState(w, on);
+        else if (w->testAttribute(Qt::WA_WState_Created))
+            WriteSkipTaskbarState(w, on);
     });
 }
 
