@@ -204,9 +204,14 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     if (::stat(path.c_str(), &info) == 0) {
         ok = ::fchmod(fd, info.st_mode & 07777) == 0;
     }
-    // The data must be on disk before the rename publishes it, or a power cut could leave an
-    // empty file under the old name.
-    ok = ok && WriteAll(fd, content) && ::fsync(fd) == 0;
+    // No fsync. The rename publishes only a complete file, so a crash of the program leaves the
+    // old or the new settings, and the kernel still writes its cache out afterwards. Against a
+    // power cut, ext4 with its default options (data=ordered, auto_da_alloc) writes a file's data
+    // before committing a rename that replaces another file, which gives the same old-or-new
+    // result. On file systems without that rule a power cut just after a write may cost the
+    // settings (an empty file reads as defaults); a flush here would instead put a disk flush on
+    // the UI thread twice for every mouse move of a sprite drag, which stalls the drag on air.
+    ok = ok && WriteAll(fd, content);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
     if (!ok) {
