@@ -76,6 +76,13 @@ public:
 
 TEST(WinFormTest, OpenTwiceGivesZeroAndReopenMakesANewWindowWithHandlersOnce) {
     CProbeForm form;
+    // Before the window exists only the constructor's tag-0 binding is there: a click reaches
+    // the handler with tag 0, which it ignores (it closes the window only for its real tag).
+    form.button.Click();
+    EXPECT_EQ(form.clickTags, std::vector<int>({0}));
+    EXPECT_EQ(form.destroyed, 0);
+    form.clickTags.clear();
+
     ASSERT_NE(form.Open(), 0);
     const CWinHandle first = form.GetHandle();
     EXPECT_NE(first, 0u);
