@@ -253,3 +253,19 @@ TEST_F(MediaPreviewTest, LatePlayerEventAfterDestructionReachesNothing) {
     fake->Emit(CMediaEvent::ENDED);
     EXPECT_EQ(fake->playCount, before);
 }
+
+TEST_F(MediaPreviewTest, MissingVideoGivesAnEmptyPlayerThatNeverPlays) {
+    const std::string path = PathOf("gone.mp4");
+    m_preview->ShowFile(path);
+    ExpectShown(CShown::PLAYER);
+    EXPECT_EQ(m_preview->GetFile(), path);
+    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), path);
+    ptest::CFakeMediaBackend& fake = Fake();
+    EXPECT_EQ(fake.openedUrl, ""); // nothing was handed to the engine
+    EXPECT_EQ(fake.playCount, 0);
+    // Whatever the engine says afterwards, the preview's loop never starts a missing file.
+    fake.Emit(CMediaEvent::LOADED);
+    fake.Emit(CMediaEvent::STOPPED);
+    EXPECT_EQ(fake.playCount, 0);
+    EXPECT_EQ(m_preview->GetPlayer().GetPlayState(), PLAYSTATE_UNDEFINED);
+}
