@@ -37,8 +37,10 @@ public:
     // Reads the row with the record's _id; false, with nothing changed, when there is no such
     // row or no database.
     bool Load();
-    // Takes over the round with that number on the date's day (an OLE date). Without such a
-    // round the record keeps every field and the result is false.
+    // Takes over the round with that number on the date's day (an OLE date), enabled or not;
+    // the first row found wins when a day holds the number twice. Without such a round the
+    // record keeps every field, _id included; the result (false then) lets the nine-grid panel
+    // tell that the round it listed is gone instead of mounting the one loaded before.
     bool LoadByDayAndIndex(double date, std::int32_t index);
     // Writes a new row from the record (the round is enabled).
     bool Insert();
