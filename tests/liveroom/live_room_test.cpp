@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -237,15 +238,28 @@ TEST_F(LiveRoomTest, HelpOpensTheUsageHelpPage) {
     EXPECT_TRUE(m_room.HasWindow());
 }
 
-TEST_F(LiveRoomTest, ExitDestroysTheRoomAndRemovesTheTrayIcon) {
-    OpenRoom();
-    Choose(IDM_TRAY_EXIT);
-    EXPECT_FALSE(m_room.HasWindow());
-    EXPECT_FALSE(ptest::GetTrayState(m_room).present);
-    EXPECT_FALSE(g_liveDatabase.IsOpen());
-    // The object outlives its window; a stray command afterwards does nothing.
-    m_room.OnTrayCommand(m_room, 0, IDM_TRAY_EXIT);
-    EXPECT_FALSE(m_room.HasWindow());
+// "退出" and the room's close box both end the room: tray icon gone, database closed.
+TEST_F(LiveRoomTest, ExitAndCloseBoxDestroyTheRoomAndRemoveTheTrayIcon) {
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ways[] = {
+        {"退出", [this] { Choose(IDM_TRAY_EXIT); }},
+        {"close box", [this] { ptest::UserCloseBox(m_room); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        OpenRoom();
+        ASSERT_TRUE(g_liveDatabase.IsOpen());
+        way.end();
+        ptest::RunUntilIdle();
+        EXPECT_FALSE(m_room.HasWindow());
+        EXPECT_FALSE(ptest::GetTrayState(m_room).present);
+        EXPECT_FALSE(g_liveDatabase.IsOpen());
+        // The object outlives its window; a stray command afterwards does nothing.
+        m_room.OnTrayCommand(m_room, 0, IDM_TRAY_EXIT);
+        EXPECT_FALSE(m_room.HasWindow());
+    }
 }
 
 TEST_F(LiveRoomTest, UpdateCheckIsArmedOnlyWhenNotOfferedToday) {

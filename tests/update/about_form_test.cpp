@@ -48,6 +48,7 @@ TEST_F(AboutFormTest, ShowsNameVersionAndAuthor) {
     EXPECT_FALSE(m_form.HasMaximizeBox());
     EXPECT_FALSE(m_form.HasMinimizeBox());
     EXPECT_TRUE(m_form.HasCloseBox());
+    EXPECT_EQ(m_form.GetBorderStyle(), CWinForm::BORDER_FIXED_DIALOG);
     EXPECT_TRUE(m_form.IsEscCloses());
     const struct {
         const CLabel& label;
