@@ -33,6 +33,11 @@ public:
         movie->setCacheMode(QMovie::CacheNone);
         QObject::connect(movie, &QMovie::frameChanged, widget,
                          [w = widget.data()] { w->update(); });
+        // The movie stops after the passes the file asks for (one pass without a loop block),
+        // while the live room loops every GIF without end: the view shows it as the room will.
+        // A single frame needs no restarts.
+        if (frameCount > 1)
+            QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
         movie->start();
         widget->update();
     }
@@ -147,3 +152,15 @@ bool CGifView::HasPicture() const {
 int CGifView::GetFrameCount() const {
     return ViewCore(*this).frameCount;
 }
+
+namespace ptest {
+
+int StepGifView(const CGifView& view) {
+    QMovie* movie = ViewCore(view).movie.data();
+    if (!movie || movie->state() == QMovie::NotRunning)
+        return -1;
+    movie->jumpToNextFrame();
+    return movie->state() == QMovie::NotRunning ? -1 : movie->currentFrameNumber();
+}
+
+} // namespace ptest

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// A window that shows a GIF animation (or a still picture), animating by itself. Drawing mode 3
+// A window that shows a GIF animation (or a still picture), animating by itself and looping
+// without end, whatever loop count the file carries. Drawing mode 3
 // stretches the frame over the whole view (aspect not kept); other modes centre it at its own
 // size. The background colour shows where no frame is drawn. Everything may be set before the
 // window exists.
@@ -30,3 +31,9 @@ public:
     bool HasPicture() const;
     int GetFrameCount() const;
 };
+
+namespace ptest {
+// Moves the view's animation on by one frame as its clock would; returns the frame shown
+// afterwards, -1 when the view is not animating.
+int StepGifView(const CGifView& view);
+} // namespace ptest

@@ -227,6 +227,38 @@ TEST(GifView, LoadsAnimationsAndClears) {
     form.Destroy();
 }
 
+// A GIF without a loop block asks for one pass; the view, like the live room, loops it anyway.
+// A still picture is not restarted.
+TEST(GifView, LoopsWithoutEndWhateverTheFileAsks) {
+    const std::vector<std::uint8_t> twoFramesNoLoopBlock = {
+        'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0x80,
+        0x80, 0x80, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C,
+        0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x51, 0x00,
+        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02,
+        0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x51, 0x00, 0x3B};
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    ASSERT_TRUE(view.Create(form, 0, 0, 20, 20));
+    ASSERT_TRUE(view.LoadData(twoFramesNoLoopBlock));
+    ASSERT_EQ(view.GetFrameCount(), 2);
+    std::vector<int> frames;
+    for (int i = 0; i < 5; ++i)
+        frames.push_back(ptest::StepGifView(view));
+    EXPECT_EQ(frames, (std::vector<int>{1, 0, 1, 0, 1}));
+
+    // One frame only: shown, and left alone once its pass is over.
+    std::vector<std::uint8_t> oneFrame(twoFramesNoLoopBlock.begin(),
+                                       twoFramesNoLoopBlock.begin() + 42);
+    oneFrame.push_back(0x3B);
+    ASSERT_TRUE(view.LoadData(oneFrame));
+    ASSERT_EQ(view.GetFrameCount(), 1);
+    ptest::StepGifView(view);
+    EXPECT_EQ(ptest::StepGifView(view), -1);
+    EXPECT_TRUE(view.HasPicture());
+    form.Destroy();
+}
+
 // The WAV reader takes only what the bytes hold.
 TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
     auto wav = [](int format, int channels, int bits, std::uint32_t dataLength, int dataBytes) {
