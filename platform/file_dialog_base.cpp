@@ -1,10 +1,12 @@
 #include "platform/file_dialog_base.h"
 
 #include "platform/control_core.h"
+#include "platform/font_qt.h"
 #include "platform/message_loop.h"
 #include "platform/platform_hooks.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QStringList>
 
@@ -53,7 +55,7 @@ bool RunOpenFile(CFileDialogBase& d, QWidget* parent) {
 bool RunFont(CFileDialogBase& d, QWidget* parent) {
     QFont preset;
     if (!d.font.face.empty())
-        preset.setFamily(QString::fromStdString(d.font.face));
+        preset.setFamily(ToInstalledFamily(d.font.face));
     if (d.font.sizePt > 0)
         preset.setPointSize(d.font.sizePt);
     preset.setBold(d.font.bold);
@@ -67,10 +69,19 @@ bool RunFont(CFileDialogBase& d, QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QFont chosen = dialog.selectedFont();
-    d.font.face = chosen.family().toStdString();
+    const std::string face = FromInstalledFamily(chosen.family());
+    // A family without a bold or italic style offers no way to change it in the dialog, so the
+    // preset's flag stands (the Song-style face has a single style; bold is drawn synthetically).
+    const QStringList styles = QFontDatabase::styles(chosen.family());
+    const bool sameFace = face == d.font.face;
+    const auto offers = [&styles](const char* word) {
+        return styles.filter(QLatin1String(word), Qt::CaseInsensitive).size() > 0;
+    };
+    d.font.bold = sameFace && !offers("bold") ? d.font.bold : chosen.bold();
+    d.font.italic =
+        sameFace && !offers("italic") && !offers("oblique") ? d.font.italic : chosen.italic();
+    d.font.face = face;
     d.font.sizePt = chosen.pointSize();
-    d.font.bold = chosen.bold();
-    d.font.italic = chosen.italic();
     d.font.underline = chosen.underline();
     d.font.strikeout = chosen.strikeOut();
     return true;

@@ -89,6 +89,19 @@ void InstallSubstitutions() {
 
 } // namespace
 
+QString ToInstalledFamily(const std::string& face) {
+    if (face == FONT_SYSTEM_FACE)
+        return QString::fromUtf8(FONT_SONG_SUBSTITUTE);
+    return QString::fromStdString(face);
+}
+
+std::string FromInstalledFamily(const QString& family) {
+    // The font database lists the family with its region suffix ("AR PL UMing CN", "... TW").
+    if (family.startsWith(QStringLiteral("AR PL UMing")))
+        return FONT_SYSTEM_FACE;
+    return family.toStdString();
+}
+
 int PointsToPixels(int points) {
     return static_cast<int>(std::lround(static_cast<double>(points) * GetScreenDpiY() / 72.0));
 }
