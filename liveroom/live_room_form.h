@@ -12,10 +12,28 @@
 #include "update/about_form.h"
 #include "update/new_version_form.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr int TIMER_CLOCK = 1;
 inline constexpr int TIMER_UPDATE_CHECK = 4;
+
+// The number bound with each live-room player's events, which tells its handlers which player
+// raised them: the quiz player, every course player, custom player i, product player i.
+inline constexpr int PLAYER_ID_MAIN = 1;
+inline constexpr int PLAYER_ID_COURSE = 2;
+inline constexpr int PLAYER_ID_CUSTOM_BASE = 100;
+inline constexpr int PLAYER_ID_PRODUCT_BASE = 1000;
+
+// Scopes of CLiveRoomForm::ClearSprites; any value other than the first two clears the base
+// layers only.
+inline constexpr int CLEAR_SCOPE_ALL = 0;
+inline constexpr int CLEAR_SCOPE_CONTENT = 1;
+inline constexpr int CLEAR_SCOPE_BASE = 2;
+
+// True unless the name is exactly one of the base layers "big", "time", "title", "elf", "vid".
+bool IsContentSpriteName(const std::string& name);
 
 // The live room: the program's main window, which the streamer's broadcasting tool captures.
 // Its whole client area is one canvas of exactly 450 x 800 on which every picture of the room is
@@ -55,6 +73,58 @@ public:
     void OpenDataManager();
     void OpenAboutForm();
 
+    // --- Layers and background ---
+    // Removes the named layers of a scope (CLEAR_SCOPE_*), each name's topmost sprite only; then
+    // whatever the scope stops the quiz video, removes the course and custom videos and reloads
+    // the background. Custom modules and emoticons survive every scope.
+    void ClearSprites(int scope);
+    // Removes the product videos; with reload > 0 the background is loaded again from settings.
+    void ResetBackground(int reload);
+    // Removes the clock layer and stops its timer.
+    void HideClock();
+
+    // --- Video players (over the canvas, silent, looping) ---
+    // The quiz video at (x, y), 416 x 234, when the file exists.
+    void PlayQuizVideo(const std::string& path, int x, int y);
+    // Parks the quiz player again when it shows a video.
+    void StopMainPlayer();
+    void AddCustomVideo(const std::string& path, int width, int height);
+    void AddProductVideo(const std::string& path, int x, int y, int width, int height);
+    void AddCourseVideo(const std::string& path);
+    // 1: the quiz and custom players take no mouse input; 0: they take it again.
+    void SetPlayersLocked(int locked);
+    // Destroys the custom-module videos (also when the streamer clears the custom modules).
+    void ClearCustomPlayers();
+    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCustomPlayers() const {
+        return m_customPlayers;
+    }
+    const std::vector<std::unique_ptr<CMediaPlayer>>& GetProductPlayers() const {
+        return m_productPlayers;
+    }
+    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCoursePlayers() const {
+        return m_coursePlayers;
+    }
+
+    int OnPlayStateChange(CObjectBase& sender, int playerId, int state);
+    int OnPlayerMouseDown(CObjectBase& sender, int playerId, int button, int shift, int x, int y);
+    int OnPlayerMouseMove(CObjectBase& sender, int playerId, int button, int shift, int x, int y);
+    int OnPlayerMouseUp(CObjectBase& sender, int playerId, int button, int shift, int x, int y);
+    int OnPlayerDoubleClick(CObjectBase& sender, int playerId);
+
+    // --- Mouse on the canvas (acting only on tag 1, bound by the creation handler) ---
+    int OnSpritePressed(CObjectBase& sender, int tag, int spriteId);
+    int OnCanvasMouseMove(CObjectBase& sender, int tag, int x, int y, int pressedId);
+    int OnSpriteRightDown(CObjectBase& sender, int tag, int spriteId);
+    int OnCanvasWheel(CObjectBase& sender, int tag, int steps);
+    int OnSpriteDoubleClick(CObjectBase& sender, int tag, int spriteId);
+    int OnCanvasButtonUp(CObjectBase& sender, int tag);
+
+    // The canvas raises a double click on a sprite before the double click on the canvas, and
+    // the latter starts the camera. A double click that just removed a custom module must not:
+    // the streamer is tidying the room on air. The canvas double-click handler asks this, which
+    // answers whether the double click being handled removed a custom module, and forgets it.
+    bool ConsumeCustomModuleRemoval();
+
     CPaintBox& GetCameraPaintBox() { return m_cameraPaintBox; }
     CAnimationCanvas& GetCanvas() { return m_canvas; }
     CMediaPlayer& GetMainPlayer() { return m_mainPlayer; }
@@ -80,6 +150,26 @@ private:
     CNoticeReceiver m_noticeReceiver;
     CTimer m_updateCheckTimer;
     CNewVersionForm m_newVersionForm;
+
+    // Id of the sprite the wheel scales: the last one right-clicked, 0 for none.
+    int m_scalingTarget = 0;
+    // Where the left button took hold of the dragged sprite or player, relative to its corner.
+    int m_dragOffsetX = 0;
+    int m_dragOffsetY = 0;
+    // The last mouse position on the canvas: where a press happens, as the press reports only
+    // the sprite under it.
+    int m_lastCanvasX = 0;
+    int m_lastCanvasY = 0;
+    // Set by a double click that removed a custom module, read by the canvas double click.
+    bool m_customModuleRemoved = false;
+    // Players of the custom modules, product slots and course, owned; emptying a list destroys
+    // its players and their windows.
+    std::vector<std::unique_ptr<CMediaPlayer>> m_customPlayers;
+    std::vector<std::unique_ptr<CMediaPlayer>> m_productPlayers;
+    std::vector<std::unique_ptr<CMediaPlayer>> m_coursePlayers;
+    // 1 while the left button drags a player.
+    int m_playerDragging = 0;
+
     CEventTarget m_target;
 };
 
