@@ -1,23 +1,31 @@
 #pragma once
 
 #include "controller/live_controller_form.h"
+#include "liveroom/clock_display.h"
 #include "manager/data_manager_form.h"
 #include "platform/animation_canvas.h"
+#include "platform/camera_graph.h"
 #include "platform/event_target.h"
 #include "platform/media_player.h"
 #include "platform/notice_receiver.h"
 #include "platform/panel_base.h"
+#include "platform/raster_image.h"
 #include "platform/timer.h"
 #include "platform/win_form.h"
 #include "update/about_form.h"
 #include "update/new_version_form.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 inline constexpr int TIMER_CLOCK = 1;
 inline constexpr int TIMER_UPDATE_CHECK = 4;
+// One camera frame for the live room: int1 is the capture session, the object a CByteBuffer of
+// JPEG bytes.
+inline constexpr int NOTICE_CAMERA_FRAME = 1000;
 
 // The number bound with each live-room player's events, which tells its handlers which player
 // raised them: the quiz player, every course player, custom player i, product player i.
@@ -133,10 +141,48 @@ public:
     CAboutForm& GetAboutForm() { return m_aboutForm; }
     CNewVersionForm& GetNewVersionForm() { return m_newVersionForm; }
     CTimer& GetClockTimer() { return m_clockTimer; }
+    CClockDisplay& GetClockDisplay() { return m_clock; }
     CNoticeReceiver& GetNoticeReceiver() { return m_noticeReceiver; }
     CTimer& GetUpdateCheckTimer() { return m_updateCheckTimer; }
 
+    // Camera (live_room_camera.cpp). StopCamera releases the capture in any state and joins its
+    // thread; every start stops first.
+    void StartCamera(bool wholeWindow);
+    void StopCamera();
+    bool StartCapture();
+    int OnCanvasDoubleClick(CObjectBase& sender, int tag);
+    int OnCameraFrame(CObjectBase& sender, int tag, const std::uint8_t* data, std::size_t size);
+    int OnNotice(CObjectBase& sender, int tag, int code, int int1, int int2,
+                 std::shared_ptr<CObjectBase> object);
+    int GetCameraSpriteId() const { return m_cameraSpriteId; }
+    CCameraGraph& GetCameraGraph() { return m_cameraGraph; }
+
 private:
+    // What one capture session works with. The UI thread writes it only while no capture thread
+    // runs (StopCamera joins first); while a session runs only its capture thread writes it.
+    struct CCameraSession {
+        int areaWidth = 0;
+        int areaHeight = 0;
+        int turned = 0;
+        int serial = 0;
+        // 0 x 0 until the first decodable frame of the session.
+        int frameTargetWidth = 0;
+        int frameTargetHeight = 0;
+        CRasterImage frameImage;
+    };
+
+    using CPlayerList = std::vector<std::unique_ptr<CMediaPlayer>>;
+
+    void LoadBackground();
+    void BindCanvasEvents(int tag);
+    void SetUpMainPlayer();
+    void BindPlayerEvents(CMediaPlayer& player, int playerId);
+    CMediaPlayer& AddListPlayer(CPlayerList& players, int playerId);
+    void StartListPlayer(CMediaPlayer& player, const std::string& path, bool disabled);
+    // The player an event's id names, or null for an id of no player.
+    CMediaPlayer* FindPlayer(int playerId);
+    static void DestroyPlayers(CPlayerList& players);
+
     // Host of the camera picture's capture, below the canvas.
     CPaintBox m_cameraPaintBox;
     CAnimationCanvas m_canvas;
@@ -145,6 +191,7 @@ private:
     CLiveControllerForm m_liveController;
     CAboutForm m_aboutForm;
     CDataManagerForm m_dataManager;
+    CClockDisplay m_clock;
     CTimer m_clockTimer;
     // Carries camera frames from the capture thread to the UI thread.
     CNoticeReceiver m_noticeReceiver;
@@ -171,6 +218,17 @@ private:
     int m_playerDragging = 0;
 
     CEventTarget m_target;
+
+    // Id of "vid": -1 when the camera is stopped, 0 before the first start.
+    int m_cameraSpriteId = 0;
+    // isRotate as read at the last start.
+    int m_cameraTurned = 0;
+    int m_cameraSerial = 0;
+    // Declared last so they are destroyed first: the graph joins the capture thread, which uses
+    // the sink, the session and the notice receiver.
+    CCameraSession m_cameraSession;
+    CSampleGrabberSink m_grabberSink;
+    CCameraGraph m_cameraGraph;
 };
 
 // Today's local date as the update check records it: "%d年%d月%d日", no leading zeros.
