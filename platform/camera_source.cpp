@@ -5,8 +5,6 @@
 #include <mutex>
 #include <thread>
 
-std::unique_ptr<CCameraSource> OpenFirstV4l2Source();
-
 struct ptest::CFakeCamera::CState {
     mutable std::mutex lock;
     std::condition_variable changed;

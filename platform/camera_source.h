@@ -31,6 +31,8 @@ public:
 // The first video capture device of the system (the lowest /dev/videoN that captures video), or
 // null when there is none. The device stays open until the source is destroyed.
 std::unique_ptr<CCameraSource> OpenFirstCameraSource();
+// The first V4L2 capture node, which OpenFirstCameraSource gives unless a test put a fake in.
+std::unique_ptr<CCameraSource> OpenFirstV4l2Source();
 
 namespace ptest {
 
