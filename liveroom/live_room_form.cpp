@@ -17,6 +17,10 @@ CLiveRoomForm::CLiveRoomForm() : m_target(this) {
     // The room is on air: a stray Esc must not close it.
     SetEscCloses(false);
     SetShowState(SHOW_NORMAL);
+    // Bound with tag 0 until the creation handler binds the real tags: nothing reacts to input
+    // before the room is built.
+    BindCanvasEvents(0);
+    BindPlayerEvents(m_mainPlayer, 0);
 }
 
 CLiveRoomForm::~CLiveRoomForm() {
@@ -46,26 +50,18 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
     m_cameraPaintBox.SendToBottom();
 
     m_canvas.Create(*this, 0, 0, SIZE_ROOM_WIDTH, SIZE_ROOM_HEIGHT);
+    BindCanvasEvents(1);
     m_canvas.BringToTop();
-    const std::string background = ReadConfigText("bg_image", "");
-    if (background.empty()) {
-        m_canvas.SetDefaultBackground();
-    } else {
-        m_canvas.SetBackgroundFile(background);
-    }
+    LoadBackground();
 
     // Parked out of sight, silent and closed until a quiz video plays in it.
     m_mainPlayer.Create(*this, -1, -1, 1, 1);
-    m_mainPlayer.SetUiMode("none");
-    m_mainPlayer.SetEnableContextMenu(false);
-    m_mainPlayer.SetStretchToFit(true);
-    m_mainPlayer.SetMute(true);
-    m_mainPlayer.SetVolume(0);
-    m_mainPlayer.SetAutoStart(true);
-    m_mainPlayer.Close();
+    SetUpMainPlayer();
 
     // Started by the clock when it is shown, not here.
+    m_clock.SetCanvas(m_canvas);
     m_clockTimer.Create(*this, 0, 0, 1, 1);
+    m_clock.SetClockTimer(m_clockTimer);
     m_clockTimer.Bind(EVT_TIMER, m_target, &CLiveRoomForm::OnTimer, TIMER_CLOCK);
 
     SetCloseBox(true);
@@ -95,7 +91,9 @@ int CLiveRoomForm::OnResized(CObjectBase&, int) {
 }
 
 int CLiveRoomForm::OnTimer(CObjectBase&, int tag) {
-    if (tag == TIMER_UPDATE_CHECK) {
+    if (tag == TIMER_CLOCK) {
+        m_clock.Tick();
+    } else if (tag == TIMER_UPDATE_CHECK) {
         // The check runs once per start.
         m_updateCheckTimer.SetInterval(0);
     }

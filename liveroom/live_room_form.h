@@ -135,6 +135,7 @@ public:
 
     CPaintBox& GetCameraPaintBox() { return m_cameraPaintBox; }
     CAnimationCanvas& GetCanvas() { return m_canvas; }
+    const CAnimationCanvas& GetCanvas() const { return m_canvas; }
     CMediaPlayer& GetMainPlayer() { return m_mainPlayer; }
     CLiveControllerForm& GetLiveController() { return m_liveController; }
     CDataManagerForm& GetDataManager() { return m_dataManager; }

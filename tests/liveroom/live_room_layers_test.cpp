@@ -1,0 +1,201 @@
+#include "liveroom/layers.h"
+#include "room_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class LiveRoomLayersTest : public CRoomFixture {
+protected:
+    // Every named layer once, a second magic-sensing result, a custom module, an emoticon (no
+    // name), the nine cells and the five product slots.
+    void FillRoom() {
+        const char* named[] = {"big", "time",      "title",   "elf",   "yanhuan",
+                               "vid", "sub_title", "edu_cec", "sq_01", "sq_02"};
+        for (const char* name : named) {
+            AddPicture(name, LAYER_CONTENT, 0, 0);
+        }
+        AddPicture("sq_02", LAYER_MAGIC_RESULT, 0, 0);
+        AddPicture("cus_1", LAYER_CUSTOM, 0, 0);
+        AddPicture("", LAYER_EMOTICON, 0, 0);
+        for (int cell = 0; cell < 9; ++cell) {
+            AddPicture("nice_" + std::to_string(cell), LAYER_NINE_GRID, 0, 0);
+        }
+        for (const char* slot : {"main", "one", "two", "three", "four"}) {
+            AddPicture(std::string("gds_") + slot, LAYER_PRODUCT, 0, 0);
+        }
+    }
+};
+
+TEST(IsContentSpriteName, OnlyTheFiveBaseNamesExactlyAreNotContent) {
+    const struct {
+        const char* name;
+        bool content;
+    } cases[] = {
+        {"big", false},  {"time", false},   {"title", false},    {"elf", false},
+        {"vid", false},  {"Big", true},     {"big_1", true},     {"times", true},
+        {"", true},      {"sq_01", true},   {"nice_0", true},    {"gds_main", true},
+        {"cus_1", true}, {"yanhuan", true}, {"sub_title", true}, {"vi", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsContentSpriteName(c.name), c.content) << '"' << c.name << '"';
+    }
+}
+
+TEST_F(LiveRoomLayersTest, EachScopeRemovesItsNamesTopmostOnly) {
+    const std::vector<std::string> always = {"", "cus_1"};
+    const std::vector<std::string> base = {"big", "elf", "time", "title", "vid"};
+    std::vector<std::string> content = {"edu_cec", "sq_01", "sq_02", "sub_title", "yanhuan"};
+    for (int cell = 0; cell < 9; ++cell) {
+        content.push_back("nice_" + std::to_string(cell));
+    }
+    for (const char* slot : {"main", "one", "two", "three", "four"}) {
+        content.push_back(std::string("gds_") + slot);
+    }
+    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        std::sort(a.begin(), a.end());
+        return a;
+    };
+    const struct {
+        int scope;
+        std::vector<std::string> survivors;
+    } cases[] = {
+        // One of the two "sq_02" goes: each name loses only its topmost sprite.
+        {CLEAR_SCOPE_ALL, join(always, {"sq_02"})},
+        {CLEAR_SCOPE_CONTENT, join(join(always, base), {"sq_02"})},
+        {CLEAR_SCOPE_BASE, join(join(always, content), {"sq_02"})},
+        {7, join(join(always, content), {"sq_02"})},
+        {-1, join(join(always, content), {"sq_02"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("scope " + std::to_string(c.scope));
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+            m_room.GetCanvas().RemoveSprite(sprite.id);
+        }
+        FillRoom();
+        m_room.ClearSprites(c.scope);
+        EXPECT_EQ(SortedNames(), c.survivors);
+    }
+}
+
+TEST_F(LiveRoomLayersTest, TheUpperOfTwoSpritesOfOneNameGoesFirst) {
+    const int lower = AddPicture("sq_02", LAYER_MAGIC_RESULT, 0, 0);
+    AddPicture("sq_02", LAYER_MAGIC_RESULT, 10, 10);
+    m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
+    const std::vector<CSpriteRecord> left = m_room.GetCanvas().ListSprites();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, lower);
+}
+
+// Whatever the scope, the quiz video stops and the course and custom videos go; the product
+// videos go with the background reload.
+TEST_F(LiveRoomLayersTest, EveryScopeStopsAndRemovesTheVideos) {
+    const std::string video = MakeFile("clip.mp4");
+    for (const int scope : {CLEAR_SCOPE_ALL, CLEAR_SCOPE_CONTENT, CLEAR_SCOPE_BASE, 9}) {
+        SCOPED_TRACE("scope " + std::to_string(scope));
+        m_room.PlayQuizVideo(video, 9, 130);
+        CMediaPlayer& mainPlayer = m_room.GetMainPlayer();
+        mainPlayer.Show();
+        m_room.AddCourseVideo(video);
+        m_room.AddCustomVideo(video, 160, 90);
+        m_room.AddProductVideo(video, 9, 300, 200, 100);
+        const CMediaPlayer course = *m_room.GetCoursePlayers()[0];
+        const CMediaPlayer custom = *m_room.GetCustomPlayers()[0];
+        const CMediaPlayer product = *m_room.GetProductPlayers()[0];
+
+        m_room.ClearSprites(scope);
+        ptest::RunUntilIdle();
+
+        EXPECT_FALSE(mainPlayer.IsVisible());
+        EXPECT_EQ(mainPlayer.GetLeft(), -1);
+        EXPECT_EQ(mainPlayer.GetTop(), -1);
+        EXPECT_EQ(mainPlayer.GetWidth(), 1);
+        EXPECT_EQ(mainPlayer.GetHeight(), 1);
+        EXPECT_EQ(mainPlayer.GetPlayState(), PLAYSTATE_UNDEFINED);
+        EXPECT_TRUE(m_room.GetCoursePlayers().empty());
+        EXPECT_TRUE(m_room.GetCustomPlayers().empty());
+        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        // Their windows went with them.
+        EXPECT_FALSE(course.HasWindow());
+        EXPECT_FALSE(custom.HasWindow());
+        EXPECT_FALSE(product.HasWindow());
+    }
+}
+
+TEST_F(LiveRoomLayersTest, ResetBackgroundRemovesOnlyProductVideos) {
+    const std::string video = MakeFile("clip.mp4");
+    for (const int reload : {0, 1}) {
+        SCOPED_TRACE("reload " + std::to_string(reload));
+        m_room.AddCourseVideo(video);
+        m_room.AddCustomVideo(video, 160, 90);
+        m_room.AddProductVideo(video, 9, 300, 200, 100);
+        m_room.AddProductVideo(video, 9, 420, 200, 100);
+        m_room.ResetBackground(reload);
+        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_EQ(m_room.GetCoursePlayers().size(), 1u);
+        EXPECT_EQ(m_room.GetCustomPlayers().size(), 1u);
+        m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
+    }
+}
+
+TEST_F(LiveRoomLayersTest, ClearingTheWholeRoomDetachesTheCameraPicture) {
+    AddPicture("vid", LAYER_CAMERA, 0, 0);
+    m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
+    EXPECT_NE(m_room.GetCameraSpriteId(), -1);
+    m_room.ClearSprites(CLEAR_SCOPE_ALL);
+    EXPECT_EQ(m_room.GetCameraSpriteId(), -1);
+    EXPECT_EQ(m_room.GetCanvas().FindSpriteByName("vid"), -1);
+}
+
+// The clock's timer ticks on through clears; only HideClock stops it, and a later show adds
+// exactly one clock again.
+TEST_F(LiveRoomLayersTest, ClockSurvivesContentClearsAndStopsOnlyWhenHidden) {
+    CAnimationCanvas& canvas = m_room.GetCanvas();
+    CTimer& timer = m_room.GetClockTimer();
+    const auto clockCount = [&] {
+        const std::vector<std::string> names = SortedNames();
+        return std::count(names.begin(), names.end(), "time");
+    };
+    m_room.GetClockDisplay().Show("宋体,13,0,0,0,0,0", 0);
+    ASSERT_EQ(clockCount(), 1);
+    EXPECT_EQ(timer.GetInterval(), 1000);
+
+    m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
+    EXPECT_EQ(clockCount(), 1);
+    EXPECT_TRUE(timer.IsRunning());
+
+    m_room.ClearSprites(CLEAR_SCOPE_ALL);
+    EXPECT_EQ(clockCount(), 0);
+    EXPECT_TRUE(timer.IsRunning());
+    ptest::AdvanceVirtualTime(3000);
+    EXPECT_EQ(clockCount(), 0);
+
+    m_room.HideClock();
+    EXPECT_FALSE(timer.IsRunning());
+
+    m_room.GetClockDisplay().Show("宋体,13,0,0,0,0,0", 0);
+    EXPECT_EQ(clockCount(), 1);
+    EXPECT_TRUE(timer.IsRunning());
+    m_room.HideClock();
+    EXPECT_EQ(canvas.FindSpriteByName("time"), -1);
+    EXPECT_FALSE(timer.IsRunning());
+}
+
+// Each tick of the room's clock timer rewrites the time on the canvas.
+TEST_F(LiveRoomLayersTest, ClockTimerTicksRewriteTheTime) {
+    CAnimationCanvas& canvas = m_room.GetCanvas();
+    m_room.GetClockDisplay().Show("宋体,13,0,0,0,0,0", 0);
+    const int id = canvas.FindSpriteByName("time");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(canvas.FindSprite(id)->text, "10:30");
+    ptest::AdvanceVirtualTime(1000);
+    EXPECT_EQ(canvas.FindSprite(id)->text, "10:30:1");
+    ptest::AdvanceVirtualTime(2000);
+    EXPECT_EQ(canvas.FindSprite(id)->text, "10:30:3");
+}
+
+} // namespace
