@@ -42,7 +42,9 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
         SetIcon(ICON_FALLBACK);
     }
     SetNoTaskbarButton(true);
+    m_noticeReceiver.Bind(EVT_NOTICE, m_target, &CLiveRoomForm::OnNotice, 1);
     SetTrayIcon(ICON_ROOM, productName);
+    m_grabberSink.Bind(EVT_CAMERA_FRAME, m_target, &CLiveRoomForm::OnCameraFrame, 1);
 
     StartLiveDatabase();
 
@@ -50,6 +52,7 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
     m_cameraPaintBox.SendToBottom();
 
     m_canvas.Create(*this, 0, 0, SIZE_ROOM_WIDTH, SIZE_ROOM_HEIGHT);
+    m_canvas.Bind(EVT_CANVAS_DBLCLK, m_target, &CLiveRoomForm::OnCanvasDoubleClick, 1);
     BindCanvasEvents(1);
     m_canvas.BringToTop();
     LoadBackground();
@@ -102,6 +105,7 @@ int CLiveRoomForm::OnTimer(CObjectBase&, int tag) {
 
 int CLiveRoomForm::OnDestroying(CObjectBase&, int) {
     SetTrayIcon(0, "");
+    StopCamera();
     CloseLiveDatabase();
     return 0;
 }
