@@ -392,6 +392,44 @@ TEST_F(NineGridDisplayTest, DrawEndsCleanlyWithoutItsGrid) {
     }
 }
 
+// The loop runs during the waits: another draw request then, or the panel's window closing,
+// must not disturb the draw under way.
+TEST_F(NineGridDisplayTest, TheDrawRunsToItsEndWhatTheLoopDoesMeanwhile) {
+    const struct {
+        const char* name;
+        bool destroyButton;
+    } cases[] = {
+        {"a second draw asked for", false},
+        {"the button's window destroyed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_button.HasWindow()) {
+            ASSERT_TRUE(m_button.Create(m_room, 0, 0, 60, 24));
+        }
+        MountSeeded(MakeItems(9));
+        const int winner = static_cast<int>(m_grid.GetShuffleText().find('5'));
+        size_t innerWaits = 0;
+        At(500, [&] {
+            if (c.destroyButton) {
+                m_button.Destroy();
+            } else {
+                const size_t before = ptest::GetPumpLog().size();
+                m_grid.Draw(1, m_button);
+                innerWaits = ptest::GetPumpLog().size() - before;
+            }
+        });
+        ptest::ClearPumpLog();
+        m_grid.Draw(5, m_button);
+        EXPECT_EQ(innerWaits, 0u);
+        EXPECT_EQ(ptest::GetPumpLog(), ExpectedDrawWaits(winner));
+        const std::vector<CSpriteRecord> left = ListGridSprites();
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_EQ(left[0].name, "nice_" + std::to_string(winner));
+        EXPECT_FALSE(m_button.IsDisabled());
+    }
+}
+
 TEST_F(NineGridDisplayTest, ClearRemovesTheGridAndTheFireworks) {
     MountSeeded(MakeItems(9));
     m_grid.Draw(2, m_button);
