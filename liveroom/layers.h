@@ -30,10 +30,8 @@ inline constexpr const char* SPRITE_CLOCK = "time";
 inline constexpr const char* SPRITE_FIREWORKS = "yanhuan";
 inline constexpr const char* SPRITE_ELF = "elf";
 
-// Product slots in the order they are placed; each sprite is SPRITE_PRODUCT_PREFIX + slot.
-// Not inline: data/product_layout.h has a global of the same name and another type, and two
-// inline variables of one name are merged at link time, whatever their types.
-constexpr const char* PRODUCT_SLOT_NAMES[5] = {"main", "one", "two", "three", "four"};
+// Product slots are PRODUCT_SLOT_NAMES of data/product_layout.h; each sprite is
+// SPRITE_PRODUCT_PREFIX + slot.
 
 // The nine-grid has nine cells, named SPRITE_NINE_GRID_PREFIX + position 0..8, row by row.
 inline constexpr int NINE_GRID_CELL_COUNT = 9;

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "data/product_layout.h"
 #include "liveroom/layers.h"
 #include "liveroom/live_room_form.h"
 
@@ -35,8 +36,8 @@ void RemoveContent(CAnimationCanvas& canvas) {
     for (int cell = 0; cell < NINE_GRID_CELL_COUNT; ++cell) {
         RemoveTopmostByName(canvas, SPRITE_NINE_GRID_PREFIX + std::to_string(cell));
     }
-    for (const char* slot : PRODUCT_SLOT_NAMES) {
-        RemoveTopmostByName(canvas, std::string(SPRITE_PRODUCT_PREFIX) + slot);
+    for (const std::string_view slot : PRODUCT_SLOT_NAMES) {
+        RemoveTopmostByName(canvas, std::string(SPRITE_PRODUCT_PREFIX).append(slot));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "liveroom/product_display.h"
 
+#include "data/product_layout.h"
 #include "liveroom/display_element.h"
 #include "liveroom/layers.h"
 #include "liveroom/live_room_form.h"
@@ -121,8 +122,8 @@ void CProductDisplay::Show() {
     if (m_room != nullptr) {
         m_room->ResetBackground(0);
     }
-    for (const char* slot : PRODUCT_SLOT_NAMES) {
-        PlaceSlot(slot);
+    for (const std::string_view slot : PRODUCT_SLOT_NAMES) {
+        PlaceSlot(std::string(slot));
     }
 }
 
@@ -166,8 +167,8 @@ void CProductDisplay::Clear() {
     if (m_room != nullptr) {
         m_room->ResetBackground(1);
     }
-    for (const char* slot : PRODUCT_SLOT_NAMES) {
-        const int id = m_canvas.FindSpriteByName(GetSlotSpriteName(slot));
+    for (const std::string_view slot : PRODUCT_SLOT_NAMES) {
+        const int id = m_canvas.FindSpriteByName(GetSlotSpriteName(std::string(slot)));
         if (id >= 0) {
             m_canvas.RemoveSprite(id);
         }
