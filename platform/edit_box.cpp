@@ -4,12 +4,41 @@
 #include "platform/message_loop.h"
 #include "platform/platform_hooks.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
+
+std::atomic<int> g_editBeeps{0};
+
+bool IsNumberKey(QChar c) {
+    return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+// The number at the start of the text ("12abc" reads 12), as the spin arrows see it.
+bool ReadLeadingNumber(const QString& text, long long& number) {
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))
+        ++end;
+    const qsizetype digitsStart = end;
+    while (end < t.size() && t[end] >= QLatin1Char('0') && t[end] <= QLatin1Char('9') &&
+           end - digitsStart < 12)
+        ++end;
+    if (end == digitsStart)
+        return false;
+    bool ok = false;
+    number = t.left(end).toLongLong(&ok);
+    return ok;
+}
 
 class CEditCore : public CCoreOf<CEditCore> {
 public:
@@ -32,7 +61,82 @@ public:
             if (auto core = weak.lock())
                 static_cast<CEditCore&>(*core).OnChanged(now);
         });
+        if (hasSpin)
+            AddSpinArrows(edit);
         return edit;
+    }
+
+    bool FilterEvent(QWidget* w, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            PlaceSpinArrows(w);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (hasSpin && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            Spin(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (inputMode != CEditBox::INPUT_NUMBER)
+            return false;
+        for (QChar c : key->text()) {
+            if (c.isPrint() && !IsNumberKey(c)) {
+                ++g_editBeeps;
+                QApplication::beep();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The arrows live inside the line edit at its right end, so the edit keeps its geometry.
+    void AddSpinArrows(QLineEdit* edit) {
+        if (edit->findChild<QToolButton*>(QStringLiteral("spinUp")))
+            return;
+        std::weak_ptr<CControlCore> weak = shared_from_this();
+        for (int step : {1, -1}) {
+            auto* arrow = new QToolButton(edit);
+            arrow->setObjectName(step > 0 ? QStringLiteral("spinUp") : QStringLiteral("spinDown"));
+            arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+            arrow->setAutoRepeat(true);
+            arrow->setFocusPolicy(Qt::NoFocus);
+            arrow->setCursor(Qt::ArrowCursor);
+            QObject::connect(arrow, &QToolButton::clicked, arrow, [weak, step] {
+                if (auto core = weak.lock())
+                    static_cast<CEditCore&>(*core).Spin(step);
+            });
+            arrow->show();
+        }
+        PlaceSpinArrows(edit);
+    }
+    static void PlaceSpinArrows(QWidget* w) {
+        auto* up = w->findChild<QToolButton*>(QStringLiteral("spinUp"));
+        auto* down = w->findChild<QToolButton*>(QStringLiteral("spinDown"));
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (!up || !down || !edit)
+            return;
+        const int arrowWidth = std::min(16, std::max(w->height(), 1));
+        const int half = w->height() / 2;
+        up->setGeometry(w->width() - arrowWidth, 0, arrowWidth, half);
+        down->setGeometry(w->width() - arrowWidth, half, arrowWidth, w->height() - half);
+        edit->setTextMargins(0, 0, arrowWidth, 0);
+    }
+
+    // One arrow step: the text's number (the last step's value when the text holds none)
+    // moves by one and is clamped into the range; an unchanged value writes nothing.
+    void Spin(int step) {
+        auto* edit = qobject_cast<QLineEdit*>(widget.data());
+        if (!edit || !edit->isEnabled())
+            return;
+        long long current = spinPosition;
+        ReadLeadingNumber(edit->text(), current);
+        const long long next = std::clamp(current + step, static_cast<long long>(spinMin),
+                                          static_cast<long long>(spinMax));
+        spinPosition = static_cast<int>(next);
+        const QString shown = QString::number(next);
+        if (edit->text() != shown)
+            edit->setText(shown); // raises EVT_TEXT_CHANGED through textChanged
     }
     void WriteText(QWidget* w, const std::string& t) override {
         const QString value = QString::fromStdString(t);
@@ -83,6 +187,11 @@ public:
     bool readOnly = false;
     int maxLength = 0;
     bool programSet = false;
+    int inputMode = CEditBox::INPUT_ANY;
+    bool hasSpin = false;
+    int spinMin = 0;
+    int spinMax = 100;
+    int spinPosition = 0;
 };
 
 CEditCore& Core(const CWinControl& c) {
@@ -129,6 +238,40 @@ int CEditBox::GetMaxLength() const {
     return Core(*this).maxLength;
 }
 
+void CEditBox::SetInputMode(int mode) {
+    Core(*this).inputMode = mode;
+}
+
+int CEditBox::GetInputMode() const {
+    return Core(*this).inputMode;
+}
+
+void CEditBox::SetSpinRange(int minimum, int maximum) {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        core.spinMin = std::min(minimum, maximum);
+        core.spinMax = std::max(minimum, maximum);
+        core.spinPosition = std::clamp(core.spinPosition, core.spinMin, core.spinMax);
+        if (!core.hasSpin)
+            core.spinPosition = core.spinMin;
+        core.hasSpin = true;
+        if (auto* line = qobject_cast<QLineEdit*>(core.widget.data()))
+            core.AddSpinArrows(line);
+    });
+}
+
+bool CEditBox::HasSpin() const {
+    return Core(*this).hasSpin;
+}
+
+int CEditBox::GetSpinMinimum() const {
+    return Core(*this).spinMin;
+}
+
+int CEditBox::GetSpinMaximum() const {
+    return Core(*this).spinMax;
+}
+
 void CEditBox::MoveCaretToEnd() {
     RunOnUiThread([&] {
         auto& core = Core(*this);
@@ -155,3 +298,11 @@ void CEditBox::ShowBalloonTip(const std::string& title, const std::string& text)
         QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), shown, w);
     });
 }
+
+namespace ptest {
+
+int GetEditBeepCount() {
+    return g_editBeeps;
+}
+
+} // namespace ptest

@@ -6,8 +6,15 @@
 
 // A text box. Typing raises EVT_TEXT_CHANGED; SetText raises it too for a single-line box (the
 // program unbinds around its own SetText where that matters) and not for a multi-line one.
+// A single-line box may carry up-down spin arrows: each step reads the text's number, moves
+// it by one within the spin range and writes it back (raising EVT_TEXT_CHANGED), also in a
+// read-only box. The text itself may hold a number outside the range.
 class CEditBox : public CWinControl {
 public:
+    static constexpr int INPUT_ANY = 0;
+    // Only digits, "-" and "." can be typed; another printable key is refused with a beep.
+    static constexpr int INPUT_NUMBER = 4;
+
     CEditBox();
     CEditBox(const CEditBox& other) = default;
     CEditBox& operator=(const CEditBox& other) = default;
@@ -21,8 +28,24 @@ public:
     void SetMaxLength(int units);
     int GetMaxLength() const;
 
+    // INPUT_ANY or INPUT_NUMBER; pasted text is not filtered.
+    void SetInputMode(int mode);
+    int GetInputMode() const;
+
+    // Gives a single-line box spin arrows (also after its window exists) and sets or changes
+    // their range; the ends are ordered. The text is left as it is.
+    void SetSpinRange(int minimum, int maximum);
+    bool HasSpin() const;
+    int GetSpinMinimum() const;
+    int GetSpinMaximum() const;
+
     // Caret to the end of the text.
     void MoveCaretToEnd();
     // A balloon tip at the edit box (recorded under test).
     void ShowBalloonTip(const std::string& title, const std::string& text);
 };
+
+namespace ptest {
+// Beeps of refused keys since the program started (compare before and after).
+int GetEditBeepCount();
+} // namespace ptest

@@ -3,6 +3,7 @@
 #include "platform/control_core.h"
 
 #include <QGroupBox>
+#include <QWheelEvent>
 
 namespace {
 
@@ -13,6 +14,20 @@ public:
     void WriteText(QWidget* w, const std::string& t) override {
         static_cast<QGroupBox*>(w)->setTitle(QString::fromStdString(t));
     }
+    bool FilterEvent(QWidget*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        // High-resolution wheels report parts of a notch; they add up to whole notches.
+        wheelRest += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        const int notches = wheelRest / 120;
+        wheelRest -= notches * 120;
+        if (notches != 0)
+            Raise(EVT_MOUSE_WHEEL, notches);
+        event->accept();
+        return true;
+    }
+
+    int wheelRest = 0;
 };
 
 } // namespace

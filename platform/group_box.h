@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/control_events.h"
 #include "platform/win_control.h"
 
 // A frame with a caption that contains child controls (placed relative to the group box).
+// The mouse wheel over it (or over a child that does not take the wheel) raises
+// EVT_MOUSE_WHEEL with the notches; the group box does not scroll by itself.
 class CGroupBox : public CWinControl {
 public:
     CGroupBox();

@@ -4,25 +4,39 @@
 #include "platform/sound_player.h"
 
 #include "platform/button_base.h"
+#include "platform/checked_list_box.h"
 #include "platform/clock.h"
+#include "platform/color_button.h"
 #include "platform/combo_box.h"
 #include "platform/control_core.h"
+#include "platform/date_picker.h"
 #include "platform/edit_box.h"
 #include "platform/message_loop.h"
 #include "platform/message_loop_internal.h"
 #include "platform/platform_hooks.h"
+#include "platform/radio_button.h"
+#include "platform/scroll_bar.h"
+#include "platform/tab_control.h"
 #include "platform/timer.h"
 #include "platform/win_form.h"
 #include "platform/windowed_app.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 
 namespace ptest {
@@ -197,6 +211,10 @@ void CancelColor() {
     Push(s);
 }
 
+void AnswerNoColor() {
+    AnswerColor(CColorButton::COLOR_NONE);
+}
+
 int GetPendingAnswerCount() {
     return static_cast<int>(Seams().answers.size());
 }
@@ -273,6 +291,11 @@ void FireTimer(CTimer& timer) {
 void UserClick(CWinControl& control) {
     if (!CanUserReach(control))
         return;
+    if (dynamic_cast<CRadioButton*>(&control) || dynamic_cast<CColorButton*>(&control)) {
+        if (auto* widget = qobject_cast<QAbstractButton*>(WidgetOf(control)))
+            widget->click();
+        return;
+    }
     if (auto* button = dynamic_cast<CButtonBase*>(&control))
         button->Click();
 }
@@ -288,7 +311,13 @@ void UserType(CEditBox& edit, const std::string& text) {
     if (!CanUserReach(edit) || edit.IsReadOnly())
         return;
     QWidget* w = WidgetOf(edit);
-    const QString typed = QString::fromStdString(text);
+    QString typed = QString::fromStdString(text);
+    if (edit.GetInputMode() == CEditBox::INPUT_NUMBER) {
+        // Typing goes through the key filter: refused characters never arrive.
+        typed.removeIf([](QChar c) {
+            return c.isPrint() && !c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.');
+        });
+    }
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         line->selectAll();
         line->insert(typed); // keeps the maximum length as typing does
@@ -344,6 +373,100 @@ void UserMove(CWinForm& form, int left, int top) {
         return;
     w->move(left, top);
     form.GetCore().SyncGeometryFromWidget();
+}
+
+void UserKeys(CEditBox& edit, const std::string& text) {
+    if (!CanUserReach(edit))
+        return;
+    const QString keys = QString::fromStdString(text);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QWidget* w = WidgetOf(edit);
+        if (!w)
+            return;
+        // A surrogate pair is one key.
+        const qsizetype length = keys[i].isHighSurrogate() && i + 1 < keys.size() ? 2 : 1;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, keys.mid(i, length));
+        QCoreApplication::sendEvent(w, &press);
+        i += length - 1;
+    }
+}
+
+void UserSpin(CEditBox& edit, int steps) {
+    if (!CanUserReach(edit))
+        return;
+    const QString name = steps > 0 ? QStringLiteral("spinUp") : QStringLiteral("spinDown");
+    for (int i = 0; i < std::abs(steps); ++i) {
+        QWidget* w = WidgetOf(edit);
+        auto* arrow = w ? w->findChild<QToolButton*>(name) : nullptr;
+        if (!arrow)
+            return;
+        arrow->click();
+    }
+}
+
+void UserSelectRow(CCheckedListBox& list, int row) {
+    auto* widget = qobject_cast<QListWidget*>(WidgetOf(list));
+    if (!CanUserReach(list) || !widget || row < 0 || row >= widget->count())
+        return;
+    widget->setCurrentRow(row);
+}
+
+void UserToggleRow(CCheckedListBox& list, int row) {
+    auto* widget = qobject_cast<QListWidget*>(WidgetOf(list));
+    if (!CanUserReach(list) || !widget || row < 0 || row >= widget->count())
+        return;
+    // A click on the mark presses the row (selecting it) and toggles on release.
+    widget->setCurrentRow(row);
+    if (QListWidgetItem* item = widget->item(row))
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void UserDoubleClickRow(CCheckedListBox& list, int row) {
+    auto* widget = qobject_cast<QListWidget*>(WidgetOf(list));
+    if (!CanUserReach(list) || !widget)
+        return;
+    QPointF at(2, widget->viewport()->height() - 2.0);
+    if (row >= 0 && row < widget->count()) {
+        widget->setCurrentRow(row);
+        at = widget->visualItemRect(widget->item(row)).center();
+    }
+    QWidget* viewport = widget->viewport();
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+void UserSelectTab(CTabControl& tab, int index) {
+    QWidget* w = WidgetOf(tab);
+    auto* bar =
+        w ? w->findChild<QTabBar*>(QStringLiteral("tabs"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!CanUserReach(tab) || !bar || index < 0 || index >= bar->count())
+        return;
+    bar->setCurrentIndex(index);
+}
+
+void UserSetDate(CDatePicker& picker, int year, int month, int day) {
+    auto* edit = qobject_cast<QDateTimeEdit*>(WidgetOf(picker));
+    if (!CanUserReach(picker) || !edit)
+        return;
+    edit->setDate(QDate(year, month, day));
+}
+
+void UserScroll(CScrollBar& bar, int position) {
+    auto* widget = qobject_cast<QScrollBar*>(WidgetOf(bar));
+    if (!CanUserReach(bar) || !widget)
+        return;
+    widget->setValue(position);
+}
+
+void UserWheel(CWinControl& control, int notches) {
+    QWidget* w = WidgetOf(control);
+    if (!CanUserReach(control))
+        return;
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
 }
 
 void InstallSeams() {

@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+class CCheckedListBox;
 class CComboBox;
+class CDatePicker;
 class CEditBox;
+class CScrollBar;
+class CTabControl;
 class CWinForm;
 class CTimer;
 
@@ -30,6 +34,8 @@ void AnswerFont(const CFileDialogBase::CFontPart& font);
 void CancelFont();
 void AnswerColor(std::uint32_t colorref);
 void CancelColor();
+// The colour button's transparent entry ("no colour").
+void AnswerNoColor();
 int GetPendingAnswerCount();
 
 enum class CModalCallKind { MESSAGE_BOX, OPEN_FILE, FONT, COLOR };
@@ -105,6 +111,25 @@ void UserPressEsc(CWinForm& form);
 void UserActivate(CWinForm& form);
 void UserResize(CWinForm& form, int outerWidth, int outerHeight);
 void UserMove(CWinForm& form, int left, int top);
+// Radio buttons check themselves and uncheck their group; a colour button asks the modal seam
+// (AnswerColor / AnswerNoColor / CancelColor) through UserClick as well.
+// Key by key through the box's own key handling (the number input mode refuses keys here).
+void UserKeys(CEditBox& edit, const std::string& text);
+// Clicks the up (steps > 0) or down arrow of a spin edit |steps| times.
+void UserSpin(CEditBox& edit, int steps);
+// Check list: selects the row; toggles the row's check mark (selecting it first); double
+// clicks the row (row -1: below the rows).
+void UserSelectRow(CCheckedListBox& list, int row);
+void UserToggleRow(CCheckedListBox& list, int row);
+void UserDoubleClickRow(CCheckedListBox& list, int row);
+void UserSelectTab(CTabControl& tab, int index);
+// Picks a day in the calendar; the picker keeps its time of day.
+void UserSetDate(CDatePicker& picker, int year, int month, int day);
+// Drags the scroll box to the position (clamped by the bar).
+void UserScroll(CScrollBar& bar, int position);
+// Turns the mouse wheel over the control by notches (positive away from the user); the event
+// goes on to the parents as Qt sends it.
+void UserWheel(CWinControl& control, int notches);
 
 // --- Installed by the shared test main -------------------------------------------------------
 void InstallSeams();
