@@ -460,13 +460,20 @@ void UserScroll(CScrollBar& bar, int position) {
 }
 
 void UserWheel(CWinControl& control, int notches) {
-    QWidget* w = WidgetOf(control);
     if (!CanUserReach(control))
         return;
+    // Qt hands a sent wheel event to its receiver only; a real wheel goes on to the parents
+    // until one takes it, which is what a frame of tiles relies on.
+    QWidget* w = WidgetOf(control);
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w, &event);
+    const QPointF global = w->mapToGlobal(at);
+    for (QWidget* target = w; target; target = target->parentWidget()) {
+        QWheelEvent event(target->mapFromGlobal(global), global, QPoint(), QPoint(0, notches * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+        if (event.isAccepted() || target->isWindow())
+            break;
+    }
 }
 
 void InstallSeams() {

@@ -1,0 +1,70 @@
+#include "platform/color_button.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+class CHiddenHost : public CWinForm {
+public:
+    CHiddenHost() { SetVisible(false); }
+};
+
+TEST(ColorButtonTest, ProgramValuesAndNoColour) {
+    struct CCase {
+        const char* name;
+        std::uint32_t set;
+        std::uint32_t got;
+    };
+    const CCase cases[] = {
+        {"black", 0, 0},
+        {"red", 0x0000FF, 0x0000FF},
+        {"minus one is no colour", static_cast<std::uint32_t>(-1), CColorButton::COLOR_NONE},
+        {"transparent entry", 0xFF000000, CColorButton::COLOR_NONE},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColorButton button;
+        button.SetColor(c.set);
+        EXPECT_EQ(button.GetColor(), c.got);
+    }
+}
+
+TEST(ColorButtonTest, UserChoiceGoesThroughTheColourDialog) {
+    CHiddenHost host;
+    ASSERT_NE(host.Open(), 0);
+    CColorButton button;
+    button.SetColor(0x123456); // held before the window
+    std::vector<std::uint32_t> changes;
+    button.Bind(EVT_COLOR_CHANGED, [&](CObjectBase&, int) {
+        changes.push_back(button.GetColor());
+        return 0;
+    });
+    ASSERT_TRUE(button.Create(host, 0, 0, 40, 20));
+    EXPECT_EQ(button.GetColor(), 0x123456u);
+
+    ptest::AnswerColor(0x00FF00);
+    ptest::UserClick(button);
+    ptest::CancelColor();
+    ptest::UserClick(button);
+    ptest::AnswerNoColor();
+    ptest::UserClick(button);
+    button.SetColor(0x0000FF);
+
+    EXPECT_EQ(changes, (std::vector<std::uint32_t>{0x00FF00, CColorButton::COLOR_NONE}));
+    EXPECT_EQ(button.GetColor(), 0x0000FFu);
+    const auto& calls = ptest::GetModalCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].presetColor, 0x123456u);
+    EXPECT_EQ(calls[1].presetColor, 0x00FF00u) << "the dialog starts at the current colour";
+
+    button.SetDisabled(true);
+    ptest::UserClick(button); // takes no click, asks nothing
+    EXPECT_EQ(ptest::GetModalCalls().size(), 3u);
+}
+
+} // namespace
