@@ -92,8 +92,14 @@ public:
         QListWidget* list = List();
         if (!list)
             return;
-        const int row = list->currentRow();
-        const int now = row >= 0 && list->item(row)->isSelected() ? row : -1;
+        // The selection may be reported before the current row moves; read the selection.
+        const QList<QListWidgetItem*> chosen = list->selectedItems();
+        QListWidgetItem* current = list->currentItem();
+        int now = -1;
+        if (current && current->isSelected())
+            now = list->row(current);
+        else if (!chosen.isEmpty())
+            now = list->row(chosen.first());
         if (now == selected)
             return;
         selected = now;

@@ -1,7 +1,10 @@
 #include "platform/checked_list_box.h"
+#include "platform/control_core.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +114,19 @@ TEST_F(CheckedListBoxTest, UserActionsNeedAWindowAndAnEnabledList) {
     ptest::UserDoubleClickRow(list, 0);
     EXPECT_FALSE(list.IsChecked(0));
     EXPECT_TRUE(log.empty());
+}
+
+// The space bar toggles the selected row through the list's own item handling, which Qt
+// reports like a program change; it must still reach the owner.
+TEST_F(CheckedListBoxTest, SpaceBarTogglesTheSelectedRow) {
+    Fill();
+    ASSERT_TRUE(list.Create(host, 0, 0, 200, 200));
+    ptest::UserSelectRow(list, 3);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(list.GetCore().widget.data(), &space);
+    const std::vector<std::string> expected = {"select 3", "check 3 on"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(list.IsChecked(3));
 }
 
 } // namespace
