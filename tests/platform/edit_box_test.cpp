@@ -1,7 +1,10 @@
+#include "platform/control_core.h"
 #include "platform/edit_box.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +86,23 @@ TEST_F(EditBoxTest, SpinRangeChangesAtRunTime) {
     late.SetSpinRange(0, 3600);
     ptest::UserSpin(late, -1);
     EXPECT_EQ(late.GetText(), "2");
+}
+
+TEST_F(EditBoxTest, ArrowKeysStepLikeTheSpinArrows) {
+    CEditBox seconds;
+    seconds.SetSpinRange(0, 3600);
+    seconds.SetText("3");
+    CEditBox plain;
+    plain.SetText("3");
+    for (CEditBox* edit : {&seconds, &plain}) {
+        ASSERT_TRUE(edit->Create(host, 0, 0, 80, 20));
+        for (int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit->GetCore().widget.data(), &press);
+        }
+    }
+    EXPECT_EQ(seconds.GetText(), "4");
+    EXPECT_EQ(plain.GetText(), "3");
 }
 
 TEST_F(EditBoxTest, SpinNeedsAnEnabledWindow) {
