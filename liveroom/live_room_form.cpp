@@ -99,6 +99,12 @@ int CLiveRoomForm::OnTimer(CObjectBase&, int tag) {
     } else if (tag == TIMER_UPDATE_CHECK) {
         // The check runs once per start.
         m_updateCheckTimer.SetInterval(0);
+        // Starting the installer ends the program the way closing the room does.
+        m_newVersionForm.Bind(EVT_NEW_VERSION_INSTALLING, [this](CObjectBase&, int) {
+            Destroy();
+            return 0;
+        });
+        m_newVersionForm.CheckForUpdate();
     }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,8 +71,6 @@ public:
         Stop();
         ptest::SetHttpRoute("", "");
         SSL_CTX_free(m_context);
-        EVP_PKEY_free(m_caKey);
-        X509_free(m_caCert);
         std::filesystem::remove_all(m_folder);
     }
 
@@ -138,6 +137,29 @@ private:
         return cert;
     }
 
+    // Keys and certificates are made once per host and run: RSA key generation is slow.
+    struct CCredentials {
+        EVP_PKEY* caKey = nullptr;
+        X509* caCert = nullptr;
+        EVP_PKEY* leafKey = nullptr;
+        X509* leafCert = nullptr;
+    };
+    static const CCredentials& GetCredentials(const std::string& host) {
+        static std::mutex lock;
+        static std::map<std::string, CCredentials> made;
+        std::lock_guard guard(lock);
+        CCredentials& credentials = made[host];
+        if (credentials.caKey == nullptr) {
+            credentials.caKey = EVP_RSA_gen(2048);
+            credentials.caCert =
+                MakeCertificate(credentials.caKey, "Plumvane Test CA", nullptr, nullptr, true, "");
+            credentials.leafKey = EVP_RSA_gen(2048);
+            credentials.leafCert = MakeCertificate(credentials.leafKey, host, credentials.caCert,
+                                                   credentials.caKey, false, host);
+        }
+        return credentials;
+    }
+
     void MakeCertificates() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "plumvane-https-XXXXXX").string();
@@ -145,18 +167,13 @@ private:
             std::abort();
         m_folder = pattern;
         m_caFile = m_folder + "/ca.pem";
-        m_caKey = EVP_RSA_gen(2048);
-        m_caCert = MakeCertificate(m_caKey, "Plumvane Test CA", nullptr, nullptr, true, "");
-        EVP_PKEY* leafKey = EVP_RSA_gen(2048);
-        X509* leaf = MakeCertificate(leafKey, m_host, m_caCert, m_caKey, false, m_host);
+        const CCredentials& credentials = GetCredentials(m_host);
         std::FILE* file = std::fopen(m_caFile.c_str(), "w");
-        PEM_write_X509(file, m_caCert);
+        PEM_write_X509(file, credentials.caCert);
         std::fclose(file);
         m_context = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(m_context, leaf);
-        SSL_CTX_use_PrivateKey(m_context, leafKey);
-        X509_free(leaf);
-        EVP_PKEY_free(leafKey);
+        SSL_CTX_use_certificate(m_context, credentials.leafCert);
+        SSL_CTX_use_PrivateKey(m_context, credentials.leafKey);
     }
 
     bool Send(SSL* ssl, const char* data, std::size_t size) {
@@ -233,8 +250,6 @@ private:
     std::string m_host;
     std::string m_folder;
     std::string m_caFile;
-    EVP_PKEY* m_caKey = nullptr;
-    X509* m_caCert = nullptr;
     SSL_CTX* m_context = nullptr;
     int m_listen = -1;
     int m_port = 0;

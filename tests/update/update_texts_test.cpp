@@ -1,0 +1,118 @@
+#include "update/update_key.h"
+#include "update/update_texts.h"
+#include "update_fixture.h"
+#include "util/utf16.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(UpdateTextsTest, ReleaseNotesSkipBlankItems) {
+    struct CCase {
+        std::string body;
+        std::string notes;
+    };
+    const std::vector<CCase> cases = {
+        {"a;b;", "更新内容:\r\na;\r\nb;\r\n"},
+        {"a; ;b", "更新内容:\r\na;\r\nb;\r\n"},
+        {" 修复崩溃 \r\n;\t;新增功能", "更新内容:\r\n修复崩溃;\r\n新增功能;\r\n"},
+        {"", "更新内容:\r\n"},
+        {";;;", "更新内容:\r\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.body);
+        EXPECT_EQ(FormatReleaseNotes("更新内容:", test.body), test.notes);
+    }
+}
+
+TEST(UpdateTextsTest, ReleaseDateInTheLongChineseStyle) {
+    struct CCase {
+        std::string day;
+        std::string text;
+    };
+    const std::vector<CCase> cases = {
+        {"2026-12-09", "2026年12月9日"},
+        {"2026-12-09 10:30:00", "2026年12月9日10时30分"},
+        {"2026-12-09 10:00:00", "2026年12月9日10时"},
+        {"2026/1/2 3:04:05", "2026年1月2日3时4分5秒"},
+        {"2026年12月9日", "2026年12月9日"},
+        {"2026.12.9", "2026年12月9日"},
+        // Unreadable or impossible dates fall back to the first day of the year 100.
+        {"garbage", "100年1月1日"},
+        {"", "100年1月1日"},
+        {"2026-02-30", "100年1月1日"},
+        {"2026-13-01", "100年1月1日"},
+        {"20261-12-09", "100年1月1日"},
+        {"2026-12", "100年1月1日"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.day);
+        EXPECT_EQ(FormatReleaseDate(test.day), test.text);
+    }
+}
+
+TEST(UpdateTextsTest, MegabytesRoundHalfUpToTwoDecimals) {
+    struct CCase {
+        std::int64_t bytes;
+        std::string text;
+    };
+    const std::vector<CCase> cases = {
+        {0, "0"},           {1048576, "1"}, {1572864, "1.5"}, {26528972, "25.3"}, // 25.29999... MB
+        {5243, "0.01"},                                                           // 0.0050003 MB
+        {5200, "0"},                                                              // 0.00496 MB
+        {-1572864, "-1.5"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.bytes);
+        EXPECT_EQ(FormatMegabytes(test.bytes), test.text);
+    }
+}
+
+TEST(UpdateTextsTest, VersionTextFromUtf16LeHex) {
+    EXPECT_EQ(DecodeVersionText("32002E0030002E003000"), "2.0.0");
+    EXPECT_EQ(DecodeVersionText("32002e0030002e003000"), "2.0.0");
+    // A trailing odd digit is ignored, a 0 character ends the text.
+    EXPECT_EQ(DecodeVersionText("32002E0030002E0030003"), "2.0.0");
+    EXPECT_EQ(DecodeVersionText("320000003300"), "2");
+    EXPECT_EQ(DecodeVersionText(HexOfUtf16Le(u"二版")), "二版");
+    EXPECT_EQ(DecodeVersionText(""), "");
+}
+
+TEST(UpdateTextsTest, DownloadAddressOnlyFromWholeHttpsCipher) {
+    const auto& key = CTestUpdateKey::Get();
+    const std::u16string shortAddress = u"https://dl.plumvane.com/setup.run";
+    std::u16string longAddress = u"https://dl.plumvane.com/";
+    while (longAddress.size() < 300)
+        longAddress += u"安装包";
+    const std::string longCipher = key.EncipherAddress(longAddress);
+    ASSERT_EQ(longCipher.size(), 2u * 2 * 512);
+
+    std::string corrupted = longCipher;
+    corrupted[10] = corrupted[10] == 'A' ? 'B' : 'A';
+    struct CCase {
+        const char* name;
+        std::string hex;
+        std::string address;
+    };
+    const std::vector<CCase> cases = {
+        {"one block", key.EncipherAddress(shortAddress), "https://dl.plumvane.com/setup.run"},
+        {"two blocks", longCipher, Utf16ToUtf8(longAddress)},
+        {"a corrupted block", corrupted, ""},
+        {"last block cut short", longCipher.substr(0, longCipher.size() - 64), ""},
+        {"not hexadecimal", std::string(1024, 'Z'), ""},
+        {"empty", "", ""},
+        {"plain http", key.EncipherAddress(u"http://dl.plumvane.com/setup.run"), ""},
+        {"a control character", key.EncipherAddress(u"https://dl.plumvane.com/a\nb"), ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(DecryptDownloadAddress(key.publicPem, test.hex), test.address);
+    }
+    // A cipher made for another key opens to nothing.
+    EXPECT_EQ(DecryptDownloadAddress(g_updatePublicKey, cases[0].hex), "");
+}
+
+} // namespace
