@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
 #include "platform/message_loop.h"
+#include "platform/platform_hooks.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -90,6 +91,14 @@ int CHttpClient::OnTransferInfo(void* data, std::int64_t dlTotal, std::int64_t d
 }
 
 void* CHttpClient::OpenHandle(const std::string& url, CTransfer& transfer) const {
+    {
+        // Under the test seams only a server a test routed to is ever reached, never the
+        // real network (a room test that lets the update timer fire must stay offline).
+        auto& route = Route();
+        std::lock_guard guard(route.lock);
+        if (GetPlatformHooks().runProgram && route.connectTo.empty())
+            return nullptr;
+    }
     CURL* curl = curl_easy_init();
     if (!curl)
         return nullptr;
