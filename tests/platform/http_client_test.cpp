@@ -100,6 +100,15 @@ TEST_F(HttpClientTest, GetOfAnHttpAddressIsRefused) {
     EXPECT_TRUE(server.GetRequests().empty());
 }
 
+TEST_F(HttpClientTest, TestsNeverReachTheRealNetwork) {
+    CTestHttpsServer server([](auto&, auto&) { return CTestReply{200, {}, "x"}; });
+    ptest::SetHttpRoute("", "");
+    CHttpClient client;
+    EXPECT_EQ(client.Get(ADDRESS).status, 0);
+    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
+    EXPECT_TRUE(server.GetRequests().empty());
+}
+
 TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsProgress) {
     const std::string content(300000, 'k');
     CTestHttpsServer server([&](auto&, auto&) {
