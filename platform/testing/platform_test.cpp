@@ -1,5 +1,7 @@
 #include "platform/testing/platform_test.h"
 
+#include "platform/camera_source.h"
+#include "platform/http_client.h"
 #include "platform/media_player.h"
 #include "platform/sound_player.h"
 
@@ -513,6 +515,9 @@ void ResetSeams() {
     g_mainWindow = 0;
     SetMediaBackendFactory(nullptr);
     ClearPlayedSounds();
+    // A test never reaches the machine's camera or the network unless it routes them itself.
+    UseFakeCamera(nullptr);
+    SetHttpRoute("", "");
 }
 
 } // namespace ptest
