@@ -1,0 +1,110 @@
+#pragma once
+
+#include "data/course_record.h"
+#include "manager/query_list_panel.h"
+#include "platform/button_base.h"
+#include "platform/edit_box.h"
+#include "platform/event_target.h"
+#include "platform/group_box.h"
+#include "platform/label.h"
+#include "platform/list_view.h"
+#include "platform/panel_base.h"
+#include "widgets/media_preview.h"
+
+#include <cstdint>
+#include <string>
+
+// The data manager's page of courses: the stored courses listed on the left, one course (a
+// title and an ordered list of sections, each a name, a picture or video and a script) edited
+// on the right.
+class CCourseEditor : public CPanelBase {
+public:
+    // Button tags.
+    static constexpr int TAG_PICK_MATERIAL = 1;
+    static constexpr int TAG_ADD_SECTION = 2;
+    static constexpr int TAG_SAVE = 3;
+    static constexpr int TAG_MOVE_UP = 10;
+    static constexpr int TAG_MOVE_DOWN = 11;
+    static constexpr int TAG_CLEAR_SECTIONS = 12;
+    static constexpr int TAG_CANCEL_EDIT = 13;
+    static constexpr int TAG_CANCEL_SECTION = 14;
+    static constexpr int TAG_DELETE_SECTION = 15;
+
+    CCourseEditor();
+    ~CCourseEditor() override;
+    CCourseEditor(const CCourseEditor&) = delete;
+    CCourseEditor& operator=(const CCourseEditor&) = delete;
+
+    CQueryListPanel& GetListPanel() { return m_listPanel; }
+    const CCourseRecord& GetCourse() const { return m_course; }
+    std::int32_t GetEditedSection() const { return m_editedSection; }
+
+    void RefreshList();
+    void UpdateSectionButtons();
+    void RaiseStatusText(const std::string& text);
+    void ResetFields();
+
+    int OnCreate(CObjectBase& sender, int tag);
+    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
+    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
+    int OnQueryRequested(CObjectBase& sender, int tag);
+    int OnListOpen(CObjectBase& sender, int tag, int id);
+    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
+    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
+                          int state);
+    int OnResize(CObjectBase& sender, int tag);
+    int OnButton(CObjectBase& sender, int tag);
+    int OnSectionDoubleClick(CObjectBase& sender, int tag);
+    int OnSectionClicked(CObjectBase& sender, int tag);
+
+    // The controls, for tests.
+    CEditBox& GetTitleBox() { return m_titleBox; }
+    CGroupBox& GetSectionGroup() { return m_sectionGroup; }
+    CListView& GetSectionList() { return m_sectionList; }
+    CPushButton& GetMoveUpButton() { return m_moveUpButton; }
+    CEditBox& GetRowsBox() { return m_rowsBox; }
+    CPushButton& GetMoveDownButton() { return m_moveDownButton; }
+    CPushButton& GetDeleteButton() { return m_deleteButton; }
+    CPushButton& GetClearButton() { return m_clearButton; }
+    CEditBox& GetSectionNameBox() { return m_sectionNameBox; }
+    CMediaPreview& GetPreview() { return m_preview; }
+    CPushButton& GetPickButton() { return m_pickButton; }
+    CPushButton& GetAddButton() { return m_addButton; }
+    CPushButton& GetSectionCancelButton() { return m_sectionCancelButton; }
+    CEditBox& GetScriptBox() { return m_scriptBox; }
+    CPushButton& GetSaveButton() { return m_saveButton; }
+    CPushButton& GetCancelEditButton() { return m_cancelEditButton; }
+
+private:
+    void PickMaterial();
+    void AddSection();
+    void MoveSection(bool up);
+    void DeleteSection();
+    void ClearSections();
+    void CancelSection();
+    void SaveCourse();
+
+    CQueryListPanel m_listPanel;
+    CLabel m_titleCaption;
+    CEditBox m_titleBox;
+    CGroupBox m_sectionGroup;
+    CListView m_sectionList;
+    CPushButton m_moveUpButton;
+    CEditBox m_rowsBox;
+    CPushButton m_moveDownButton;
+    CPushButton m_deleteButton;
+    CPushButton m_clearButton;
+    CLabel m_nameCaption;
+    CEditBox m_sectionNameBox;
+    CMediaPreview m_preview;
+    CPushButton m_pickButton;
+    CPushButton m_addButton;
+    CPushButton m_sectionCancelButton;
+    CLabel m_scriptCaption;
+    CEditBox m_scriptBox;
+    CPushButton m_saveButton;
+    CPushButton m_cancelEditButton;
+    std::int32_t m_editedSection = -1;
+    CCourseRecord m_course;
+    CEventTarget m_target;
+};

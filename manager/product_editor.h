@@ -1,0 +1,99 @@
+#pragma once
+
+#include "data/product_record.h"
+#include "manager/query_list_panel.h"
+#include "platform/button_base.h"
+#include "platform/combo_box.h"
+#include "platform/edit_box.h"
+#include "platform/event_target.h"
+#include "platform/label.h"
+#include "platform/panel_base.h"
+#include "widgets/media_preview.h"
+
+#include <array>
+#include <string>
+
+// The data manager's page of products: the stored products listed on the left, one product
+// edited on the right (name, background, price, layout with its demo of the five slots, live
+// script). Outcomes go to the data manager's status bar through EVT_EDITOR_STATUS.
+class CProductEditor : public CPanelBase {
+public:
+    CProductEditor();
+    ~CProductEditor() override;
+    CProductEditor(const CProductEditor&) = delete;
+    CProductEditor& operator=(const CProductEditor&) = delete;
+
+    CQueryListPanel& GetListPanel() { return m_listPanel; }
+    const CProductRecord& GetProduct() const { return m_product; }
+
+    void RaiseStatusText(const std::string& text);
+    // The eight layout names with their numbers; item 0 selected.
+    void FillLayoutNames();
+    // Takes the layout box's selection as the product's layout and arranges the demo by it.
+    int ApplyLayout(CObjectBase& sender, int tag);
+    // Back to a new, empty product.
+    void ResetFields();
+    // A picture or video for a slot; empty when the streamer cancelled.
+    std::string PickMediaFile(const CWinControl& owner);
+
+    int OnCreate(CObjectBase& sender, int tag);
+    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
+    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
+    int OnQueryRequested(CObjectBase& sender, int tag);
+    int OnListOpen(CObjectBase& sender, int tag, int id);
+    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
+    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
+                          int state);
+    int OnResize(CObjectBase& sender, int tag);
+    int OnFieldEdited(CObjectBase& sender, int tag);
+    int OnBackgroundClicked(CObjectBase& sender, int tag);
+    int OnButtonClicked(CObjectBase& sender, int tag);
+    // Tags are the button tags minus 10: 11-15 pick a slot, 16-20 clear one, 21 save,
+    // 22 cancel, 23 background.
+    void OnButton(int action);
+
+    // The controls, for the data manager and for tests.
+    CEditBox& GetNameBox() { return m_nameBox; }
+    CEditBox& GetPriceBox() { return m_priceBox; }
+    CEditBox& GetScriptBox() { return m_scriptBox; }
+    CPanel& GetBackgroundBox() { return m_backgroundBox; }
+    CPushButton& GetBackgroundButton() { return m_backgroundButton; }
+    CComboBox& GetLayoutBox() { return m_layoutBox; }
+    CMediaPreview& GetSlotPreview(int slot) { return *m_previews[slot]; }
+    CPushButton& GetPickButton(int slot) { return m_pickButtons[slot]; }
+    CPushButton& GetClearButton(int slot) { return m_clearButtons[slot]; }
+    CPushButton& GetSaveButton() { return m_saveButton; }
+    CPushButton& GetCancelButton() { return m_cancelButton; }
+
+private:
+    void BindListEvents(int tag);
+    void PickBackground(const CWinControl& owner);
+    void SaveProduct();
+    void ArrangeDemo(int way);
+
+    CQueryListPanel m_listPanel;
+    CLabel m_nameCaption;
+    CEditBox m_nameBox;
+    CLabel m_backgroundCaption;
+    CPanel m_backgroundBox;
+    CPushButton m_backgroundButton;
+    CLabel m_priceCaption;
+    CEditBox m_priceBox;
+    CLabel m_layoutCaption;
+    CComboBox m_layoutBox;
+    CLabel m_demoCaption;
+    CMediaPreview m_mainPreview;
+    CMediaPreview m_onePreview;
+    CMediaPreview m_twoPreview;
+    CMediaPreview m_threePreview;
+    CMediaPreview m_fourPreview;
+    std::array<CMediaPreview*, 5> m_previews{};
+    std::array<CPushButton, 5> m_pickButtons;
+    std::array<CPushButton, 5> m_clearButtons;
+    CLabel m_scriptCaption;
+    CEditBox m_scriptBox;
+    CPushButton m_saveButton;
+    CPushButton m_cancelButton;
+    CProductRecord m_product;
+    CEventTarget m_target;
+};

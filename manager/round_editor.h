@@ -1,0 +1,132 @@
+#pragma once
+
+#include "data/nine_grid_round_record.h"
+#include "manager/query_list_panel.h"
+#include "platform/button_base.h"
+#include "platform/date_picker.h"
+#include "platform/edit_box.h"
+#include "platform/event_target.h"
+#include "platform/group_box.h"
+#include "platform/label.h"
+#include "platform/list_view.h"
+#include "platform/panel_base.h"
+#include "widgets/media_preview.h"
+
+#include <cstdint>
+#include <string>
+
+// The prize being edited on the round page: a new one (row index -1) or the prize of a row of
+// the prize list.
+class CNineGridPrizeItem : public CObjectBase {
+public:
+    std::int32_t rowIndex = -1;
+    std::string name;
+    std::string imagePath;
+    double value = 0;
+
+    void Reset();
+    std::string GetImagePath() const { return imagePath; }
+    bool operator==(const CNineGridPrizeItem& other) const;
+};
+
+// The data manager's page of nine-grid rounds: the stored rounds listed on the left, one round
+// (day, number, name, at least eight prizes, notes) edited on the right.
+class CNineGridRoundEditor : public CPanelBase {
+public:
+    // Button tags.
+    static constexpr int TAG_PRIZE_DELETE = 10;
+    static constexpr int TAG_PRIZE_EDIT = 11;
+    static constexpr int TAG_PICK_PICTURE = 21;
+    static constexpr int TAG_PRIZE_ADD = 31;
+    static constexpr int TAG_SAVE = 41;
+    static constexpr int TAG_PRIZE_CLEAR_ALL = 91;
+    static constexpr int TAG_PRIZE_CANCEL = 92;
+    static constexpr int TAG_ROUND_CANCEL = 93;
+
+    CNineGridRoundEditor();
+    ~CNineGridRoundEditor() override;
+    CNineGridRoundEditor(const CNineGridRoundEditor&) = delete;
+    CNineGridRoundEditor& operator=(const CNineGridRoundEditor&) = delete;
+
+    CQueryListPanel& GetListPanel() { return m_listPanel; }
+    const CNineGridRoundRecord& GetRound() const { return m_round; }
+    const CNineGridPrizeItem& GetPrize() const { return m_prize; }
+
+    void RaiseStatusText(const std::string& text);
+    void ResetRound();
+    int UpdateItemButtons(CObjectBase& sender, int tag);
+    void UpdateItemButtonsByRows();
+
+    int OnCreate(CObjectBase& sender, int tag);
+    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
+    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
+    int OnQueryRequested(CObjectBase& sender, int tag);
+    int OnListOpen(CObjectBase& sender, int tag, int id);
+    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
+    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
+                          int state);
+    int OnResize(CObjectBase& sender, int tag);
+    int OnDateChanged(CObjectBase& sender, int tag);
+    int OnItemDoubleClick(CObjectBase& sender, int tag);
+    int OnButton(CObjectBase& sender, int tag);
+
+    // The controls, for tests.
+    CDatePicker& GetDatePicker() { return m_datePicker; }
+    CEditBox& GetRoundNumberBox() { return m_roundNumberBox; }
+    CEditBox& GetRoundNameBox() { return m_roundNameBox; }
+    CListView& GetItemList() { return m_itemList; }
+    CPushButton& GetDeleteButton() { return m_deleteButton; }
+    CPushButton& GetEditButton() { return m_editButton; }
+    CPushButton& GetClearAllButton() { return m_clearAllButton; }
+    CEditBox& GetItemNameBox() { return m_itemNameBox; }
+    CMediaPreview& GetPicturePreview() { return m_picturePreview; }
+    CPushButton& GetPickPictureButton() { return m_pickPictureButton; }
+    CEditBox& GetValueBox() { return m_valueBox; }
+    CPushButton& GetAddButton() { return m_addButton; }
+    CPushButton& GetPrizeCancelButton() { return m_prizeCancelButton; }
+    CEditBox& GetNotesBox() { return m_notesBox; }
+    CPushButton& GetSaveButton() { return m_saveButton; }
+    CPushButton& GetRoundCancelButton() { return m_roundCancelButton; }
+
+private:
+    std::int32_t ProposeRoundNumber() const;
+    void ShowProposedRoundNumber();
+    void PickPicture();
+    void AddPrize();
+    void LoadPrize(int row);
+    void DeletePrize();
+    void ClearPrizes();
+    void CancelPrize();
+    void SaveRound();
+    void ClearRecord();
+    void RenumberRows();
+
+    CDatePicker m_datePicker;
+    CQueryListPanel m_listPanel;
+    CLabel m_dateCaption;
+    CLabel m_roundNumberCaption;
+    CEditBox m_roundNumberBox;
+    CLabel m_roundNameCaption;
+    CEditBox m_roundNameBox;
+    CGroupBox m_prizeGroup;
+    CListView m_itemList;
+    CPushButton m_deleteButton;
+    CPushButton m_editButton;
+    CPushButton m_clearAllButton;
+    CLabel m_itemNameCaption;
+    CEditBox m_itemNameBox;
+    CLabel m_pictureCaption;
+    CMediaPreview m_picturePreview;
+    CPushButton m_pickPictureButton;
+    CLabel m_valueCaption;
+    CEditBox m_valueBox;
+    CPushButton m_addButton;
+    CPushButton m_prizeCancelButton;
+    CLabel m_notesCaption;
+    CEditBox m_notesBox;
+    CPushButton m_saveButton;
+    CPushButton m_roundCancelButton;
+    CNineGridPrizeItem m_prize;
+    CNineGridRoundRecord m_round;
+    CEventTarget m_target;
+};
