@@ -66,7 +66,8 @@ public:
     CPushButton& GetCancelButton() { return m_cancelButton; }
 
 private:
-    void BindListEvents(int tag);
+    // Tag 0 before the window exists, the real tags from its creation on.
+    void BindControlEvents(bool created);
     void PickBackground(const CWinControl& owner);
     void SaveProduct();
     void ArrangeDemo(int way);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/live_database.h"
+#include "platform/clock.h"
+#include "platform/media_player.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+#include "util/auto_layout.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// An editor page in a shown form over a fresh live.db in a temp program folder, with the clock
+// frozen at 2024-03-01 15:30:00 and every status text the page raises recorded.
+template <class Editor> class CEditorPageTest : public ::testing::Test {
+protected:
+    static constexpr std::int64_t STAMP_NOW = 20240301153000;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("plumvane_m2_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
+                    "_" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        ::setenv("PLUMVANE_HOME", m_folder.c_str(), 1);
+        ptest::EnableVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});
+        ptest::UseFakeMediaBackend();
+        ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
+
+        ASSERT_NE(m_form.Open(), 0);
+        m_form.Move(0, 0, 1600, 900);
+        InitAutoLayout(20);
+        m_editor = std::make_unique<Editor>();
+        m_editor->Bind(EVT_EDITOR_STATUS, [this](CObjectBase&, int, const std::string& text) {
+            m_status.push_back(text);
+            return 0;
+        });
+        ASSERT_TRUE(m_editor->Create(m_form, 0, 0, 1500, 850));
+    }
+
+    void TearDown() override {
+        m_editor.reset();
+        m_form.Destroy();
+        SetMediaBackendFactory(nullptr);
+        CloseLiveDatabase();
+        ptest::DisableVirtualTime();
+        ::unsetenv("PLUMVANE_HOME");
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    // A small solid-grey BMP in the temp folder; returns its path.
+    std::string WritePicture(const std::string& name) const {
+        std::vector<std::uint8_t> bytes = {'B', 'M', 78, 0, 0, 0, 0,  0, 0, 0, 54, 0, 0, 0,
+                                           40,  0,   0,  0, 4, 0, 0,  0, 2, 0, 0,  0, 1, 0,
+                                           24,  0,   0,  0, 0, 0, 24, 0, 0, 0, 0,  0, 0, 0,
+                                           0,   0,   0,  0, 0, 0, 0,  0, 0, 0, 0,  0};
+        bytes.resize(bytes.size() + 24, 0x80);
+        const std::filesystem::path path = m_folder / name;
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    static bool RunSql(const std::string& sql) { return g_liveDatabase.Execute(sql) == 0; }
+
+    // Every row of a query, its columns joined by "|".
+    static std::vector<std::string> QueryRows(const std::string& sql) {
+        std::vector<std::string> rows;
+        CSqlStatement statement = g_liveDatabase.RunQuery(sql);
+        while (statement.Step() == SQL_STEP_ROW) {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(statement.GetHandle()); ++column)
+                row += (column ? "|" : "") + statement.ColumnText(column);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // Title and text of each balloon shown since the first `from` ones.
+    static std::vector<std::string> BalloonTexts(std::size_t from = 0) {
+        std::vector<std::string> texts;
+        const auto& balloons = ptest::GetBalloons();
+        for (std::size_t i = from; i < balloons.size(); ++i)
+            texts.push_back(balloons[i].title + balloons[i].text);
+        return texts;
+    }
+
+    std::string LastStatus() const { return m_status.empty() ? std::string() : m_status.back(); }
+
+    // The texts of the page's list panel, top to bottom.
+    std::vector<std::string> ListedRows() {
+        std::vector<std::string> rows;
+        CCheckedListBox& list = m_editor->GetListPanel().GetList();
+        for (int row = 0; row < list.GetCount(); ++row)
+            rows.push_back(list.GetItemText(row));
+        return rows;
+    }
+
+    std::filesystem::path m_folder;
+    CWinForm m_form;
+    std::unique_ptr<Editor> m_editor;
+    std::vector<std::string> m_status;
+};
