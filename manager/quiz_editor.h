@@ -1,0 +1,84 @@
+#pragma once
+
+#include "data/quiz_question_record.h"
+#include "manager/query_list_panel.h"
+#include "platform/button_base.h"
+#include "platform/edit_box.h"
+#include "platform/event_target.h"
+#include "platform/label.h"
+#include "platform/panel_base.h"
+#include "widgets/media_preview.h"
+
+#include <string>
+
+inline constexpr const char* TEXT_QUIZ_ADDED = "一个题目成功添加";
+inline constexpr const char* TEXT_QUIZ_ADD_FAILED = "添加题目失败";
+inline constexpr const char* TEXT_QUIZ_UPDATED =
+    "题目修改成功,修改后的数据将保存为当前日期中，可以今天中查找";
+
+// The data manager's page for quiz questions: the question list on the left, and on the right
+// one question's title, picture or video, answer and live script. Saving stamps the question
+// with the time of the save, so it is listed under the day it was last edited and is open again.
+class CQuizEditor : public CPanelBase {
+public:
+    static constexpr int TAG_PICK = 1;
+    static constexpr int TAG_SAVE = 2;
+    static constexpr int TAG_CANCEL = 3;
+    static constexpr int TAG_LIST = 1;
+
+    CQuizEditor();
+    ~CQuizEditor() override;
+    CQuizEditor(const CQuizEditor&) = delete;
+    CQuizEditor& operator=(const CQuizEditor&) = delete;
+
+    int RaiseStatusText(const std::string& text);
+
+    int OnCreate(CObjectBase& sender, int tag);
+    int OnResize(CObjectBase& sender, int tag);
+    int OnButton(CObjectBase& sender, int tag);
+    int OnQuestionOpen(CObjectBase& sender, int tag, int id);
+    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
+    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
+                          int state);
+    int OnListPanelLayout(CObjectBase& sender, int tag, int x, int y, int width, int height);
+    int OnQueryRequested(CObjectBase& sender, int tag);
+    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
+
+    CQueryListPanel& GetListPanel() { return m_listPanel; }
+    CEditBox& GetTitleBox() { return m_titleBox; }
+    CMediaPreview& GetPreview() { return m_preview; }
+    CPushButton& GetPickButton() { return m_pickButton; }
+    CEditBox& GetAnswerBox() { return m_answerBox; }
+    CEditBox& GetScriptBox() { return m_scriptBox; }
+    CPushButton& GetSaveButton() { return m_saveButton; }
+    CPushButton& GetCancelButton() { return m_cancelButton; }
+    CLabel& GetNameLabel() { return m_nameLabel; }
+    CLabel& GetFileLabel() { return m_fileLabel; }
+    CLabel& GetAnswerLabel() { return m_answerLabel; }
+    CLabel& GetScriptLabel() { return m_scriptLabel; }
+    const CQuizQuestionRecord& GetQuestion() const { return m_question; }
+
+private:
+    void BuildControls();
+    void BindChildEvents(int listTag, int pickTag, int saveTag, int cancelTag);
+    void PickFile();
+    void SaveQuestion();
+    void CancelEdit();
+    void ClearPage();
+
+    CQueryListPanel m_listPanel;
+    CLabel m_nameLabel;
+    CEditBox m_titleBox;
+    CLabel m_fileLabel;
+    CMediaPreview m_preview;
+    CPushButton m_pickButton;
+    CLabel m_answerLabel;
+    CEditBox m_answerBox;
+    CLabel m_scriptLabel;
+    CEditBox m_scriptBox;
+    CPushButton m_saveButton;
+    CPushButton m_cancelButton;
+    std::string m_fontText;
+    CQuizQuestionRecord m_question;
+    CEventTarget m_target;
+};
