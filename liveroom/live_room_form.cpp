@@ -6,7 +6,16 @@
 #include "platform/clock.h"
 #include "util/base64.h"
 
+namespace {
+CLiveRoomForm* s_liveRoomForm = nullptr;
+} // namespace
+
+CLiveRoomForm* GetLiveRoomForm() {
+    return s_liveRoomForm;
+}
+
 CLiveRoomForm::CLiveRoomForm() : m_target(this) {
+    s_liveRoomForm = this;
     SetCaption("我的直播间");
     SetBorderStyle(BORDER_SIZABLE);
     SetSystemMenu(true);
@@ -24,6 +33,9 @@ CLiveRoomForm::CLiveRoomForm() : m_target(this) {
 }
 
 CLiveRoomForm::~CLiveRoomForm() {
+    if (s_liveRoomForm == this) {
+        s_liveRoomForm = nullptr;
+    }
     m_target.Detach();
 }
 

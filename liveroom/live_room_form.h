@@ -232,5 +232,9 @@ private:
     CCameraGraph m_cameraGraph;
 };
 
+// The live room of this program, or null while none exists. The room registers itself when it is
+// constructed and unregisters when destroyed; panels and display elements reach it through this.
+CLiveRoomForm* GetLiveRoomForm();
+
 // Today's local date as the update check records it: "%d年%d月%d日", no leading zeros.
 std::string GetTodayDateText();
