@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/button_base.h"
+#include "platform/color_button.h"
+#include "platform/edit_box.h"
+#include "platform/event_target.h"
+#include "platform/label.h"
+#include "platform/panel_base.h"
+#include "platform/radio_button.h"
+#include "widgets/media_preview.h"
+
+#include <string>
+
+// What the streamer puts on the live room from the custom area: a text, a picture or a video.
+// Lives in memory only.
+class CCustomModule : public CObjectBase {
+public:
+    static constexpr int TYPE_NONE = 0;
+    static constexpr int TYPE_TEXT = 1;
+    static constexpr int TYPE_PICTURE = 2;
+    static constexpr int TYPE_VIDEO = 3;
+
+    bool operator==(const CCustomModule& other) const;
+
+    int type = TYPE_NONE;
+    std::string text;        // trimmed, at most 100 UTF-16 units
+    std::string picturePath; // full path
+    std::string videoPath;   // full path
+    std::string fontText;    // empty = the default font
+    int color = 0;           // 0x00BBGGRR; -1 = no colour chosen
+    double width = 0;
+    double height = 0;
+};
+
+// Raised by "清除" once the streamer has confirmed it.
+inline constexpr CEventKey<> EVT_CUSTOM_MODULES_CLEAR{EVT_PROGRAM_BASE + 770};
+// Raised by "加入" with the checked record; the record is only valid during the call.
+inline constexpr CEventKey<const CCustomModule&> EVT_CUSTOM_MODULE_ADD{EVT_PROGRAM_BASE + 771};
+
+inline constexpr const char* TEXT_CUSTOM_ENTER_TEXT = "请输入展示文本";
+inline constexpr const char* TEXT_CUSTOM_PICK_PICTURE = "请单击“选图片”按钮指定图片";
+inline constexpr const char* TEXT_CUSTOM_PICK_VIDEO = "请单击“选视频”按钮指定加载的视频文件";
+inline constexpr const char* TEXT_CUSTOM_CLEAR_QUESTION = "是否清当前已创建的自定义模块?";
+
+// The custom area of the live controller: collects a text, picture or video module with its
+// size and hands it to the controller, which puts it on the room.
+class CCustomModulePanel : public CPanelBase {
+public:
+    static constexpr int TAG_FONT = 11;
+    static constexpr int TAG_PICTURE = 12;
+    static constexpr int TAG_VIDEO = 13;
+    static constexpr int TAG_ADD = 14;
+    static constexpr int TAG_CANCEL = 15;
+    static constexpr int TAG_CLEAR = 16;
+    static constexpr int TAG_WIDTH = 1;
+    static constexpr int TAG_HEIGHT = 2;
+    static constexpr int LIMIT_TEXT_UNITS = 100;
+    static constexpr int SIZE_DEFAULT_WIDTH = 320;
+    static constexpr int SIZE_DEFAULT_HEIGHT = 180;
+    static constexpr int SIZE_SPIN_MAXIMUM = 450;
+
+    CCustomModulePanel();
+    ~CCustomModulePanel() override;
+    CCustomModulePanel(const CCustomModulePanel&) = delete;
+    CCustomModulePanel& operator=(const CCustomModulePanel&) = delete;
+
+    int OnCreate(CObjectBase& sender, int tag);
+    int OnResize(CObjectBase& sender, int tag);
+    // Radio clicks carry the module type as tag.
+    int SetModuleType(CObjectBase& sender, int type);
+    void SetModuleType(int type);
+    int OnButton(CObjectBase& sender, int tag);
+    int OnColorChanged(CObjectBase& sender, int tag);
+    int OnSizeEdited(CObjectBase& sender, int tag);
+
+    const CCustomModule& GetModule() const { return m_module; }
+    CLabel& GetCaptionLabel() { return m_caption; }
+    CRadioButton& GetTextRadio() { return m_textRadio; }
+    CRadioButton& GetPictureRadio() { return m_pictureRadio; }
+    CRadioButton& GetVideoRadio() { return m_videoRadio; }
+    CEditBox& GetTextEdit() { return m_textEdit; }
+    CMediaPreview& GetPreview() { return m_preview; }
+    CPushButton& GetFontButton() { return m_fontButton; }
+    CColorButton& GetColorButton() { return m_colorButton; }
+    CPushButton& GetPictureButton() { return m_pictureButton; }
+    CPushButton& GetVideoButton() { return m_videoButton; }
+    CEditBox& GetWidthEdit() { return m_widthEdit; }
+    CEditBox& GetHeightEdit() { return m_heightEdit; }
+    CPushButton& GetAddButton() { return m_addButton; }
+    CPushButton& GetCancelButton() { return m_cancelButton; }
+    CPushButton& GetClearButton() { return m_clearButton; }
+
+private:
+    void BindEvents(bool created);
+    void BindSizeEdit(CEditBox& edit, int tag);
+    void LayOut();
+
+    CLabel m_caption;
+    CRadioButton m_textRadio;
+    CRadioButton m_pictureRadio;
+    CRadioButton m_videoRadio;
+    CEditBox m_textEdit;
+    CMediaPreview m_preview;
+    CPushButton m_fontButton;
+    CColorButton m_colorButton;
+    CPushButton m_pictureButton;
+    CPushButton m_videoButton;
+    CEditBox m_widthEdit;
+    CEditBox m_heightEdit;
+    CPushButton m_addButton;
+    CPushButton m_cancelButton;
+    CPushButton m_clearButton;
+    CCustomModule m_module;
+    CEventTarget m_target;
+};
