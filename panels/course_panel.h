@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/course_record.h"
+#include "liveroom/course_display.h"
+#include "platform/button_base.h"
+#include "platform/combo_box.h"
+#include "platform/edit_box.h"
+#include "platform/event_target.h"
+#include "platform/panel_base.h"
+#include "widgets/media_preview.h"
+
+#include <array>
+
+// Fills the box with the enabled courses by ascending _id after "选择课程" (data 0) and selects
+// the first item.
+void FillCourseCombo(CComboBox& box);
+
+// The controller's panel of the teaching mode: the streamer picks a course and one of its
+// sections, checks the material and the teaching script, mounts the section into the live room
+// and steps through sections and courses.
+class CCoursePanel : public CPanelBase {
+public:
+    // Button tags, in the row's order.
+    static constexpr int BUTTON_MOUNT = 1;
+    static constexpr int BUTTON_CLEAR = 2;
+    static constexpr int BUTTON_LOCK = 3;
+    static constexpr int BUTTON_PREVIOUS_COURSE = 4;
+    static constexpr int BUTTON_PREVIOUS_SECTION = 5;
+    static constexpr int BUTTON_NEXT_SECTION = 6;
+    static constexpr int BUTTON_NEXT_COURSE = 7;
+    static constexpr int BUTTON_COUNT = 7;
+
+    CCoursePanel();
+    ~CCoursePanel() override;
+    CCoursePanel(const CCoursePanel&) = delete;
+    CCoursePanel& operator=(const CCoursePanel&) = delete;
+
+    int OnCreate(CObjectBase& sender, int tag);
+    int OnRefresh(CObjectBase& sender, int tag);
+    // Tag 1: the course combo; tag 2: the section combo.
+    int OnComboChanged(CObjectBase& sender, int tag);
+    int OnButton(CObjectBase& sender, int tag);
+
+    // Puts the preview's file on air.
+    void ShowSection();
+    void UpdateButtons();
+    void DisableLiveButtons();
+
+    CPanel& GetRefreshPicture() { return m_refreshPicture; }
+    CComboBox& GetCourseBox() { return m_courseBox; }
+    CComboBox& GetSectionBox() { return m_sectionBox; }
+    CMediaPreview& GetPreview() { return m_preview; }
+    CEditBox& GetScriptBox() { return m_scriptBox; }
+    // Tag 1 to 7.
+    CPushButton& GetButton(int tag) { return m_buttons.at(tag - 1); }
+    const CCourseRecord& GetCourse() const { return m_course; }
+    CCourseDisplay& GetDisplay() { return m_display; }
+
+private:
+    void OnCourseChanged();
+    void OnSectionChanged();
+    void ShowSectionItem(int index);
+    void StepToCourse(int index);
+    // Takes the section out of the preview and the script box and disables the live buttons.
+    void ForgetSection();
+    // Stops what the panel put on air: the course picture, the quiz player and course videos.
+    void TakeOffAir();
+
+    CPanel m_refreshPicture;
+    CComboBox m_courseBox;
+    CComboBox m_sectionBox;
+    CMediaPreview m_preview;
+    CEditBox m_scriptBox;
+    std::array<CPushButton, BUTTON_COUNT> m_buttons;
+    CCourseRecord m_course;
+    CCourseDisplay m_display;
+    CEventTarget m_target;
+};
