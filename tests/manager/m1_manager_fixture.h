@@ -1,0 +1,111 @@
+#pragma once
+
+#include "data/live_database.h"
+#include "platform/clock.h"
+#include "platform/media_player.h"
+#include "platform/testing/platform_test.h"
+#include "util/auto_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// A temp program folder with a fresh live.db and the clock frozen at 2024-03-01 15:30:00, so
+// "today" is 20240301 and every stamp written now is known.
+class CManagerDatabaseTest : public ::testing::Test {
+protected:
+    static constexpr std::int64_t STAMP_NOW = 20240301153000;
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("plumvane_m1_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
+                    "_" + info->name());
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        ::setenv("PLUMVANE_HOME", m_folder.c_str(), 1);
+        ptest::EnableVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});
+        ptest::UseFakeMediaBackend();
+        InitAutoLayout(0);
+        if (OpenOnSetUp()) {
+            ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
+        }
+    }
+
+    void TearDown() override {
+        SetMediaBackendFactory(nullptr);
+        CloseLiveDatabase();
+        ptest::DisableVirtualTime();
+        ::unsetenv("PLUMVANE_HOME");
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    virtual bool OpenOnSetUp() const { return true; }
+
+    static bool RunSql(const std::string& sql) { return g_liveDatabase.Execute(sql) == 0; }
+
+    // Column 0 of every row, as texts.
+    static std::vector<std::string> QueryTexts(const std::string& sql) {
+        std::vector<std::string> texts;
+        CSqlStatement statement = g_liveDatabase.RunQuery(sql);
+        while (statement.Step() == SQL_STEP_ROW)
+            texts.push_back(statement.ColumnText(0));
+        return texts;
+    }
+
+    // A stored row of the table with the name, time stamp and state (other columns filled).
+    static void AddRow(const std::string& table, const std::string& name, std::int64_t stamp,
+                       int state) {
+        const std::string n = "'" + Quote(name) + "'";
+        const std::string t = std::to_string(stamp);
+        const std::string s = std::to_string(state);
+        std::string sql;
+        if (table == "live_subject")
+            sql = "INSERT INTO live_subject(title,file,answer,word,subtime,substate) VALUES (" + n +
+                  ",'/q.png','答','词'," + t + "," + s + ");";
+        else if (table == "live_ju")
+            sql = "INSERT INTO live_ju(juname,jujson,juday,justate) VALUES (" + n + ",'{}'," + t +
+                  "," + s + ");";
+        else if (table == "live_edu")
+            sql = "INSERT INTO live_edu(eduname,edujson,edutime,edustate) VALUES (" + n + ",'{}'," +
+                  t + "," + s + ");";
+        else
+            sql = "INSERT INTO live_sps(spname,bgpimg,spimgs,way,sptime,spstate) VALUES (" + n +
+                  ",'','{}',0," + t + "," + s + ");";
+        ASSERT_TRUE(RunSql(sql)) << sql;
+    }
+
+    static std::string Quote(const std::string& text) {
+        std::string quoted;
+        for (char c : text) {
+            quoted += c;
+            if (c == '\'')
+                quoted += '\'';
+        }
+        return quoted;
+    }
+
+    // A small solid-grey BMP in the temp folder; returns its path.
+    std::string WritePicture(const std::string& name) const {
+        std::vector<std::uint8_t> bytes = {'B', 'M', 78, 0, 0, 0, 0,  0, 0, 0, 54, 0, 0, 0,
+                                           40,  0,   0,  0, 4, 0, 0,  0, 2, 0, 0,  0, 1, 0,
+                                           24,  0,   0,  0, 0, 0, 24, 0, 0, 0, 0,  0, 0, 0,
+                                           0,   0,   0,  0, 0, 0, 0,  0, 0, 0, 0,  0};
+        bytes.resize(bytes.size() + 24, 0x80);
+        const std::filesystem::path path = m_folder / name;
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    std::filesystem::path m_folder;
+};
