@@ -1,0 +1,328 @@
+#include "panels/nine_grid_panel.h"
+
+#include "liveroom/live_room_form.h"
+#include "platform/clock.h"
+#include "platform/common_dialogs.h"
+#include "platform/resources.h"
+#include "util/auto_layout.h"
+#include "util/date_stamps.h"
+#include "util/font_text.h"
+#include "util/json_document.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+constexpr const char* TEXT_ROUND_PROMPT = "指定预设局";
+constexpr const char* TEXT_TOO_FEW_ITEMS = "最低需要八个物料信息,还需要:";
+
+} // namespace
+
+// --- Prize strip -------------------------------------------------------------------------------
+
+CNineGridPrizeStrip::CNineGridPrizeStrip() : m_target(this) {
+    for (int i = 0; i < CELL_COUNT; ++i)
+        m_captionTexts[static_cast<std::size_t>(i)] = std::to_string(i + 1) + "号";
+    for (CPanel& cell : m_cells) {
+        cell.SetBackgroundColor(COLOR_CELL);
+        cell.SetBackgroundStretch(true);
+    }
+    for (CLabel& caption : m_captions)
+        caption.SetAlignment(CLabel::ALIGN_CENTER);
+    Bind(EVT_CREATED, m_target, &CNineGridPrizeStrip::OnCreate);
+}
+
+CNineGridPrizeStrip::~CNineGridPrizeStrip() {
+    m_target.Detach();
+}
+
+int CNineGridPrizeStrip::OnCreate(CObjectBase&, int) {
+    const std::string fontText = GetDefaultFontText();
+    for (int i = 0; i < CELL_COUNT; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        m_cells[index].Create(*this, STEP_CELL * i, 0, SIZE_CELL, SIZE_CELL);
+        CLabel& caption = m_captions[index];
+        caption.SetFont(fontText);
+        caption.Create(*this, STEP_CELL * i, SIZE_CELL, SIZE_CELL, HEIGHT_CAPTION);
+        caption.SetText(m_captionTexts[index]);
+    }
+    SetSize(WIDTH_STRIP, HEIGHT_STRIP);
+    return 0;
+}
+
+void CNineGridPrizeStrip::Clear() {
+    for (CPanel& cell : m_cells)
+        cell.ClearBackground();
+}
+
+void CNineGridPrizeStrip::ShowItems(const CTextArray& items) {
+    if (items.empty())
+        return;
+    const std::size_t count = std::min<std::size_t>(items.size(), CELL_COUNT);
+    for (std::size_t i = 0; i < count; ++i) {
+        CJsonDocument item;
+        if (!item.Parse(items[i]))
+            continue;
+        // A missing or undecodable file leaves the cell without a picture.
+        m_cells[i].SetBackgroundFile(item.GetText("img"));
+    }
+    for (std::size_t i = count; i < m_cells.size(); ++i)
+        m_cells[i].SetBackgroundResource(RESOURCE_NINE_GRID_FILLER);
+}
+
+// --- Round list --------------------------------------------------------------------------------
+
+void FillRoundCombo(double date, CComboBox& combo) {
+    CSqlStatement statement = SelectRoundIndexesOfDay(GetDayStartStamp(date), GetDayEndStamp(date));
+    combo.Clear();
+    combo.AddItem(TEXT_ROUND_PROMPT, 0);
+    while (statement.Step() == SQL_STEP_ROW) {
+        const std::int32_t number = statement.ColumnInt(0);
+        combo.AddItem("第" + std::to_string(number) + "局", number);
+    }
+    statement.Finalize();
+}
+
+// --- Panel -------------------------------------------------------------------------------------
+
+CNineGridPanel::CNineGridPanel() : m_target(this) {
+    m_nameCaption.SetText("名称:");
+    m_nameCaption.SetAlignment(CLabel::ALIGN_RIGHT);
+    m_nameBox.SetDisabled(true);
+    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
+    m_refreshPicture.SetBackgroundStretch(true);
+    m_mountButton.SetText("挂载开局");
+    m_drawButton.SetText("开");
+    m_nextButton.SetText("下一局");
+    m_clearButton.SetText("清除");
+    m_round.drawMode = DRAW_MODE_RANDOM;
+
+    Bind(EVT_CREATED, m_target, &CNineGridPanel::OnCreate);
+    BindChildEvents(0, 0, 0, 0);
+}
+
+CNineGridPanel::~CNineGridPanel() {
+    m_target.Detach();
+}
+
+void CNineGridPanel::BindChildEvents(int firstTag, int secondTag, int thirdTag, int fourthTag) {
+    m_datePicker.Bind(
+        EVT_DATE_CHANGED, m_target,
+        static_cast<int (CNineGridPanel::*)(CObjectBase&, int)>(&CNineGridPanel::ReloadRounds),
+        firstTag);
+    m_refreshPicture.Bind(
+        EVT_LBUTTON_DBLCLK, m_target,
+        static_cast<int (CNineGridPanel::*)(CObjectBase&, int)>(&CNineGridPanel::ReloadRounds),
+        firstTag);
+    m_roundCombo.Bind(EVT_SELECTION_CHANGED, m_target, &CNineGridPanel::OnComboChanged, firstTag);
+    m_drawModeCombo.Bind(EVT_SELECTION_CHANGED, m_target, &CNineGridPanel::OnComboChanged,
+                         secondTag);
+    m_mountButton.Bind(EVT_CLICKED, m_target, &CNineGridPanel::OnButton, firstTag);
+    m_drawButton.Bind(EVT_CLICKED, m_target, &CNineGridPanel::OnButton, secondTag);
+    m_nextButton.Bind(EVT_CLICKED, m_target, &CNineGridPanel::OnButton, thirdTag);
+    m_clearButton.Bind(EVT_CLICKED, m_target, &CNineGridPanel::OnButton, fourthTag);
+}
+
+int CNineGridPanel::OnCreate(CObjectBase&, int) {
+    const int cw = g_layoutCharWidth;
+    const int lh = g_layoutLineHeight;
+
+    m_datePicker.SetValue(DateTimeToOleDate(GetCurrentDateTime()));
+    CreateControlBeside(*this, m_datePicker, nullptr, nullptr, 9 * cw, lh, "", true);
+    CreateControlBeside(*this, m_roundCombo, &m_datePicker, nullptr, 7 * cw, lh,
+                        "当前局数,界定多样玩法的", true);
+    CreateControlBeside(*this, m_refreshPicture, &m_roundCombo, nullptr, lh, lh, "双击刷新当前数据",
+                        false);
+    CreateControlBeside(*this, m_nameCaption, &m_refreshPicture, nullptr, 0, lh, "", true);
+    CreateControlBeside(*this, m_nameBox, &m_nameCaption, nullptr, 30 * cw, lh, "", true);
+    CreateControlBeside(*this, m_prizeStrip, nullptr, &m_datePicker,
+                        CNineGridPrizeStrip::WIDTH_STRIP, CNineGridPrizeStrip::HEIGHT_STRIP, "",
+                        false);
+    CreateControlBeside(*this, m_drawModeCombo, nullptr, &m_prizeStrip, 6 * cw, lh,
+                        "指定当前局开几号", true);
+    CreateControlBeside(*this, m_mountButton, &m_drawModeCombo, &m_prizeStrip, 0, lh,
+                        "立即挂载直播间进行开局", true);
+    CreateControlBeside(*this, m_drawButton, &m_mountButton, &m_prizeStrip, 0, lh,
+                        "立即进行当局开奖", true);
+    CreateControlBeside(*this, m_nextButton, &m_drawButton, &m_prizeStrip, 0, lh, "进入下一局",
+                        true);
+    CreateControlBeside(*this, m_clearButton, &m_nextButton, &m_prizeStrip, 0, lh, "清除当前展示",
+                        true);
+    BindChildEvents(1, 2, 3, 4);
+
+    SetSize(m_nameBox.GetLeft() + m_nameBox.GetWidth() + LAYOUT_GAP_X,
+            m_nextButton.GetTop() + m_nextButton.GetHeight() + LAYOUT_GAP_Y);
+
+    ReloadRounds();
+    FillDrawModeCombo();
+    return 0;
+}
+
+int CNineGridPanel::ReloadRounds(CObjectBase&, int tag) {
+    if (tag == TAG_DATE)
+        ReloadRounds();
+    return 0;
+}
+
+void CNineGridPanel::ReloadRounds() {
+    ++m_buttonGeneration;
+    FillRoundCombo(m_datePicker.GetValue(), m_roundCombo);
+    m_roundCombo.Select(0);
+    for (CPushButton* button : {&m_mountButton, &m_drawButton, &m_nextButton, &m_clearButton})
+        button->SetDisabled(true);
+}
+
+bool CNineGridPanel::LoadRound(std::int32_t roundNumber) {
+    // Loaded into a fresh record: a row without a document must not keep the previous round's
+    // name and prizes under the new round's id.
+    CNineGridRoundRecord loaded;
+    if (!loaded.LoadByDayAndIndex(m_datePicker.GetValue(), roundNumber))
+        return false;
+    loaded.drawMode = m_drawMode;
+    m_round = loaded;
+
+    m_nameBox.SetText(m_round.GetName());
+    const CJsonDocument document = m_round.GetDocument();
+    if (document.GetRoot().empty() || !document.HasKey("imgs"))
+        return true;
+    m_prizeStrip.ShowItems(document.GetArrayTexts("imgs"));
+    return true;
+}
+
+void CNineGridPanel::ForgetRound() {
+    m_round = CNineGridRoundRecord();
+    m_round.drawMode = m_drawMode;
+    m_nameBox.SetText("");
+    m_prizeStrip.Clear();
+}
+
+void CNineGridPanel::FillDrawModeCombo() {
+    m_drawModeCombo.Clear();
+    m_drawModeCombo.AddItem("真随机开", DRAW_MODE_RANDOM);
+    for (int cell = 0; cell < CNineGridPrizeStrip::CELL_COUNT; ++cell)
+        m_drawModeCombo.AddItem("指定" + std::to_string(cell + 1) + "号", cell);
+    m_drawModeCombo.Select(0);
+    // The combo shows "真随机开" again, so the draw must be random again too.
+    m_drawMode = DRAW_MODE_RANDOM;
+    m_round.drawMode = m_drawMode;
+}
+
+int CNineGridPanel::OnComboChanged(CObjectBase&, int tag) {
+    if (tag == TAG_ROUND_COMBO) {
+        OnRoundSelected();
+    } else if (tag == TAG_DRAW_MODE_COMBO) {
+        const int index = m_drawModeCombo.GetSelectedIndex();
+        if (index >= 0) {
+            m_drawMode = m_drawModeCombo.GetItemData(index);
+            m_round.drawMode = m_drawMode;
+        }
+    }
+    return 0;
+}
+
+void CNineGridPanel::OnRoundSelected() {
+    ++m_buttonGeneration;
+    const int index = m_roundCombo.GetSelectedIndex();
+    if (index <= 0) {
+        m_prizeStrip.Clear();
+        m_nameBox.SetText("");
+        for (CPushButton* button : {&m_nextButton, &m_drawButton, &m_mountButton})
+            button->SetDisabled(true);
+        return;
+    }
+    const int count = m_roundCombo.GetCount();
+    const bool loaded = LoadRound(m_roundCombo.GetItemData(index));
+    if (!loaded)
+        ForgetRound();
+    m_mountButton.SetEnabled(loaded);
+    m_nextButton.SetDisabled(index == count - 1 || count <= 2);
+    m_drawButton.SetDisabled(true);
+}
+
+int CNineGridPanel::OnButton(CObjectBase&, int tag) {
+    switch (tag) {
+    case TAG_MOUNT:
+        MountRound();
+        break;
+    case TAG_DRAW:
+        DrawRound();
+        break;
+    case TAG_NEXT:
+        StepToNextRound();
+        break;
+    case TAG_CLEAR:
+        ClearRound();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CNineGridPanel::MountRound() {
+    // Nothing loaded (the round listed was gone): nothing to put on air.
+    if (m_round._id <= 0)
+        return;
+    const int itemCount = static_cast<int>(m_round.itemTexts.size());
+    if (itemCount < MIN_ROUND_ITEMS) {
+        // The live room would show no grid, and a draw over nothing would look like a win.
+        ShowMessageBox(this,
+                       TEXT_TOO_FEW_ITEMS + std::to_string(MIN_ROUND_ITEMS - itemCount) + "个",
+                       "信息:", MB_OK);
+        return;
+    }
+    ++m_buttonGeneration;
+    if (CLiveRoomForm* room = GetLiveRoomForm())
+        room->ClearSprites(CLEAR_SCOPE_CONTENT);
+    const CTextArray items = m_round.itemTexts;
+    Raise(EVT_NINEGRID_MOUNT, m_round.GetName(), m_round.juindex, items);
+    m_mountButton.SetDisabled(true);
+    m_drawButton.SetEnabled(true);
+    m_clearButton.SetEnabled(true);
+    m_nextButton.SetEnabled(m_roundCombo.GetCount() > 2 && m_roundCombo.GetSelectedIndex() != 0);
+}
+
+void CNineGridPanel::DrawRound() {
+    const std::uint64_t generation = ++m_buttonGeneration;
+    Raise(EVT_NINEGRID_DRAW, m_round._id, m_drawButton, m_drawMode);
+    // The draw pumps messages; when the streamer mounted, cleared or stepped meanwhile, the
+    // buttons already show the state of that later action.
+    if (generation != m_buttonGeneration)
+        return;
+    m_drawButton.SetDisabled(true);
+    m_nextButton.SetEnabled(true);
+}
+
+void CNineGridPanel::StepToNextRound() {
+    const int count = m_roundCombo.GetCount();
+    int next = m_roundCombo.GetSelectedIndex() + 1;
+    if (next == count)
+        next = 1;
+    if (count <= 1)
+        return;
+    m_nameBox.SetText("");
+    m_prizeStrip.Clear();
+    ReloadRounds();
+    // The list read again may be shorter than before: past its end it starts again at its
+    // first round.
+    const int reloadedCount = m_roundCombo.GetCount();
+    if (reloadedCount <= 1)
+        return;
+    if (next >= reloadedCount)
+        next = 1;
+    m_roundCombo.Select(next);
+    if (LoadRound(m_roundCombo.GetItemData(next))) {
+        m_mountButton.SetEnabled(true);
+    } else {
+        ForgetRound();
+    }
+}
+
+void CNineGridPanel::ClearRound() {
+    ++m_buttonGeneration;
+    Raise(EVT_NINEGRID_CLEAR);
+    m_mountButton.SetEnabled(true);
+    m_drawButton.SetDisabled(true);
+    m_nextButton.SetDisabled(true);
+}
