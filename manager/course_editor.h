@@ -76,6 +76,8 @@ public:
     CPushButton& GetCancelEditButton() { return m_cancelEditButton; }
 
 private:
+    // Tag 0 before the window exists, the real tags from its creation on.
+    void BindControlEvents(bool created);
     void PickMaterial();
     void AddSection();
     void MoveSection(bool up);

@@ -1,0 +1,494 @@
+#include "manager/course_editor.h"
+
+#include "data/course_document.h"
+#include "platform/common_dialogs.h"
+#include "util/auto_layout.h"
+#include "util/text_helpers.h"
+#include "util/utf16.h"
+#include "widgets/file_choosers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int TAG_LIST = 1;
+
+constexpr int COLUMN_NUMBER = 0;
+constexpr int COLUMN_NAME = 1;
+constexpr int COLUMN_FILE = 2;
+constexpr int COLUMN_WORD = 3;
+// The fixed widths of the first three columns plus the margin the last one leaves.
+constexpr int LAYOUT_FIXED_COLUMNS = 630;
+
+const char TEXT_SECTION_COLUMNS[] =
+    "0\n-1\n0\n50\n序号\n0\n-1\n1\n280\n节名\n0\n-1\n1\n280\n资料\n0\n-1\n0\n50\n教案";
+const char TEXT_GROUP_CAPTION[] =
+    "课件内容:（双击修改）只需将所需图片以及视频按顺序加入,直播时将自动按序加载（图片建议<=450*"
+    "450像素，视频16:9为最佳)";
+const char CAPTION_INFORMATION[] = "信息:";
+
+int Right(const CWinControl& control) {
+    return control.GetLeft() + control.GetWidth();
+}
+int Bottom(const CWinControl& control) {
+    return control.GetTop() + control.GetHeight();
+}
+
+int CaptionWidth(const CWinControl& control) {
+    return static_cast<int>(CountUtf16Units(control.GetText()) + 1) * g_layoutCharWidth;
+}
+
+// The leading decimal number of a text (blanks skipped, optional sign); 0 without digits.
+int ReadDecimal(const std::string& text) {
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+} // namespace
+
+CCourseEditor::CCourseEditor() : m_target(this) {
+    Bind(EVT_CREATED, m_target, &CCourseEditor::OnCreate);
+    Bind(EVT_RESIZED, m_target, &CCourseEditor::OnResize);
+
+    m_titleCaption.SetText("课标题:");
+    m_nameCaption.SetText("节名:");
+    m_scriptCaption.SetText("教案:");
+    for (CLabel* caption : {&m_titleCaption, &m_nameCaption, &m_scriptCaption})
+        caption->SetAlignment(CLabel::ALIGN_RIGHT);
+    m_sectionGroup.SetText(TEXT_GROUP_CAPTION);
+    m_sectionList.SetColumns(TEXT_SECTION_COLUMNS);
+    m_moveUpButton.SetText("向上移");
+    m_rowsBox.SetText("1");
+    m_rowsBox.SetSpinRange(1, 5);
+    m_moveDownButton.SetText("向下移");
+    m_deleteButton.SetText("删除");
+    m_clearButton.SetText("清除");
+    m_pickButton.SetText("选资料");
+    m_addButton.SetText("加入");
+    m_sectionCancelButton.SetText("取消");
+    m_scriptBox.SetMultiLine(true);
+    m_saveButton.SetText("保存");
+    m_cancelEditButton.SetText("取消编辑");
+
+    // Bound with tag 0 until the window exists: the handlers ignore tags they do not know.
+    BindControlEvents(false);
+}
+
+CCourseEditor::~CCourseEditor() {
+    // An event raised while the members go away must reach no handler.
+    m_target.Detach();
+}
+
+void CCourseEditor::BindControlEvents(bool created) {
+    const auto tag = [created](int real) { return created ? real : 0; };
+    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CCourseEditor::OnListLayout, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CCourseEditor::OnListStatus, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CCourseEditor::OnQueryRequested, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CCourseEditor::OnListOpen, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CCourseEditor::OnDeleteChecked, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CCourseEditor::OnSetStateChecked,
+                     tag(TAG_LIST));
+    m_sectionList.Bind(EVT_LBUTTON_DBLCLK, m_target, &CCourseEditor::OnSectionDoubleClick, tag(1));
+    m_sectionList.Bind(EVT_ITEM_CLICKED, m_target, &CCourseEditor::OnSectionClicked, tag(1));
+    const std::pair<CPushButton*, int> buttons[] = {
+        {&m_pickButton, TAG_PICK_MATERIAL},
+        {&m_addButton, TAG_ADD_SECTION},
+        {&m_saveButton, TAG_SAVE},
+        {&m_moveUpButton, TAG_MOVE_UP},
+        {&m_moveDownButton, TAG_MOVE_DOWN},
+        {&m_clearButton, TAG_CLEAR_SECTIONS},
+        {&m_cancelEditButton, TAG_CANCEL_EDIT},
+        {&m_sectionCancelButton, TAG_CANCEL_SECTION},
+        {&m_deleteButton, TAG_DELETE_SECTION},
+    };
+    for (const auto& [button, buttonTag] : buttons)
+        button->Bind(EVT_CLICKED, m_target, &CCourseEditor::OnButton, tag(buttonTag));
+}
+
+int CCourseEditor::OnCreate(CObjectBase&, int) {
+    const int cw = g_layoutCharWidth;
+    const int lh = g_layoutLineHeight;
+    const int top = g_layoutTop;
+
+    CreateControlBeside(*this, m_listPanel, nullptr, nullptr, 0, 0, "", false);
+    BindControlEvents(true);
+    CreateControlBeside(*this, m_titleCaption, &m_listPanel, nullptr, CaptionWidth(m_titleCaption),
+                        lh, "", true);
+    CreateControlBeside(*this, m_titleBox, &m_titleCaption, nullptr, 30 * cw, lh, "输入本课的名称",
+                        true);
+    const int groupWidth = m_titleCaption.GetWidth() + m_titleBox.GetWidth() + 10;
+    CreateControlBeside(*this, m_sectionGroup, &m_listPanel, &m_titleCaption, groupWidth, 20 * lh,
+                        "", true);
+
+    const CWinControl& group = m_sectionGroup;
+    CreateControlAt(group, m_sectionList, 5, top, groupWidth - 3 * 5 - 8 * cw, 8 * lh, "", true);
+    const int columnX = Right(m_sectionList) + 5;
+    CreateControlAt(group, m_moveUpButton, columnX, top + 10, CaptionWidth(m_moveUpButton), lh,
+                    "向上移几行", true);
+    CreateControlAt(group, m_rowsBox, columnX, Bottom(m_moveUpButton) + 10, 3 * cw, lh,
+                    "几行设定,默认一行", true);
+    CreateControlAt(group, m_moveDownButton, columnX, Bottom(m_rowsBox) + 10,
+                    CaptionWidth(m_moveDownButton), lh, "向下移几行", true);
+    CreateControlAt(group, m_deleteButton, columnX, Bottom(m_moveDownButton) + 10,
+                    CaptionWidth(m_deleteButton), lh, "删除当前选择项", true);
+    CreateControlAt(group, m_clearButton, columnX, Bottom(m_deleteButton) + 10,
+                    CaptionWidth(m_clearButton), lh, "全部清空", true);
+
+    CreateControlAt(group, m_nameCaption, 5, Bottom(m_sectionList) + 10,
+                    CaptionWidth(m_nameCaption), lh, "", true);
+    CreateControlAt(group, m_sectionNameBox, Right(m_nameCaption) + 5, m_nameCaption.GetTop(),
+                    15 * cw, lh, "请输入资料名称", true);
+    // A 16:9 box as wide as the row above it, less room for the pick button.
+    const int previewWidth = Right(m_sectionNameBox) - 4 * cw - 5;
+    CreateControlAt(group, m_preview, 5, Bottom(m_sectionNameBox) + 10, previewWidth,
+                    9 * (previewWidth / 16), "", false);
+    CreateControlAt(group, m_pickButton, Right(m_preview) + 5, m_preview.GetTop(),
+                    CaptionWidth(m_pickButton), lh, "选择课程资料，可为图片或者视频文件", true);
+    CreateControlAt(group, m_scriptCaption, Right(m_sectionNameBox) + 5, m_sectionNameBox.GetTop(),
+                    CaptionWidth(m_scriptCaption), lh, "", true);
+    const int scriptLeft = Right(m_pickButton) + 5;
+    CreateControlAt(group, m_scriptBox, scriptLeft, m_pickButton.GetTop(),
+                    std::max(1, groupWidth - 5 - scriptLeft), 5 * lh, "请输入教学文案", true);
+    CreateControlAt(group, m_addButton, Right(m_sectionNameBox) + 5, Bottom(m_scriptBox) + 10,
+                    3 * cw, lh, "添加资料", true);
+    CreateControlAt(group, m_sectionCancelButton, Right(m_addButton) + 5, m_addButton.GetTop(),
+                    3 * cw, lh, "取消节点编辑", true);
+    m_sectionGroup.SetHeight(Bottom(m_addButton) + 10);
+
+    CreateControlBeside(*this, m_saveButton, &m_listPanel, &m_sectionGroup, 6 * cw, lh,
+                        "保存当前课程", true);
+    CreateControlBeside(*this, m_cancelEditButton, &m_saveButton, &m_sectionGroup, 6 * cw, lh,
+                        "取消当前编辑", true);
+    UpdateSectionButtons();
+    return 0;
+}
+
+int CCourseEditor::OnListLayout(CObjectBase&, int tag, int left, int, int width, int) {
+    if (tag != TAG_LIST)
+        return 0;
+    const int cw = g_layoutCharWidth;
+    const int clientWidth = GetClientWidth();
+    m_titleBox.SetWidth(std::max(1, clientWidth - 5 - m_titleBox.GetLeft()));
+    m_sectionGroup.SetWidth(std::max(1, clientWidth - 5 - m_sectionGroup.GetLeft()));
+    const int groupWidth = m_sectionGroup.GetWidth();
+    m_sectionList.SetWidth(std::max(1, groupWidth - 15 - 8 * cw));
+    m_sectionList.SetColumnWidth(COLUMN_WORD, m_sectionList.GetWidth() - LAYOUT_FIXED_COLUMNS);
+    const int columnX = Right(m_sectionList) + 5;
+    for (CPushButton* button :
+         {&m_moveUpButton, &m_moveDownButton, &m_deleteButton, &m_clearButton})
+        button->SetPosition(columnX, button->GetTop());
+    m_rowsBox.SetPosition(columnX, m_rowsBox.GetTop());
+    m_scriptCaption.SetWidth(m_titleCaption.GetWidth());
+    const int previousLeft = m_scriptBox.GetLeft();
+    m_scriptBox.Move(Right(m_pickButton) + 5, m_scriptBox.GetTop(),
+                     std::max(1, groupWidth - 15 - previousLeft), m_scriptBox.GetHeight());
+    m_saveButton.SetPosition(
+        left + width + (clientWidth - m_titleCaption.GetLeft() - 5 - m_saveButton.GetWidth()) / 2,
+        m_saveButton.GetTop());
+    m_cancelEditButton.SetPosition(Right(m_saveButton) + 5, m_saveButton.GetTop());
+    return 0;
+}
+
+int CCourseEditor::OnResize(CObjectBase&, int) {
+    if (!m_listPanel.HasWindow())
+        return 0;
+    const int cw = g_layoutCharWidth;
+    const int lh = g_layoutLineHeight;
+    const int clientHeight = GetClientHeight();
+    // The panel lays itself out and reports its rectangle, which places the right side.
+    m_listPanel.SetHeight(clientHeight);
+    m_sectionGroup.SetHeight(
+        std::max(1, clientHeight - m_sectionGroup.GetTop() - 10 - m_saveButton.GetHeight()));
+    m_scriptBox.SetHeight(std::max(1, m_sectionGroup.GetHeight() - 30 - lh - m_scriptBox.GetTop()));
+    m_addButton.Move(m_addButton.GetLeft(), Bottom(m_scriptBox) + 10, 6 * cw,
+                     m_addButton.GetHeight());
+    m_sectionCancelButton.Move(Right(m_addButton) + 5, m_addButton.GetTop(), 6 * cw,
+                               m_sectionCancelButton.GetHeight());
+    m_saveButton.SetPosition(m_saveButton.GetLeft(), Bottom(m_sectionGroup) + 10);
+    m_cancelEditButton.SetPosition(m_cancelEditButton.GetLeft(), m_saveButton.GetTop());
+    return 0;
+}
+
+void CCourseEditor::RefreshList() {
+    m_listPanel.QueryCourses();
+    UpdateSectionButtons();
+}
+
+void CCourseEditor::UpdateSectionButtons() {
+    const int selected = m_sectionList.GetSelectedRow();
+    const int rows = m_sectionList.GetRowCount();
+    m_moveUpButton.SetEnabled(selected > 0);
+    m_moveDownButton.SetEnabled(selected >= 0 && selected < rows - 1);
+    m_deleteButton.SetEnabled(selected >= 0);
+    m_clearButton.SetEnabled(rows > 0);
+}
+
+void CCourseEditor::RaiseStatusText(const std::string& text) {
+    Raise(EVT_EDITOR_STATUS, text);
+}
+
+void CCourseEditor::ResetFields() {
+    m_course.Clear();
+    m_titleBox.SetText("");
+    m_sectionList.DeleteAllRows();
+    UpdateSectionButtons();
+    m_scriptBox.SetText("");
+    m_sectionNameBox.SetText("");
+    m_preview.Clear();
+    m_editedSection = -1;
+}
+
+int CCourseEditor::OnButton(CObjectBase&, int tag) {
+    switch (tag) {
+    case TAG_PICK_MATERIAL:
+        PickMaterial();
+        break;
+    case TAG_ADD_SECTION:
+        AddSection();
+        break;
+    case TAG_SAVE:
+        SaveCourse();
+        break;
+    case TAG_MOVE_UP:
+        MoveSection(true);
+        break;
+    case TAG_MOVE_DOWN:
+        MoveSection(false);
+        break;
+    case TAG_CLEAR_SECTIONS:
+        ClearSections();
+        break;
+    case TAG_CANCEL_EDIT:
+        ResetFields();
+        break;
+    case TAG_CANCEL_SECTION:
+        CancelSection();
+        break;
+    case TAG_DELETE_SECTION:
+        DeleteSection();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CCourseEditor::PickMaterial() {
+    CPickFileDialog dialog;
+    const std::string path = PickImageFile(
+        dialog, m_pickButton, "", std::string(FILTER_PICTURES) + "|" + std::string(FILTER_VIDEOS));
+    if (!path.empty())
+        m_preview.ShowFile(path);
+}
+
+void CCourseEditor::AddSection() {
+    if (IsBlankText(m_sectionNameBox.GetText())) {
+        m_sectionNameBox.ShowBalloonTip("提示:", "请输入当前章节名称");
+        m_sectionNameBox.SetFocus();
+        return;
+    }
+    if (m_preview.GetFile().empty()) {
+        MessageBox("请单击“选资料”按钮选择本章节的图片或视频资料", CAPTION_INFORMATION, MB_OK);
+        return;
+    }
+    if (IsBlankText(m_scriptBox.GetText())) {
+        MessageBox("请输入当前课程章节点的教案!", CAPTION_INFORMATION, MB_OK);
+        return;
+    }
+    const std::string name = TrimText(m_sectionNameBox.GetText());
+    const std::string word = TrimText(m_scriptBox.GetText());
+    if (m_editedSection < 0 || m_editedSection >= m_sectionList.GetRowCount()) {
+        const int count = m_sectionList.GetRowCount();
+        const int row = m_sectionList.AppendRow();
+        m_sectionList.SetItemText(row, COLUMN_NUMBER, std::to_string(count + 1));
+        m_sectionList.SetItemText(row, COLUMN_NAME, name);
+        m_sectionList.SetItemText(row, COLUMN_FILE, m_preview.GetFile());
+        m_sectionList.SetItemText(row, COLUMN_WORD, word);
+        m_rowsBox.SetSpinRange(1, m_sectionList.GetRowCount());
+        RaiseStatusText("加入节点成功");
+    } else {
+        m_sectionList.SetItemText(m_editedSection, COLUMN_NAME, name);
+        m_sectionList.SetItemText(m_editedSection, COLUMN_FILE, m_preview.GetFile());
+        m_sectionList.SetItemText(m_editedSection, COLUMN_WORD, word);
+        RaiseStatusText("修改节点成功");
+        m_editedSection = -1;
+    }
+    m_sectionNameBox.SetText("");
+    m_scriptBox.SetText("");
+    m_preview.Clear();
+    m_sectionNameBox.SetFocus();
+}
+
+int CCourseEditor::OnSectionDoubleClick(CObjectBase&, int tag) {
+    if (tag != 1)
+        return 0;
+    const int row = m_sectionList.GetSelectedRow();
+    if (row < 0)
+        return 0;
+    m_editedSection = row;
+    m_sectionNameBox.SetText(m_sectionList.GetItemText(row, COLUMN_NAME));
+    m_preview.ShowFile(m_sectionList.GetItemText(row, COLUMN_FILE));
+    m_scriptBox.SetText(m_sectionList.GetItemText(row, COLUMN_WORD));
+    return 0;
+}
+
+int CCourseEditor::OnSectionClicked(CObjectBase&, int tag) {
+    if (tag == 1)
+        UpdateSectionButtons();
+    return 0;
+}
+
+void CCourseEditor::CancelSection() {
+    m_editedSection = -1;
+    m_sectionNameBox.SetText("");
+    m_preview.Clear();
+}
+
+void CCourseEditor::MoveSection(bool up) {
+    const int selected = m_sectionList.GetSelectedRow();
+    if (selected < 0)
+        return;
+    const int steps = ReadDecimal(m_rowsBox.GetText());
+    const int rows = m_sectionList.GetRowCount();
+    const long long wanted =
+        up ? static_cast<long long>(selected) - steps : static_cast<long long>(selected) + steps;
+    const int target = static_cast<int>(std::clamp<long long>(wanted, 0, rows - 1));
+
+    const std::string name = m_sectionList.GetItemText(selected, COLUMN_NAME);
+    const std::string file = m_sectionList.GetItemText(selected, COLUMN_FILE);
+    const std::string word = m_sectionList.GetItemText(selected, COLUMN_WORD);
+    m_sectionList.DeleteRow(selected);
+    const int row = m_sectionList.InsertRow(target);
+    m_sectionList.SetItemText(row, COLUMN_NAME, name);
+    m_sectionList.SetItemText(row, COLUMN_FILE, file);
+    m_sectionList.SetItemText(row, COLUMN_WORD, word);
+    for (int i = 0; i < m_sectionList.GetRowCount(); ++i)
+        m_sectionList.SetItemText(i, COLUMN_NUMBER, std::to_string(i + 1));
+    m_sectionList.SelectRow(-1);
+
+    // The section being edited keeps its identity through the move, so 加入 still writes into
+    // the section it was opened from.
+    if (m_editedSection == selected)
+        m_editedSection = target;
+    else if (selected < m_editedSection && target >= m_editedSection)
+        --m_editedSection;
+    else if (selected > m_editedSection && target <= m_editedSection && m_editedSection >= 0)
+        ++m_editedSection;
+}
+
+void CCourseEditor::DeleteSection() {
+    const int selected = m_sectionList.GetSelectedRow();
+    if (selected < 0)
+        return;
+    if (!AskYesNo(this, "是否删除当前课程章节内容？"))
+        return;
+    m_sectionList.DeleteRow(selected);
+    // A deleted section can no longer be edited: the fields then make a new section.
+    if (m_editedSection == selected)
+        m_editedSection = -1;
+    else if (m_editedSection > selected)
+        --m_editedSection;
+    UpdateSectionButtons();
+}
+
+void CCourseEditor::ClearSections() {
+    if (!AskYesNo(this, "确定需要全部清空吗"))
+        return;
+    m_sectionList.DeleteAllRows();
+    m_editedSection = -1;
+    UpdateSectionButtons();
+}
+
+void CCourseEditor::SaveCourse() {
+    if (IsBlankText(m_titleBox.GetText())) {
+        m_titleBox.ShowBalloonTip("提示:", "请输入课程名称");
+        m_titleBox.SetFocus();
+        return;
+    }
+    m_course.eduname = TrimText(m_titleBox.GetText());
+    if (m_sectionList.GetRowCount() == 0) {
+        m_sectionNameBox.ShowBalloonTip("提示:", "请提供章节内容");
+        m_sectionNameBox.SetFocus();
+        return;
+    }
+    std::vector<CCourseSection> sections;
+    for (int row = 0; row < m_sectionList.GetRowCount(); ++row)
+        sections.push_back({m_sectionList.GetItemText(row, COLUMN_NAME),
+                            m_sectionList.GetItemText(row, COLUMN_FILE),
+                            m_sectionList.GetItemText(row, COLUMN_WORD)});
+    m_course.ParseDocument(BuildCourseDocument(sections).ToText());
+
+    const bool update = m_course._id > 0;
+    const bool saved = update ? m_course.Update() : m_course.Insert();
+    if (!saved) {
+        RaiseStatusText(update ? "修改课程失败" : "添加课程失败");
+        return;
+    }
+    ResetFields();
+    // The list is queried first: its count text would otherwise replace the outcome at once.
+    RefreshList();
+    RaiseStatusText(update ? "修改课程成功" : "添加课程成功");
+    m_titleBox.SetFocus();
+}
+
+int CCourseEditor::OnListStatus(CObjectBase&, int tag, const std::string& text) {
+    if (tag == TAG_LIST)
+        RaiseStatusText(text);
+    return 0;
+}
+
+int CCourseEditor::OnQueryRequested(CObjectBase&, int tag) {
+    if (tag == TAG_LIST)
+        m_listPanel.QueryCourses();
+    return 0;
+}
+
+int CCourseEditor::OnListOpen(CObjectBase&, int tag, int id) {
+    if (tag != TAG_LIST)
+        return 0;
+    const std::int32_t previousId = m_course._id;
+    m_course._id = id;
+    if (!m_course.Load()) {
+        // A row that is gone must not become the target of the next save: that save would
+        // update nothing and still report success.
+        m_course._id = previousId;
+        return 0;
+    }
+    m_titleBox.SetText(m_course.eduname);
+    m_course.FillSectionList(m_sectionList);
+    // The section being edited belonged to the course shown before.
+    m_editedSection = -1;
+    return 0;
+}
+
+int CCourseEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
+                                   CCheckedListBox& list) {
+    if (tag != TAG_LIST)
+        return 0;
+    if (!AskYesNo(this, "是否删除已勾选的教学教材数据?"))
+        return 0;
+    for (std::int32_t id : ids)
+        DeleteCourse(id);
+    for (int row = 0; row < list.GetCount();) {
+        if (list.IsChecked(row))
+            list.DeleteItem(row);
+        else
+            ++row;
+    }
+    m_course.Clear();
+    return 0;
+}
+
+int CCourseEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, CCheckedListBox&,
+                                     int state) {
+    if (tag != TAG_LIST)
+        return 0;
+    const std::string word = state == 1 ? "停用" : "启用";
+    if (!AskYesNo(this, "是否要" + word + "已勾选课程?"))
+        return 0;
+    for (std::int32_t id : ids)
+        UpdateCourseState(state, id);
+    m_listPanel.GetQueryButton().Click();
+    return 0;
+}
