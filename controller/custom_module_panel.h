@@ -67,7 +67,8 @@ public:
     int OnCreate(CObjectBase& sender, int tag);
     int OnResize(CObjectBase& sender, int tag);
     // Radio clicks carry the module type as tag.
-    int SetModuleType(CObjectBase& sender, int type);
+    int OnTypeClicked(CObjectBase& sender, int type);
+    // 1 text, 2 picture, 3 video; any other value does nothing.
     void SetModuleType(int type);
     int OnButton(CObjectBase& sender, int tag);
     int OnColorChanged(CObjectBase& sender, int tag);
@@ -92,8 +93,9 @@ public:
 
 private:
     void BindEvents(bool created);
-    void BindSizeEdit(CEditBox& edit, int tag);
     void LayOut();
+    // Sets the other size edit without running its own change handling.
+    void SetSizeEditQuietly(CEditBox& edit, int tag, double value);
 
     CLabel m_caption;
     CRadioButton m_textRadio;

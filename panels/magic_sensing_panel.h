@@ -93,6 +93,8 @@ public:
 private:
     void BindEvents(bool created);
     void ShowPreviewPicture(const std::string& path);
+    void Start();
+    void ShowResult();
 
     CRadioButton m_textRadio;
     CRadioButton m_pictureRadio;
