@@ -89,6 +89,9 @@ public:
     CPushButton& GetRoundCancelButton() { return m_roundCancelButton; }
 
 private:
+    // Tag 0 before the window exists, the real tags from its creation on.
+    void BindControlEvents(bool created);
+    void RefreshItemButtons();
     std::int32_t ProposeRoundNumber() const;
     void ShowProposedRoundNumber();
     void PickPicture();

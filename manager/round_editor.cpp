@@ -1,0 +1,609 @@
+#include "manager/round_editor.h"
+
+#include "data/round_document.h"
+#include "platform/common_dialogs.h"
+#include "platform/files.h"
+#include "util/auto_layout.h"
+#include "util/date_stamps.h"
+#include "util/font_text.h"
+#include "util/text_helpers.h"
+#include "util/utf16.h"
+#include "widgets/file_choosers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int TAG_LIST = 100;
+constexpr int TAG_CONTROL = 1;
+
+constexpr int COLUMN_NUMBER = 0;
+constexpr int COLUMN_NAME = 1;
+constexpr int COLUMN_PICTURE = 2;
+constexpr int COLUMN_VALUE = 3;
+// The widths of the other three columns plus a margin, left over for the picture column.
+constexpr int LAYOUT_OTHER_COLUMNS = 370;
+constexpr int LIMIT_MIN_PRIZES = 8;
+
+const char TEXT_PRIZE_GROUP[] =
+    "九宫格物料数据：(少于9个,就以系统自带的谢谢参与图片凑，正好9个空奖自行设定，一般8个加一个"
+    "系统自配的谢谢参与，大于9个取前9个)双击表项可进行修改";
+
+int Right(const CWinControl& control) {
+    return control.GetLeft() + control.GetWidth();
+}
+int Bottom(const CWinControl& control) {
+    return control.GetTop() + control.GetHeight();
+}
+
+int CaptionWidth(const CWinControl& control) {
+    return static_cast<int>(CountUtf16Units(control.GetText()) + 1) * g_layoutCharWidth;
+}
+
+// The number at the start of a text as the value box means it: optional sign, digits with one
+// decimal point and an exponent; 0 when the text does not start with a number. The decimal
+// point is "." whatever the locale.
+double ReadLeadingDouble(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    bool negative = false;
+    if (start < text.size() && (text[start] == '+' || text[start] == '-')) {
+        negative = text[start] == '-';
+        ++start;
+    }
+    if (start >= text.size() ||
+        !(std::isdigit(static_cast<unsigned char>(text[start])) || text[start] == '.'))
+        return 0;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value,
+                                              std::chars_format::general);
+    if (error != std::errc() && error != std::errc::result_out_of_range)
+        return 0;
+    (void)end;
+    return negative ? -value : value;
+}
+
+// A day stamp yyyymmddHHMMSS as an OLE date; NaN when it is no valid date.
+double StampToOleDate(std::int64_t stamp) {
+    CLocalDateTime dateTime;
+    dateTime.second = static_cast<int>(stamp % 100);
+    dateTime.minute = static_cast<int>(stamp / 100 % 100);
+    dateTime.hour = static_cast<int>(stamp / 10000 % 100);
+    dateTime.day = static_cast<int>(stamp / 1000000 % 100);
+    dateTime.month = static_cast<int>(stamp / 100000000 % 100);
+    dateTime.year = static_cast<int>(stamp / 10000000000);
+    if (dateTime.month < 1 || dateTime.month > 12 || dateTime.day < 1 || dateTime.day > 31)
+        return std::nan("");
+    return DateTimeToOleDate(dateTime);
+}
+
+} // namespace
+
+void CNineGridPrizeItem::Reset() {
+    rowIndex = -1;
+    name.clear();
+    imagePath.clear();
+    value = 0;
+}
+
+bool CNineGridPrizeItem::operator==(const CNineGridPrizeItem& other) const {
+    return rowIndex == other.rowIndex && name == other.name && imagePath == other.imagePath &&
+           std::fabs(value - other.value) <= 0.000001;
+}
+
+CNineGridRoundEditor::CNineGridRoundEditor() : m_target(this) {
+    Bind(EVT_CREATED, m_target, &CNineGridRoundEditor::OnCreate);
+    Bind(EVT_RESIZED, m_target, &CNineGridRoundEditor::OnResize);
+
+    m_dateCaption.SetText("日期：");
+    m_roundNumberCaption.SetText("局数：");
+    m_roundNameCaption.SetText("局名称：");
+    m_itemNameCaption.SetText("名称：");
+    m_pictureCaption.SetText("图片：");
+    m_valueCaption.SetText("价值：");
+    m_notesCaption.SetText("说明：");
+    for (CLabel* caption :
+         {&m_dateCaption, &m_roundNumberCaption, &m_roundNameCaption, &m_itemNameCaption,
+          &m_pictureCaption, &m_valueCaption, &m_notesCaption}) {
+        caption->SetAlignment(CLabel::ALIGN_RIGHT);
+        caption->SetSingleLine(true);
+    }
+    m_roundNumberBox.SetReadOnly(true);
+    m_roundNumberBox.SetText("1");
+    m_prizeGroup.SetText(TEXT_PRIZE_GROUP);
+    m_itemList.AddColumn("序号", 50, CListView::ALIGN_LEFT);
+    m_itemList.AddColumn("名称", 200, CListView::ALIGN_CENTER);
+    m_itemList.AddColumn("图片", 500, CListView::ALIGN_CENTER);
+    m_itemList.AddColumn("价值", 100, CListView::ALIGN_CENTER);
+    m_deleteButton.SetText("删除");
+    m_editButton.SetText("修改");
+    m_clearAllButton.SetText("清空");
+    m_pickPictureButton.SetText("选择图片");
+    m_valueBox.SetInputMode(CEditBox::INPUT_NUMBER);
+    m_addButton.SetText("添加");
+    m_prizeCancelButton.SetText("取消编辑");
+    m_notesBox.SetMultiLine(true);
+    m_saveButton.SetText("保存");
+    m_roundCancelButton.SetText("取消编辑");
+
+    // Bound with tag 0 until the window exists: the handlers ignore tags they do not know.
+    BindControlEvents(false);
+}
+
+CNineGridRoundEditor::~CNineGridRoundEditor() {
+    // An event raised while the members go away must reach no handler.
+    m_target.Detach();
+}
+
+void CNineGridRoundEditor::BindControlEvents(bool created) {
+    const auto tag = [created](int real) { return created ? real : 0; };
+    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CNineGridRoundEditor::OnListLayout, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CNineGridRoundEditor::OnQueryRequested,
+                     tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CNineGridRoundEditor::OnListStatus, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CNineGridRoundEditor::OnListOpen, tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CNineGridRoundEditor::OnDeleteChecked,
+                     tag(TAG_LIST));
+    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CNineGridRoundEditor::OnSetStateChecked,
+                     tag(TAG_LIST));
+    m_datePicker.Bind(EVT_DATE_CHANGED, m_target, &CNineGridRoundEditor::OnDateChanged,
+                      tag(TAG_CONTROL));
+    m_itemList.Bind(EVT_ITEM_SELECTED, m_target, &CNineGridRoundEditor::UpdateItemButtons,
+                    tag(TAG_CONTROL));
+    m_itemList.Bind(EVT_LBUTTON_DBLCLK, m_target, &CNineGridRoundEditor::OnItemDoubleClick,
+                    tag(TAG_CONTROL));
+    const std::pair<CPushButton*, int> buttons[] = {
+        {&m_deleteButton, TAG_PRIZE_DELETE},
+        {&m_editButton, TAG_PRIZE_EDIT},
+        {&m_clearAllButton, TAG_PRIZE_CLEAR_ALL},
+        {&m_pickPictureButton, TAG_PICK_PICTURE},
+        {&m_addButton, TAG_PRIZE_ADD},
+        {&m_prizeCancelButton, TAG_PRIZE_CANCEL},
+        {&m_saveButton, TAG_SAVE},
+        {&m_roundCancelButton, TAG_ROUND_CANCEL},
+    };
+    for (const auto& [button, buttonTag] : buttons)
+        button->Bind(EVT_CLICKED, m_target, &CNineGridRoundEditor::OnButton, tag(buttonTag));
+}
+
+int CNineGridRoundEditor::OnCreate(CObjectBase&, int) {
+    const std::string font = GetDefaultFontText();
+
+    m_listPanel.Create(*this, 0, 0, 1, 1);
+    m_listPanel.GetGroupBox().SetText("数据查询:");
+
+    struct CChild {
+        CWinControl* control;
+        CWinControl* parent;
+        const char* toolTip;
+    };
+    const CChild children[] = {
+        {&m_datePicker, this, ""},
+        {&m_dateCaption, this, ""},
+        {&m_roundNumberCaption, this, ""},
+        {&m_roundNumberBox, this, "无需输入系统自动根据日期递增局数号"},
+        {&m_roundNameCaption, this, ""},
+        {&m_roundNameBox, this, "给当前局取个名字"},
+        {&m_prizeGroup, this, ""},
+        {&m_itemList, &m_prizeGroup, ""},
+        {&m_deleteButton, &m_prizeGroup, ""},
+        {&m_editButton, &m_prizeGroup, ""},
+        {&m_clearAllButton, &m_prizeGroup, ""},
+        {&m_itemNameCaption, &m_prizeGroup, ""},
+        {&m_itemNameBox, &m_prizeGroup, "给当前物料取个名称"},
+        {&m_pictureCaption, &m_prizeGroup, ""},
+        {&m_picturePreview, &m_prizeGroup, ""},
+        {&m_pickPictureButton, &m_prizeGroup,
+         "支持图片文件(png,jpg,bmp,gif）尺寸建议大于或等于390*390像素,正方形最佳"},
+        {&m_valueCaption, &m_prizeGroup, ""},
+        {&m_valueBox, &m_prizeGroup, "可输入整数或者小数文本"},
+        {&m_addButton, &m_prizeGroup, ""},
+        {&m_prizeCancelButton, &m_prizeGroup, ""},
+        {&m_notesCaption, this, ""},
+        {&m_notesBox, this, "请输入本局的详细说明和运营细节"},
+        {&m_saveButton, this, ""},
+        {&m_roundCancelButton, this, ""},
+    };
+    for (const CChild& child : children) {
+        child.control->SetFont(font);
+        child.control->Create(*child.parent, 0, 0, 1, 1);
+        child.control->SetToolTip(child.toolTip);
+    }
+    BindControlEvents(true);
+
+    InitAutoLayout(20);
+    ShowProposedRoundNumber();
+    UpdateItemButtonsByRows();
+    return 0;
+}
+
+std::int32_t CNineGridRoundEditor::ProposeRoundNumber() const {
+    const double day = m_datePicker.GetValue();
+    return SelectMaxRoundIndex(GetDayStartStamp(day), GetDayEndStamp(day)) + 1;
+}
+
+void CNineGridRoundEditor::ShowProposedRoundNumber() {
+    m_roundNumberBox.SetText(std::to_string(ProposeRoundNumber()));
+}
+
+void CNineGridRoundEditor::RaiseStatusText(const std::string& text) {
+    Raise(EVT_EDITOR_STATUS, text);
+}
+
+int CNineGridRoundEditor::OnDateChanged(CObjectBase&, int tag) {
+    if (tag == TAG_CONTROL)
+        ShowProposedRoundNumber();
+    return 0;
+}
+
+int CNineGridRoundEditor::UpdateItemButtons(CObjectBase&, int tag) {
+    if (tag == TAG_CONTROL)
+        RefreshItemButtons();
+    return 0;
+}
+
+void CNineGridRoundEditor::RefreshItemButtons() {
+    const bool hasRows = m_itemList.GetRowCount() > 0;
+    const bool selected = m_itemList.GetSelectedRow() >= 0;
+    m_deleteButton.SetEnabled(hasRows && selected);
+    m_editButton.SetEnabled(selected);
+    m_clearAllButton.SetEnabled(hasRows);
+}
+
+void CNineGridRoundEditor::UpdateItemButtonsByRows() {
+    const bool hasRows = m_itemList.GetRowCount() > 0;
+    m_deleteButton.SetEnabled(hasRows);
+    m_editButton.SetEnabled(m_itemList.GetSelectedRow() >= 0);
+    m_clearAllButton.SetEnabled(hasRows);
+}
+
+int CNineGridRoundEditor::OnItemDoubleClick(CObjectBase&, int tag) {
+    if (tag == TAG_CONTROL)
+        LoadPrize(m_itemList.GetSelectedRow());
+    return 0;
+}
+
+int CNineGridRoundEditor::OnButton(CObjectBase&, int tag) {
+    switch (tag) {
+    case TAG_PRIZE_DELETE:
+        DeletePrize();
+        break;
+    case TAG_PRIZE_EDIT:
+        if (m_itemList.GetSelectedRow() >= 0) {
+            LoadPrize(m_itemList.GetSelectedRow());
+            RefreshItemButtons();
+        }
+        break;
+    case TAG_PRIZE_CLEAR_ALL:
+        ClearPrizes();
+        break;
+    case TAG_PICK_PICTURE:
+        PickPicture();
+        break;
+    case TAG_PRIZE_ADD:
+        AddPrize();
+        break;
+    case TAG_PRIZE_CANCEL:
+        CancelPrize();
+        break;
+    case TAG_SAVE:
+        SaveRound();
+        break;
+    case TAG_ROUND_CANCEL:
+        if (AskYesNo(this, "是否取消当前的编辑?"))
+            ResetRound();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CNineGridRoundEditor::PickPicture() {
+    CPickFileDialog dialog;
+    const std::string path = PickImageFile(dialog, m_pickPictureButton, "", FILTER_ALL_PICTURES);
+    if (path.empty())
+        return;
+    m_prize.imagePath = path;
+    m_picturePreview.ShowFile(path);
+}
+
+void CNineGridRoundEditor::AddPrize() {
+    if (IsBlankText(m_itemNameBox.GetText())) {
+        m_itemNameBox.ShowBalloonTip("提示:", "请输入物料名称!");
+        m_itemNameBox.SetFocus();
+        return;
+    }
+    m_prize.name = TrimText(m_itemNameBox.GetText());
+    if (m_prize.imagePath.empty() || !FileExists(m_prize.imagePath)) {
+        RaiseStatusText("请选择物料图片文件，图片像素要求390*390以上正方形为佳");
+        return;
+    }
+    if (m_valueBox.GetText().empty()) {
+        m_valueBox.ShowBalloonTip("提示:", "请输入物料价值!");
+        m_valueBox.SetFocus();
+        return;
+    }
+    m_prize.value = ReadLeadingDouble(m_valueBox.GetText());
+    const std::string valueText = FormatPriceValue(m_prize.value);
+
+    int row = m_prize.rowIndex;
+    if (row < 0) {
+        const int count = m_itemList.GetRowCount();
+        row = m_itemList.AppendRow();
+        m_itemList.SetItemText(row, COLUMN_NUMBER, std::to_string(count + 1));
+    }
+    m_itemList.SetItemText(row, COLUMN_NAME, m_prize.name);
+    m_itemList.SetItemText(row, COLUMN_PICTURE, m_prize.imagePath);
+    m_itemList.SetItemText(row, COLUMN_VALUE, valueText);
+
+    m_itemNameBox.SetText("");
+    m_valueBox.SetText("");
+    m_picturePreview.Clear();
+    m_prize.Reset();
+    RefreshItemButtons();
+    UpdateItemButtonsByRows();
+}
+
+void CNineGridRoundEditor::LoadPrize(int row) {
+    m_prize.rowIndex = row;
+    m_itemNameBox.SetText(m_itemList.GetItemText(row, COLUMN_NAME));
+    m_prize.imagePath = m_itemList.GetItemText(row, COLUMN_PICTURE);
+    m_picturePreview.ShowFile(m_prize.imagePath);
+    m_valueBox.SetText(m_itemList.GetItemText(row, COLUMN_VALUE));
+}
+
+void CNineGridRoundEditor::RenumberRows() {
+    for (int row = 0; row < m_itemList.GetRowCount(); ++row)
+        m_itemList.SetItemText(row, COLUMN_NUMBER, std::to_string(row + 1));
+}
+
+void CNineGridRoundEditor::DeletePrize() {
+    const int row = m_itemList.GetSelectedRow();
+    if (row < 0)
+        return;
+    if (MessageBox("是否删除选中的图片吗?", "删除提示:", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    m_itemList.DeleteRow(row);
+    RenumberRows();
+    // The prize being edited keeps pointing at its own row: when that row is gone, the fields
+    // make a new prize instead of overwriting another one.
+    if (m_prize.rowIndex == row)
+        m_prize.rowIndex = -1;
+    else if (m_prize.rowIndex > row)
+        --m_prize.rowIndex;
+    RefreshItemButtons();
+}
+
+void CNineGridRoundEditor::ClearPrizes() {
+    if (!AskYesNo(this, "是否清空已添加的游戏物料信息"))
+        return;
+    m_itemList.DeleteAllRows();
+    m_prize.rowIndex = -1;
+    RefreshItemButtons();
+}
+
+void CNineGridRoundEditor::CancelPrize() {
+    m_itemNameBox.SetText("");
+    m_valueBox.SetText("");
+    m_picturePreview.Clear();
+    m_prize.Reset();
+}
+
+void CNineGridRoundEditor::SaveRound() {
+    m_round.juday = GetDateTimeStamp(m_datePicker.GetValue());
+    m_round.juindex =
+        static_cast<std::int32_t>(std::strtol(m_roundNumberBox.GetText().c_str(), nullptr, 10));
+    if (IsBlankText(m_roundNameBox.GetText())) {
+        m_roundNameBox.ShowBalloonTip("提示:", "请输入当前局的名称");
+        m_roundNameBox.SetFocus();
+        return;
+    }
+    m_round.juname = TrimText(m_roundNameBox.GetText());
+    m_round.notes = TrimText(m_notesBox.GetText());
+    const int count = m_itemList.GetRowCount();
+    if (count == 0) {
+        m_itemNameBox.ShowBalloonTip("提示:", "请加入本局的物料信息!");
+        m_itemNameBox.SetFocus();
+        return;
+    }
+    if (count < LIMIT_MIN_PRIZES) {
+        m_itemNameBox.ShowBalloonTip("提示:", "最低需要八个物料信息,还需要:" +
+                                                  std::to_string(LIMIT_MIN_PRIZES - count) + "个");
+        m_itemNameBox.SetFocus();
+        return;
+    }
+    std::vector<CRoundItem> items;
+    for (int row = 0; row < count; ++row)
+        items.push_back({m_itemList.GetItemText(row, COLUMN_NAME),
+                         m_itemList.GetItemText(row, COLUMN_PICTURE),
+                         ReadPriceInt(m_itemList.GetItemText(row, COLUMN_VALUE))});
+    const CJsonDocument document =
+        BuildRoundDocument(m_round.juday, m_round.juindex, m_round.juname, m_round.notes, items);
+    m_round.ApplyDocument(&document, {});
+
+    if (m_round._id == 0) {
+        if (m_round.Insert()) {
+            ResetRound();
+            RaiseStatusText("恭喜您！添加游戏局成功！");
+        } else {
+            RaiseStatusText("对不起！添加游戏局失败!");
+        }
+    } else {
+        if (m_round.Update()) {
+            ResetRound();
+            RaiseStatusText("恭喜您！修改游戏局成功！");
+        } else {
+            RaiseStatusText("对不起！修改游戏局失败！");
+        }
+    }
+    UpdateItemButtonsByRows();
+}
+
+void CNineGridRoundEditor::ClearRecord() {
+    m_round.juname.clear();
+    m_round.notes.clear();
+    m_round.juindex = 0;
+    m_round._id = 0;
+    m_round.juday = 0;
+    m_round.jujson = CJsonDocument();
+    m_round.itemTexts.clear();
+}
+
+void CNineGridRoundEditor::ResetRound() {
+    ClearRecord();
+    ShowProposedRoundNumber();
+    m_itemNameBox.SetText("");
+    m_roundNameBox.SetText("");
+    m_valueBox.SetText("");
+    m_notesBox.SetText("");
+    m_itemList.DeleteAllRows();
+    m_picturePreview.Clear();
+    m_prize.Reset();
+    RefreshItemButtons();
+    m_listPanel.QueryRounds();
+}
+
+int CNineGridRoundEditor::OnListLayout(CObjectBase&, int tag, int left, int, int width, int) {
+    if (tag != TAG_LIST)
+        return 0;
+    const int cw = g_layoutCharWidth;
+    const int lh = g_layoutLineHeight;
+    const int gx = g_layoutGapX;
+    const int gy = g_layoutGapY;
+    const int t = g_layoutTop;
+    const int r = left + width + t;
+    const int px = left;
+
+    m_dateCaption.Move(r, gy, CaptionWidth(m_dateCaption), lh);
+    m_datePicker.Move(r + CaptionWidth(m_dateCaption) + px, gy, 20 * cw, lh);
+    m_roundNumberCaption.Move(r, lh + 2 * gy, CaptionWidth(m_roundNumberCaption), lh);
+    m_roundNumberBox.Move(r + CaptionWidth(m_roundNumberCaption) + px,
+                          m_roundNumberCaption.GetTop(), 5 * cw, lh);
+    m_roundNameCaption.Move(r, 2 * lh + 3 * gy, CaptionWidth(m_roundNameCaption), lh);
+    m_roundNameBox.Move(r + CaptionWidth(m_roundNameCaption) + px, m_roundNameCaption.GetTop(),
+                        30 * cw, lh);
+    m_prizeGroup.Move(r, 3 * lh + 4 * gy, std::max(1, GetClientWidth() - r - 3 * t), 12 * lh);
+    m_notesCaption.Move(r, Bottom(m_prizeGroup) + gy, CaptionWidth(m_notesCaption), lh);
+    m_notesBox.Move(Right(m_notesCaption) + 2 * gx, m_notesCaption.GetTop(),
+                    std::max(1, m_prizeGroup.GetWidth() - 2 * gx - m_notesCaption.GetWidth()),
+                    4 * lh);
+    m_saveButton.Move(r + (m_notesBox.GetWidth() + m_notesCaption.GetWidth() - 18 * cw) / 2,
+                      Bottom(m_notesBox) + gy, 9 * cw, lh);
+    m_roundCancelButton.Move(Right(m_saveButton) + 2 * gx, m_saveButton.GetTop(), 9 * cw, lh);
+
+    const int b = CaptionWidth(m_deleteButton);
+    m_itemList.Move(2 * gx, t, std::max(1, m_prizeGroup.GetWidth() - 6 * gx - b), 8 * lh);
+    m_deleteButton.Move(Right(m_itemList) + 2 * gx, m_itemList.GetTop() + gy, b, lh);
+    m_editButton.Move(m_deleteButton.GetLeft(), Bottom(m_deleteButton) + 2 * gy, b, lh);
+    m_clearAllButton.Move(m_editButton.GetLeft(), Bottom(m_editButton) + 2 * gy, b, lh);
+    const int y = Bottom(m_itemList) + 2 * gy;
+    m_itemNameCaption.Move(2 * gx, y, CaptionWidth(m_itemNameCaption), lh);
+    m_itemNameBox.Move(m_itemNameCaption.GetWidth() + 4 * gx, y, 16 * cw, lh);
+    m_pictureCaption.Move(Right(m_itemNameBox) + 2 * gx, y, CaptionWidth(m_pictureCaption), lh);
+    m_picturePreview.Move(Right(m_pictureCaption) + 2 * gx, y - lh, 5 * lh, 3 * lh);
+    m_pickPictureButton.Move(Right(m_picturePreview) + 2 * gx, y, CaptionWidth(m_pickPictureButton),
+                             lh);
+    m_valueCaption.Move(Right(m_pickPictureButton) + 2 * gx, y, CaptionWidth(m_valueCaption), lh);
+    m_valueBox.Move(Right(m_valueCaption) + 2 * gx, y, 6 * cw, lh);
+    m_addButton.Move(Right(m_valueBox) + 2 * gx, y, CaptionWidth(m_addButton), lh);
+    m_prizeCancelButton.Move(Right(m_addButton) + 2 * gx, y, CaptionWidth(m_prizeCancelButton), lh);
+    m_itemList.SetColumnWidth(COLUMN_PICTURE, m_itemList.GetWidth() - LAYOUT_OTHER_COLUMNS);
+    return 0;
+}
+
+int CNineGridRoundEditor::OnResize(CObjectBase&, int) {
+    if (!m_listPanel.HasWindow())
+        return 0;
+    const int lh = g_layoutLineHeight;
+    const int clientHeight = GetClientHeight();
+    // The panel lays itself out and reports its rectangle, which places the right side.
+    m_listPanel.Move(0, 0, m_listPanel.GetWidth(), clientHeight);
+    m_notesBox.SetHeight(std::max(1, clientHeight - 3 * lh - m_notesBox.GetTop()));
+    m_saveButton.SetPosition(m_saveButton.GetLeft(), Bottom(m_notesBox) + lh);
+    m_roundCancelButton.SetPosition(m_roundCancelButton.GetLeft(), m_saveButton.GetTop());
+    return 0;
+}
+
+int CNineGridRoundEditor::OnListStatus(CObjectBase& sender, int, const std::string& text) {
+    if (&sender == &m_listPanel)
+        RaiseStatusText(text);
+    return 0;
+}
+
+int CNineGridRoundEditor::OnQueryRequested(CObjectBase&, int tag) {
+    if (tag == TAG_LIST)
+        m_listPanel.QueryRounds();
+    return 0;
+}
+
+int CNineGridRoundEditor::OnListOpen(CObjectBase&, int tag, int id) {
+    if (tag != TAG_LIST)
+        return 0;
+    const std::int32_t previousId = m_round._id;
+    m_round._id = id;
+    if (!m_round.Load()) {
+        // A row that is gone must not become the target of the next save: that save would
+        // update nothing and still report success.
+        m_round._id = previousId;
+        RaiseStatusText("获取数据失败");
+        return 0;
+    }
+    const double day = StampToOleDate(m_round.juday);
+    if (!std::isnan(day))
+        m_datePicker.SetValue(day);
+    m_roundNumberBox.SetText(std::to_string(m_round.juindex));
+    m_roundNameBox.SetText(m_round.juname);
+    m_notesBox.SetText(m_round.notes);
+    m_itemList.DeleteAllRows();
+    for (const std::string& itemText : m_round.itemTexts) {
+        const int count = m_itemList.GetRowCount();
+        const int row = m_itemList.AppendRow();
+        if (row < 0)
+            continue;
+        m_itemList.SetItemText(row, COLUMN_NUMBER, std::to_string(count + 1));
+        if (const auto item = ReadRoundItem(itemText)) {
+            m_itemList.SetItemText(row, COLUMN_NAME, item->name);
+            m_itemList.SetItemText(row, COLUMN_PICTURE, item->img);
+            m_itemList.SetItemText(row, COLUMN_VALUE, item->price);
+        }
+    }
+    // A prize being edited belonged to the round shown before.
+    m_prize.rowIndex = -1;
+    RaiseStatusText("需要对“" + m_round.juname + "”的局进行重新编辑");
+    return 0;
+}
+
+int CNineGridRoundEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
+                                          CCheckedListBox& list) {
+    if (tag != TAG_LIST)
+        return 0;
+    if (MessageBox("是否删除已勾选的游戏局数据?", "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    for (std::int32_t id : ids)
+        DeleteRound(id);
+    for (int row = 0; row < list.GetCount();) {
+        if (list.IsChecked(row))
+            list.DeleteItem(row);
+        else
+            ++row;
+    }
+    ClearRecord();
+    return 0;
+}
+
+int CNineGridRoundEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids,
+                                            CCheckedListBox&, int state) {
+    if (tag != TAG_LIST)
+        return 0;
+    for (std::int32_t id : ids)
+        UpdateRoundState(id, state);
+    m_listPanel.GetQueryButton().Click();
+    return 0;
+}
