@@ -1,0 +1,198 @@
+#pragma once
+
+#include "controller/emoticon_document.h"
+#include "data/emoticon_table.h"
+#include "data/live_database.h"
+#include "platform/animation_canvas.h"
+#include "platform/clock.h"
+#include "platform/sound_player.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+#include "util/json_document.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace emotest {
+
+using CBytes = std::vector<std::uint8_t>;
+
+// A GIF whose frames are each one solid palette entry, with a delay. The codes are written
+// uncompressed (a clear code every two pixels keeps them 3 bits wide).
+inline CBytes SolidGif(int w, int h, int frames = 1, int delayMs = 100) {
+    CBytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto u16 = [&](int v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    u16(w);
+    u16(h);
+    out.insert(out.end(), {0x81, 0, 0});
+    out.insert(out.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0});
+    for (int frame = 0; frame < frames; ++frame) {
+        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
+        u16(delayMs / 10);
+        out.insert(out.end(), {3, 0, 0x2C});
+        u16(0);
+        u16(0);
+        u16(w);
+        u16(h);
+        out.push_back(0);
+        out.push_back(2);
+        std::vector<std::uint8_t> data;
+        unsigned acc = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            acc |= static_cast<unsigned>(code) << bits;
+            bits += 3;
+            while (bits >= 8) {
+                data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        for (int i = 0; i < w * h; ++i) {
+            if (i % 2 == 0)
+                put(4);
+            put(frame % 3);
+        }
+        put(5);
+        if (bits > 0)
+            data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+        for (std::size_t pos = 0; pos < data.size(); pos += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
+            out.push_back(static_cast<std::uint8_t>(n));
+            out.insert(out.end(), data.begin() + static_cast<long>(pos),
+                       data.begin() + static_cast<long>(pos + n));
+        }
+        out.push_back(0);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+// A short 8-bit mono PCM WAV; the tone byte tells two sounds apart.
+inline CBytes ToneWav(std::uint8_t tone, int samples = 64) {
+    CBytes out;
+    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    text("RIFF");
+    u32(static_cast<std::uint32_t>(36 + samples));
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(8000);
+    u16(1);
+    u16(8);
+    text("data");
+    u32(static_cast<std::uint32_t>(samples));
+    out.insert(out.end(), static_cast<std::size_t>(samples), tone);
+    return out;
+}
+
+class CHostForm : public CWinForm {
+public:
+    int GetDesignWidth() const override { return 800; }
+    int GetDesignHeight() const override { return 800; }
+};
+
+// A temp program folder with a fresh live.db, virtual time, and a host window.
+class CEmoticonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plumvane-emo-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        ::setenv("PLUMVANE_HOME", m_root.c_str(), 1);
+        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
+        ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
+        ASSERT_NE(m_host.Open(), 0);
+        ptest::ClearPlayedSounds();
+    }
+
+    void TearDown() override {
+        m_host.Destroy();
+        ptest::RunUntilIdle();
+        CloseLiveDatabase();
+        // The current emoticon lives for the whole program; give the next test a clean one.
+        GetCurrentEmoticon().canvas.Reset();
+        GetCurrentEmoticon().sprite.Reset();
+        ptest::DisableVirtualTime();
+        ::unsetenv("PLUMVANE_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    std::string WriteFile(const std::string& name, const CBytes& bytes) {
+        const std::filesystem::path path = m_root / name;
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    // The document the editor writes, as text.
+    static std::string Document(const std::string& name, const std::string& gif,
+                                const std::string& audio, int sfbl, int ys, int bscd, int type,
+                                int value) {
+        CJsonDocument document;
+        document.SetText("name", name)
+            .SetText("gif", gif)
+            .SetText("audio", audio)
+            .SetInt("sfbl", sfbl)
+            .SetInt("ys", ys)
+            .SetInt("bscd", bscd)
+            .SetInt("type", type)
+            .SetInt("value", value);
+        return document.ToText();
+    }
+
+    // Inserts a row and returns its _id.
+    static std::int32_t AddRow(const std::string& name, const std::string& documentText) {
+        EXPECT_TRUE(InsertEmoticon(name, documentText));
+        return SelectLastEmoticonId();
+    }
+
+    // (_id, txName) of every row in gallery order.
+    static std::vector<std::pair<std::int32_t, std::string>> ReadRows() {
+        std::vector<std::pair<std::int32_t, std::string>> rows;
+        CSqlStatement statement = SelectEmoticons(0);
+        while (statement.Step() == SQL_STEP_ROW)
+            rows.emplace_back(statement.ColumnInt(0), statement.ColumnText(1));
+        statement.Finalize();
+        return rows;
+    }
+
+    static std::string ReadDocumentText(std::int32_t id) {
+        CSqlStatement statement = SelectEmoticons(id);
+        std::string text = statement.Step() == SQL_STEP_ROW ? statement.ColumnText(2) : "";
+        statement.Finalize();
+        return text;
+    }
+
+    std::filesystem::path m_root;
+    CHostForm m_host;
+};
+
+} // namespace emotest
