@@ -1,0 +1,345 @@
+#include "p2_nine_grid_fixture.h"
+
+#include "platform/common_dialogs.h"
+#include "platform/date_picker.h"
+
+namespace {
+
+struct CStep {
+    std::string action; // select, mount, draw, next, clear, refresh, date
+    int arg;
+    std::string buttons; // 挂载开局, 开, 下一局, 清除 enabled
+};
+
+} // namespace
+
+TEST_F(CP2NineGridTest, ListsOnlyTheEnabledRoundsOfThePickedDay) {
+    AddRound(3);
+    AddRound(1);
+    AddRound(2);
+    AddRound(4);
+    RunSql("UPDATE live_ju SET justate=1 WHERE juindex=4;");
+    AddRound(5, 9, DAY * 1000000);          // first second of the day
+    AddRound(6, 9, DAY * 1000000 + 235959); // last second of the day
+    AddRound(7, 9, (DAY + 1) * 1000000);    // the next day
+    CreatePanel();
+
+    CComboBox& combo = m_panel->GetRoundCombo();
+    EXPECT_EQ(ComboTexts(combo), (std::vector<std::string>{"指定预设局", "第1局", "第2局", "第3局",
+                                                           "第5局", "第6局"}));
+    EXPECT_EQ(ComboData(combo), (std::vector<int>{0, 1, 2, 3, 5, 6}));
+    EXPECT_EQ(combo.GetSelectedIndex(), 0);
+    EXPECT_EQ(ButtonStates(), "0000");
+
+    CComboBox other;
+    ASSERT_TRUE(other.Create(m_host, 0, 0, 100, 20));
+    FillRoundCombo(ptest::MakeOleDate(2026, 12, 10, 8), other);
+    EXPECT_EQ(ComboTexts(other), (std::vector<std::string>{"指定预设局", "第7局"}));
+}
+
+TEST_F(CP2NineGridTest, OffersRandomAndEachCellAsDrawModes) {
+    CreatePanel();
+    CComboBox& modes = m_panel->GetDrawModeCombo();
+    EXPECT_EQ(ComboTexts(modes),
+              (std::vector<std::string>{"真随机开", "指定1号", "指定2号", "指定3号", "指定4号",
+                                        "指定5号", "指定6号", "指定7号", "指定8号", "指定9号"}));
+    EXPECT_EQ(ComboData(modes), (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(modes.GetSelectedIndex(), 0);
+    EXPECT_EQ(m_panel->GetDrawMode(), -1);
+}
+
+TEST_F(CP2NineGridTest, ButtonsFollowTheStreamersSteps) {
+    struct CCase {
+        int rounds;
+        std::vector<CStep> steps;
+    };
+    const std::vector<CCase> cases = {
+        {0, {{"next", 0, "0000"}, {"refresh", 0, "0000"}}},
+        {3,
+         {{"select", 1, "1010"},
+          {"mount", 0, "0111"},
+          {"draw", 0, "0011"},
+          {"select", 3, "1001"},
+          {"mount", 0, "0111"},
+          {"select", 0, "0001"},
+          {"clear", 0, "1001"},
+          {"mount", 0, "0101"},
+          {"refresh", 0, "0000"},
+          {"select", 2, "1010"},
+          {"date", 10, "0000"}}},
+        {1,
+         {{"select", 1, "1000"},
+          {"mount", 0, "0101"},
+          {"draw", 0, "0011"},
+          {"next", 0, "1000"},
+          {"mount", 0, "0101"}}},
+    };
+    for (const CCase& c : cases) {
+        TearDown();
+        SetUp();
+        for (int n = 1; n <= c.rounds; ++n)
+            AddRound(n);
+        CreatePanel();
+        ASSERT_EQ(ButtonStates(), "0000");
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const CStep& step = c.steps[i];
+            if (step.action == "select")
+                ptest::UserSelect(m_panel->GetRoundCombo(), step.arg);
+            else if (step.action == "mount")
+                ptest::UserClick(m_panel->GetMountButton());
+            else if (step.action == "draw")
+                ptest::UserClick(m_panel->GetDrawButton());
+            else if (step.action == "next")
+                ptest::UserClick(m_panel->GetNextButton());
+            else if (step.action == "clear")
+                ptest::UserClick(m_panel->GetClearButton());
+            else if (step.action == "refresh")
+                ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+            else if (step.action == "date")
+                ptest::UserSetDate(m_panel->GetDatePicker(), 2026, 12, step.arg);
+            EXPECT_EQ(ButtonStates(), step.buttons)
+                << c.rounds << " rounds, step " << i << " " << step.action << " " << step.arg;
+        }
+    }
+}
+
+TEST_F(CP2NineGridTest, MountClearsTheRoomContentAndRaisesTheRound) {
+    AddRound(1);
+    AddRound(2, 10);
+    CreatePanel();
+    AddSprite("big", 100);
+    AddSprite("edu_cec", 500000);
+    AddSprite("nice_4", 200000);
+
+    ptest::UserSelect(m_panel->GetRoundCombo(), 2);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局2");
+    ptest::UserClick(m_panel->GetMountButton());
+
+    ASSERT_EQ(m_events.size(), 1u);
+    const CP2RaisedEvent& mount = m_events[0];
+    EXPECT_EQ(mount.kind, "mount");
+    EXPECT_EQ(mount.name, "局2");
+    EXPECT_EQ(mount.number, 2);
+    EXPECT_EQ(mount.items, m_panel->GetRound().itemTexts);
+    EXPECT_EQ(mount.items.size(), 10u);
+    EXPECT_EQ(m_namesAtMount, (std::vector<std::string>{"big"}));
+
+    // Clearing takes away only the grid, which the controller does; the panel leaves the room.
+    AddSprite("edu_cec", 500000);
+    ptest::UserClick(m_panel->GetClearButton());
+    ASSERT_EQ(m_events.size(), 2u);
+    EXPECT_EQ(m_events[1].kind, "clear");
+    EXPECT_EQ(SpriteNames(), (std::vector<std::string>{"big", "edu_cec"}));
+}
+
+TEST_F(CP2NineGridTest, DrawCarriesTheRoundTheButtonAndTheChosenCell) {
+    AddRound(1);
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    const int id = m_panel->GetRound()._id;
+    ASSERT_GT(id, 0);
+
+    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(m_panel->GetDrawButton());
+    ptest::UserSelect(m_panel->GetDrawModeCombo(), 3); // 指定3号
+    ptest::UserClick(m_panel->GetClearButton());
+    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(m_panel->GetDrawButton());
+
+    ASSERT_EQ(CountEvents("draw"), 2);
+    EXPECT_EQ(m_events[1].id, id);
+    EXPECT_TRUE(m_events[1].sameButton);
+    EXPECT_EQ(m_events[1].mode, -1);
+    EXPECT_EQ(m_events[4].mode, 2);
+}
+
+TEST_F(CP2NineGridTest, ReopenedPanelDrawsAtRandomAsItsComboShows) {
+    AddRound(1);
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetDrawModeCombo(), 5); // 指定5号
+    ASSERT_EQ(m_panel->GetDrawMode(), 4);
+
+    m_panel->Destroy();
+    CreatePanel();
+    EXPECT_EQ(m_panel->GetDrawModeCombo().GetSelectedIndex(), 0);
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(m_panel->GetDrawButton());
+    ASSERT_EQ(CountEvents("draw"), 1);
+    EXPECT_EQ(m_events.back().mode, -1);
+    // One binding per event, however often the window was made.
+    EXPECT_EQ(CountEvents("mount"), 1);
+}
+
+TEST_F(CP2NineGridTest, StripShowsPrizesAndFillsMissingOnes) {
+    CreatePanel();
+    const std::string missing = (m_root / "gone.png").string();
+    struct CCase {
+        std::vector<std::string> items;
+        std::string shown;
+    };
+    const std::vector<CCase> cases = {
+        {std::vector<std::string>(8, ItemText(1, m_picture)), "111111111"},
+        {std::vector<std::string>(12, ItemText(1, m_picture)), "111111111"},
+        {{ItemText(1, m_picture), ItemText(2, missing)}, "101111111"},
+        {{}, "101111111"}, // nothing given: the strip keeps what it showed
+    };
+    CNineGridPrizeStrip& strip = m_panel->GetPrizeStrip();
+    for (const CCase& c : cases) {
+        strip.ShowItems(c.items);
+        EXPECT_EQ(StripPictures(), c.shown) << c.items.size() << " items";
+    }
+    // An item that does not parse keeps that cell's picture.
+    strip.ShowItems({"{broken", ItemText(2, missing)});
+    EXPECT_EQ(StripPictures(), "101111111");
+    strip.Clear();
+    EXPECT_EQ(StripPictures(), "000000000");
+
+    for (int i = 0; i < CNineGridPrizeStrip::CELL_COUNT; ++i) {
+        EXPECT_EQ(strip.GetCaption(i).GetText(), std::to_string(i + 1) + "号");
+        EXPECT_EQ(strip.GetCell(i).GetLeft(), 70 * i);
+        EXPECT_EQ(strip.GetCaption(i).GetTop(), 65);
+    }
+    EXPECT_EQ(strip.GetWidth(), 625);
+    EXPECT_EQ(strip.GetHeight(), 85);
+}
+
+TEST_F(CP2NineGridTest, PanelLaysItselfOutInLayoutUnits) {
+    CreatePanel();
+    const int cw = g_layoutCharWidth;
+    const int lh = g_layoutLineHeight;
+    ASSERT_GT(cw, 0);
+    CNineGridPanel& p = *m_panel;
+    EXPECT_EQ(p.GetDatePicker().GetLeft(), 5);
+    EXPECT_EQ(p.GetDatePicker().GetTop(), 10);
+    EXPECT_EQ(p.GetDatePicker().GetWidth(), 9 * cw);
+    EXPECT_EQ(p.GetNameCaption().GetWidth(), 4 * cw);
+    EXPECT_EQ(p.GetNameBox().GetWidth(), 30 * cw);
+    EXPECT_EQ(p.GetPrizeStrip().GetLeft(), 5);
+    EXPECT_EQ(p.GetPrizeStrip().GetTop(), 10 + lh + 10);
+    EXPECT_EQ(p.GetDrawModeCombo().GetTop(), p.GetPrizeStrip().GetTop() + 85 + 10);
+    EXPECT_EQ(p.GetMountButton().GetWidth(), 5 * cw);
+    EXPECT_EQ(p.GetDrawButton().GetWidth(), 2 * cw);
+    EXPECT_EQ(p.GetRoundCombo().GetToolTip(), "当前局数,界定多样玩法的");
+    EXPECT_TRUE(p.GetNameBox().IsDisabled());
+    EXPECT_EQ(p.GetWidth(), p.GetNameBox().GetLeft() + 30 * cw + 5);
+    EXPECT_EQ(p.GetHeight(), p.GetNextButton().GetTop() + p.GetNextButton().GetHeight() + 10);
+}
+
+TEST_F(CP2NineGridTest, ReloadKeepsTheShownRoundUntilAnotherIsPicked) {
+    AddRound(1);
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ASSERT_EQ(StripPictures(), "111111111");
+    ptest::UserSetDate(m_panel->GetDatePicker(), 2026, 12, 10);
+    EXPECT_EQ(ComboTexts(m_panel->GetRoundCombo()), (std::vector<std::string>{"指定预设局"}));
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    EXPECT_EQ(StripPictures(), "111111111");
+
+    // A document without prizes updates the name and leaves the strip alone.
+    ASSERT_TRUE(InsertRound(20261210120000, 1, "空", "{\"name\":\"空\",\"index\":1}"));
+    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "空");
+    EXPECT_EQ(StripPictures(), "111111111");
+
+    ptest::UserSelect(m_panel->GetRoundCombo(), 0);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "");
+    EXPECT_EQ(StripPictures(), "000000000");
+}
+
+TEST_F(CP2NineGridTest, NextRoundRereadsTheListAndStartsAgainPastItsEnd) {
+    for (int n = 1; n <= 3; ++n)
+        AddRound(n);
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 3);
+    ptest::UserClick(m_panel->GetMountButton());
+    AddRound(4);
+    ptest::UserClick(m_panel->GetNextButton());
+    CComboBox& combo = m_panel->GetRoundCombo();
+    EXPECT_EQ(combo.GetCount(), 5);
+    EXPECT_EQ(combo.GetSelectedIndex(), 1);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    EXPECT_EQ(ButtonStates(), "1000");
+
+    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(m_panel->GetNextButton());
+    EXPECT_EQ(combo.GetSelectedIndex(), 2);
+    EXPECT_EQ(m_panel->GetRound().juindex, 2);
+
+    // A list that became shorter meanwhile: the step lands on its first round.
+    ptest::UserClick(m_panel->GetMountButton());
+    RunSql("UPDATE live_ju SET justate=1 WHERE juindex>=2;");
+    ptest::UserClick(m_panel->GetNextButton());
+    EXPECT_EQ(ComboTexts(combo), (std::vector<std::string>{"指定预设局", "第1局"}));
+    EXPECT_EQ(combo.GetSelectedIndex(), 1);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    EXPECT_EQ(ButtonStates(), "1000");
+}
+
+TEST_F(CP2NineGridTest, RoundWithTooFewPrizesIsNotMounted) {
+    AddRound(1, 7);
+    CreatePanel();
+    AddSprite("edu_cec", 500000);
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    EXPECT_EQ(StripPictures(), "111111111"); // seven prizes and two fillers
+
+    ptest::AnswerMessageBox(IDOK);
+    ptest::UserClick(m_panel->GetMountButton());
+    ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
+    EXPECT_EQ(ptest::GetModalCalls()[0].caption, "信息:");
+    EXPECT_EQ(ptest::GetModalCalls()[0].text, "最低需要八个物料信息,还需要:1个");
+    EXPECT_EQ(CountEvents("mount"), 0);
+    EXPECT_EQ(SpriteNames(), (std::vector<std::string>{"edu_cec"}));
+    EXPECT_EQ(ButtonStates(), "1000");
+}
+
+TEST_F(CP2NineGridTest, RoundGoneSinceListingIsNeitherShownNorMounted) {
+    AddRound(1);
+    AddRound(2);
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    RunSql("DELETE FROM live_ju WHERE juindex=2;");
+    ptest::UserSelect(m_panel->GetRoundCombo(), 2);
+
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "");
+    EXPECT_EQ(StripPictures(), "000000000");
+    EXPECT_EQ(m_panel->GetRound()._id, 0);
+    EXPECT_EQ(ButtonStates(), "0000");
+    // 清除 then 挂载开局 has no round left to mount.
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(m_panel->GetClearButton());
+    RunSql("DELETE FROM live_ju;");
+    ptest::UserSelect(m_panel->GetRoundCombo(), 2);
+    ptest::UserClick(m_panel->GetMountButton());
+    EXPECT_EQ(CountEvents("mount"), 1);
+}
+
+TEST_F(CP2NineGridTest, ActionsDuringTheDrawKeepTheirButtonStates) {
+    AddRound(1);
+    AddRound(2);
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ptest::UserClick(m_panel->GetMountButton());
+
+    // The draw pumps messages: the streamer picks and mounts another round meanwhile, whose
+    // draw must stay possible once the first draw returns.
+    m_duringDraw = [this] {
+        m_duringDraw = nullptr;
+        ptest::UserSelect(m_panel->GetRoundCombo(), 2);
+        ptest::UserClick(m_panel->GetMountButton());
+    };
+    ptest::UserClick(m_panel->GetDrawButton());
+    EXPECT_EQ(CountEvents("mount"), 2);
+    EXPECT_EQ(m_events.back().name, "局2");
+    EXPECT_EQ(ButtonStates(), "0111");
+
+    // 清除 during a draw: the grid is gone, so no draw and no next round until a mount.
+    m_duringDraw = [this] {
+        m_duringDraw = nullptr;
+        ptest::UserClick(m_panel->GetClearButton());
+    };
+    ptest::UserClick(m_panel->GetDrawButton());
+    EXPECT_EQ(ButtonStates(), "1001");
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "app/app_config.h"
+#include "app/settings.h"
+#include "data/live_database.h"
+#include "data/nine_grid_round_record.h"
+#include "liveroom/live_room_form.h"
+#include "panels/nine_grid_panel.h"
+#include "platform/clock.h"
+#include "platform/media_player.h"
+#include "platform/sprite_spec.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+#include "util/auto_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A solid-colour 24-bit BMP, built by hand so the tests need no picture library.
+inline std::vector<std::uint8_t> P2MakeSolidBmp(int width, int height) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
+    const std::uint32_t fileBytes = 54 + pixelBytes;
+    std::vector<std::uint8_t> bmp(fileBytes, 0x40);
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    std::fill(bmp.begin(), bmp.begin() + 54, std::uint8_t{0});
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, fileBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, pixelBytes);
+    return bmp;
+}
+
+// What the panel raised, in order.
+struct CP2RaisedEvent {
+    std::string kind; // "mount", "draw", "clear"
+    std::string name;
+    int number = 0;
+    std::vector<std::string> items;
+    int id = 0;
+    bool sameButton = false;
+    int mode = 0;
+};
+
+// The nine-grid panel in a host form beside a live room of its own (which opens live.db in a
+// temp program folder), on virtual time pinned to 9 December 2026, 10:30:00. The panel's three
+// events are recorded; a test may add work to the draw handler.
+class CP2NineGridTest : public ::testing::Test {
+protected:
+    static constexpr std::int64_t DAY = 20261209;
+
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plumvane-panP2-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "home");
+        std::filesystem::create_directories(m_root / "config");
+        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        m_app.SetConfigPath((m_root / "home" / "config.ini").string());
+        ptest::UseFakeMediaBackend();
+        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
+        WriteConfigText("update_day", "2026年12月9日");
+        ASSERT_NE(m_room.Open(), 0);
+        ptest::RunUntilIdle();
+        m_picture = WritePicture("prize.bmp");
+        ASSERT_NE(m_host.Open(), 0);
+        m_host.Move(0, 0, 900, 400);
+        InitAutoLayout(15);
+        m_panel = std::make_unique<CNineGridPanel>();
+        BindRecorders();
+    }
+
+    void TearDown() override {
+        m_panel.reset();
+        m_host.Destroy();
+        if (m_room.HasWindow())
+            m_room.Destroy();
+        ptest::RunUntilIdle();
+        ptest::DisableVirtualTime();
+        unsetenv("PLUMVANE_HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    void BindRecorders() {
+        m_panel->Bind(
+            EVT_NINEGRID_MOUNT,
+            [this](CObjectBase&, int, const std::string& name, int number,
+                   const CTextArray& items) {
+                m_events.push_back({"mount", name, number, items, 0, false, 0});
+                m_namesAtMount = SpriteNames();
+                return 0;
+            },
+            1);
+        m_panel->Bind(
+            EVT_NINEGRID_DRAW,
+            [this](CObjectBase&, int, int id, CPushButton& button, int mode) {
+                m_events.push_back(
+                    {"draw", "", 0, {}, id, button.IsSameControl(m_panel->GetDrawButton()), mode});
+                if (m_duringDraw)
+                    m_duringDraw();
+                return 0;
+            },
+            1);
+        m_panel->Bind(
+            EVT_NINEGRID_CLEAR,
+            [this](CObjectBase&, int) {
+                m_events.push_back({"clear", "", 0, {}, 0, false, 0});
+                return 0;
+            },
+            1);
+    }
+
+    void CreatePanel() { ASSERT_TRUE(m_panel->Create(m_host, 0, 0, 10, 10)); }
+
+    std::string WritePicture(const std::string& name) const {
+        const std::filesystem::path path = m_root / name;
+        const std::vector<std::uint8_t> bytes = P2MakeSolidBmp(20, 20);
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    // A prize item text as the round editor stores it.
+    static std::string ItemText(int n, const std::string& picture) {
+        return "{\"name\":\"奖品" + std::to_string(n) + "\",\"img\":\"" + picture +
+               "\",\"price\":" + std::to_string(n) + "}";
+    }
+
+    // The round document of a round with itemCount prizes, all showing the picture.
+    std::string RoundDocument(std::int64_t day, int number, const std::string& name, int itemCount,
+                              const std::string& picture) const {
+        std::string items;
+        for (int i = 0; i < itemCount; ++i)
+            items += (i ? "," : "") + ItemText(i + 1, picture);
+        return "{\"day\":" + std::to_string(day) + ",\"index\":" + std::to_string(number) +
+               ",\"name\":\"" + name + "\",\"msg\":\"\",\"imgs\":[" + items + "]}";
+    }
+
+    // Stores an enabled round stamped at the day's 12:00 unless a stamp is given.
+    void AddRound(int number, int itemCount = 9, std::int64_t stamp = DAY * 1000000 + 120000) {
+        const std::string name = "局" + std::to_string(number);
+        ASSERT_TRUE(InsertRound(stamp, number, name,
+                                RoundDocument(stamp, number, name, itemCount, m_picture)));
+    }
+
+    static void RunSql(const std::string& sql) { ASSERT_EQ(g_liveDatabase.Execute(sql), 0) << sql; }
+
+    // Enabled state of 挂载开局, 开, 下一局, 清除 as four digits.
+    std::string ButtonStates() {
+        std::string states;
+        for (CPushButton* button : {&m_panel->GetMountButton(), &m_panel->GetDrawButton(),
+                                    &m_panel->GetNextButton(), &m_panel->GetClearButton()})
+            states += button->IsEnabled() ? "1" : "0";
+        return states;
+    }
+
+    std::vector<std::string> ComboTexts(CComboBox& combo) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < combo.GetCount(); ++i)
+            texts.push_back(combo.GetItemText(i));
+        return texts;
+    }
+
+    std::vector<int> ComboData(CComboBox& combo) {
+        std::vector<int> data;
+        for (int i = 0; i < combo.GetCount(); ++i)
+            data.push_back(combo.GetItemData(i));
+        return data;
+    }
+
+    // Which strip cells show a picture, as nine digits.
+    std::string StripPictures() {
+        std::string shown;
+        for (int i = 0; i < CNineGridPrizeStrip::CELL_COUNT; ++i)
+            shown += m_panel->GetPrizeStrip().GetCell(i).HasBackgroundPicture() ? "1" : "0";
+        return shown;
+    }
+
+    int AddSprite(const std::string& name, int layer) {
+        CSpriteSpec spec;
+        spec.SetPicture(P2MakeSolidBmp(10, 10));
+        spec.SetLayer(layer);
+        return m_room.GetCanvas().AddSprite(spec, 0, 0, 0, name);
+    }
+
+    std::vector<std::string> SpriteNames() {
+        std::vector<std::string> names;
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
+            names.push_back(sprite.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    int CountEvents(const std::string& kind) const {
+        return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
+                                              [&](const auto& e) { return e.kind == kind; }));
+    }
+
+    std::filesystem::path m_root;
+    CAssistantAppBase m_app;
+    CLiveRoomForm m_room;
+    CWinForm m_host;
+    std::unique_ptr<CNineGridPanel> m_panel;
+    std::string m_picture;
+    std::vector<CP2RaisedEvent> m_events;
+    std::vector<std::string> m_namesAtMount;
+    std::function<void()> m_duringDraw;
+};
