@@ -169,8 +169,14 @@ void CNineGridPanel::ReloadRounds() {
     ++m_buttonGeneration;
     FillRoundCombo(m_datePicker.GetValue(), m_roundCombo);
     m_roundCombo.Select(0);
-    for (CPushButton* button : {&m_mountButton, &m_drawButton, &m_nextButton, &m_clearButton})
+    for (CPushButton* button : {&m_mountButton, &m_nextButton, &m_clearButton})
         button->SetDisabled(true);
+    EnableDrawButton(false);
+}
+
+void CNineGridPanel::EnableDrawButton(bool enabled) {
+    m_drawAllowed = enabled;
+    m_drawButton.SetEnabled(enabled);
 }
 
 bool CNineGridPanel::LoadRound(std::int32_t roundNumber) {
@@ -227,8 +233,9 @@ void CNineGridPanel::OnRoundSelected() {
     if (index <= 0) {
         m_prizeStrip.Clear();
         m_nameBox.SetText("");
-        for (CPushButton* button : {&m_nextButton, &m_drawButton, &m_mountButton})
-            button->SetDisabled(true);
+        m_nextButton.SetDisabled(true);
+        EnableDrawButton(false);
+        m_mountButton.SetDisabled(true);
         return;
     }
     const int count = m_roundCombo.GetCount();
@@ -237,7 +244,7 @@ void CNineGridPanel::OnRoundSelected() {
         ForgetRound();
     m_mountButton.SetEnabled(loaded);
     m_nextButton.SetDisabled(index == count - 1 || count <= 2);
-    m_drawButton.SetDisabled(true);
+    EnableDrawButton(false);
 }
 
 int CNineGridPanel::OnButton(CObjectBase&, int tag) {
@@ -278,7 +285,7 @@ void CNineGridPanel::MountRound() {
     const CTextArray items = m_round.itemTexts;
     Raise(EVT_NINEGRID_MOUNT, m_round.GetName(), m_round.juindex, items);
     m_mountButton.SetDisabled(true);
-    m_drawButton.SetEnabled(true);
+    EnableDrawButton(true);
     m_clearButton.SetEnabled(true);
     m_nextButton.SetEnabled(m_roundCombo.GetCount() > 2 && m_roundCombo.GetSelectedIndex() != 0);
 }
@@ -287,10 +294,12 @@ void CNineGridPanel::DrawRound() {
     const std::uint64_t generation = ++m_buttonGeneration;
     Raise(EVT_NINEGRID_DRAW, m_round._id, m_drawButton, m_drawMode);
     // The draw pumps messages; when the streamer mounted, cleared or stepped meanwhile, the
-    // buttons already show the state of that later action.
-    if (generation != m_buttonGeneration)
+    // buttons keep the state of that later action, though the draw enabled its button at the end.
+    if (generation != m_buttonGeneration) {
+        m_drawButton.SetEnabled(m_drawAllowed);
         return;
-    m_drawButton.SetDisabled(true);
+    }
+    EnableDrawButton(false);
     m_nextButton.SetEnabled(true);
 }
 
@@ -323,6 +332,6 @@ void CNineGridPanel::ClearRound() {
     ++m_buttonGeneration;
     Raise(EVT_NINEGRID_CLEAR);
     m_mountButton.SetEnabled(true);
-    m_drawButton.SetDisabled(true);
+    EnableDrawButton(false);
     m_nextButton.SetDisabled(true);
 }

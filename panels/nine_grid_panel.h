@@ -121,6 +121,8 @@ private:
     void ClearRound();
     // Forgets a round that could not be loaded, so that it is neither shown nor mounted.
     void ForgetRound();
+    // Every change of the draw button's state made by the panel goes through here.
+    void EnableDrawButton(bool enabled);
 
     CDatePicker m_datePicker;
     CComboBox m_roundCombo;
@@ -138,5 +140,7 @@ private:
     // Counts the panel's own changes of its buttons, so a draw that returns after the streamer
     // mounted, cleared or stepped meanwhile leaves the buttons as that later action set them.
     std::uint64_t m_buttonGeneration = 0;
+    // The draw button's state as the panel last set it.
+    bool m_drawAllowed = false;
     CEventTarget m_target;
 };

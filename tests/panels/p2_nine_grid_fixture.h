@@ -118,8 +118,12 @@ protected:
             [this](CObjectBase&, int, int id, CPushButton& button, int mode) {
                 m_events.push_back(
                     {"draw", "", 0, {}, id, button.IsSameControl(m_panel->GetDrawButton()), mode});
+                // As the live room's draw does: the button is off while the draw runs and on
+                // again when it ends.
+                button.SetDisabled(true);
                 if (m_duringDraw)
                     m_duringDraw();
+                button.SetEnabled(true);
                 return 0;
             },
             1);
