@@ -256,6 +256,18 @@ TEST_F(ProductPanelTest, VanishedProductIsNeverShownUnderItsName) {
     EXPECT_EQ(m_panel->GetPriceLabel().GetText(), "参考价:0元");
 }
 
+TEST_F(ProductPanelTest, NoDatabaseListsThePlaceholderAlone) {
+    StoreProduct("茶叶", PictureSlots("n"));
+    CreatePanel();
+    Select(1);
+    CloseLiveDatabase();
+    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    EXPECT_EQ(ComboTexts(m_panel->GetProductBox()), (std::vector<std::string>{"选择商品"}));
+    EXPECT_EQ(ButtonStates(), "00000");
+    // The previews are left to the next selection.
+    EXPECT_NE(m_panel->GetSlotPreview(0).GetFile(), "");
+}
+
 TEST_F(ProductPanelTest, ReopenedPanelHandlesEachPressOnce) {
     StoreProduct("茶叶", PictureSlots("r"));
     CreatePanel();

@@ -250,6 +250,29 @@ TEST_F(QuizPanelTest, VanishedQuestionLeavesNoAnswerBehind) {
     EXPECT_FALSE(m_panel->GetButton(CQuizPanel::BUTTON_CLOSE).IsEnabled());
 }
 
+TEST_F(QuizPanelTest, FailedCloseChangesNothing) {
+    StoreThreePictures();
+    CreatePanel();
+    Select(1);
+    Press(CQuizPanel::BUTTON_SHOW);
+    const int id = m_panel->GetQuestion()._id;
+    CloseLiveDatabase();
+
+    ptest::AnswerMessageBox(IDYES);
+    Press(CQuizPanel::BUTTON_CLOSE);
+    EXPECT_EQ(ptest::GetModalCalls().size(), 1U);
+    EXPECT_EQ(m_panel->GetQuestion()._id, id);
+    EXPECT_TRUE(HasSprite("sub_title"));
+    EXPECT_EQ(m_panel->GetQuestionBox().GetCount(), 4);
+    EXPECT_EQ(m_panel->GetQuestionBox().GetSelectedIndex(), 1);
+
+    // Without a database a reload lists the placeholder alone.
+    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    EXPECT_EQ(ComboTexts(m_panel->GetQuestionBox()),
+              (std::vector<std::string>{"请选择即将直播的题目"}));
+    EXPECT_EQ(ButtonStates(), "011000");
+}
+
 TEST_F(QuizPanelTest, ReopenedPanelAsksOnce) {
     StoreQuestion("题", "q.bmp");
     CreatePanel();
