@@ -1,0 +1,289 @@
+#include "controller/custom_module_panel.h"
+
+#include "platform/media_player.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win_form.h"
+#include "util/auto_layout.h"
+#include "util/font_text.h"
+#include "widgets/file_choosers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A solid grey 24-bit BMP, 4 x 2 pixels.
+std::vector<char> MakeBmp() {
+    std::vector<char> out = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                             4,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 24, 0,
+                             0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
+    out.resize(out.size() + 24, static_cast<char>(0x80));
+    return out;
+}
+
+class CustomModulePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ptest::UseFakeMediaBackend();
+        m_dir = fs::temp_directory_path() /
+                ("plumvane_cusC3_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const std::vector<char> bmp = MakeBmp();
+        std::ofstream(m_dir / "still.bmp", std::ios::binary).write(bmp.data(), bmp.size());
+        std::ofstream(m_dir / "clip.mp4") << "x";
+        ASSERT_NE(m_host.Open(), 0);
+        m_host.Move(0, 0, 900, 400);
+        m_panel = std::make_unique<CCustomModulePanel>();
+        m_panel->Bind(EVT_CUSTOM_MODULE_ADD,
+                      [this](CObjectBase&, int, const CCustomModule& module) {
+                          m_added.push_back(module);
+                          return 0;
+                      });
+        m_panel->Bind(EVT_CUSTOM_MODULES_CLEAR, [this](CObjectBase&, int) {
+            ++m_clears;
+            return 0;
+        });
+        ASSERT_TRUE(m_panel->Create(m_host, 15, 10, 1, 1));
+    }
+    void TearDown() override {
+        m_panel.reset();
+        m_host.Destroy();
+        ptest::RunUntilIdle();
+        SetMediaBackendFactory(nullptr);
+        fs::remove_all(m_dir);
+    }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    // Which of text edit, font, colour, preview, picture, video, width, height are visible.
+    std::string Visible() const {
+        std::string flags;
+        CCustomModulePanel& p = *m_panel;
+        for (const CWinControl* control : std::initializer_list<const CWinControl*>{
+                 &p.GetTextEdit(), &p.GetFontButton(), &p.GetColorButton(), &p.GetPreview(),
+                 &p.GetPictureButton(), &p.GetVideoButton(), &p.GetWidthEdit(), &p.GetHeightEdit()})
+            flags += control->IsVisible() ? '1' : '0';
+        return flags;
+    }
+    std::string Checked() const {
+        std::string flags;
+        for (const CRadioButton* radio :
+             {&m_panel->GetTextRadio(), &m_panel->GetPictureRadio(), &m_panel->GetVideoRadio()})
+            flags += radio->IsChecked() ? '1' : '0';
+        return flags;
+    }
+
+    fs::path m_dir;
+    CWinForm m_host;
+    std::unique_ptr<CCustomModulePanel> m_panel;
+    std::vector<CCustomModule> m_added;
+    int m_clears = 0;
+};
+
+TEST_F(CustomModulePanelTest, CreationStartsAsATextModuleOfSixteenByNine) {
+    CCustomModulePanel& panel = *m_panel;
+    EXPECT_EQ(panel.GetCaptionLabel().GetText(), "自\r\n定\r\n义\r\n区");
+    EXPECT_EQ(Checked(), "100");
+    EXPECT_EQ(Visible(), "11100000");
+    EXPECT_EQ(panel.GetWidthEdit().GetText(), "320");
+    EXPECT_EQ(panel.GetHeightEdit().GetText(), "180");
+    EXPECT_EQ(panel.GetModule().type, CCustomModule::TYPE_TEXT);
+    EXPECT_EQ(panel.GetModule().width, 320);
+    EXPECT_EQ(panel.GetModule().height, 180);
+    EXPECT_EQ(panel.GetTextEdit().GetMaxLength(), 100);
+    EXPECT_EQ(panel.GetTextEdit().GetToolTip(), "最大文本长度100字符，含符号");
+    EXPECT_EQ(panel.GetWidthEdit().GetToolTip(), "图片或视频摆放的宽度");
+    EXPECT_EQ(panel.GetHeightEdit().GetToolTip(), "图片或视频摆放的高度");
+    EXPECT_EQ(g_layoutTop, 15) << "the custom area sets the shared layout metrics";
+
+    // Layout: the content area is 16 : 9 and spans the three radios; the panel ends 5 right of
+    // the buttons and 10 below the last radio.
+    const int areaHeight = panel.GetVideoRadio().GetTop() + panel.GetVideoRadio().GetHeight() -
+                           panel.GetTextRadio().GetTop();
+    EXPECT_EQ(panel.GetTextEdit().GetHeight(), areaHeight);
+    EXPECT_EQ(panel.GetTextEdit().GetWidth(), areaHeight / 9 * 16);
+    EXPECT_EQ(panel.GetPreview().GetWidth(), panel.GetTextEdit().GetWidth());
+    EXPECT_GT(panel.GetTextEdit().GetLeft(),
+              panel.GetTextRadio().GetLeft() + panel.GetTextRadio().GetWidth());
+    EXPECT_EQ(panel.GetWidth(),
+              panel.GetCancelButton().GetLeft() + panel.GetCancelButton().GetWidth() + 5);
+    EXPECT_EQ(panel.GetHeight(),
+              panel.GetVideoRadio().GetTop() + panel.GetVideoRadio().GetHeight() + 10);
+    EXPECT_LT(panel.GetAddButton().GetTop(), panel.GetCancelButton().GetTop());
+    EXPECT_LT(panel.GetCancelButton().GetTop(), panel.GetClearButton().GetTop());
+}
+
+TEST_F(CustomModulePanelTest, EachTypeShowsItsOwnControls) {
+    struct Case {
+        CRadioButton& radio;
+        int type;
+        const char* checked;
+        const char* visible;
+    } cases[] = {
+        {m_panel->GetPictureRadio(), 2, "010", "00011011"},
+        {m_panel->GetVideoRadio(), 3, "001", "00010111"},
+        {m_panel->GetTextRadio(), 1, "100", "11100000"},
+    };
+    for (const Case& c : cases) {
+        ptest::UserClick(c.radio);
+        EXPECT_EQ(m_panel->GetModule().type, c.type);
+        EXPECT_EQ(Checked(), c.checked) << c.type;
+        EXPECT_EQ(Visible(), c.visible) << c.type;
+    }
+    m_panel->SetModuleType(4);
+    EXPECT_EQ(m_panel->GetModule().type, 1) << "an unknown type does nothing";
+}
+
+TEST_F(CustomModulePanelTest, SizesFollowEachOtherAtSixteenByNine) {
+    struct Case {
+        bool width; // which edit the streamer changes
+        int steps;
+        const char* width_text;
+        const char* height_text;
+    } cases[] = {
+        {true, 80, "400", "225"},   // 400 x 9 / 16
+        {true, -300, "100", "56"},  // 56.25
+        {false, 44, "177", "100"},  // 100 / 9 x 16 = 177.8
+        {false, 350, "800", "450"}, // beyond the spin range, kept as computed
+    };
+    for (const Case& c : cases) {
+        ptest::UserSpin(c.width ? m_panel->GetWidthEdit() : m_panel->GetHeightEdit(), c.steps);
+        EXPECT_EQ(m_panel->GetWidthEdit().GetText(), c.width_text);
+        EXPECT_EQ(m_panel->GetHeightEdit().GetText(), c.height_text);
+    }
+    // "加入" reads both edits again, out-of-range width included.
+    ptest::UserClick(m_panel->GetPictureRadio());
+    ptest::AnswerOpenFile(Path("still.bmp"));
+    ptest::UserClick(m_panel->GetPictureButton());
+    ptest::UserClick(m_panel->GetAddButton());
+    ASSERT_EQ(m_added.size(), 1u);
+    EXPECT_EQ(m_added[0].width, 800);
+    EXPECT_EQ(m_added[0].height, 450);
+}
+
+TEST_F(CustomModulePanelTest, TextModulesNeedTextAndKeepTheirEntries) {
+    CCustomModulePanel& panel = *m_panel;
+    ptest::UserType(panel.GetTextEdit(), " \r\n  ");
+    ptest::UserClick(panel.GetAddButton());
+    EXPECT_TRUE(m_added.empty());
+    ASSERT_EQ(ptest::GetBalloons().size(), 1u);
+    EXPECT_EQ(ptest::GetBalloons()[0].control, panel.GetTextEdit().GetHandle());
+    EXPECT_EQ(ptest::GetBalloons()[0].title, "提示:");
+    EXPECT_EQ(ptest::GetBalloons()[0].text, "请输入展示文本");
+
+    ptest::AnswerFont({"黑体", 24, true, false, false, false});
+    ptest::UserClick(panel.GetFontButton());
+    ptest::AnswerColor(0x0000FF);
+    ptest::UserClick(panel.GetColorButton());
+    ptest::UserType(panel.GetTextEdit(), "  欢迎来到直播间 ");
+    ptest::UserClick(panel.GetAddButton());
+    ptest::UserClick(panel.GetAddButton());
+    ASSERT_EQ(m_added.size(), 2u) << "the same module can be added again";
+    EXPECT_EQ(m_added[0], m_added[1]);
+    EXPECT_EQ(m_added[0].type, CCustomModule::TYPE_TEXT);
+    EXPECT_EQ(m_added[0].text, "欢迎来到直播间");
+    EXPECT_EQ(m_added[0].fontText, "黑体,24,1,0,0,0,0");
+    EXPECT_EQ(m_added[0].color, 0x0000FF);
+    EXPECT_EQ(panel.GetTextEdit().GetFont(), "黑体,24,1,0,0,0,0");
+
+    ptest::AnswerNoColor();
+    ptest::UserClick(panel.GetColorButton());
+    EXPECT_EQ(panel.GetModule().color, -1);
+    ptest::CancelFont();
+    ptest::UserClick(panel.GetFontButton());
+    EXPECT_EQ(panel.GetModule().fontText, "") << "cancel shows the text in the default font";
+    EXPECT_EQ(ptest::GetModalCalls().back().presetFont.face, "宋体");
+}
+
+TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
+    CCustomModulePanel& panel = *m_panel;
+    ptest::UserClick(panel.GetPictureRadio());
+    ptest::AnswerMessageBox(IDOK);
+    ptest::UserClick(panel.GetAddButton());
+    ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
+    EXPECT_EQ(ptest::GetModalCalls()[0].text, "请单击“选图片”按钮指定图片");
+    EXPECT_EQ(ptest::GetModalCalls()[0].caption, "信息:");
+
+    ptest::UserClick(panel.GetVideoRadio());
+    ptest::AnswerMessageBox(IDOK);
+    ptest::UserClick(panel.GetAddButton());
+    ASSERT_EQ(ptest::GetModalCalls().size(), 2u);
+    EXPECT_EQ(ptest::GetModalCalls()[1].text, "请单击“选视频”按钮指定加载的视频文件");
+    EXPECT_EQ(ptest::GetModalCalls()[1].caption, "信息:");
+    EXPECT_TRUE(m_added.empty());
+
+    ptest::AnswerOpenFile(Path("clip.mp4"));
+    ptest::UserClick(panel.GetVideoButton());
+    EXPECT_EQ(ptest::GetModalCalls()[2].filter, FILTER_VIDEOS);
+    EXPECT_EQ(panel.GetPreview().GetFile(), Path("clip.mp4"));
+    ptest::UserClick(panel.GetAddButton());
+    ASSERT_EQ(m_added.size(), 1u);
+    EXPECT_EQ(m_added[0].type, CCustomModule::TYPE_VIDEO);
+    EXPECT_EQ(m_added[0].videoPath, Path("clip.mp4"));
+    EXPECT_EQ(m_added[0].width, 320);
+    EXPECT_EQ(m_added[0].height, 180);
+}
+
+TEST_F(CustomModulePanelTest, CancelReturnsToTextButKeepsTheChosenFiles) {
+    CCustomModulePanel& panel = *m_panel;
+    ptest::UserType(panel.GetTextEdit(), "一段文字");
+    ptest::UserClick(panel.GetPictureRadio());
+    ptest::AnswerOpenFile(Path("still.bmp"));
+    ptest::UserClick(panel.GetPictureButton());
+    EXPECT_EQ(ptest::GetModalCalls()[0].filter, FILTER_ALL_PICTURES);
+    EXPECT_EQ(panel.GetPreview().GetFile(), Path("still.bmp"));
+
+    ptest::UserClick(panel.GetCancelButton());
+    EXPECT_EQ(Checked(), "100");
+    EXPECT_EQ(Visible(), "11100000");
+    EXPECT_EQ(panel.GetTextEdit().GetText(), "");
+    EXPECT_EQ(panel.GetPreview().GetFile(), "");
+
+    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserClick(panel.GetAddButton());
+    ASSERT_EQ(m_added.size(), 1u);
+    EXPECT_EQ(m_added[0].type, CCustomModule::TYPE_PICTURE);
+    EXPECT_EQ(m_added[0].picturePath, Path("still.bmp"));
+}
+
+TEST_F(CustomModulePanelTest, ClearAsksFirst) {
+    ptest::AnswerMessageBox(IDNO);
+    ptest::UserClick(m_panel->GetClearButton());
+    EXPECT_EQ(m_clears, 0);
+    ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
+    EXPECT_EQ(ptest::GetModalCalls()[0].text, "是否清当前已创建的自定义模块?");
+    EXPECT_EQ(ptest::GetModalCalls()[0].caption, "询问:");
+    EXPECT_EQ(ptest::GetModalCalls()[0].type, MB_YESNO | MB_ICONQUESTION);
+    ptest::AnswerMessageBox(IDYES);
+    ptest::UserClick(m_panel->GetClearButton());
+    EXPECT_EQ(m_clears, 1);
+}
+
+TEST(CustomModuleTest, EqualityComparesEveryFieldAndSizesWithinAMillionth) {
+    CCustomModule a;
+    a.type = 2;
+    a.picturePath = "/p.png";
+    a.width = 320;
+    a.height = 180;
+    CCustomModule b = a;
+    EXPECT_EQ(a, b);
+    b.height = 180.0000005;
+    EXPECT_EQ(a, b);
+    b.height = 180.01;
+    EXPECT_FALSE(a == b);
+    b = a;
+    b.color = -1;
+    EXPECT_FALSE(a == b);
+}
+
+} // namespace
