@@ -50,8 +50,6 @@ void FillCourseCombo(CComboBox& box) {
 
 CCoursePanel::CCoursePanel() : m_target(this) {
     Bind(EVT_CREATED, m_target, &CCoursePanel::OnCreate);
-    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
-    m_refreshPicture.SetBackgroundStretch(true);
     m_scriptBox.SetMultiLine(true);
     for (int i = 0; i < BUTTON_COUNT; ++i)
         m_buttons[i].SetText(BUTTON_CAPTIONS[i]);
@@ -62,6 +60,9 @@ CCoursePanel::~CCoursePanel() {
 }
 
 int CCoursePanel::OnCreate(CObjectBase&, int) {
+    // Decoded with the window, not when the owner is built (possibly before the application).
+    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
+    m_refreshPicture.SetBackgroundStretch(true);
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
 

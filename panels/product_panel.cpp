@@ -51,8 +51,6 @@ bool FillProductCombo(std::string_view direction, CComboBox& box) {
 
 CProductPanel::CProductPanel() : m_target(this) {
     Bind(EVT_CREATED, m_target, &CProductPanel::OnCreate);
-    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
-    m_refreshPicture.SetBackgroundStretch(true);
     m_priceLabel.SetText(TEXT_PRICE_NONE);
     m_backgroundCaption.SetText("背景图");
     m_layoutCaption.SetText("版型预览");
@@ -68,6 +66,9 @@ CProductPanel::~CProductPanel() {
 }
 
 int CProductPanel::OnCreate(CObjectBase&, int) {
+    // Decoded with the window, not when the owner is built (possibly before the application).
+    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
+    m_refreshPicture.SetBackgroundStretch(true);
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
 

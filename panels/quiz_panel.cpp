@@ -58,8 +58,6 @@ void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& bo
 
 CQuizPanel::CQuizPanel() : m_target(this) {
     Bind(EVT_CREATED, m_target, &CQuizPanel::OnCreate);
-    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
-    m_refreshPicture.SetBackgroundStretch(true);
     m_answerBox.SetMultiLine(true);
     m_scriptBox.SetMultiLine(true);
     for (int i = 0; i < BUTTON_COUNT; ++i) {
@@ -76,6 +74,9 @@ CQuizPanel::~CQuizPanel() {
 }
 
 int CQuizPanel::OnCreate(CObjectBase&, int) {
+    // Decoded with the window, not when the owner is built (possibly before the application).
+    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
+    m_refreshPicture.SetBackgroundStretch(true);
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
 
