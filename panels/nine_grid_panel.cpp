@@ -90,8 +90,6 @@ CNineGridPanel::CNineGridPanel() : m_target(this) {
     m_nameCaption.SetText("名称:");
     m_nameCaption.SetAlignment(CLabel::ALIGN_RIGHT);
     m_nameBox.SetDisabled(true);
-    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
-    m_refreshPicture.SetBackgroundStretch(true);
     m_mountButton.SetText("挂载开局");
     m_drawButton.SetText("开");
     m_nextButton.SetText("下一局");
@@ -125,6 +123,9 @@ void CNineGridPanel::BindChildEvents(int firstTag, int secondTag, int thirdTag, 
 }
 
 int CNineGridPanel::OnCreate(CObjectBase&, int) {
+    // Decoded with the window, not when the owner is built (possibly before the application).
+    m_refreshPicture.SetBackgroundResource(RESOURCE_REFRESH);
+    m_refreshPicture.SetBackgroundStretch(true);
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
 
