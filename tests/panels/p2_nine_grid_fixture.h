@@ -172,11 +172,13 @@ protected:
 
     static void RunSql(const std::string& sql) { ASSERT_EQ(g_liveDatabase.Execute(sql), 0) << sql; }
 
-    // Enabled state of 挂载开局, 开, 下一局, 清除 as four digits.
-    std::string ButtonStates() {
+    // Enabled state of 挂载开局, 开, 下一局, 清除 as four digits (of the test's own panel unless
+    // another is given).
+    std::string ButtonStates(CNineGridPanel* other = nullptr) {
+        CNineGridPanel& panel = other ? *other : *m_panel;
         std::string states;
-        for (CPushButton* button : {&m_panel->GetMountButton(), &m_panel->GetDrawButton(),
-                                    &m_panel->GetNextButton(), &m_panel->GetClearButton()})
+        for (CPushButton* button : {&panel.GetMountButton(), &panel.GetDrawButton(),
+                                    &panel.GetNextButton(), &panel.GetClearButton()})
             states += button->IsEnabled() ? "1" : "0";
         return states;
     }
