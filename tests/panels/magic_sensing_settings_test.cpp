@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <iterator>
 #include <string>
 
@@ -159,6 +161,11 @@ TEST(MagicAnswerListTest, PickAnswerMovesOnOneEntryPerMillisecond) {
 }
 
 TEST_F(MagicSensingSettingsTest, PickAnswerReadsTheProgramClockAsUtc) {
+    // The zone is pinned here as well: the runner may not pass TZ on.
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
     CMagicAnswerList list;
     list.LoadBuiltInAnswers();
     // 2026-12-09 10:30:00.000 in Shanghai is 02:30:00 UTC.
@@ -169,6 +176,16 @@ TEST_F(MagicSensingSettingsTest, PickAnswerReadsTheProgramClockAsUtc) {
     EXPECT_EQ(list.PickAnswer(), list.phrases[static_cast<std::size_t>((utcMs + 1) % 370)]);
     ptest::AdvanceVirtualTime(369);
     EXPECT_EQ(list.PickAnswer(), list.phrases[static_cast<std::size_t>(utcMs % 370)]);
+    // Daylight saving is not added: 12:00 summer time in Berlin reads as 11:00 UTC.
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    ptest::SetVirtualNow(CLocalDateTime{2026, 7, 1, 12, 0, 0, 0, 3});
+    EXPECT_EQ(CMagicAnswerList::GetAnswerClockMs(), 1782903600000);
+    if (previous != nullptr)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 } // namespace
