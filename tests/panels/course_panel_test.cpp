@@ -242,6 +242,22 @@ TEST_F(CoursePanelTest, SteppingToAVanishedCourseShowsNothing) {
     EXPECT_EQ(ButtonStates(), "0000000");
 }
 
+TEST_F(CoursePanelTest, SizesItselfAndCentresTheButtons) {
+    CreatePanel();
+    const int cw = g_layoutCharWidth;
+    const CEditBox& script = m_panel->GetScriptBox();
+    EXPECT_EQ(m_panel->GetWidth(), script.GetLeft() + script.GetWidth() + 15);
+    EXPECT_EQ(script.GetWidth(), 37 * cw);
+    const CPushButton& first = m_panel->GetButton(CCoursePanel::BUTTON_MOUNT);
+    const CPushButton& last = m_panel->GetButton(CCoursePanel::BUTTON_NEXT_COURSE);
+    EXPECT_EQ(m_panel->GetHeight(), first.GetTop() + first.GetHeight());
+    int widths = 0;
+    for (int tag = 1; tag <= CCoursePanel::BUTTON_COUNT; ++tag)
+        widths += m_panel->GetButton(tag).GetWidth();
+    EXPECT_EQ(first.GetLeft(), 5 + (m_panel->GetWidth() - 40 - widths) / 2);
+    EXPECT_EQ(last.GetLeft() + last.GetWidth() - first.GetLeft(), widths + 6 * 5);
+}
+
 TEST_F(CoursePanelTest, ReopenedPanelStartsAfresh) {
     StoreCourse("甲", PictureSections("甲", 1));
     CreatePanel();

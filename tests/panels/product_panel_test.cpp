@@ -268,6 +268,20 @@ TEST_F(ProductPanelTest, NoDatabaseListsThePlaceholderAlone) {
     EXPECT_NE(m_panel->GetSlotPreview(0).GetFile(), "");
 }
 
+TEST_F(ProductPanelTest, SizesItselfAndCentresTheButtons) {
+    CreatePanel();
+    const int cw = g_layoutCharWidth;
+    EXPECT_EQ(m_panel->GetWidth(), 160 + 6 * cw + 38 * cw + 20);
+    const CPushButton& first = m_panel->GetButton(CProductPanel::BUTTON_SHOW);
+    EXPECT_EQ(m_panel->GetHeight(), first.GetTop() + first.GetHeight() + 10);
+    EXPECT_EQ(first.GetWidth(), 5 * cw);
+    int widths = 0;
+    for (int tag = 1; tag <= CProductPanel::BUTTON_COUNT; ++tag)
+        widths += m_panel->GetButton(tag).GetWidth();
+    EXPECT_EQ(first.GetLeft(), 5 + (m_panel->GetWidth() - 30 - widths) / 2);
+    EXPECT_TRUE(m_panel->GetRefreshPicture().HasBackgroundPicture());
+}
+
 TEST_F(ProductPanelTest, ReopenedPanelHandlesEachPressOnce) {
     StoreProduct("茶叶", PictureSlots("r"));
     CreatePanel();

@@ -273,6 +273,20 @@ TEST_F(QuizPanelTest, FailedCloseChangesNothing) {
     EXPECT_EQ(ButtonStates(), "011000");
 }
 
+TEST_F(QuizPanelTest, SizesItselfAndCentresTheButtons) {
+    CreatePanel();
+    const CEditBox& answer = m_panel->GetAnswerBox();
+    const CEditBox& script = m_panel->GetScriptBox();
+    const CMediaPreview& preview = m_panel->GetPreview();
+    EXPECT_EQ(m_panel->GetWidth(), answer.GetLeft() + answer.GetWidth() + 5);
+    EXPECT_EQ(script.GetTop() + script.GetHeight(), preview.GetTop() + preview.GetHeight());
+    const CPushButton& first = m_panel->GetButton(CQuizPanel::BUTTON_SHOW);
+    const CPushButton& last = m_panel->GetButton(CQuizPanel::BUTTON_NEXT);
+    EXPECT_EQ(m_panel->GetHeight(), first.GetTop() + first.GetHeight());
+    const int right = m_panel->GetWidth() - (last.GetLeft() + last.GetWidth());
+    EXPECT_LE(std::abs(first.GetLeft() - right), 1);
+}
+
 TEST_F(QuizPanelTest, ReopenedPanelAsksOnce) {
     StoreQuestion("题", "q.bmp");
     CreatePanel();
