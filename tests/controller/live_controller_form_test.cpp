@@ -1,0 +1,201 @@
+#include "c1_controller_fixture.h"
+
+#include "util/auto_layout.h"
+
+#include <filesystem>
+
+namespace {
+
+using c1test::CControllerFixture;
+
+int Bottom(const CWinControl& control) {
+    return control.GetTop() + control.GetHeight();
+}
+
+class CLiveControllerFormTest : public CControllerFixture {
+protected:
+    // Every key the controller's own rows write, "<none>" when missing.
+    static std::vector<std::string> ReadControllerKeys() {
+        std::vector<std::string> values;
+        for (const char* key : {"model", "elf_site", "bg_image", "bg_gif", "elf_gif", "title_img",
+                                "time_font", "time_color", "is_big", "show_elf", "show_time",
+                                "show_title", "isBackgrop", "isRotate"}) {
+            values.push_back(ReadConfigText(key, "<none>"));
+        }
+        return values;
+    }
+};
+
+TEST_F(CLiveControllerFormTest, CreationReadsTheStatesFromSettingsWithoutWritingThem) {
+    struct CCase {
+        const char* model; // nullptr: key missing
+        int index;
+        const char* elfSite;
+        int elfIndex;
+        const char* flag; // isBackgrop and isRotate; nullptr: missing
+        bool flagChecked;
+    };
+    const CCase cases[] = {
+        {"0", 0, "4", 4, nullptr, true},   {"3", 3, "x", 0, "0", false},
+        {"5", 5, nullptr, 0, "1", true},   {"7", -1, "2", 2, "0", false},
+        {"abc", 0, "1", 1, nullptr, true}, {nullptr, 0, "0", 0, "1", true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.model != nullptr ? c.model : "(missing)");
+        std::filesystem::remove(ConfigPath());
+        WriteConfigText("update_day", "2026年12月9日");
+        if (c.model != nullptr) {
+            WriteConfigText("model", c.model);
+        }
+        if (c.elfSite != nullptr) {
+            WriteConfigText("elf_site", c.elfSite);
+        }
+        if (c.flag != nullptr) {
+            WriteConfigText("isBackgrop", c.flag);
+            WriteConfigText("isRotate", c.flag);
+        }
+        const std::vector<std::string> before = ReadControllerKeys();
+
+        OpenController();
+        CLiveControllerForm& form = Controller();
+        EXPECT_EQ(form.GetCaption(), "直播控制器-Plumvane");
+        EXPECT_EQ(form.GetModeCombo().GetCount(), 6);
+        EXPECT_EQ(form.GetModeCombo().GetItemText(5), "带货模式");
+        EXPECT_EQ(form.GetModeCombo().GetSelectedIndex(), c.index);
+        EXPECT_EQ(form.GetElfPlaceCombo().GetSelectedIndex(), c.elfIndex);
+        EXPECT_EQ(form.GetCameraBackgroundCheck().IsChecked(), c.flagChecked);
+        EXPECT_EQ(form.GetCameraRotateCheck().IsChecked(), c.flagChecked);
+        EXPECT_FALSE(form.GetCameraCheck().IsChecked());
+        // With nothing to show, opening writes none of the controller's keys: states set by
+        // the program raise no handler.
+        EXPECT_EQ(ReadControllerKeys(), before);
+        EXPECT_TRUE(ptest::GetModalCalls().empty());
+        form.Destroy();
+        ptest::RunUntilIdle();
+    }
+}
+
+TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFollowIt) {
+    for (int mode = -1; mode <= 5; ++mode) {
+        SCOPED_TRACE(mode);
+        WriteConfigInt("model", mode < 0 ? 7 : mode);
+        OpenController();
+        CLiveControllerForm& form = Controller();
+        const int t = g_layoutTop;
+        EXPECT_EQ(form.GetMagicPanel().IsVisible(), mode == 1);
+        EXPECT_EQ(form.GetNineGridPanel().IsVisible(), mode == 2);
+        EXPECT_EQ(form.GetQuizPanel().IsVisible(), mode == 3);
+        EXPECT_EQ(form.GetCoursePanel().IsVisible(), mode == 4);
+        EXPECT_EQ(form.GetProductPanel().IsVisible(), mode == 5);
+        EXPECT_EQ(form.GetModeGroup().IsVisible(), mode > 0);
+        if (mode > 0) {
+            EXPECT_EQ(form.GetModeGroup().GetTop(),
+                      Bottom(form.GetCustomModulePanel()) + g_layoutGapY);
+            EXPECT_EQ(form.GetEmoticonGroup().GetTop(), Bottom(form.GetModeGroup()) + t);
+        } else {
+            EXPECT_EQ(form.GetEmoticonGroup().GetTop(), Bottom(form.GetThemeLabel()) + t);
+        }
+        EXPECT_EQ(form.GetEmoticonGroup().GetWidth(), 56 * g_layoutCharWidth);
+        EXPECT_EQ(form.GetEmoticonGallery().GetLeft(), form.GetEmoticonEditor().GetLeft() +
+                                                           form.GetEmoticonEditor().GetWidth() +
+                                                           g_layoutGapX);
+        form.Destroy();
+        ptest::RunUntilIdle();
+    }
+}
+
+TEST_F(CLiveControllerFormTest, FirstActivationShowsTheSavedLayersOnceEachAcrossReopening) {
+    const std::string big = MakePicture("big.bmp", 90, 30);
+    const std::string elf = MakePicture("elf.bmp", 40, 40);
+    const std::string theme = MakePicture("theme.bmp", 200, 40);
+    WriteConfigText("is_big", "1");
+    WriteConfigText("bg_gif", big);
+    WriteConfigText("show_elf", "1");
+    WriteConfigText("elf_gif", elf);
+    WriteConfigInt("show_time", 1);
+    WriteConfigInt("show_title", 1);
+    WriteConfigText("title_img", theme);
+
+    // Until the controller is first opened the room shows its background only.
+    EXPECT_TRUE(SpriteNames().empty());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        OpenController();
+        EXPECT_EQ(CountSprites("big"), 1);
+        EXPECT_EQ(CountSprites("elf"), 1);
+        EXPECT_EQ(CountSprites("time"), 1);
+        EXPECT_EQ(CountSprites("title"), 1);
+        EXPECT_TRUE(Controller().GetBigScreenCheck().IsChecked());
+        EXPECT_TRUE(Controller().GetElfCheck().IsChecked());
+        EXPECT_TRUE(Controller().GetTimeCheck().IsChecked());
+        EXPECT_TRUE(Controller().GetThemeCheck().IsChecked());
+        EXPECT_TRUE(Controller().GetThemePreview().HasBackgroundPicture());
+        Controller().Destroy();
+        ptest::RunUntilIdle();
+    }
+    EXPECT_TRUE(ptest::GetModalCalls().empty());
+}
+
+TEST_F(CLiveControllerFormTest, MissingSavedPicturesAreForgottenSilently) {
+    WriteConfigText("is_big", "1");
+    WriteConfigText("bg_gif", (m_root / "gone.gif").string());
+    WriteConfigInt("show_title", 1);
+    WriteConfigText("title_img", (m_root / "gone.png").string());
+    WriteConfigText("show_elf", "1");
+    WriteConfigText("elf_gif", (m_root / "gone-elf.gif").string());
+    OpenController();
+    EXPECT_EQ(CountSprites("big"), 0);
+    EXPECT_EQ(CountSprites("title"), 0);
+    EXPECT_EQ(CountSprites("elf"), 0);
+    EXPECT_EQ(ReadConfigText("bg_gif", "?"), "");
+    EXPECT_EQ(ReadConfigText("title_img", "?"), "");
+    // The elf's file is kept: only the big screen and the theme forget a missing picture.
+    EXPECT_EQ(ReadConfigText("elf_gif", ""), (m_root / "gone-elf.gif").string());
+    EXPECT_EQ(ReadConfigText("is_big", ""), "1");
+    EXPECT_TRUE(Controller().GetBigScreenCheck().IsChecked());
+    EXPECT_TRUE(ptest::GetModalCalls().empty());
+}
+
+TEST_F(CLiveControllerFormTest, TheClockTakesTheStoredColourAndNoColourAsMinusOne) {
+    struct CCase {
+        const char* color; // nullptr: missing
+        std::uint32_t button;
+        std::uint32_t clock;
+    };
+    const CCase cases[] = {
+        {nullptr, 0u, 0u},
+        {"255", 255u, 255u},
+        {"-1", CColorButton::COLOR_NONE, 0xFFFFFFFFu},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.color != nullptr ? c.color : "(missing)");
+        WriteConfigInt("show_time", 1);
+        if (c.color != nullptr) {
+            WriteConfigText("time_color", c.color);
+        }
+        OpenController();
+        EXPECT_EQ(Controller().GetTimeColorButton().GetColor(), c.button);
+        const int id = m_room.GetCanvas().FindSpriteByName("time");
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(m_room.GetCanvas().FindSprite(id)->textColor, c.clock);
+        Controller().Destroy();
+        ptest::RunUntilIdle();
+    }
+}
+
+TEST_F(CLiveControllerFormTest, TitleBarButtonFollowsTheRoomsFrameAtActivation) {
+    m_room.SetBorderStyle(CWinForm::BORDER_NONE);
+    OpenController();
+    EXPECT_EQ(Controller().GetTitleBarButton().GetText(), "显示窗口标题栏");
+    Controller().Destroy();
+    m_room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    OpenController();
+    EXPECT_EQ(Controller().GetTitleBarButton().GetText(), "隐藏窗口标题栏");
+}
+
+TEST_F(CLiveControllerFormTest, TheNineGridStartsTwentyPixelsIn) {
+    OpenController();
+    EXPECT_EQ(Controller().GetNineGridDisplay().GetOriginX(), 20);
+}
+
+} // namespace
