@@ -125,6 +125,9 @@ void CMagicSensingPanel::ShowPreviewPicture(const std::string& path) {
 }
 
 int CMagicSensingPanel::OnCreate(CObjectBase&, int) {
+    // A window made again (the controller re-opened) starts from the stored settings, which
+    // are shown without being written back.
+    BindEvents(false);
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
 

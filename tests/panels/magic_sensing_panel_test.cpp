@@ -436,4 +436,22 @@ TEST_F(MagicSensingPanelTest, ChosenFontsAreStoredAndCancelKeepsThem) {
     EXPECT_EQ(panel.GetRuleEdit().GetFont(), "黑体,20,1,0,0,0,0") << "no control shows it";
 }
 
+TEST_F(MagicSensingPanelTest, AWindowMadeAgainShowsTheStoredSettingsAndKeepsTheGame) {
+    CMagicSensingPanel& panel = CreatePanel();
+    ptest::UserClick(panel.GetStartButton());
+    ptest::UserSpin(panel.GetClearTimeEdit(), 3);
+    ptest::UserClick(panel.GetPictureRadio());
+    panel.Destroy();
+    ptest::RunUntilIdle();
+    WriteConfigText("sq_light", "");
+    ASSERT_TRUE(panel.Create(m_host, 15, 10, 1, 1));
+    EXPECT_TRUE(panel.GetPictureRadio().IsChecked());
+    EXPECT_EQ(panel.GetClearTimeEdit().GetText(), "8");
+    EXPECT_EQ(RawValue("sq_light"), "") << "showing it again writes nothing back";
+    EXPECT_TRUE(panel.IsRunning());
+    EXPECT_EQ(States(), "011");
+    ptest::UserClick(panel.GetClearButton());
+    EXPECT_EQ(m_raised.back().kind, "clear");
+}
+
 } // namespace
