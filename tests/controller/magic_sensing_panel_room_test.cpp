@@ -1,0 +1,108 @@
+// The streamer's paths from the magic-sensing and custom-module panels through the controller
+// onto the live room.
+#include "c1_controller_fixture.h"
+#include "controller/custom_module_panel.h"
+#include "liveroom/layers.h"
+#include "panels/magic_sensing_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+class MagicSensingPanelRoomTest : public c1test::CControllerFixture {
+protected:
+    std::optional<CSpriteRecord> Find(const std::string& name) const {
+        const int id = m_room.GetCanvas().FindSpriteByName(name);
+        if (id < 0)
+            return std::nullopt;
+        return m_room.GetCanvas().FindSprite(id);
+    }
+    CMagicSensingPanel& Magic() { return Controller().GetMagicPanel(); }
+    CCustomModulePanel& Custom() { return Controller().GetCustomModulePanel(); }
+};
+
+TEST_F(MagicSensingPanelRoomTest, AGameRunsFromRuleToAnswersToClear) {
+    WriteConfigText("model", "1");
+    OpenController();
+    ASSERT_TRUE(Magic().IsVisible());
+
+    ptest::UserType(Magic().GetRuleEdit(), "心里默想一件事");
+    ptest::UserClick(Magic().GetStartButton());
+    ptest::RunUntilIdle();
+    std::optional<CSpriteRecord> rule = Find("sq_01");
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->layer, LAYER_MAGIC_RULE);
+    EXPECT_EQ(rule->x, 15);
+    EXPECT_EQ(rule->y, 100);
+    EXPECT_EQ(rule->text, "心里默想一件事");
+
+    ptest::UserSpin(Magic().GetClearTimeEdit(), -2); // 3 seconds
+    ptest::UserClick(Magic().GetResultButton());
+    std::optional<CSpriteRecord> answer = Find("sq_02");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->layer, LAYER_MAGIC_RESULT);
+    EXPECT_EQ(answer->y, 450);
+    EXPECT_EQ(answer->lifetimeLeftMs, 3000);
+    EXPECT_FALSE(answer->text.empty());
+
+    // The rule goes with 清除; the answer stays until its time is up.
+    ptest::UserClick(Magic().GetClearButton());
+    EXPECT_FALSE(Find("sq_01").has_value());
+    EXPECT_TRUE(Find("sq_02").has_value());
+    ptest::AdvanceVirtualTime(3100);
+    EXPECT_FALSE(Find("sq_02").has_value());
+}
+
+TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheContent) {
+    WriteConfigText("model", "1");
+    OpenController();
+    ptest::UserClick(Magic().GetStartButton());
+    ASSERT_EQ(CountSprites("sq_01"), 1);
+
+    CSpriteSpec spec;
+    spec.SetPicture(c1test::SolidBmp(20, 20));
+    spec.SetLayer(LAYER_CONTENT);
+    m_room.GetCanvas().AddSprite(spec, 0, 0, 0, "edu_cec");
+
+    ptest::UserClick(Magic().GetClearButton());
+    ptest::UserClick(Magic().GetPictureRadio());
+    ptest::AnswerMessageBox(IDYES); // the built-in rule picture
+    ptest::UserClick(Magic().GetStartButton());
+    EXPECT_EQ(CountSprites("edu_cec"), 0);
+    std::optional<CSpriteRecord> rule = Find("sq_01");
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_TRUE(rule->hasPicture);
+
+    // A picture chosen while the game runs goes on air in place of the one shown.
+    const std::string picture = MakePicture("rule.bmp", 84, 56);
+    ptest::AnswerOpenFile(picture);
+    ptest::UserClick(Magic().GetPictureButton());
+    EXPECT_EQ(CountSprites("sq_01"), 1);
+    rule = Find("sq_01");
+    ASSERT_TRUE(rule.has_value());
+    EXPECT_EQ(rule->naturalWidth, 84);
+    EXPECT_EQ(rule->scaleX, 5000);
+}
+
+TEST_F(MagicSensingPanelRoomTest, CustomModulesGoOnTheRoomAndAreClearedTogether) {
+    OpenController();
+    ptest::UserType(Custom().GetTextEdit(), "关注主播");
+    ptest::UserClick(Custom().GetAddButton());
+    ptest::UserClick(Custom().GetPictureRadio());
+    ptest::AnswerOpenFile(MakePicture("logo.bmp", 64, 36));
+    ptest::UserClick(Custom().GetPictureButton());
+    ptest::UserClick(Custom().GetAddButton());
+    EXPECT_EQ(CountSpritesWithPrefix("cus_"), 2);
+
+    ptest::AnswerMessageBox(IDNO);
+    ptest::UserClick(Custom().GetClearButton());
+    EXPECT_EQ(CountSpritesWithPrefix("cus_"), 2);
+    ptest::AnswerMessageBox(IDYES);
+    ptest::UserClick(Custom().GetClearButton());
+    EXPECT_EQ(CountSpritesWithPrefix("cus_"), 0);
+}
+
+} // namespace
