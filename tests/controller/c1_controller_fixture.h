@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace c1test {
@@ -128,6 +129,16 @@ protected:
             count += sprite.name.rfind(prefix, 0) == 0 ? 1 : 0;
         }
         return count;
+    }
+
+    // Where the named sprite sits; (-1, -1) when there is none.
+    std::pair<int, int> SpritePositionOf(const std::string& name) const {
+        const int id = m_room.GetCanvas().FindSpriteByName(name);
+        if (id < 0) {
+            return {-1, -1};
+        }
+        const auto sprite = m_room.GetCanvas().FindSprite(id);
+        return {sprite->x, sprite->y};
     }
 
     std::vector<std::string> SpriteNames() const {
