@@ -75,6 +75,53 @@ TEST_F(CLiveControllerFormTest, CreationReadsTheStatesFromSettingsWithoutWriting
     }
 }
 
+TEST_F(CLiveControllerFormTest, SettingsRowsAreLaidOutFromTheLayoutMetrics) {
+    OpenController();
+    CLiveControllerForm& form = Controller();
+    const int w = g_layoutCharWidth;
+    const int h = g_layoutLineHeight;
+    const int gx = g_layoutGapX;
+    const int gy = g_layoutGapY;
+    auto right = [](const CWinControl& c) { return c.GetLeft() + c.GetWidth(); };
+    struct CCase {
+        const char* name;
+        CWinControl& control;
+        int left;
+        int top;
+        int width;
+    };
+    const int row2 = gy + h + gy;
+    const int row3 = row2 + h + gy;
+    const int row4 = row3 + h + gy;
+    const CCase cases[] = {
+        {"modeLabel", form.GetModeLabel(), gx, gy, 6 * w},
+        {"modeCombo", form.GetModeCombo(), gx + 6 * w + gx, gy, 10 * w},
+        {"bigScreenCheck", form.GetBigScreenCheck(), right(form.GetChangeBigScreenButton()) + gx,
+         gy, 5 * w},
+        {"changeElfButton", form.GetChangeElfButton(), 5 * gx, row2, 4 * w},
+        {"elfPlaceCombo", form.GetElfPlaceCombo(), 5 * gx + 4 * w + gx, row2, 4 * w},
+        {"cameraRotateCheck", form.GetCameraRotateCheck(),
+         right(form.GetCameraBackgroundCheck()) + gx, row2, 3 * w},
+        {"timeLabel", form.GetTimeLabel(), 5 * gx, row3, 3 * w},
+        {"timeColorButton", form.GetTimeColorButton(), 5 * gx + 3 * w + gx, row3, 3 * w},
+        {"titleBarButton", form.GetTitleBarButton(), right(form.GetTimeCheck()) + gx, row3, 8 * w},
+        {"themeLabel", form.GetThemeLabel(), gx, row4, 4 * w},
+        {"themePreview", form.GetThemePreview(), gx + 4 * w + gx - 14, row4, 10 * w},
+        {"clearAllButton", form.GetClearAllButton(), right(form.GetThemeCheck()) + gx, row4, 5 * w},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.control.GetLeft(), c.left);
+        EXPECT_EQ(c.control.GetTop(), c.top);
+        EXPECT_EQ(c.control.GetWidth(), c.width);
+        EXPECT_EQ(c.control.GetHeight(), h);
+    }
+    EXPECT_EQ(form.GetCustomModulePanel().GetLeft(), right(form.GetBigScreenCheck()) + 6 * gx);
+    EXPECT_EQ(form.GetCustomModulePanel().GetTop(), gy + gy);
+    EXPECT_EQ(form.GetChangeBackgroundButton().GetToolTip(), "选择图片文件更换背景图");
+    EXPECT_EQ(form.GetThemePreview().GetBackgroundColor(), 0xC0C0C0u);
+}
+
 TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFollowIt) {
     for (int mode = -1; mode <= 5; ++mode) {
         SCOPED_TRACE(mode);
@@ -96,6 +143,8 @@ TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFoll
             EXPECT_EQ(form.GetEmoticonGroup().GetTop(), Bottom(form.GetThemeLabel()) + t);
         }
         EXPECT_EQ(form.GetEmoticonGroup().GetWidth(), 56 * g_layoutCharWidth);
+        EXPECT_EQ(form.GetWidth(), 56 * g_layoutCharWidth + 2 * g_layoutGapX + t);
+        EXPECT_EQ(form.GetHeight(), Bottom(form.GetEmoticonGroup()) + 2 * (g_layoutGapY + t));
         EXPECT_EQ(form.GetEmoticonGallery().GetLeft(), form.GetEmoticonEditor().GetLeft() +
                                                            form.GetEmoticonEditor().GetWidth() +
                                                            g_layoutGapX);

@@ -1,5 +1,6 @@
 #include "c1_controller_fixture.h"
 
+#include "platform/camera_source.h"
 #include "platform/common_dialogs.h"
 #include "widgets/file_choosers.h"
 
@@ -131,6 +132,28 @@ TEST_F(CLiveControllerSettingsTest, CameraOptionBoxesOnlyStoreTheirSetting) {
         EXPECT_EQ(ReadConfigText(c.key, ""), "1");
     }
     EXPECT_TRUE(SpriteNames().empty());
+}
+
+TEST_F(CLiveControllerSettingsTest, CameraBoxStopsTheCaptureEvenAfterClearAll) {
+    auto camera = std::make_shared<ptest::CFakeCamera>();
+    ptest::UseFakeCamera(camera);
+    ptest::UserClick(Form().GetCameraCheck());
+    EXPECT_EQ(camera->GetStartCount(), 1);
+    EXPECT_EQ(camera->GetLiveSourceCount(), 1);
+
+    // Clearing everything takes the camera picture away while the box stays checked; unchecking
+    // it must still switch the device off.
+    ptest::AnswerMessageBox(IDYES);
+    ptest::UserClick(Form().GetClearAllButton());
+    ptest::UserClick(Form().GetCameraCheck());
+    EXPECT_FALSE(camera->IsCapturing());
+    EXPECT_EQ(camera->GetLiveSourceCount(), 0);
+
+    ptest::UserClick(Form().GetCameraCheck());
+    EXPECT_EQ(camera->GetStartCount(), 2);
+    ptest::UserClick(Form().GetCameraCheck());
+    EXPECT_EQ(camera->GetLiveSourceCount(), 0);
+    ptest::UseRealCameras();
 }
 
 TEST_F(CLiveControllerSettingsTest, PickersStoreTheChoiceAndCancelKeepsBackgroundAndBigScreen) {
