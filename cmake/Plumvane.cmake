@@ -18,7 +18,8 @@ function(plumvane_library name)
 endfunction()
 
 # One test executable per folder of tests/, registered test by test with CTest.
-# Every test runs offscreen at 96 DPI, in a fixed time zone, with its own config folder.
+# The shared test main fixes the platform, DPI, time zone and locale of every test, so a test
+# behaves the same under ctest and when its executable is run by hand.
 function(plumvane_tests folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -31,6 +32,5 @@ function(plumvane_tests folder)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Shanghai;QT_ENABLE_HIGHDPI_SCALING=0;LC_ALL=C.UTF-8"
-    TIMEOUT 120)
+    PROPERTIES TIMEOUT 120)
 endfunction()

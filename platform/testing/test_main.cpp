@@ -1,6 +1,8 @@
 #include "platform/testing/platform_test.h"
 
 #include <QApplication>
+
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Local dates and day stamps are checked against one fixed zone, whatever the machine's.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    qputenv("LC_ALL", "C.UTF-8");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
