@@ -117,10 +117,10 @@ void CEmoticonGallery::LayoutRows(int lastIndex) {
         ResetInnerFrame();
         return;
     }
-    // The first seven tiles fit the two visible rows; from the eighth on the frame reaches down
-    // to the last row, growing when a row opens and shrinking after deletions.
+    // The first two rows fit the visible area; from the third row on the frame reaches down to
+    // the last row, growing when a row opens and shrinking after deletions.
     int frameHeight = GetHeight();
-    if ((lastIndex + 1) / TILE_COLUMNS >= 2) {
+    if (lastIndex >= 2 * TILE_COLUMNS) {
         const int rowStart = lastIndex - lastIndex % TILE_COLUMNS;
         frameHeight =
             std::max(frameHeight, GetTileTop(rowStart) + m_tileHeight + SIZE_FRAME_BOTTOM_GAP);

@@ -168,6 +168,8 @@ protected:
         return document.ToText();
     }
 
+    static bool RunSql(const std::string& sql) { return g_liveDatabase.Execute(sql) == 0; }
+
     // Inserts a row and returns its _id.
     static std::int32_t AddRow(const std::string& name, const std::string& documentText) {
         EXPECT_TRUE(InsertEmoticon(name, documentText));
