@@ -84,7 +84,10 @@ inline CBytes SolidGif(int w, int h, int frames = 1, int delayMs = 100) {
 // A short 8-bit mono PCM WAV; the tone byte tells two sounds apart.
 inline CBytes ToneWav(std::uint8_t tone, int samples = 64) {
     CBytes out;
-    auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto text = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

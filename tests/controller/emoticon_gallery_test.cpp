@@ -86,8 +86,11 @@ TEST_F(EmoticonGalleryTest, PlacesTilesFourToARow) {
         int index, x, y;
     };
     const Case cases[] = {
-        {0, 5, 12},          {3, 3 * tw + 20, 12},      {4, 5, th + 12},
-        {8, 5, 2 * (th + 12)}, {12, 5, 3 * (th + 12)},
+        {0, 5, 12},
+        {3, 3 * tw + 20, 12},
+        {4, 5, th + 12},
+        {8, 5, 2 * (th + 12)},
+        {12, 5, 3 * (th + 12)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(m_gallery.GetTileLeft(c.index), c.x) << c.index;
