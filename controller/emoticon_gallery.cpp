@@ -99,8 +99,13 @@ CEmoticonTile* CEmoticonGallery::GetTile(int index) {
     return m_tiles[static_cast<std::size_t>(index)].get();
 }
 
+int CEmoticonGallery::GetFrameWidth() const {
+    // The owner may create the gallery smaller than the scroll bar before laying it out.
+    return std::max(0, GetWidth() - SIZE_SCROLL_BAR_WIDTH);
+}
+
 void CEmoticonGallery::ResetInnerFrame() {
-    m_innerFrame.Move(0, 0, GetWidth() - SIZE_SCROLL_BAR_WIDTH, GetHeight());
+    m_innerFrame.Move(0, 0, GetFrameWidth(), GetHeight());
     m_scrollBar.SetPosition(0);
     UpdateScrollRange();
 }
@@ -125,7 +130,7 @@ void CEmoticonGallery::LayoutRows(int lastIndex) {
         frameHeight =
             std::max(frameHeight, GetTileTop(rowStart) + m_tileHeight + SIZE_FRAME_BOTTOM_GAP);
     }
-    m_innerFrame.SetSize(GetWidth() - SIZE_SCROLL_BAR_WIDTH, frameHeight);
+    m_innerFrame.SetSize(GetFrameWidth(), frameHeight);
     UpdateScrollRange();
 }
 

@@ -75,6 +75,7 @@ public:
 
 private:
     CEmoticonTile& AddTile();
+    int GetFrameWidth() const;
     void ResetInnerFrame();
     void UpdateScrollRange();
 
