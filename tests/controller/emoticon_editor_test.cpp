@@ -1,6 +1,7 @@
 #include "c2_emoticon_fixture.h"
 
 #include "controller/emoticon_editor.h"
+#include "util/auto_layout.h"
 #include "util/folders.h"
 #include "widgets/file_choosers.h"
 
@@ -75,6 +76,32 @@ protected:
     std::string m_gifB;
     std::string m_wavB;
 };
+
+TEST_F(EmoticonEditorTest, LaysOutItsRowsInsideTheFrame) {
+    const int cw = g_layoutCharWidth;
+    const int lh = g_layoutLineHeight;
+    CGroupBox& frame = m_editor.GetFrame();
+    CEditBox& seconds = m_editor.GetSecondsEdit();
+    const int secondsRight = seconds.GetLeft() + seconds.GetWidth();
+    const int secondsBottom = seconds.GetTop() + seconds.GetHeight();
+    EXPECT_EQ(frame.GetLeft(), 5);
+    EXPECT_EQ(frame.GetTop(), 10);
+    EXPECT_EQ(frame.GetWidth(), secondsRight + 45);
+    EXPECT_EQ(frame.GetHeight(), secondsBottom + lh + 25);
+    EXPECT_EQ(m_editor.GetWidth(), frame.GetWidth() + 5);
+    EXPECT_EQ(m_editor.GetHeight(), frame.GetHeight() + 10);
+    EXPECT_EQ(m_editor.GetNameEdit().GetTop(), 25);
+    EXPECT_EQ(m_editor.GetGifView().GetWidth(), lh + lh / 4);
+    EXPECT_EQ(m_editor.GetScaleEdit().GetTop(),
+              m_editor.GetGifView().GetTop() + m_editor.GetGifView().GetHeight() + 10);
+    CPushButton& add = m_editor.GetAddButton();
+    EXPECT_EQ(add.GetLeft(), (frame.GetWidth() - 25 - 6 * cw) / 2);
+    EXPECT_EQ(add.GetTop(), secondsBottom + 10);
+    EXPECT_EQ(add.GetWidth(), 3 * cw);
+    EXPECT_EQ(m_editor.GetCancelButton().GetLeft(), add.GetLeft() + add.GetWidth() + 15);
+    EXPECT_EQ(m_editor.GetNameEdit().GetMaxLength(), 8);
+    EXPECT_EQ(m_editor.GetSecondsEdit().GetSpinMaximum(), 3600);
+}
 
 TEST_F(EmoticonEditorTest, NameKeepsOnlyChineseCharacters) {
     struct Case {
