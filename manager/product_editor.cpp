@@ -11,6 +11,8 @@
 #include "util/utf16.h"
 #include "widgets/file_choosers.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TAG_NAME = 1;
@@ -189,8 +191,9 @@ int CProductEditor::OnResize(CObjectBase&, int) {
     const int height = GetClientHeight();
     m_listPanel.SetHeight(height);
 
-    m_scriptBox.SetSize(width - m_scriptBox.GetLeft() - 5,
-                        height - 3 * m_saveButton.GetHeight() - m_scriptBox.GetTop());
+    // A page still being sized by its owner may be smaller than its controls.
+    m_scriptBox.SetSize(std::max(1, width - m_scriptBox.GetLeft() - 5),
+                        std::max(1, height - 3 * m_saveButton.GetHeight() - m_scriptBox.GetTop()));
 
     const int listRight = Right(m_listPanel);
     const int spare = m_scriptCaption.GetLeft() - listRight + m_scriptBox.GetWidth() - 15 -

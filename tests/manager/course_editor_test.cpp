@@ -299,4 +299,19 @@ TEST_F(CourseEditorTest, BulkActionsAskFirst) {
     EXPECT_TRUE(ListedRows().empty());
 }
 
+TEST_F(CourseEditorTest, ControlsSitRightOfTheListInsideThePage) {
+    CCourseEditor& e = *m_editor;
+    EXPECT_EQ(e.GetListPanel().GetHeight(), e.GetClientHeight());
+    ExpectBesideListPanel(
+        e, e.GetListPanel(),
+        {&e.GetTitleBox(), &e.GetSectionGroup(), &e.GetSaveButton(), &e.GetCancelEditButton()});
+    // Inside the group, every control fits.
+    ExpectBesideListPanel(e.GetSectionGroup(), CWinControl(),
+                          {&e.GetSectionList(), &e.GetMoveUpButton(), &e.GetRowsBox(),
+                           &e.GetClearButton(), &e.GetSectionNameBox(), &e.GetPreview(),
+                           &e.GetPickButton(), &e.GetScriptBox(), &e.GetAddButton(),
+                           &e.GetSectionCancelButton()});
+    EXPECT_EQ(e.GetPreview().GetHeight(), 9 * (e.GetPreview().GetWidth() / 16));
+}
+
 } // namespace

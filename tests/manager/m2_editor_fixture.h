@@ -114,3 +114,18 @@ protected:
     std::unique_ptr<Editor> m_editor;
     std::vector<std::string> m_status;
 };
+
+// Every control lies right of the page's list panel and inside the page's client area.
+inline void ExpectBesideListPanel(const CWinControl& page, const CWinControl& listPanel,
+                                  const std::vector<const CWinControl*>& controls) {
+    const int listRight = listPanel.GetLeft() + listPanel.GetWidth();
+    for (const CWinControl* control : controls) {
+        SCOPED_TRACE(control->GetText() + " " + control->GetToolTip());
+        EXPECT_GT(control->GetWidth(), 0);
+        EXPECT_GT(control->GetHeight(), 0);
+        EXPECT_GE(control->GetLeft(), listRight);
+        EXPECT_GE(control->GetTop(), 0);
+        EXPECT_LE(control->GetLeft() + control->GetWidth(), page.GetClientWidth());
+        EXPECT_LE(control->GetTop() + control->GetHeight(), page.GetClientHeight());
+    }
+}

@@ -290,4 +290,14 @@ TEST_F(ProductEditorTest, ACancelledPickChangesNothing) {
     EXPECT_EQ(calls[2].filter, "图片文件(*.jpg;*.png;*.bmp;*.gif)|*.jpg;*.png;*.bmp;*.gif");
 }
 
+TEST_F(ProductEditorTest, ControlsSitRightOfTheListInsideThePage) {
+    CProductEditor& e = *m_editor;
+    EXPECT_EQ(e.GetListPanel().GetHeight(), e.GetClientHeight());
+    ExpectBesideListPanel(e, e.GetListPanel(),
+                          {&e.GetNameBox(), &e.GetBackgroundBox(), &e.GetBackgroundButton(),
+                           &e.GetPriceBox(), &e.GetLayoutBox(), &e.GetSlotPreview(0),
+                           &e.GetSlotPreview(4), &e.GetPickButton(4), &e.GetClearButton(4),
+                           &e.GetScriptBox(), &e.GetSaveButton(), &e.GetCancelButton()});
+}
+
 } // namespace

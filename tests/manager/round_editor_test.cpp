@@ -301,4 +301,14 @@ TEST_F(RoundEditorTest, RoundCancelAsksAndResets) {
     EXPECT_EQ(LastStatus(), "共检索到:0个局设置");
 }
 
+TEST_F(RoundEditorTest, ControlsSitRightOfTheListInsideThePage) {
+    CNineGridRoundEditor& e = *m_editor;
+    EXPECT_EQ(e.GetListPanel().GetHeight(), e.GetClientHeight());
+    EXPECT_EQ(e.GetListPanel().GetGroupBox().GetText(), "数据查询:");
+    ExpectBesideListPanel(e, e.GetListPanel(),
+                          {&e.GetDatePicker(), &e.GetRoundNumberBox(), &e.GetRoundNameBox(),
+                           &e.GetNotesBox(), &e.GetSaveButton(), &e.GetRoundCancelButton()});
+    EXPECT_EQ(e.GetItemList().GetColumnWidth(2), e.GetItemList().GetWidth() - 370);
+}
+
 } // namespace
