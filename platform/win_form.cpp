@@ -26,6 +26,14 @@
 
 namespace {
 
+// Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
+// maximise request, so the window is first given the screen's free area itself.
+void ShowMaximizedOnScreen(QWidget* w) {
+    if (QScreen* screen = w->screen())
+        w->setGeometry(screen->availableGeometry());
+    w->showMaximized();
+}
+
 constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
 constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
@@ -260,7 +268,7 @@ public:
         if (!w || !w->isVisible())
             return;
         if (showState == CWinForm::SHOW_MAXIMIZED)
-            w->showMaximized();
+            ShowMaximizedOnScreen(w);
         else if (showState == CWinForm::SHOW_MINIMIZED)
             w->showMinimized();
         else
@@ -456,7 +464,7 @@ int CWinForm::Open(const CWinControl*) {
         core->Raise(EVT_MOVED);
     if (QWidget* w = core->widget.data(); w && core->visible) {
         if (core->showState == SHOW_MAXIMIZED)
-            w->showMaximized();
+            ShowMaximizedOnScreen(w);
         else if (core->showState == SHOW_MINIMIZED)
             w->showMinimized();
         else
