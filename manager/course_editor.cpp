@@ -447,14 +447,8 @@ int CCourseEditor::OnQueryRequested(CObjectBase&, int tag) {
 int CCourseEditor::OnListOpen(CObjectBase&, int tag, int id) {
     if (tag != TAG_LIST)
         return 0;
-    const std::int32_t previousId = m_course._id;
-    m_course._id = id;
-    if (!m_course.Load()) {
-        // A row that is gone must not become the target of the next save: that save would
-        // update nothing and still report success.
-        m_course._id = previousId;
+    if (!LoadRecordById(m_course, id))
         return 0;
-    }
     m_titleBox.SetText(m_course.eduname);
     m_course.FillSectionList(m_sectionList);
     // The section being edited belonged to the course shown before.
@@ -470,12 +464,7 @@ int CCourseEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     for (std::int32_t id : ids)
         DeleteCourse(id);
-    for (int row = 0; row < list.GetCount();) {
-        if (list.IsChecked(row))
-            list.DeleteItem(row);
-        else
-            ++row;
-    }
+    RemoveCheckedRows(list);
     m_course.Clear();
     return 0;
 }

@@ -393,14 +393,8 @@ int CProductEditor::OnQueryRequested(CObjectBase&, int tag) {
 int CProductEditor::OnListOpen(CObjectBase&, int tag, int id) {
     if (tag != 1)
         return 0;
-    const std::int32_t previousId = m_product._id;
-    m_product._id = id;
-    if (!m_product.Load()) {
-        // A row that is gone must not become the target of the next save: that save would
-        // update nothing and still report success.
-        m_product._id = previousId;
+    if (!LoadRecordById(m_product, id))
         return 0;
-    }
     // Filling the boxes writes their trimmed texts back into the record: keep the stored ones.
     const std::string name = m_product.spname;
     const std::string price = m_product.price;
@@ -429,12 +423,7 @@ int CProductEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     for (std::int32_t id : ids)
         DeleteProduct(id);
-    for (int row = 0; row < list.GetCount();) {
-        if (list.IsChecked(row))
-            list.DeleteItem(row);
-        else
-            ++row;
-    }
+    RemoveCheckedRows(list);
     m_product._id = 0;
     return 0;
 }

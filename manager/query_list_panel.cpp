@@ -344,3 +344,12 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     UpdateButtons();
     RaiseStatusText(config.statusPrefix + std::to_string(count) + config.statusSuffix);
 }
+
+void RemoveCheckedRows(CCheckedListBox& list) {
+    for (int row = 0; row < list.GetCount();) {
+        if (list.IsChecked(row))
+            list.DeleteItem(row);
+        else
+            ++row;
+    }
+}

@@ -138,3 +138,18 @@ private:
     int m_checkedCount = 0;
     CEventTarget m_target;
 };
+
+// Removes the checked rows of the list, after the page deleted their records.
+void RemoveCheckedRows(CCheckedListBox& list);
+
+// Loads the record with the _id a double-clicked row carries. When the row is gone the record
+// keeps its former _id: the next save must not target a missing row, which would update nothing
+// and still report success.
+template <class TRecord> bool LoadRecordById(TRecord& record, std::int32_t id) {
+    const std::int32_t previousId = record._id;
+    record._id = id;
+    if (record.Load())
+        return true;
+    record._id = previousId;
+    return false;
+}

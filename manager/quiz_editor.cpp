@@ -214,14 +214,8 @@ void CQuizEditor::ClearPage() {
 int CQuizEditor::OnQuestionOpen(CObjectBase&, int tag, int id) {
     if (tag != TAG_LIST)
         return 0;
-    // A row deleted meanwhile must not leave its _id behind: the next save would then rewrite
-    // nothing and still report success, while the question on the page stays unsaved.
-    const std::int32_t previousId = m_question._id;
-    m_question._id = id;
-    if (!m_question.Load()) {
-        m_question._id = previousId;
+    if (!LoadRecordById(m_question, id))
         return 0;
-    }
     m_titleBox.SetText(m_question.title);
     m_preview.ShowFile(m_question.file);
     m_answerBox.SetText(m_question.answer);

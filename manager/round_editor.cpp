@@ -546,12 +546,7 @@ int CNineGridRoundEditor::OnQueryRequested(CObjectBase&, int tag) {
 int CNineGridRoundEditor::OnListOpen(CObjectBase&, int tag, int id) {
     if (tag != TAG_LIST)
         return 0;
-    const std::int32_t previousId = m_round._id;
-    m_round._id = id;
-    if (!m_round.Load()) {
-        // A row that is gone must not become the target of the next save: that save would
-        // update nothing and still report success.
-        m_round._id = previousId;
+    if (!LoadRecordById(m_round, id)) {
         RaiseStatusText("获取数据失败");
         return 0;
     }
@@ -588,12 +583,7 @@ int CNineGridRoundEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray
         return 0;
     for (std::int32_t id : ids)
         DeleteRound(id);
-    for (int row = 0; row < list.GetCount();) {
-        if (list.IsChecked(row))
-            list.DeleteItem(row);
-        else
-            ++row;
-    }
+    RemoveCheckedRows(list);
     ClearRecord();
     return 0;
 }
