@@ -1,6 +1,7 @@
 #include "panels/course_panel.h"
 
 #include "liveroom/live_room_form.h"
+#include "panels/lock_button.h"
 #include "platform/media_player.h"
 #include "platform/resources.h"
 #include "util/auto_layout.h"
@@ -11,8 +12,6 @@ namespace {
 constexpr const char* TEXT_COURSE_PLACEHOLDER = "选择课程";
 constexpr const char* TEXT_CHOOSE_COURSE_FIRST = "<---请先选择课程";
 constexpr const char* TEXT_COURSE_LOAD_FAILED = "<---拉取课程失败";
-constexpr const char* TEXT_LOCK = "锁屏";
-constexpr const char* TEXT_UNLOCK = "解锁";
 
 constexpr const char* BUTTON_CAPTIONS[CCoursePanel::BUTTON_COUNT] = {
     "挂载开始", "清屏", TEXT_LOCK, "上一课程", "上一节", "下一节", "下一课程"};
@@ -175,9 +174,7 @@ void CCoursePanel::ShowSection() {
     } else {
         m_display.Show(file);
     }
-    CPushButton& lock = GetButton(BUTTON_LOCK);
-    lock.SetEnabled(true);
-    lock.SetText(TEXT_LOCK);
+    ResetLockButton(GetButton(BUTTON_LOCK), true);
     GetButton(BUTTON_CLEAR).SetEnabled(true);
 }
 
@@ -215,7 +212,7 @@ void CCoursePanel::UpdateButtons() {
 void CCoursePanel::DisableLiveButtons() {
     for (CPushButton& button : m_buttons)
         button.SetEnabled(false);
-    GetButton(BUTTON_LOCK).SetText(TEXT_LOCK);
+    ResetLockButton(GetButton(BUTTON_LOCK), false);
 }
 
 void CCoursePanel::ShowSectionItem(int index) {
@@ -259,19 +256,12 @@ int CCoursePanel::OnButton(CObjectBase&, int tag) {
         UpdateButtons();
         GetButton(BUTTON_CLEAR).SetEnabled(false);
         GetButton(BUTTON_MOUNT).SetEnabled(true);
-        CPushButton& lock = GetButton(BUTTON_LOCK);
-        lock.SetEnabled(false);
-        lock.SetText(TEXT_LOCK);
+        ResetLockButton(GetButton(BUTTON_LOCK), false);
         break;
     }
-    case BUTTON_LOCK: {
-        CPushButton& lock = GetButton(BUTTON_LOCK);
-        const bool locking = lock.GetText() == TEXT_LOCK;
-        if (room != nullptr)
-            room->SetPlayersLocked(locking ? 1 : 0);
-        lock.SetText(locking ? TEXT_UNLOCK : TEXT_LOCK);
+    case BUTTON_LOCK:
+        ToggleLockButton(GetButton(BUTTON_LOCK), room);
         break;
-    }
     case BUTTON_PREVIOUS_COURSE:
         if (course <= 1)
             UpdateButtons();

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "data/live_database.h"
 #include "liveroom/live_room_form.h"
+#include "panels/lock_button.h"
 #include "platform/resources.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr const char* TEXT_PLACEHOLDER = "请选择即将直播的题目";
-constexpr const char* TEXT_LOCK = "锁屏";
-constexpr const char* TEXT_UNLOCK = "解锁";
 constexpr const char* TEXT_PREVIOUS = "上一题";
 constexpr const char* TEXT_NEXT = "下一题";
 constexpr const char* TEXT_AT_TOP = "到顶了";
@@ -213,23 +212,16 @@ int CQuizPanel::OnButton(CObjectBase&, int tag) {
         }
         ShowQuestion();
         break;
-    case BUTTON_LOCK: {
-        CPushButton& lock = GetButton(BUTTON_LOCK);
-        const bool locking = lock.GetText() == TEXT_LOCK;
-        if (room != nullptr)
-            room->SetPlayersLocked(locking ? 1 : 0);
-        lock.SetText(locking ? TEXT_UNLOCK : TEXT_LOCK);
+    case BUTTON_LOCK:
+        ToggleLockButton(GetButton(BUTTON_LOCK), room);
         break;
-    }
     case BUTTON_CLEAR: {
         if (room != nullptr)
             room->StopMainPlayer();
         m_display.Hide();
         GetButton(BUTTON_SHOW).SetEnabled(true);
         GetButton(BUTTON_CLEAR).SetEnabled(false);
-        CPushButton& lock = GetButton(BUTTON_LOCK);
-        lock.SetEnabled(false);
-        lock.SetText(TEXT_LOCK);
+        ResetLockButton(GetButton(BUTTON_LOCK), false);
         break;
     }
     case BUTTON_CLOSE:

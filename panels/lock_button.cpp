@@ -1,0 +1,16 @@
+#include "panels/lock_button.h"
+
+#include "liveroom/live_room_form.h"
+#include "platform/button_base.h"
+
+void ToggleLockButton(CPushButton& lock, CLiveRoomForm* room) {
+    const bool locking = lock.GetText() == TEXT_LOCK;
+    if (room != nullptr)
+        room->SetPlayersLocked(locking ? 1 : 0);
+    lock.SetText(locking ? TEXT_UNLOCK : TEXT_LOCK);
+}
+
+void ResetLockButton(CPushButton& lock, bool enabled) {
+    lock.SetEnabled(enabled);
+    lock.SetText(TEXT_LOCK);
+}
