@@ -1,6 +1,7 @@
 #include "manager/course_editor.h"
 
 #include "data/course_document.h"
+#include "manager/editor_layout.h"
 #include "platform/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"
@@ -28,17 +29,6 @@ const char TEXT_GROUP_CAPTION[] =
     "课件内容:（双击修改）只需将所需图片以及视频按顺序加入,直播时将自动按序加载（图片建议<=450*"
     "450像素，视频16:9为最佳)";
 const char CAPTION_INFORMATION[] = "信息:";
-
-int Right(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-int Bottom(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
-int CaptionWidth(const CWinControl& control) {
-    return static_cast<int>(CountUtf16Units(control.GetText()) + 1) * g_layoutCharWidth;
-}
 
 // The leading decimal number of a text (blanks skipped, optional sign); 0 without digits.
 int ReadDecimal(const std::string& text) {
@@ -113,8 +103,8 @@ int CCourseEditor::OnCreate(CObjectBase&, int) {
 
     CreateControlBeside(*this, m_listPanel, nullptr, nullptr, 0, 0, "", false);
     BindControlEvents(true);
-    CreateControlBeside(*this, m_titleCaption, &m_listPanel, nullptr, CaptionWidth(m_titleCaption),
-                        lh, "", true);
+    CreateControlBeside(*this, m_titleCaption, &m_listPanel, nullptr,
+                        GetCaptionWidth(m_titleCaption), lh, "", true);
     CreateControlBeside(*this, m_titleBox, &m_titleCaption, nullptr, 30 * cw, lh, "输入本课的名称",
                         true);
     const int groupWidth = m_titleCaption.GetWidth() + m_titleBox.GetWidth() + 10;
@@ -123,38 +113,38 @@ int CCourseEditor::OnCreate(CObjectBase&, int) {
 
     const CWinControl& group = m_sectionGroup;
     CreateControlAt(group, m_sectionList, 5, top, groupWidth - 3 * 5 - 8 * cw, 8 * lh, "", true);
-    const int columnX = Right(m_sectionList) + 5;
-    CreateControlAt(group, m_moveUpButton, columnX, top + 10, CaptionWidth(m_moveUpButton), lh,
+    const int columnX = GetRight(m_sectionList) + 5;
+    CreateControlAt(group, m_moveUpButton, columnX, top + 10, GetCaptionWidth(m_moveUpButton), lh,
                     "向上移几行", true);
-    CreateControlAt(group, m_rowsBox, columnX, Bottom(m_moveUpButton) + 10, 3 * cw, lh,
+    CreateControlAt(group, m_rowsBox, columnX, GetBottom(m_moveUpButton) + 10, 3 * cw, lh,
                     "几行设定,默认一行", true);
-    CreateControlAt(group, m_moveDownButton, columnX, Bottom(m_rowsBox) + 10,
-                    CaptionWidth(m_moveDownButton), lh, "向下移几行", true);
-    CreateControlAt(group, m_deleteButton, columnX, Bottom(m_moveDownButton) + 10,
-                    CaptionWidth(m_deleteButton), lh, "删除当前选择项", true);
-    CreateControlAt(group, m_clearButton, columnX, Bottom(m_deleteButton) + 10,
-                    CaptionWidth(m_clearButton), lh, "全部清空", true);
+    CreateControlAt(group, m_moveDownButton, columnX, GetBottom(m_rowsBox) + 10,
+                    GetCaptionWidth(m_moveDownButton), lh, "向下移几行", true);
+    CreateControlAt(group, m_deleteButton, columnX, GetBottom(m_moveDownButton) + 10,
+                    GetCaptionWidth(m_deleteButton), lh, "删除当前选择项", true);
+    CreateControlAt(group, m_clearButton, columnX, GetBottom(m_deleteButton) + 10,
+                    GetCaptionWidth(m_clearButton), lh, "全部清空", true);
 
-    CreateControlAt(group, m_nameCaption, 5, Bottom(m_sectionList) + 10,
-                    CaptionWidth(m_nameCaption), lh, "", true);
-    CreateControlAt(group, m_sectionNameBox, Right(m_nameCaption) + 5, m_nameCaption.GetTop(),
+    CreateControlAt(group, m_nameCaption, 5, GetBottom(m_sectionList) + 10,
+                    GetCaptionWidth(m_nameCaption), lh, "", true);
+    CreateControlAt(group, m_sectionNameBox, GetRight(m_nameCaption) + 5, m_nameCaption.GetTop(),
                     15 * cw, lh, "请输入资料名称", true);
     // A 16:9 box as wide as the row above it, less room for the pick button.
-    const int previewWidth = Right(m_sectionNameBox) - 4 * cw - 5;
-    CreateControlAt(group, m_preview, 5, Bottom(m_sectionNameBox) + 10, previewWidth,
+    const int previewWidth = GetRight(m_sectionNameBox) - 4 * cw - 5;
+    CreateControlAt(group, m_preview, 5, GetBottom(m_sectionNameBox) + 10, previewWidth,
                     9 * (previewWidth / 16), "", false);
-    CreateControlAt(group, m_pickButton, Right(m_preview) + 5, m_preview.GetTop(),
-                    CaptionWidth(m_pickButton), lh, "选择课程资料，可为图片或者视频文件", true);
-    CreateControlAt(group, m_scriptCaption, Right(m_sectionNameBox) + 5, m_sectionNameBox.GetTop(),
-                    CaptionWidth(m_scriptCaption), lh, "", true);
-    const int scriptLeft = Right(m_pickButton) + 5;
+    CreateControlAt(group, m_pickButton, GetRight(m_preview) + 5, m_preview.GetTop(),
+                    GetCaptionWidth(m_pickButton), lh, "选择课程资料，可为图片或者视频文件", true);
+    CreateControlAt(group, m_scriptCaption, GetRight(m_sectionNameBox) + 5,
+                    m_sectionNameBox.GetTop(), GetCaptionWidth(m_scriptCaption), lh, "", true);
+    const int scriptLeft = GetRight(m_pickButton) + 5;
     CreateControlAt(group, m_scriptBox, scriptLeft, m_pickButton.GetTop(),
                     std::max(1, groupWidth - 5 - scriptLeft), 5 * lh, "请输入教学文案", true);
-    CreateControlAt(group, m_addButton, Right(m_sectionNameBox) + 5, Bottom(m_scriptBox) + 10,
+    CreateControlAt(group, m_addButton, GetRight(m_sectionNameBox) + 5, GetBottom(m_scriptBox) + 10,
                     3 * cw, lh, "添加资料", true);
-    CreateControlAt(group, m_sectionCancelButton, Right(m_addButton) + 5, m_addButton.GetTop(),
+    CreateControlAt(group, m_sectionCancelButton, GetRight(m_addButton) + 5, m_addButton.GetTop(),
                     3 * cw, lh, "取消节点编辑", true);
-    m_sectionGroup.SetHeight(Bottom(m_addButton) + 10);
+    m_sectionGroup.SetHeight(GetBottom(m_addButton) + 10);
 
     CreateControlBeside(*this, m_saveButton, &m_listPanel, &m_sectionGroup, 6 * cw, lh,
                         "保存当前课程", true);
@@ -174,19 +164,19 @@ int CCourseEditor::OnListLayout(CObjectBase&, int tag, int left, int, int width,
     const int groupWidth = m_sectionGroup.GetWidth();
     m_sectionList.SetWidth(std::max(1, groupWidth - 15 - 8 * cw));
     m_sectionList.SetColumnWidth(COLUMN_WORD, m_sectionList.GetWidth() - LAYOUT_FIXED_COLUMNS);
-    const int columnX = Right(m_sectionList) + 5;
+    const int columnX = GetRight(m_sectionList) + 5;
     for (CPushButton* button :
          {&m_moveUpButton, &m_moveDownButton, &m_deleteButton, &m_clearButton})
         button->SetPosition(columnX, button->GetTop());
     m_rowsBox.SetPosition(columnX, m_rowsBox.GetTop());
     m_scriptCaption.SetWidth(m_titleCaption.GetWidth());
     const int previousLeft = m_scriptBox.GetLeft();
-    m_scriptBox.Move(Right(m_pickButton) + 5, m_scriptBox.GetTop(),
+    m_scriptBox.Move(GetRight(m_pickButton) + 5, m_scriptBox.GetTop(),
                      std::max(1, groupWidth - 15 - previousLeft), m_scriptBox.GetHeight());
     m_saveButton.SetPosition(
         left + width + (clientWidth - m_titleCaption.GetLeft() - 5 - m_saveButton.GetWidth()) / 2,
         m_saveButton.GetTop());
-    m_cancelEditButton.SetPosition(Right(m_saveButton) + 5, m_saveButton.GetTop());
+    m_cancelEditButton.SetPosition(GetRight(m_saveButton) + 5, m_saveButton.GetTop());
     return 0;
 }
 
@@ -201,11 +191,11 @@ int CCourseEditor::OnResize(CObjectBase&, int) {
     m_sectionGroup.SetHeight(
         std::max(1, clientHeight - m_sectionGroup.GetTop() - 10 - m_saveButton.GetHeight()));
     m_scriptBox.SetHeight(std::max(1, m_sectionGroup.GetHeight() - 30 - lh - m_scriptBox.GetTop()));
-    m_addButton.Move(m_addButton.GetLeft(), Bottom(m_scriptBox) + 10, 6 * cw,
+    m_addButton.Move(m_addButton.GetLeft(), GetBottom(m_scriptBox) + 10, 6 * cw,
                      m_addButton.GetHeight());
-    m_sectionCancelButton.Move(Right(m_addButton) + 5, m_addButton.GetTop(), 6 * cw,
+    m_sectionCancelButton.Move(GetRight(m_addButton) + 5, m_addButton.GetTop(), 6 * cw,
                                m_sectionCancelButton.GetHeight());
-    m_saveButton.SetPosition(m_saveButton.GetLeft(), Bottom(m_sectionGroup) + 10);
+    m_saveButton.SetPosition(m_saveButton.GetLeft(), GetBottom(m_sectionGroup) + 10);
     m_cancelEditButton.SetPosition(m_cancelEditButton.GetLeft(), m_saveButton.GetTop());
     return 0;
 }

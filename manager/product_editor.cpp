@@ -2,6 +2,7 @@
 
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
+#include "manager/editor_layout.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "util/auto_layout.h"
@@ -43,17 +44,6 @@ const char* const TEXT_CLEAR_TIPS[PRODUCT_SLOT_COUNT] = {"清除主图", "清除
                                                          "清除3号辅图", "清除4号辅图"};
 const char TEXT_BACKGROUND_TIP[] =
     "单击选图,底图预览，在控制台中可以随时更换,这里设置默认图,尽寸9:16,像素大于等于450*800";
-
-int Right(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-int Bottom(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
-int CaptionWidth(const std::string& caption) {
-    return static_cast<int>(CountUtf16Units(caption) + 1) * g_layoutCharWidth;
-}
 
 } // namespace
 
@@ -134,8 +124,8 @@ int CProductEditor::OnCreate(CObjectBase&, int) {
     CreateControlBeside(*this, m_nameBox, &m_nameCaption, nullptr, 10 * cw, lh,
                         "输入商品名称:", true);
     CreateControlBeside(*this, m_backgroundCaption, &m_nameBox, nullptr, 4 * cw, lh, "", true);
-    CreateControlAt(*this, m_backgroundBox, Right(m_backgroundCaption) + LAYOUT_GAP_X, 10, 45, 80,
-                    TEXT_BACKGROUND_TIP, false);
+    CreateControlAt(*this, m_backgroundBox, GetRight(m_backgroundCaption) + LAYOUT_GAP_X, 10, 45,
+                    80, TEXT_BACKGROUND_TIP, false);
     CreateControlBeside(*this, m_backgroundButton, &m_backgroundBox, nullptr, 3 * cw, lh,
                         TEXT_BACKGROUND_TIP, true);
     CreateControlBeside(*this, m_priceCaption, &m_backgroundButton, nullptr, 4 * cw, lh, "", true);
@@ -150,8 +140,8 @@ int CProductEditor::OnCreate(CObjectBase&, int) {
     m_layoutBox.SetFont(GetDefaultFontTextOfSize("10"));
 
     // The demo starts as layout 0.
-    const int originX = Right(m_listPanel) + LAYOUT_GAP_X;
-    const int originY = Bottom(m_layoutBox) + LAYOUT_GAP_Y;
+    const int originX = GetRight(m_listPanel) + LAYOUT_GAP_X;
+    const int originY = GetBottom(m_layoutBox) + LAYOUT_GAP_Y;
     const auto boxes = GetProductDemoBoxes(0);
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
         const CLayoutBox& box = (*boxes)[slot];
@@ -167,14 +157,15 @@ int CProductEditor::OnCreate(CObjectBase&, int) {
         const CWinControl* upper =
             slot == 0 ? static_cast<const CWinControl*>(&m_layoutBox) : &m_pickButtons[slot - 1];
         CreateControlBeside(*this, m_pickButtons[slot], &m_mainPreview, upper,
-                            CaptionWidth(TEXT_PICK_CAPTIONS[slot]), lh, TEXT_PICK_TIPS[slot], true);
+                            GetCaptionWidth(TEXT_PICK_CAPTIONS[slot]), lh, TEXT_PICK_TIPS[slot],
+                            true);
         CreateControlBeside(*this, m_clearButtons[slot], &m_pickButtons[slot], upper, 3 * cw, lh,
                             TEXT_CLEAR_TIPS[slot], true);
     }
 
-    CreateControlAt(*this, m_scriptBox, Right(m_scriptCaption) + LAYOUT_GAP_X, m_priceBox.GetTop(),
-                    40 * cw, Bottom(m_onePreview) - m_priceBox.GetTop(), "输入当前商品的直播文案",
-                    true);
+    CreateControlAt(*this, m_scriptBox, GetRight(m_scriptCaption) + LAYOUT_GAP_X,
+                    m_priceBox.GetTop(), 40 * cw, GetBottom(m_onePreview) - m_priceBox.GetTop(),
+                    "输入当前商品的直播文案", true);
     CreateControlBeside(*this, m_saveButton, &m_listPanel, &m_scriptBox, 6 * cw, lh, "保存当前编辑",
                         true);
     CreateControlBeside(*this, m_cancelButton, &m_saveButton, &m_scriptBox, 6 * cw, lh,
@@ -195,12 +186,12 @@ int CProductEditor::OnResize(CObjectBase&, int) {
     m_scriptBox.SetSize(std::max(1, width - m_scriptBox.GetLeft() - 5),
                         std::max(1, height - 3 * m_saveButton.GetHeight() - m_scriptBox.GetTop()));
 
-    const int listRight = Right(m_listPanel);
+    const int listRight = GetRight(m_listPanel);
     const int spare = m_scriptCaption.GetLeft() - listRight + m_scriptBox.GetWidth() - 15 -
                       m_saveButton.GetWidth() - m_cancelButton.GetWidth();
     m_saveButton.SetPosition(listRight + 5 + spare / 2,
-                             Bottom(m_scriptBox) + m_saveButton.GetHeight());
-    m_cancelButton.SetPosition(Right(m_saveButton) + 5, m_saveButton.GetTop());
+                             GetBottom(m_scriptBox) + m_saveButton.GetHeight());
+    m_cancelButton.SetPosition(GetRight(m_saveButton) + 5, m_saveButton.GetTop());
     return 0;
 }
 
@@ -227,8 +218,8 @@ void CProductEditor::ArrangeDemo(int way) {
     const auto boxes = GetProductDemoBoxes(way);
     if (!boxes)
         return;
-    const int originX = Right(m_listPanel) + LAYOUT_GAP_X;
-    const int originY = Bottom(m_layoutBox) + LAYOUT_GAP_Y;
+    const int originX = GetRight(m_listPanel) + LAYOUT_GAP_X;
+    const int originY = GetBottom(m_layoutBox) + LAYOUT_GAP_Y;
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
         const CLayoutBox& box = (*boxes)[slot];
         m_previews[slot]->Move(originX + box.x, originY + box.y, box.width, box.height);

@@ -1,6 +1,7 @@
 #include "manager/round_editor.h"
 
 #include "data/round_document.h"
+#include "manager/editor_layout.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "util/auto_layout.h"
@@ -33,17 +34,6 @@ constexpr int LIMIT_MIN_PRIZES = 8;
 const char TEXT_PRIZE_GROUP[] =
     "九宫格物料数据：(少于9个,就以系统自带的谢谢参与图片凑，正好9个空奖自行设定，一般8个加一个"
     "系统自配的谢谢参与，大于9个取前9个)双击表项可进行修改";
-
-int Right(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-int Bottom(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
-int CaptionWidth(const CWinControl& control) {
-    return static_cast<int>(CountUtf16Units(control.GetText()) + 1) * g_layoutCharWidth;
-}
 
 // The number at the start of a text as the value box means it: optional sign, digits with one
 // decimal point and an exponent; 0 when the text does not start with a number. The decimal
@@ -481,39 +471,42 @@ int CNineGridRoundEditor::OnListLayout(CObjectBase&, int tag, int left, int, int
     const int r = left + width + t;
     const int px = left;
 
-    m_dateCaption.Move(r, gy, CaptionWidth(m_dateCaption), lh);
-    m_datePicker.Move(r + CaptionWidth(m_dateCaption) + px, gy, 20 * cw, lh);
-    m_roundNumberCaption.Move(r, lh + 2 * gy, CaptionWidth(m_roundNumberCaption), lh);
-    m_roundNumberBox.Move(r + CaptionWidth(m_roundNumberCaption) + px,
+    m_dateCaption.Move(r, gy, GetCaptionWidth(m_dateCaption), lh);
+    m_datePicker.Move(r + GetCaptionWidth(m_dateCaption) + px, gy, 20 * cw, lh);
+    m_roundNumberCaption.Move(r, lh + 2 * gy, GetCaptionWidth(m_roundNumberCaption), lh);
+    m_roundNumberBox.Move(r + GetCaptionWidth(m_roundNumberCaption) + px,
                           m_roundNumberCaption.GetTop(), 5 * cw, lh);
-    m_roundNameCaption.Move(r, 2 * lh + 3 * gy, CaptionWidth(m_roundNameCaption), lh);
-    m_roundNameBox.Move(r + CaptionWidth(m_roundNameCaption) + px, m_roundNameCaption.GetTop(),
+    m_roundNameCaption.Move(r, 2 * lh + 3 * gy, GetCaptionWidth(m_roundNameCaption), lh);
+    m_roundNameBox.Move(r + GetCaptionWidth(m_roundNameCaption) + px, m_roundNameCaption.GetTop(),
                         30 * cw, lh);
     m_prizeGroup.Move(r, 3 * lh + 4 * gy, std::max(1, GetClientWidth() - r - 3 * t), 12 * lh);
-    m_notesCaption.Move(r, Bottom(m_prizeGroup) + gy, CaptionWidth(m_notesCaption), lh);
-    m_notesBox.Move(Right(m_notesCaption) + 2 * gx, m_notesCaption.GetTop(),
+    m_notesCaption.Move(r, GetBottom(m_prizeGroup) + gy, GetCaptionWidth(m_notesCaption), lh);
+    m_notesBox.Move(GetRight(m_notesCaption) + 2 * gx, m_notesCaption.GetTop(),
                     std::max(1, m_prizeGroup.GetWidth() - 2 * gx - m_notesCaption.GetWidth()),
                     4 * lh);
     m_saveButton.Move(r + (m_notesBox.GetWidth() + m_notesCaption.GetWidth() - 18 * cw) / 2,
-                      Bottom(m_notesBox) + gy, 9 * cw, lh);
-    m_roundCancelButton.Move(Right(m_saveButton) + 2 * gx, m_saveButton.GetTop(), 9 * cw, lh);
+                      GetBottom(m_notesBox) + gy, 9 * cw, lh);
+    m_roundCancelButton.Move(GetRight(m_saveButton) + 2 * gx, m_saveButton.GetTop(), 9 * cw, lh);
 
-    const int b = CaptionWidth(m_deleteButton);
+    const int b = GetCaptionWidth(m_deleteButton);
     m_itemList.Move(2 * gx, t, std::max(1, m_prizeGroup.GetWidth() - 6 * gx - b), 8 * lh);
-    m_deleteButton.Move(Right(m_itemList) + 2 * gx, m_itemList.GetTop() + gy, b, lh);
-    m_editButton.Move(m_deleteButton.GetLeft(), Bottom(m_deleteButton) + 2 * gy, b, lh);
-    m_clearAllButton.Move(m_editButton.GetLeft(), Bottom(m_editButton) + 2 * gy, b, lh);
-    const int y = Bottom(m_itemList) + 2 * gy;
-    m_itemNameCaption.Move(2 * gx, y, CaptionWidth(m_itemNameCaption), lh);
+    m_deleteButton.Move(GetRight(m_itemList) + 2 * gx, m_itemList.GetTop() + gy, b, lh);
+    m_editButton.Move(m_deleteButton.GetLeft(), GetBottom(m_deleteButton) + 2 * gy, b, lh);
+    m_clearAllButton.Move(m_editButton.GetLeft(), GetBottom(m_editButton) + 2 * gy, b, lh);
+    const int y = GetBottom(m_itemList) + 2 * gy;
+    m_itemNameCaption.Move(2 * gx, y, GetCaptionWidth(m_itemNameCaption), lh);
     m_itemNameBox.Move(m_itemNameCaption.GetWidth() + 4 * gx, y, 16 * cw, lh);
-    m_pictureCaption.Move(Right(m_itemNameBox) + 2 * gx, y, CaptionWidth(m_pictureCaption), lh);
-    m_picturePreview.Move(Right(m_pictureCaption) + 2 * gx, y - lh, 5 * lh, 3 * lh);
-    m_pickPictureButton.Move(Right(m_picturePreview) + 2 * gx, y, CaptionWidth(m_pickPictureButton),
-                             lh);
-    m_valueCaption.Move(Right(m_pickPictureButton) + 2 * gx, y, CaptionWidth(m_valueCaption), lh);
-    m_valueBox.Move(Right(m_valueCaption) + 2 * gx, y, 6 * cw, lh);
-    m_addButton.Move(Right(m_valueBox) + 2 * gx, y, CaptionWidth(m_addButton), lh);
-    m_prizeCancelButton.Move(Right(m_addButton) + 2 * gx, y, CaptionWidth(m_prizeCancelButton), lh);
+    m_pictureCaption.Move(GetRight(m_itemNameBox) + 2 * gx, y, GetCaptionWidth(m_pictureCaption),
+                          lh);
+    m_picturePreview.Move(GetRight(m_pictureCaption) + 2 * gx, y - lh, 5 * lh, 3 * lh);
+    m_pickPictureButton.Move(GetRight(m_picturePreview) + 2 * gx, y,
+                             GetCaptionWidth(m_pickPictureButton), lh);
+    m_valueCaption.Move(GetRight(m_pickPictureButton) + 2 * gx, y, GetCaptionWidth(m_valueCaption),
+                        lh);
+    m_valueBox.Move(GetRight(m_valueCaption) + 2 * gx, y, 6 * cw, lh);
+    m_addButton.Move(GetRight(m_valueBox) + 2 * gx, y, GetCaptionWidth(m_addButton), lh);
+    m_prizeCancelButton.Move(GetRight(m_addButton) + 2 * gx, y,
+                             GetCaptionWidth(m_prizeCancelButton), lh);
     m_itemList.SetColumnWidth(COLUMN_PICTURE, m_itemList.GetWidth() - LAYOUT_OTHER_COLUMNS);
     return 0;
 }
@@ -526,7 +519,7 @@ int CNineGridRoundEditor::OnResize(CObjectBase&, int) {
     // The panel lays itself out and reports its rectangle, which places the right side.
     m_listPanel.Move(0, 0, m_listPanel.GetWidth(), clientHeight);
     m_notesBox.SetHeight(std::max(1, clientHeight - 3 * lh - m_notesBox.GetTop()));
-    m_saveButton.SetPosition(m_saveButton.GetLeft(), Bottom(m_notesBox) + lh);
+    m_saveButton.SetPosition(m_saveButton.GetLeft(), GetBottom(m_notesBox) + lh);
     m_roundCancelButton.SetPosition(m_roundCancelButton.GetLeft(), m_saveButton.GetTop());
     return 0;
 }
