@@ -462,6 +462,17 @@ int CWinForm::Open(const CWinControl*) {
         core->Raise(EVT_RESIZED);
     if (core->hasWindow)
         core->Raise(EVT_MOVED);
+    // A creation handler that sized the form from its controls left it placed for its design size,
+    // partly off the screen when it grew: centre it again for the size it has now, unless the
+    // handler placed it itself. (The frame is not known before the window is shown.)
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QWidget* w = core->widget.data();
+        w && screen && w->pos() == QPoint(left, top) && w->size() != QSize(width, height)) {
+        const QRect area = screen->availableGeometry();
+        SetBounds(area.x() + std::max(0, (area.width() - w->width()) / 2),
+                  area.y() + std::max(0, (area.height() - w->height()) / 2), w->width(),
+                  w->height());
+    }
     if (QWidget* w = core->widget.data(); w && core->visible) {
         if (core->showState == SHOW_MAXIMIZED)
             ShowMaximizedOnScreen(w);

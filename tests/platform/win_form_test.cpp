@@ -9,7 +9,9 @@
 #include "platform/windowed_app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -319,6 +321,65 @@ TEST(WinFormTest, ChangingTheBorderStyleKeepsTheWindow) {
     }
     EXPECT_EQ(form.created, 1);
     EXPECT_EQ(form.destroyed, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A form that sizes itself from its controls in its creation handler, as the controller does, or
+// also places itself.
+class CSelfSizingForm : public CWinForm {
+public:
+    CSelfSizingForm(int width, int height, bool placeItself)
+        : target(this), m_width(width), m_height(height), m_placeItself(placeItself) {}
+    ~CSelfSizingForm() override { target.Detach(); }
+    void BindEvents() override { Bind(EVT_CREATED, target, &CSelfSizingForm::OnCreate); }
+    int GetDesignWidth() const override { return 300; }
+    int GetDesignHeight() const override { return 200; }
+    int OnCreate(CObjectBase&, int) {
+        if (m_placeItself)
+            Move(5, 7, m_width, m_height);
+        else
+            SetOuterSize(m_width, m_height);
+        return 0;
+    }
+    CEventTarget target;
+
+private:
+    int m_width;
+    int m_height;
+    bool m_placeItself;
+};
+
+TEST(WinFormPlacementTest, FormSizedByItsCreationHandlerIsCentredForItsNewSize) {
+    // The frame is added when the window is shown, so positions are checked to within it.
+    constexpr int SIZE_FRAME_TOLERANCE = 4;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct CCase {
+        const char* name;
+        int width;
+        int height;
+        bool placeItself;
+        int expectedLeft;
+        int expectedTop;
+    };
+    const CCase cases[] = {
+        {"grown, centred again", 600, 500, false, area.x() + (area.width() - 600) / 2,
+         area.y() + (area.height() - 500) / 2},
+        {"wider than the screen, kept on it", area.width() + 200, 300, false, area.x(),
+         area.y() + (area.height() - 300) / 2},
+        {"placed by its handler, left there", 600, 500, true, 5, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSelfSizingForm form(c.width, c.height, c.placeItself);
+        ASSERT_NE(form.Open(), 0);
+        EXPECT_NEAR(form.GetLeft(), c.expectedLeft, SIZE_FRAME_TOLERANCE);
+        EXPECT_NEAR(form.GetTop(), c.expectedTop, SIZE_FRAME_TOLERANCE);
+        form.Destroy();
+        ptest::RunUntilIdle();
+    }
 }
 
 } // namespace
