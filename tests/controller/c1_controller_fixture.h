@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
+#include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +23,9 @@
 
 namespace c1test {
 
-// A solid-colour 24-bit BMP of w x h, built by hand.
+// A solid-colour 24-bit BMP, under the name these tests know it by.
 inline std::vector<std::uint8_t> SolidBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    std::vector<std::uint8_t> bmp(fileBytes, 0x40);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    std::fill(bmp.begin(), bmp.begin() + 54, std::uint8_t{0});
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    return bmp;
+    return testenv::MakeSolidBmp(width, height);
 }
 
 // The live room opened in a program folder of its own (config.ini and a real live.db there),
@@ -53,20 +34,9 @@ inline std::vector<std::uint8_t> SolidBmp(int width, int height) {
 class CControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plumvane-ctlC1-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        std::filesystem::create_directories(m_root / "home");
-        std::filesystem::create_directories(m_root / "config");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        m_app.SetConfigPath(ConfigPath());
-        ptest::UseFakeMediaBackend();
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
-        WriteConfigText("update_day", "2026年12月9日");
-        ASSERT_NE(m_room.Open(), 0);
-        ptest::RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("ctlC1", m_app));
+        m_root = m_env.GetRoot();
+        ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
     }
 
     void TearDown() override {
@@ -75,11 +45,7 @@ protected:
             m_room.Destroy();
         }
         ptest::RunUntilIdle();
-        ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
     CLiveControllerForm& Controller() { return m_room.GetLiveController(); }
@@ -92,27 +58,17 @@ protected:
         ptest::RunUntilIdle();
     }
 
-    std::string ConfigPath() const { return (m_root / "home" / "config.ini").string(); }
+    std::string ConfigPath() const { return m_env.ConfigPath(); }
 
-    std::string ReadConfigFile() const {
-        std::ifstream in(ConfigPath(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string ReadConfigFile() const { return testenv::ReadWholeFile(ConfigPath()); }
 
     // A solid picture file in the test's folder.
     std::string MakePicture(const std::string& name, int width = 60, int height = 40) const {
-        const std::filesystem::path path = m_root / name;
-        const std::vector<std::uint8_t> bytes = SolidBmp(width, height);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(m_root / name, SolidBmp(width, height));
     }
 
     std::string MakeFile(const std::string& name) const {
-        const std::filesystem::path path = m_root / name;
-        std::ofstream(path) << "x";
-        return path.string();
+        return testenv::WriteDummyFile(m_root / name);
     }
 
     int CountSprites(const std::string& name) const {
@@ -142,12 +98,7 @@ protected:
     }
 
     std::vector<std::string> SpriteNames() const {
-        std::vector<std::string> names;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
-            names.push_back(sprite.name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return testenv::SortedSpriteNames(m_room.GetCanvas());
     }
 
     // The texts of every modal shown so far.
@@ -159,6 +110,7 @@ protected:
         return texts;
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     std::filesystem::path m_root;
     CAssistantAppBase m_app;
     CLiveRoomForm m_room;

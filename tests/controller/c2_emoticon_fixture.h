@@ -8,6 +8,7 @@
 #include "platform/sound_player.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
+#include "support/live_room_test_env.h"
 #include "util/json_document.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +124,10 @@ public:
 class CEmoticonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plumvane-emo-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        ::setenv("PLUMVANE_HOME", m_root.c_str(), 1);
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
+        ASSERT_NO_FATAL_FAILURE(m_env.CreateFolder("emo"));
+        m_root = m_env.GetRoot();
+        m_env.UseProgramFolder(m_root);
+        m_env.StartVirtualTime(testenv::RoomTestTime());
         ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
         ASSERT_NE(m_host.Open(), 0);
         ptest::ClearPlayedSounds();
@@ -141,18 +140,11 @@ protected:
         // The current emoticon lives for the whole program; give the next test a clean one.
         GetCurrentEmoticon().canvas.Reset();
         GetCurrentEmoticon().sprite.Reset();
-        ptest::DisableVirtualTime();
-        ::unsetenv("PLUMVANE_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
     std::string WriteFile(const std::string& name, const CBytes& bytes) {
-        const std::filesystem::path path = m_root / name;
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(m_root / name, bytes);
     }
 
     // The document the editor writes, as text.
@@ -196,6 +188,7 @@ protected:
         return text;
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     std::filesystem::path m_root;
     CHostForm m_host;
 };

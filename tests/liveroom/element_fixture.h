@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
+#include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -23,29 +24,9 @@ namespace elemtest {
 
 using CBytes = std::vector<std::uint8_t>;
 
-// A solid-colour 24-bit BMP file, built by hand so the tests need no picture library.
+// A solid-colour 24-bit BMP, under the name these tests know it by.
 inline CBytes SolidBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    CBytes bmp(fileBytes, 0x40);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    std::fill(bmp.begin(), bmp.begin() + 54, std::uint8_t{0});
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    return bmp;
+    return testenv::MakeSolidBmp(width, height);
 }
 
 // A plain window that hosts a canvas for the elements to draw on.
@@ -60,12 +41,10 @@ public:
 class CElementTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plumvane-elem-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        ASSERT_NO_FATAL_FAILURE(m_env.CreateFolder("elem"));
+        m_root = m_env.GetRoot();
         m_app.SetConfigPath((m_root / "config.ini").string());
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
+        m_env.StartVirtualTime(testenv::RoomTestTime());
         ASSERT_NE(m_host.Open(), 0);
         ASSERT_TRUE(m_canvas.Create(m_host, 0, 0, 450, 800));
     }
@@ -73,9 +52,7 @@ protected:
     void TearDown() override {
         m_host.Destroy();
         ptest::RunUntilIdle();
-        ptest::DisableVirtualTime();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
     // Every sprite of that name, from the bottom up.
@@ -95,18 +72,12 @@ protected:
     }
 
     std::string WriteFile(const std::string& name, const CBytes& bytes) const {
-        const std::filesystem::path path = m_root / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(m_root / name, bytes);
     }
 
-    std::string ReadConfigFile() const {
-        std::ifstream in(m_root / "config.ini", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadConfigFile() const { return testenv::ReadWholeFile(m_root / "config.ini"); }
 
+    testenv::CLiveRoomTestEnv m_env;
     std::filesystem::path m_root;
     CAssistantAppBase m_app;
     CHostForm m_host;

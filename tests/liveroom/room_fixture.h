@@ -7,6 +7,7 @@
 #include "platform/media_player.h"
 #include "platform/sprite_spec.h"
 #include "platform/testing/platform_test.h"
+#include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,9 @@
 #include <string>
 #include <vector>
 
-// A solid-colour 24-bit BMP file, built by hand so the tests need no picture library.
+// A solid-colour 24-bit BMP, under the name these tests know it by.
 inline std::vector<std::uint8_t> MakeSolidBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    std::vector<std::uint8_t> bmp(fileBytes, 0x40);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    std::fill(bmp.begin(), bmp.begin() + 54, std::uint8_t{0});
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    return bmp;
+    return testenv::MakeSolidBmp(width, height);
 }
 
 // A live room opened in a program folder and a config folder of its own, with fake video
@@ -48,21 +29,9 @@ inline std::vector<std::uint8_t> MakeSolidBmp(int width, int height) {
 class CRoomFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plumvane-roomS1-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        std::filesystem::create_directories(m_root / "home");
-        std::filesystem::create_directories(m_root / "config");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        m_app.SetConfigPath(ConfigPath());
-        ptest::UseFakeMediaBackend();
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
-        // Keep the update check's timer out of the way.
-        WriteConfigText("update_day", "2026年12月9日");
-        ASSERT_NE(m_room.Open(), 0);
-        ptest::RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("roomS1", m_app));
+        m_root = m_env.GetRoot();
+        ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
     }
 
     void TearDown() override {
@@ -70,21 +39,15 @@ protected:
             m_room.Destroy();
         }
         ptest::RunUntilIdle();
-        ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
-    std::string ConfigPath() const { return (m_root / "home" / "config.ini").string(); }
+    std::string ConfigPath() const { return m_env.ConfigPath(); }
 
     // A file of the given name in the test's folder (its content does not matter to the fake
     // video engine, only that it exists).
     std::string MakeFile(const std::string& name) const {
-        const std::filesystem::path path = m_root / name;
-        std::ofstream(path) << "x";
-        return path.string();
+        return testenv::WriteDummyFile(m_root / name);
     }
 
     // A solid picture sprite of w x h at (x, y).
@@ -97,14 +60,10 @@ protected:
 
     // The names on the canvas from the bottom up, sorted, so a test compares multisets.
     std::vector<std::string> SortedNames() {
-        std::vector<std::string> names;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
-            names.push_back(sprite.name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return testenv::SortedSpriteNames(m_room.GetCanvas());
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     std::filesystem::path m_root;
     CAssistantAppBase m_app;
     CLiveRoomForm m_room;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
+#include "support/live_room_test_env.h"
 #include "util/auto_layout.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,10 @@ protected:
     static constexpr std::int64_t STAMP_NOW = 20240301153000;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("plumvane_m1_" + std::to_string(::getpid()) + "_" + info->test_suite_name() +
-                    "_" + info->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        ::setenv("PLUMVANE_HOME", m_folder.c_str(), 1);
-        ptest::EnableVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});
+        ASSERT_NO_FATAL_FAILURE(m_env.CreateTestNamedFolder("m1"));
+        m_folder = m_env.GetRoot();
+        m_env.UseProgramFolder(m_folder);
+        m_env.StartVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});
         ptest::UseFakeMediaBackend();
         InitAutoLayout(0);
         if (OpenOnSetUp()) {
@@ -42,10 +39,7 @@ protected:
     void TearDown() override {
         SetMediaBackendFactory(nullptr);
         CloseLiveDatabase();
-        ptest::DisableVirtualTime();
-        ::unsetenv("PLUMVANE_HOME");
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
+        m_env.Finish();
     }
 
     virtual bool OpenOnSetUp() const { return true; }
@@ -95,17 +89,9 @@ protected:
 
     // A small solid-grey BMP in the temp folder; returns its path.
     std::string WritePicture(const std::string& name) const {
-        std::vector<std::uint8_t> bytes = {'B', 'M', 78, 0, 0, 0, 0,  0, 0, 0, 54, 0, 0, 0,
-                                           40,  0,   0,  0, 4, 0, 0,  0, 2, 0, 0,  0, 1, 0,
-                                           24,  0,   0,  0, 0, 0, 24, 0, 0, 0, 0,  0, 0, 0,
-                                           0,   0,   0,  0, 0, 0, 0,  0, 0, 0, 0,  0};
-        bytes.resize(bytes.size() + 24, 0x80);
-        const std::filesystem::path path = m_folder / name;
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(m_folder / name, testenv::MakeSolidBmp(4, 2, 0x80));
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     std::filesystem::path m_folder;
 };

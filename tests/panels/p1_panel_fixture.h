@@ -8,6 +8,7 @@
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
+#include "support/live_room_test_env.h"
 #include "util/auto_layout.h"
 
 #include <gtest/gtest.h>
@@ -22,28 +23,9 @@
 #include <string>
 #include <vector>
 
-// A solid-colour 24-bit BMP, built by hand so the tests need no picture library.
+// A solid-colour 24-bit BMP, under the name these tests know it by.
 inline std::vector<std::uint8_t> P1MakeSolidBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    std::vector<std::uint8_t> bmp(fileBytes, 0x40);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    std::fill(bmp.begin(), bmp.begin() + 54, std::uint8_t{0});
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    return bmp;
+    return testenv::MakeSolidBmp(width, height);
 }
 
 // A live room (which opens live.db in a program folder of its own) with fake video engines on
@@ -52,20 +34,9 @@ inline std::vector<std::uint8_t> P1MakeSolidBmp(int width, int height) {
 template <class Panel> class CP1PanelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plumvane-panP1-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        std::filesystem::create_directories(m_root / "home");
-        std::filesystem::create_directories(m_root / "config");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        m_app.SetConfigPath((m_root / "home" / "config.ini").string());
-        ptest::UseFakeMediaBackend();
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
-        WriteConfigText("update_day", "2026年12月9日");
-        ASSERT_NE(m_room.Open(), 0);
-        ptest::RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("panP1", m_app));
+        m_root = m_env.GetRoot();
+        ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
         ASSERT_NE(m_host.Open(), 0);
         m_host.Move(0, 0, 1200, 600);
         InitAutoLayout(15);
@@ -79,11 +50,7 @@ protected:
             m_room.Destroy();
         ptest::RunUntilIdle();
         SetMediaBackendFactory(nullptr);
-        ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
     // Makes the panel's window, as the controller does when it opens.
@@ -101,19 +68,12 @@ protected:
     }
 
     std::string WriteBmp(const std::string& name, int width, int height) const {
-        const std::vector<std::uint8_t> bytes = P1MakeSolidBmp(width, height);
-        const std::filesystem::path path = m_root / name;
-        std::ofstream file(path, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(m_root / name, P1MakeSolidBmp(width, height));
     }
 
     // A file whose content does not matter (the fake video engine only needs it to exist).
     std::string MakeFile(const std::string& name) const {
-        const std::filesystem::path path = m_root / name;
-        std::ofstream(path) << "x";
-        return path.string();
+        return testenv::WriteDummyFile(m_root / name);
     }
 
     std::string MissingPath(const std::string& name) const { return (m_root / name).string(); }
@@ -126,11 +86,7 @@ protected:
     }
 
     std::vector<std::string> SortedNames() const {
-        std::vector<std::string> names;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
-            names.push_back(sprite.name);
-        std::sort(names.begin(), names.end());
-        return names;
+        return testenv::SortedSpriteNames(m_room.GetCanvas());
     }
 
     std::optional<CSpriteRecord> FindSprite(const std::string& name) const {
@@ -171,6 +127,7 @@ protected:
         return states;
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     std::filesystem::path m_root;
     CAssistantAppBase m_app;
     CLiveRoomForm m_room;
