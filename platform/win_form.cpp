@@ -602,6 +602,24 @@ int CWinForm::GetIconId() const {
 
 void CWinForm::SetOuterSize(int width, int height) {
     SetSize(width, height);
+    // A shown form that grows (the live controller lays itself out on its first activation) is
+    // moved back inside the screen's free area rather than left hanging over its right or bottom
+    // edge. While the window is being created, Open centres it for its final size instead.
+    RunOnUiThread([&] {
+        QWidget* w = Core(*this).widget.data();
+        QScreen* screen = w ? w->screen() : nullptr;
+        if (!screen || !w->isVisible() || w->isMaximized() || w->isMinimized())
+            return;
+        const QRect area = screen->availableGeometry();
+        const QRect outer = w->frameGeometry();
+        const int dx = std::min(0, area.right() - outer.right());
+        const int dy = std::min(0, area.bottom() - outer.bottom());
+        if (dx == 0 && dy == 0)
+            return;
+        const QPoint moved(std::max(area.left(), outer.left() + dx),
+                           std::max(area.top(), outer.top() + dy));
+        w->move(moved);
+    });
 }
 
 void CWinForm::SetNoTaskbarButton(bool on) {

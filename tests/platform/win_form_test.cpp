@@ -382,4 +382,18 @@ TEST(WinFormPlacementTest, FormSizedByItsCreationHandlerIsCentredForItsNewSize) 
     }
 }
 
+TEST(WinFormPlacementTest, ShownFormThatGrowsStaysOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    CSelfSizingForm form(300, 200, true); // placed at (5, 7) by its creation handler
+    ASSERT_NE(form.Open(), 0);
+    form.Move(area.right() - 350, area.bottom() - 250, 300, 200);
+    form.SetOuterSize(600, 500);
+    EXPECT_LE(form.GetLeft() + form.GetWidth() - 1, area.right());
+    EXPECT_LE(form.GetTop() + form.GetHeight() - 1, area.bottom());
+    EXPECT_GE(form.GetLeft(), area.left());
+    EXPECT_GE(form.GetTop(), area.top());
+    form.Destroy();
+    ptest::RunUntilIdle();
+}
+
 } // namespace
