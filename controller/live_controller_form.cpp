@@ -22,19 +22,6 @@ int ScaleByDpi(int value) {
     return static_cast<int>(std::lround(value * g_dpiScale));
 }
 
-int GetRight(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-
-int GetBottom(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
-// (characters of the caption + 1) layout characters.
-int GetCaptionWidth(const CWinControl& control) {
-    return (static_cast<int>(CountUtf16Units(control.GetText())) + 1) * g_layoutCharWidth;
-}
-
 // Creates a control at 1 x 1 in the parent with the default font, and gives it its tool tip.
 void CreateSmall(const CWinControl& parent, CWinControl& control, const std::string& toolTip,
                  bool withFont = true) {

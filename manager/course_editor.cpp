@@ -1,7 +1,6 @@
 #include "manager/course_editor.h"
 
 #include "data/course_document.h"
-#include "manager/editor_layout.h"
 #include "platform/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"

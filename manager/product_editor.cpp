@@ -2,7 +2,6 @@
 
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
-#include "manager/editor_layout.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "util/auto_layout.h"

@@ -1,7 +1,6 @@
 #include "manager/round_editor.h"
 
 #include "data/round_document.h"
-#include "manager/editor_layout.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "util/auto_layout.h"

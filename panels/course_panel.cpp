@@ -20,14 +20,6 @@ constexpr const char* BUTTON_TIPS[CCoursePanel::BUTTON_COUNT] = {
     "返回到上一课程",       "返回当前课的上一节内容", "移到当前课程下一节内容",
     "移到下一课程"};
 
-int RightOf(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-
-int BottomOf(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
 void ShowSinglePlaceholder(CComboBox& box, const char* text) {
     box.Clear();
     box.AddItem(text, 0);
@@ -67,26 +59,26 @@ int CCoursePanel::OnCreate(CObjectBase&, int) {
 
     CreateControlAt(*this, m_refreshPicture, LAYOUT_GAP_X, LAYOUT_GAP_Y, lh, lh, "刷新课程数据",
                     false);
-    CreateControlAt(*this, m_courseBox, RightOf(m_refreshPicture) + 5, LAYOUT_GAP_Y, 16 * cw, lh,
+    CreateControlAt(*this, m_courseBox, GetRight(m_refreshPicture) + 5, LAYOUT_GAP_Y, 16 * cw, lh,
                     "", true);
-    CreateControlAt(*this, m_sectionBox, RightOf(m_courseBox) + 5, LAYOUT_GAP_Y, 16 * cw, lh, "",
+    CreateControlAt(*this, m_sectionBox, GetRight(m_courseBox) + 5, LAYOUT_GAP_Y, 16 * cw, lh, "",
                     true);
-    const int rowTop = BottomOf(m_courseBox) + 10;
+    const int rowTop = GetBottom(m_courseBox) + 10;
     CreateControlAt(*this, m_preview, 5, rowTop, 16 * cw, 9 * cw, "预览资料", false);
-    CreateControlAt(*this, m_scriptBox, RightOf(m_preview) + 5, rowTop, 37 * cw,
+    CreateControlAt(*this, m_scriptBox, GetRight(m_preview) + 5, rowTop, 37 * cw,
                     m_preview.GetHeight(), "资料文案预览", true);
 
-    const int buttonTop = BottomOf(m_preview) + 10;
+    const int buttonTop = GetBottom(m_preview) + 10;
     int left = 5;
     int buttonsWidth = 0;
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         CPushButton& button = m_buttons[i];
         CreateControlAt(*this, button, left, buttonTop, 0, lh, BUTTON_TIPS[i], true);
         buttonsWidth += button.GetWidth();
-        left = RightOf(button) + 5;
+        left = GetRight(button) + 5;
     }
-    const int width = RightOf(m_scriptBox) + 15;
-    SetSize(width, BottomOf(m_buttons[0]));
+    const int width = GetRight(m_scriptBox) + 15;
+    SetSize(width, GetBottom(m_buttons[0]));
     const int shift = (width - 8 * 5 - buttonsWidth) / 2;
     for (CPushButton& button : m_buttons)
         button.SetPosition(button.GetLeft() + shift, button.GetTop());

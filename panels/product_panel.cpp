@@ -29,14 +29,6 @@ constexpr int SIZE_MAIN_PREVIEW_HEIGHT = 90;
 constexpr int SIZE_SMALL_PREVIEW = 40;
 constexpr int SIZE_BACKGROUND_PREVIEW_HEIGHT = 130;
 
-int RightOf(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-
-int BottomOf(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
 } // namespace
 
 bool FillProductCombo(std::string_view direction, CComboBox& box) {
@@ -82,24 +74,24 @@ int CProductPanel::OnCreate(CObjectBase&, int) {
                         true);
 
     m_backgroundPreview.Create(*this, m_backgroundCaption.GetLeft(),
-                               BottomOf(m_backgroundCaption) + 1, 6 * cw,
+                               GetBottom(m_backgroundCaption) + 1, 6 * cw,
                                SIZE_BACKGROUND_PREVIEW_HEIGHT);
     CMediaPreview& mainPreview = m_slotPreviews[0];
     mainPreview.SetBorder(true);
-    mainPreview.Create(*this, RightOf(m_backgroundPreview) + 5, m_backgroundPreview.GetTop(),
+    mainPreview.Create(*this, GetRight(m_backgroundPreview) + 5, m_backgroundPreview.GetTop(),
                        SIZE_MAIN_PREVIEW_WIDTH, SIZE_MAIN_PREVIEW_HEIGHT);
     int left = mainPreview.GetLeft();
     for (int slot = 1; slot < PRODUCT_SLOT_COUNT; ++slot) {
         CMediaPreview& preview = m_slotPreviews[slot];
         preview.SetBorder(true);
-        preview.Create(*this, left, BottomOf(mainPreview), SIZE_SMALL_PREVIEW, SIZE_SMALL_PREVIEW);
+        preview.Create(*this, left, GetBottom(mainPreview), SIZE_SMALL_PREVIEW, SIZE_SMALL_PREVIEW);
         left += SIZE_SMALL_PREVIEW;
     }
     m_layoutCaption.SetPosition(mainPreview.GetLeft(), m_layoutCaption.GetTop());
 
     const int scriptTop = m_backgroundCaption.GetTop();
-    m_scriptBox.Create(*this, RightOf(mainPreview) + 5, scriptTop, 38 * cw,
-                       BottomOf(m_slotPreviews[4]) - scriptTop);
+    m_scriptBox.Create(*this, GetRight(mainPreview) + 5, scriptTop, 38 * cw,
+                       GetBottom(m_slotPreviews[4]) - scriptTop);
     m_scriptBox.SetToolTip("当前商品的直播文案");
     m_scriptBox.SetFont(g_layoutFontText);
     m_scriptCaption.SetPosition(m_scriptBox.GetLeft() - 5 - m_scriptCaption.GetWidth(),
@@ -116,7 +108,7 @@ int CProductPanel::OnCreate(CObjectBase&, int) {
     }
 
     const int width = SIZE_MAIN_PREVIEW_WIDTH + 6 * cw + 38 * cw + 20;
-    SetSize(width, BottomOf(m_buttons[0]) + 10);
+    SetSize(width, GetBottom(m_buttons[0]) + 10);
     const int shift = (width - 30 - buttonsWidth) / 2;
     for (CPushButton& button : m_buttons)
         button.SetPosition(button.GetLeft() + shift, button.GetTop());
@@ -200,8 +192,8 @@ void CProductPanel::DrawLayoutPreview() {
     const std::optional<CProductLayoutBoxes> boxes = GetProductMiniatureBoxes(m_product.way);
     if (!boxes)
         return;
-    const int originX = RightOf(m_backgroundPreview) + 5;
-    const int originY = BottomOf(m_layoutCaption) + 1;
+    const int originX = GetRight(m_backgroundPreview) + 5;
+    const int originY = GetBottom(m_layoutCaption) + 1;
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
         const CLayoutBox& box = (*boxes)[slot];
         m_slotPreviews[slot].Move(originX + box.x, originY + box.y, box.width, box.height);

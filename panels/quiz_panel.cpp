@@ -29,14 +29,6 @@ constexpr const char* BUTTON_TIPS[CQuizPanel::BUTTON_COUNT] = {
 constexpr int SIZE_PREVIEW_WIDTH = 240;
 constexpr int SIZE_PREVIEW_HEIGHT = 135;
 
-int RightOf(const CWinControl& control) {
-    return control.GetLeft() + control.GetWidth();
-}
-
-int BottomOf(const CWinControl& control) {
-    return control.GetTop() + control.GetHeight();
-}
-
 } // namespace
 
 void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& box) {
@@ -80,29 +72,29 @@ int CQuizPanel::OnCreate(CObjectBase&, int) {
     const int lh = g_layoutLineHeight;
 
     CreateControlAt(*this, m_refreshPicture, 5, 10, lh, lh, "双击刷新数据", false);
-    CreateControlAt(*this, m_datePicker, RightOf(m_refreshPicture) + 5, 10, 10 * cw, lh,
+    CreateControlAt(*this, m_datePicker, GetRight(m_refreshPicture) + 5, 10, 10 * cw, lh,
                     "系统根据日期加载题目数据,默认加载当天的数据", true);
-    CreateControlAt(*this, m_questionBox, RightOf(m_datePicker) + 5, 10, 40 * cw, lh,
+    CreateControlAt(*this, m_questionBox, GetRight(m_datePicker) + 5, 10, 40 * cw, lh,
                     "当前题目选择", true);
-    const int rowTop = BottomOf(m_datePicker) + 10;
+    const int rowTop = GetBottom(m_datePicker) + 10;
     CreateControlAt(*this, m_preview, 5, rowTop, SIZE_PREVIEW_WIDTH, SIZE_PREVIEW_HEIGHT, "",
                     false);
-    CreateControlAt(*this, m_answerBox, RightOf(m_preview) + 5, rowTop, 40 * cw, 2 * lh,
+    CreateControlAt(*this, m_answerBox, GetRight(m_preview) + 5, rowTop, 40 * cw, 2 * lh,
                     "显示当前题目的答案", true);
-    const int scriptTop = BottomOf(m_answerBox) + 10;
+    const int scriptTop = GetBottom(m_answerBox) + 10;
     CreateControlAt(*this, m_scriptBox, m_answerBox.GetLeft(), scriptTop, 40 * cw,
-                    BottomOf(m_preview) - scriptTop, "显示当前题的直播方案或者文案", true);
+                    GetBottom(m_preview) - scriptTop, "显示当前题的直播方案或者文案", true);
 
-    const int buttonTop = BottomOf(m_preview) + 10;
+    const int buttonTop = GetBottom(m_preview) + 10;
     int left = 5;
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         CPushButton& button = m_buttons[i];
         CreateControlAt(*this, button, left, buttonTop, 0, lh, BUTTON_TIPS[i], true);
-        left = RightOf(button) + 5;
+        left = GetRight(button) + 5;
     }
-    const int width = RightOf(m_answerBox) + 5;
-    SetSize(width, BottomOf(m_buttons[0]));
-    const int rowWidth = RightOf(m_buttons[BUTTON_COUNT - 1]) - m_buttons[0].GetLeft();
+    const int width = GetRight(m_answerBox) + 5;
+    SetSize(width, GetBottom(m_buttons[0]));
+    const int rowWidth = GetRight(m_buttons[BUTTON_COUNT - 1]) - m_buttons[0].GetLeft();
     const int shift = (width - rowWidth) / 2 - m_buttons[0].GetLeft();
     for (CPushButton& button : m_buttons)
         button.SetPosition(button.GetLeft() + shift, button.GetTop());

@@ -21,9 +21,7 @@ struct CLayoutRect {
 };
 
 int ResolveWidth(const CWinControl& control, int width) {
-    if (width != 0)
-        return width;
-    return (static_cast<int>(CountUtf16Units(control.GetText())) + 1) * g_layoutCharWidth;
+    return width != 0 ? width : GetCaptionWidth(control);
 }
 
 int ResolveHeight(int height) {
@@ -70,6 +68,22 @@ void CreateInParent(const CWinControl& parent, CWinControl& control, const CLayo
 }
 
 } // namespace
+
+int GetRight(const CWinControl& control) {
+    return control.GetLeft() + control.GetWidth();
+}
+
+int GetBottom(const CWinControl& control) {
+    return control.GetTop() + control.GetHeight();
+}
+
+int GetCaptionWidth(const std::string& caption) {
+    return (static_cast<int>(CountUtf16Units(caption)) + 1) * g_layoutCharWidth;
+}
+
+int GetCaptionWidth(const CWinControl& control) {
+    return GetCaptionWidth(control.GetText());
+}
 
 CSizeValue GetLayoutCharSize() {
     if (g_layoutFontText.empty())

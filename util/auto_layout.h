@@ -27,6 +27,13 @@ inline constexpr int LAYOUT_GAP_X = 5;
 inline constexpr int LAYOUT_GAP_Y = 10;
 inline constexpr int LAYOUT_LINE_EXTRA = 6;
 
+// Edges of a placed control, for the forms and panels that place some controls by hand.
+int GetRight(const CWinControl& control);
+int GetBottom(const CWinControl& control);
+// (UTF-16 units of the caption + 1) layout characters: the width a caption fits in.
+int GetCaptionWidth(const std::string& caption);
+int GetCaptionWidth(const CWinControl& control);
+
 // Sets every layout value; callers run it in their creation handler before making children.
 void InitAutoLayout(int top);
 // Size of "字" in the layout font (which becomes the default font text when it is empty).
