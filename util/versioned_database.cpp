@@ -50,6 +50,9 @@ bool CVersionedDatabase::Open(const std::string& path, int flags, const std::str
         sqlite3_close_v2(handle);
         return false;
     }
+    // Without a wait, a write that meets another reader of the file fails at once and, as writes
+    // are not reported, silently.
+    sqlite3_busy_timeout(handle, DB_BUSY_TIMEOUT_MS);
     m_connection->Keep(handle);
     return true;
 }

@@ -14,6 +14,9 @@ struct sqlite3;
 constexpr int DB_OPEN_FAILED = 0;
 constexpr int DB_OPEN_CREATED = 1;
 constexpr int DB_OPEN_EXISTING = 2;
+// How long a statement waits for another connection (a backup tool, a database browser) to let go
+// of the file before it gives up.
+constexpr int DB_BUSY_TIMEOUT_MS = 2000;
 
 // Execute's result when no connection is open.
 constexpr int DB_EXEC_NO_CONNECTION = -100;

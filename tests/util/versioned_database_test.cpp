@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -155,6 +157,25 @@ TEST_F(VersionedDatabaseTest, ShutdownWithNothingOpenIsImmediate) {
     }
     ShutdownSqlite();
     EXPECT_TRUE(IsSqliteShutDown());
+}
+
+TEST_F(VersionedDatabaseTest, WriteWaitsForAnotherReaderOfTheFile) {
+    CVersionedDatabase writer;
+    ASSERT_EQ(writer.OpenOrCreate(PathOf("shared.db")), DB_OPEN_CREATED);
+    ASSERT_EQ(writer.Execute("CREATE TABLE t(x INTEGER);"), SQLITE_OK);
+
+    // Another connection (another process in real life) is in the middle of reading the file.
+    CVersionedDatabase reader;
+    ASSERT_EQ(reader.OpenOrCreate(PathOf("shared.db")), DB_OPEN_EXISTING);
+    CSqlStatement reading = reader.RunQuery("SELECT count(*) FROM t;");
+    ASSERT_EQ(reading.Step(), SQL_STEP_ROW);
+    std::thread finishReading([&reading] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        reading.Finalize();
+    });
+    EXPECT_EQ(writer.Execute("INSERT INTO t VALUES (1);"), SQLITE_OK);
+    finishReading.join();
+    EXPECT_EQ(writer.RunQuery("SELECT count(*) FROM t;").ReadScalarInt(), 1);
 }
 
 } // namespace
