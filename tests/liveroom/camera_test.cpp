@@ -9,6 +9,8 @@
 #include "platform/raster_image.h"
 #include "platform/testing/platform_test.h"
 
+#include "support/live_room_test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,28 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A solid grey 24-bit BMP, built by hand so the test needs no picture library.
 std::vector<std::uint8_t> MakeBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    std::vector<std::uint8_t> bmp(fileBytes, 0x40);
-    auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    std::fill(bmp.begin(), bmp.begin() + 54, 0);
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    return bmp;
+    return testenv::MakeSolidBmp(width, height, 0x40);
 }
 
 // One MJPG frame as a camera sends it: a JPEG picture of the camera's size.
@@ -68,16 +50,8 @@ std::vector<std::uint8_t> MakeYuy2Frame(int width, int height) {
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plumvane-camera-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        fs::create_directories(m_root / "home");
-        fs::create_directories(m_root / "config");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        m_app.SetConfigPath((m_root / "home" / "config.ini").string());
-        ptest::UseFakeMediaBackend();
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("camera", m_app));
+        m_root = m_env.GetRoot();
         m_camera = std::make_shared<ptest::CFakeCamera>();
         ptest::UseFakeCamera(m_camera);
         m_room = std::make_unique<CLiveRoomForm>();
@@ -91,11 +65,7 @@ protected:
         m_room.reset();
         ptest::RunUntilIdle();
         ptest::UseRealCameras();
-        ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
     // Hands the frame to the capture thread, waits until it went through the room's frame
@@ -118,6 +88,7 @@ protected:
         EXPECT_EQ(m_camera->GetLiveSourceCount(), 0);
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     fs::path m_root;
     CAssistantAppBase m_app;
     std::shared_ptr<ptest::CFakeCamera> m_camera;

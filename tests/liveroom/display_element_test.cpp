@@ -1,6 +1,8 @@
 #include "liveroom/display_element.h"
 #include "liveroom/layers.h"
 
+#include "support/live_room_test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,31 +11,8 @@
 
 namespace {
 
-// A solid-colour 24-bit BMP file, built by hand so the test needs no picture library.
 std::vector<std::uint8_t> MakeBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    std::vector<std::uint8_t> bmp(fileBytes, 0);
-    auto put32 = [&](size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    for (size_t i = 54; i < bmp.size(); ++i) {
-        bmp[i] = 0x40;
-    }
-    return bmp;
+    return testenv::MakeSolidBmp(width, height, 0x40);
 }
 
 TEST(FitPictureToBox, MeasuresThePictureBytes) {

@@ -7,6 +7,8 @@
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
 
+#include "support/live_room_test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,29 +26,8 @@ namespace fs = std::filesystem;
 
 const char* const SLOTS[5] = {"main", "one", "two", "three", "four"};
 
-// A solid-colour 24-bit BMP, built by hand so the test needs no picture library.
 std::vector<std::uint8_t> MakeBmp(int width, int height) {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const auto pixelBytes = static_cast<std::uint32_t>(rowBytes * height);
-    const std::uint32_t fileBytes = 54 + pixelBytes;
-    std::vector<std::uint8_t> bmp(fileBytes, 0x40);
-    std::fill(bmp.begin(), bmp.begin() + 54, 0);
-    auto put32 = [&](size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            bmp[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, fileBytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(width));
-    put32(22, static_cast<std::uint32_t>(height));
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    return bmp;
+    return testenv::MakeSolidBmp(width, height, 0x40);
 }
 
 // A 1 x 1 GIF.
@@ -60,17 +41,9 @@ const std::vector<std::uint8_t> GIF_1X1 = {
 class ProductDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plumvane-product-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-        fs::create_directories(m_root / "home");
-        fs::create_directories(m_root / "config");
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("product", m_app));
+        m_root = m_env.GetRoot();
         fs::create_directories(m_root / "media");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        m_app.SetConfigPath((m_root / "home" / "config.ini").string());
-        ptest::UseFakeMediaBackend();
-        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 9, 10, 30, 0, 0, 3});
         ASSERT_TRUE(WriteConfigText("update_day", GetTodayDateText()));
         ASSERT_NE(m_room.Open(), 0);
         ptest::RunUntilIdle();
@@ -83,11 +56,7 @@ protected:
             m_room.Destroy();
         }
         ptest::RunUntilIdle();
-        ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        m_env.Finish();
     }
 
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -116,6 +85,7 @@ protected:
         return found;
     }
 
+    testenv::CLiveRoomTestEnv m_env;
     fs::path m_root;
     CAssistantAppBase m_app;
     CLiveRoomForm m_room;
