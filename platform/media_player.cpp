@@ -3,6 +3,7 @@
 #include "platform/control_core.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QMediaPlayer>
@@ -13,6 +14,8 @@
 #include <QVideoSink>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -30,9 +33,7 @@ class CQtMediaBackend : public CMediaBackend {
 public:
     CQtMediaBackend() {
         m_player = new QMediaPlayer();
-        m_sink = new QVideoSink(m_player);
         m_audio = new QAudioOutput(m_player);
-        m_player->setVideoSink(m_sink);
         m_player->setAudioOutput(m_audio);
         QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
                          [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
@@ -47,18 +48,14 @@ public:
                          [this](bool) { CheckLoaded(); });
         QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player,
                          [this](qint64) { CheckLoaded(); });
-        QObject::connect(m_sink, &QVideoSink::videoFrameChanged, m_player,
-                         [this](const QVideoFrame& frame) {
-                             if (onFrame && frame.isValid())
-                                 onFrame(frame.toImage());
-                         });
     }
     ~CQtMediaBackend() override {
         QObject::disconnect(m_player, nullptr, nullptr, nullptr);
-        QObject::disconnect(m_sink, nullptr, nullptr, nullptr);
         m_player->stop();
         delete m_player;
     }
+
+    void SetVideoSink(QVideoSink* sink) override { m_player->setVideoSink(sink); }
 
     void Open(const std::string& url) override {
         m_loaded = false;
@@ -162,7 +159,6 @@ private:
     }
 
     QMediaPlayer* m_player = nullptr;
-    QVideoSink* m_sink = nullptr;
     QAudioOutput* m_audio = nullptr;
     bool m_loaded = false;
     bool m_failed = false;
@@ -170,15 +166,34 @@ private:
     bool m_endPending = false;
 };
 
+// Called before the first sink or engine exists: Qt Multimedia picks its backend once.
+void PrepareMultimedia() {
+    // The ffmpeg backend decodes mp4, avi and mkv with the system's codecs.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Where OpenGL exists, Qt turns every video frame into a picture by drawing it with OpenGL
+    // and reading it back: on a machine without a graphics driver that runs in software and
+    // costs several times the plain conversion. Our windows are raster widgets anyway.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+}
+
 std::unique_ptr<CMediaBackend> MakeBackend() {
     if (Factory())
         return Factory()();
-    // The ffmpeg backend decodes mp4, avi and mkv with the system's codecs; it must be chosen
-    // before the first player exists.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     return std::make_unique<CQtMediaBackend>();
 }
+
+// The newest frame the sink got, handed from the engine's render thread to the UI thread. Only
+// one hand-over is queued at a time: frames that come faster than the UI takes them replace
+// each other instead of being converted in turn. Each frame carries the number of the media
+// that was open when it came, so a late frame of earlier media is known as such.
+struct CFrameMailbox {
+    std::mutex lock;
+    QVideoFrame frame;
+    std::uint64_t media = 0;
+    bool queued = false;
+    std::atomic<std::uint64_t> currentMedia{0};
+};
 
 bool IsPlayableLocation(const std::string& url) {
     const QString text = QString::fromStdString(url);
@@ -214,45 +229,108 @@ public:
     QWidget* CreateWidget(QWidget* parent) override;
     void OnWidgetCreated(QWidget* made) override {
         CControlCore::OnWidgetCreated(made);
-        backend = MakeBackend();
-        backend->onEvent = [this](CMediaEvent event) { OnBackendEvent(event); };
-        backend->onFrame = [this](const QImage& frame) {
-            lastFrame = frame;
-            if (widget)
-                widget->update();
-        };
-        backend->SetMuted(mute);
-        backend->SetVolume(volume);
         if (!url.empty())
             OpenUrl();
     }
     void OnWidgetDestroying(QWidget* destroyed) override {
+        // The engine first: it stops delivering before its sink goes.
         backend.reset();
-        lastFrame = QImage();
+        sink.reset();
+        mailbox.reset();
+        ClearFrame();
         state = PLAYSTATE_UNDEFINED;
         CControlCore::OnWidgetDestroying(destroyed);
     }
 
+    void MakeEngine() {
+        if (backend)
+            return;
+        PrepareMultimedia();
+        mailbox = std::make_shared<CFrameMailbox>();
+        sink = std::make_unique<QVideoSink>();
+        // Direct: the engine emits on its render thread, and the frame is only handed over
+        // there; the sink is the context of the queued hand-over, so none outlives it.
+        QObject::connect(
+            sink.get(), &QVideoSink::videoFrameChanged, sink.get(),
+            [box = mailbox, to = sink.get(), core = weak_from_this()](const QVideoFrame& frame) {
+                {
+                    std::lock_guard guard(box->lock);
+                    box->frame = frame;
+                    box->media = box->currentMedia.load();
+                    if (box->queued)
+                        return;
+                    box->queued = true;
+                }
+                QMetaObject::invokeMethod(
+                    to,
+                    [core] {
+                        if (auto self = core.lock())
+                            static_cast<CPlayerCore&>(*self).TakeFrame();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        backend = MakeBackend();
+        backend->onEvent = [this](CMediaEvent event) { OnBackendEvent(event); };
+        backend->SetVideoSink(sink.get());
+        backend->SetMuted(mute);
+        backend->SetVolume(volume);
+    }
+
+    // The engine has been told to open other media (or none): frames of what it had open are
+    // late from here on.
+    void BeginMedia() {
+        if (mailbox)
+            ++mailbox->currentMedia;
+        ClearFrame();
+    }
+
+    void TakeFrame() {
+        if (!mailbox)
+            return;
+        QVideoFrame frame;
+        std::uint64_t media = 0;
+        {
+            std::lock_guard guard(mailbox->lock);
+            frame = std::move(mailbox->frame);
+            mailbox->frame = QVideoFrame();
+            media = mailbox->media;
+            mailbox->queued = false;
+        }
+        if (media != mailbox->currentMedia.load() || closed || failed || !frame.isValid())
+            return;
+        shownFrame = std::move(frame);
+        shownPicture = QImage();
+        if (widget)
+            widget->update();
+    }
+
+    void ClearFrame() {
+        shownFrame = QVideoFrame();
+        shownPicture = QImage();
+        if (widget)
+            widget->update();
+    }
+
     void OpenUrl() {
-        if (!backend)
+        if (!widget)
             return;
         failed = false;
         loaded = false;
         closed = url.empty();
-        lastFrame = QImage();
         state = PLAYSTATE_UNDEFINED;
-        if (closed) {
-            backend->Open(std::string());
+        if (closed || !IsPlayableLocation(url)) {
+            // A missing file is reported as nothing: it must never look ready or playing.
+            failed = !closed;
+            if (backend)
+                backend->Open(std::string());
+            BeginMedia();
             return;
         }
-        if (!IsPlayableLocation(url)) {
-            // Reported as nothing: a missing file must never look ready or playing.
-            failed = true;
-            backend->Open(std::string());
-            return;
-        }
+        MakeEngine();
         wantPlay = autoStart;
         backend->Open(url);
+        BeginMedia();
         if (wantPlay)
             backend->Play();
     }
@@ -263,11 +341,25 @@ public:
         loaded = false;
         wantPlay = false;
         state = PLAYSTATE_UNDEFINED;
-        lastFrame = QImage();
         if (backend)
             backend->Open(std::string());
-        if (widget)
-            widget->update();
+        BeginMedia();
+    }
+
+    // The frame as painted into a target of this size: converted and scaled once per frame and
+    // size, not at every paint.
+    const QImage& PictureFor(const QSize& size) {
+        if (!shownPicture.isNull() && shownPicture.size() == size)
+            return shownPicture;
+        QImage picture = shownFrame.toImage();
+        if (!picture.isNull() && picture.size() != size)
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Video has no transparency; as RGB32 the paint is a plain copy into the window.
+        if (picture.format() == QImage::Format_ARGB32_Premultiplied ||
+            picture.format() == QImage::Format_ARGB32)
+            picture.reinterpretAsFormat(QImage::Format_RGB32);
+        shownPicture = std::move(picture);
+        return shownPicture;
     }
 
     void Play() {
@@ -369,8 +461,12 @@ public:
     int volume = 50;
 
     // Life of the current media.
+    // Made when media is first opened; the sink outlives the engine that feeds it.
+    std::shared_ptr<CFrameMailbox> mailbox;
+    std::unique_ptr<QVideoSink> sink;
     std::unique_ptr<CMediaBackend> backend;
-    QImage lastFrame;
+    QVideoFrame shownFrame;
+    QImage shownPicture;
     int state = PLAYSTATE_UNDEFINED;
     bool failed = false;
     bool loaded = false;
@@ -391,19 +487,22 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
         auto core = Core();
-        if (!core || core->lastFrame.isNull())
-            return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (core->stretch) {
-            painter.drawImage(rect(), core->lastFrame);
+        if (!core || !core->shownFrame.isValid() || width() <= 0 || height() <= 0) {
+            painter.fillRect(rect(), Qt::black);
             return;
         }
-        QSize fitted = core->lastFrame.size().scaled(size(), Qt::KeepAspectRatio);
-        QRect target(QPoint(0, 0), fitted);
-        target.moveCenter(rect().center());
-        painter.drawImage(target, core->lastFrame);
+        QRect target = rect();
+        if (!core->stretch) {
+            painter.fillRect(rect(), Qt::black);
+            target.setSize(core->shownFrame.size().scaled(size(), Qt::KeepAspectRatio));
+            target.moveCenter(rect().center());
+        }
+        const QImage& picture = core->PictureFor(target.size());
+        if (picture.isNull())
+            painter.fillRect(rect(), Qt::black);
+        else
+            painter.drawImage(target.topLeft(), picture);
     }
     void mousePressEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_DOWN, event); }
     void mouseMoveEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_MOVE, event); }
@@ -560,6 +659,20 @@ public:
 };
 
 } // namespace
+
+void CFakeMediaBackend::DeliverFrame(std::uint32_t rgb, int width, int height) {
+    if (!sink)
+        return;
+    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_BGRX8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(frame.bits(0) + y * frame.bytesPerLine(0));
+        std::fill(row, row + width, 0xFF000000u | rgb);
+    }
+    frame.unmap();
+    sink->setVideoFrame(frame);
+}
 
 void UseFakeMediaBackend() {
     SetMediaBackendFactory([] { return std::make_unique<CRegisteredFake>(); });

@@ -2,11 +2,12 @@
 
 #include "platform/win_control.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-class QImage;
+class QVideoSink;
 
 // Play states in the embedded player's numbering.
 inline constexpr int PLAYSTATE_UNDEFINED = 0;
@@ -43,7 +44,10 @@ private:
 // pause 2, stop 1, the end of the media 8 then 1. A missing or undecodable file reports
 // nothing at all (never 9, 10 or 3), and closing reports nothing, so a program that plays again
 // on 1 never restarts a closed player. Frames are painted by the player's own window, so mouse
-// input reaches the program. Properties may be set before the window exists.
+// input reaches the program; a closed player, or one given a file it cannot play, shows nothing,
+// also when a frame of the earlier media arrives late. Properties may be set before the window
+// exists, and the decoding engine is only made when the player first opens media: a parked
+// player costs nothing at start-up, and the settings given before are applied then.
 class CMediaPlayer : public CWinControl {
 public:
     CMediaPlayer();
@@ -83,10 +87,12 @@ public:
 enum class CMediaEvent { LOADED, PLAYING, PAUSED, STOPPED, ENDED, FAILED };
 
 // The engine behind one player. The platform's own is Qt Multimedia (ffmpeg); tests install a
-// fake through SetMediaBackendFactory and drive the events themselves.
+// fake through SetMediaBackendFactory and drive the events themselves. Frames go to the video
+// sink the player gives the engine before it opens anything, from any thread.
 class CMediaBackend {
 public:
     virtual ~CMediaBackend() = default;
+    virtual void SetVideoSink(QVideoSink* sink) = 0;
     // Opens the media (empty: closes what is open).
     virtual void Open(const std::string& url) = 0;
     virtual void Play() = 0;
@@ -97,7 +103,6 @@ public:
 
     // Set by the player.
     std::function<void(CMediaEvent)> onEvent;
-    std::function<void(const QImage&)> onFrame;
 };
 
 using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
@@ -106,9 +111,10 @@ void SetMediaBackendFactory(CMediaBackendFactory factory);
 
 namespace ptest {
 
-// A backend that only records what the player asked of it.
+// A backend that records what the player asked of it and delivers the frames a test gives it.
 class CFakeMediaBackend : public CMediaBackend {
 public:
+    void SetVideoSink(QVideoSink* to) override { sink = to; }
     void Open(const std::string& url) override {
         openedUrl = url;
         ++openCount;
@@ -122,7 +128,12 @@ public:
         if (onEvent)
             onEvent(event);
     }
+    // Hands a frame of one colour (0xRRGGBB) to the player's sink, as the engine's render thread
+    // does: the player takes it on a later turn of the loop, so a frame delivered before a
+    // Close or a new URL arrives after it, as a late frame of the real engine does.
+    void DeliverFrame(std::uint32_t rgb, int width = 32, int height = 18);
 
+    QVideoSink* sink = nullptr;
     std::string openedUrl;
     int openCount = 0;
     int playCount = 0;

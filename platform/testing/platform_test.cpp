@@ -27,10 +27,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
@@ -502,6 +504,23 @@ void InstallSeams() {
         return true;
     };
     hooks.noSystemTray = true;
+}
+
+CGrabbedPixels GrabControl(const CWinControl& control) {
+    CGrabbedPixels out;
+    QWidget* widget = control.GetCore().widget;
+    if (widget == nullptr)
+        return out;
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    out.width = image.width();
+    out.height = image.height();
+    out.rgb.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            out.rgb.push_back(row[x] & 0xFFFFFFu);
+    }
+    return out;
 }
 
 void ResetSeams() {

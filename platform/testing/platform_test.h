@@ -8,6 +8,7 @@
 #include "platform/popup_menu.h"
 #include "platform/win_control.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,6 +131,25 @@ void UserScroll(CScrollBar& bar, int position);
 // Turns the mouse wheel over the control by notches (positive away from the user); the event
 // goes on to the parents as Qt sends it.
 void UserWheel(CWinControl& control, int notches);
+
+// --- What a control shows ---------------------------------------------------------------------
+// The control's pixels as its window draws them, visible children included (0xRRGGBB, row by
+// row); empty without a window. Tests of pictures and videos check these, not stored paths.
+struct CGrabbedPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t At(int x, int y) const {
+        return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
+    }
+    // True when every pixel is this colour.
+    bool IsAll(std::uint32_t colour) const {
+        return !rgb.empty() && std::all_of(rgb.begin(), rgb.end(),
+                                           [colour](std::uint32_t c) { return c == colour; });
+    }
+};
+CGrabbedPixels GrabControl(const CWinControl& control);
 
 // --- Installed by the shared test main -------------------------------------------------------
 void InstallSeams();

@@ -119,11 +119,11 @@ TEST_F(LiveRoomPlayersTest, VideosLoopAtTheirEnd) {
 
 TEST_F(LiveRoomPlayersTest, QuizVideoPlaysOnlyAnExistingFileAndParksAgain) {
     CMediaPlayer& player = m_room.GetMainPlayer();
-    const int opens = Engine(player).openCount;
     m_room.PlayQuizVideo((m_root / "missing.mp4").string(), 9, 130);
     EXPECT_EQ(player.GetLeft(), -1);
     EXPECT_EQ(player.GetWidth(), 1);
-    EXPECT_EQ(Engine(player).openCount, opens);
+    // Nothing was opened: no engine was even made for it.
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
     // Not visible: nothing to stop.
     m_room.StopMainPlayer();
     EXPECT_EQ(player.GetLeft(), -1);
@@ -137,6 +137,9 @@ TEST_F(LiveRoomPlayersTest, QuizVideoPlaysOnlyAnExistingFileAndParksAgain) {
     EXPECT_EQ(player.GetUrl(), video);
     EXPECT_EQ(Engine(player).openedUrl, video);
     EXPECT_GE(Engine(player).playCount, 1);
+    // Made now, with the silence the room gave the parked player.
+    EXPECT_TRUE(Engine(player).muted);
+    EXPECT_EQ(Engine(player).volume, 0);
     Engine(player).Emit(CMediaEvent::LOADED);
     EXPECT_TRUE(player.IsVisible());
 

@@ -106,12 +106,8 @@ TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
     EXPECT_EQ(player.GetVolume(), 0);
     EXPECT_TRUE(player.IsAutoStart());
     EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
-    const ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(player);
-    ASSERT_NE(engine, nullptr);
-    EXPECT_TRUE(engine->muted);
-    EXPECT_EQ(engine->volume, 0);
-    EXPECT_EQ(engine->playCount, 0);
-    EXPECT_EQ(engine->openedUrl, "");
+    // The parked player has no engine yet: making one would hold up the room's first paint.
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
 
     CTimer& clockTimer = m_room.GetClockTimer();
     ASSERT_TRUE(clockTimer.HasWindow());

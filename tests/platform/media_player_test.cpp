@@ -2,6 +2,7 @@
 #include "platform/media_player.h"
 #include "platform/resources.h"
 #include "platform/sound_player.h"
+#include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
 #include <QCoreApplication>
@@ -114,10 +115,15 @@ TEST_F(MediaPlayerTest, StateMappingFromEngineEvents) {
         player = CMediaPlayer();
         states.clear();
         MakePlayer(c.autoStart);
+        // A missing file opens nothing; the engine that reports is the one of earlier media.
+        if (c.missingFile)
+            player.SetUrl(video);
+        const int playsBefore = c.missingFile ? Fake().playCount : 0;
+        states.clear();
         const std::string url = c.missingFile ? video + ".gone" : video;
         player.SetUrl(url);
         EXPECT_EQ(Fake().openedUrl, c.missingFile ? "" : url);
-        EXPECT_EQ(Fake().playCount, c.autoStart && !c.missingFile ? 1 : 0);
+        EXPECT_EQ(Fake().playCount - playsBefore, c.autoStart && !c.missingFile ? 1 : 0);
         for (CEvent event : c.events)
             Fake().Emit(event);
         EXPECT_EQ(states, c.want);
@@ -162,6 +168,123 @@ TEST_F(MediaPlayerTest, SettingsReachTheEngineAndSurviveCreation) {
     EXPECT_EQ(Fake().openedUrl, video);
     EXPECT_EQ(player.GetVolume(), 100);
     EXPECT_TRUE(player.IsAutoStart());
+}
+
+// The engine is made when media is first opened, not with the window (the live room makes a
+// parked player before its first paint); what was set before reaches it then, and later
+// changes go on reaching it.
+TEST_F(MediaPlayerTest, EngineIsMadeWhenMediaFirstOpensWithTheSettingsGivenBefore) {
+    MakePlayer(true); // mute, volume 0, closed: as the room parks its player
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+    player.SetUrl(video + ".gone");
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+    player.GetControls().Play();
+    player.SetUrl(video);
+    ASSERT_NE(ptest::FindFakeMediaBackend(player), nullptr);
+    EXPECT_TRUE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 0);
+    EXPECT_EQ(Fake().openedUrl, video);
+    EXPECT_EQ(Fake().playCount, 1);
+    player.SetVolume(30);
+    player.SetMute(false);
+    EXPECT_FALSE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 30);
+}
+
+// What the player's window shows after each step, frames coming through its sink as the
+// engine's do. A frame delivered before a step reaches the player after it (the engine's render
+// thread hands frames over through the loop), so each case also covers a late frame.
+TEST_F(MediaPlayerTest, ShowsOnlyFramesOfTheMediaOpenNow) {
+    constexpr std::uint32_t BLACK = 0x000000;
+    constexpr std::uint32_t RED = 0xFF0000;
+    constexpr std::uint32_t BLUE = 0x0000FF;
+    const std::string other = QDir(dir.path()).filePath("other.mp4").toStdString();
+    QFile otherFile(QString::fromStdString(other));
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("also not decoded");
+    otherFile.close();
+
+    enum class CStep { CLOSE, MISSING_FILE, EMPTY_URL, OTHER_VIDEO, SAME_VIDEO_AGAIN };
+    struct CCase {
+        const char* name;
+        CStep step;
+        bool newFrameAfter; // the engine delivers a frame of what is open after the step
+        std::uint32_t shown;
+    };
+    const CCase cases[] = {
+        {"closed", CStep::CLOSE, false, BLACK},
+        {"a missing file opened", CStep::MISSING_FILE, false, BLACK},
+        {"an empty URL", CStep::EMPTY_URL, false, BLACK},
+        {"another video, before its first frame", CStep::OTHER_VIDEO, false, BLACK},
+        {"another video, with its first frame", CStep::OTHER_VIDEO, true, BLUE},
+        {"the same video opened again", CStep::SAME_VIDEO_AGAIN, true, BLUE},
+        {"closed, the engine still delivering", CStep::CLOSE, true, BLACK},
+        {"a missing file, the engine still delivering", CStep::MISSING_FILE, true, BLACK},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player = CMediaPlayer();
+        MakePlayer(true);
+        player.Move(0, 0, 64, 36);
+        player.Show();
+        player.SetUrl(video);
+        Fake().DeliverFrame(RED);
+        ptest::RunUntilIdle();
+        ASSERT_TRUE(ptest::GrabControl(player).IsAll(RED));
+
+        ptest::CFakeMediaBackend& engine = Fake();
+        engine.DeliverFrame(RED); // on its way when the step is taken
+        switch (c.step) {
+        case CStep::CLOSE:
+            player.Close();
+            break;
+        case CStep::MISSING_FILE:
+            player.SetUrl(video + ".gone");
+            break;
+        case CStep::EMPTY_URL:
+            player.SetUrl("");
+            break;
+        case CStep::OTHER_VIDEO:
+            player.SetUrl(other);
+            break;
+        case CStep::SAME_VIDEO_AGAIN:
+            player.SetUrl(video);
+            break;
+        }
+        ptest::RunUntilIdle();
+        if (c.newFrameAfter) {
+            engine.DeliverFrame(BLUE);
+            ptest::RunUntilIdle();
+        }
+        const ptest::CGrabbedPixels shown = ptest::GrabControl(player);
+        EXPECT_EQ(shown.width, 64);
+        EXPECT_TRUE(shown.IsAll(c.shown)) << std::hex << shown.At(32, 18);
+        player.Destroy();
+    }
+}
+
+// Stretched, a frame fills the window whatever its shape; otherwise it keeps its aspect and
+// the rest is black.
+TEST_F(MediaPlayerTest, FramesFillOrFitTheWindow) {
+    MakePlayer(true);
+    player.Move(0, 0, 80, 20);
+    player.Show();
+    player.SetUrl(video);
+    Fake().DeliverFrame(0x00FF00, 40, 40);
+    ptest::RunUntilIdle();
+    EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x00FF00));
+
+    player.SetStretchToFit(false);
+    const ptest::CGrabbedPixels fitted = ptest::GrabControl(player);
+    EXPECT_EQ(fitted.At(40, 10), 0x00FF00u);
+    EXPECT_EQ(fitted.At(5, 10), 0x000000u);
+    EXPECT_EQ(fitted.At(75, 10), 0x000000u);
+    // A new size is drawn at once, without waiting for the next frame.
+    player.SetStretchToFit(true);
+    player.Move(0, 0, 30, 60);
+    const ptest::CGrabbedPixels resized = ptest::GrabControl(player);
+    EXPECT_EQ(resized.height, 60);
+    EXPECT_TRUE(resized.IsAll(0x00FF00));
 }
 
 TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
