@@ -95,9 +95,10 @@ void CMediaPreview::Clear() {
         m_gifView.LoadData({});
         m_gifView.Hide();
         m_player.Hide();
-    } else if (IsImageFile(m_path)) {
-        m_picture.ClearBackground();
     }
+    // The picture panel is what an empty preview shows, and a GIF or video shown after a picture
+    // only hid it: whatever the path was, the earlier picture must not come back.
+    m_picture.ClearBackground();
     m_picture.Show();
     m_path.clear();
 }

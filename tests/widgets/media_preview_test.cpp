@@ -29,14 +29,20 @@ const std::vector<std::uint8_t> GIF_TWO_FRAMES = {
     0x02, 0x02, 0x84, 0x51, 0x00,                                                 //
     0x3B};
 
-// A solid grey 24-bit BMP, 4 x 2 pixels.
-std::vector<std::uint8_t> MakeBmp() {
+// A solid 24-bit BMP, 4 x 2 pixels, of one colour (0xRRGGBB; grey by default).
+std::vector<std::uint8_t> MakeBmp(std::uint32_t rgb = 0x808080) {
     std::vector<std::uint8_t> out = {'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
                                      4,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 24, 0,
                                      0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
-    out.resize(out.size() + 24, 0x80);
+    for (int pixel = 0; pixel < 8; ++pixel) {
+        out.push_back(static_cast<std::uint8_t>(rgb));
+        out.push_back(static_cast<std::uint8_t>(rgb >> 8));
+        out.push_back(static_cast<std::uint8_t>(rgb >> 16));
+    }
     return out;
 }
+
+constexpr std::uint32_t GREY_EMPTY = 0x808080;
 
 void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary);
@@ -57,6 +63,12 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         WriteFile(m_dir / "still.bmp", MakeBmp());
+        WriteFile(m_dir / "red.bmp", MakeBmp(0xFF0000));
+        std::vector<std::uint8_t> blue = GIF_TWO_FRAMES;
+        blue[13] = 0x00; // the first palette entry, which every pixel uses
+        blue[14] = 0x00;
+        blue[15] = 0xFF;
+        WriteFile(m_dir / "blue.gif", blue);
         WriteFile(m_dir / "anim.GIF", GIF_TWO_FRAMES);
         WriteFile(m_dir / "clip.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
         WriteFile(m_dir / "photo.jpeg", MakeBmp());
@@ -105,9 +117,12 @@ TEST_F(MediaPreviewTest, StartsEmptyWithAMutedDisabledPlayer) {
     EXPECT_EQ(player.GetVolume(), 0);
     EXPECT_TRUE(player.IsAutoStart());
     EXPECT_TRUE(player.IsDisabled());
+    EXPECT_EQ(m_preview->GetFile(), "");
+    // Its engine comes with the first video, silent.
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+    m_preview->ShowFile(PathOf("clip.mp4"));
     EXPECT_TRUE(Fake().muted);
     EXPECT_EQ(Fake().volume, 0);
-    EXPECT_EQ(m_preview->GetFile(), "");
 }
 
 TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
@@ -260,12 +275,61 @@ TEST_F(MediaPreviewTest, MissingVideoGivesAnEmptyPlayerThatNeverPlays) {
     ExpectShown(CShown::PLAYER);
     EXPECT_EQ(m_preview->GetFile(), path);
     EXPECT_EQ(m_preview->GetPlayer().GetUrl(), path);
+    // Nothing was handed to an engine; none was even made.
+    EXPECT_EQ(ptest::FindFakeMediaBackend(m_preview->GetPlayer()), nullptr);
+    EXPECT_TRUE(ptest::GrabControl(*m_preview).IsAll(0x000000));
+
+    // After a video that played, the engine of that video may still report and deliver frames:
+    // the preview's loop never starts the missing file, and its player stays empty.
+    m_preview->ShowFile(PathOf("clip.mp4"));
     ptest::CFakeMediaBackend& fake = Fake();
-    EXPECT_EQ(fake.openedUrl, ""); // nothing was handed to the engine
-    EXPECT_EQ(fake.playCount, 0);
-    // Whatever the engine says afterwards, the preview's loop never starts a missing file.
+    fake.Emit(CMediaEvent::LOADED);
+    fake.DeliverFrame(0xFF0000);
+    ptest::RunUntilIdle();
+    ASSERT_TRUE(ptest::GrabControl(*m_preview).IsAll(0xFF0000));
+    fake.DeliverFrame(0xFF0000);
+    m_preview->ShowFile(path);
+    const int plays = fake.playCount;
+    EXPECT_EQ(fake.openedUrl, "");
     fake.Emit(CMediaEvent::LOADED);
     fake.Emit(CMediaEvent::STOPPED);
-    EXPECT_EQ(fake.playCount, 0);
+    fake.DeliverFrame(0xFF0000);
+    ptest::RunUntilIdle();
+    EXPECT_EQ(fake.playCount, plays);
     EXPECT_EQ(m_preview->GetPlayer().GetPlayState(), PLAYSTATE_UNDEFINED);
+    EXPECT_TRUE(ptest::GrabControl(*m_preview).IsAll(0x000000));
+}
+
+// What the streamer sees after Clear, whatever was shown before: the empty grey panel, never
+// a picture, GIF or video frame of an earlier file.
+TEST_F(MediaPreviewTest, ClearedPreviewShowsNothingOfWhatCameBefore) {
+    const struct {
+        const char* name;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"picture", {"red.bmp"}},
+        {"picture, then GIF", {"red.bmp", "blue.gif"}},
+        {"picture, then video", {"red.bmp", "clip.mp4"}},
+        {"picture, then missing video", {"red.bmp", "gone.mp4"}},
+        {"picture, GIF, then video", {"red.bmp", "blue.gif", "clip.mp4"}},
+        {"video, then picture", {"clip.mp4", "red.bmp"}},
+        {"GIF", {"blue.gif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_preview = std::make_unique<CMediaPreview>();
+        ASSERT_TRUE(m_preview->Create(m_form, 10, 10, 160, 90));
+        for (const std::string& name : c.shown) {
+            m_preview->ShowFile(PathOf(name));
+            if (ptest::CFakeMediaBackend* engine =
+                    ptest::FindFakeMediaBackend(m_preview->GetPlayer())) {
+                engine->DeliverFrame(0x00FF00);
+            }
+            ptest::RunUntilIdle();
+        }
+        EXPECT_FALSE(ptest::GrabControl(*m_preview).IsAll(GREY_EMPTY));
+        m_preview->Clear();
+        ptest::RunUntilIdle();
+        EXPECT_TRUE(ptest::GrabControl(*m_preview).IsAll(GREY_EMPTY));
+    }
 }
