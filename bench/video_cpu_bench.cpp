@@ -1,0 +1,119 @@
+// CPU used while one looping 320 x 180 video plays in a shown player, as the live room plays a
+// custom-module video: the real Qt Multimedia engine decodes, the player paints every frame.
+// Each iteration runs the loop for one second of wall time; "process_cpu_pct" counts every
+// thread (decoding included), "ui_cpu_pct" the UI thread alone (frame conversion and painting).
+//
+// The video is made with ffmpeg in a temporary folder unless PLUMVANE_BENCH_VIDEO names one.
+// Run offscreen: QT_QPA_PLATFORM=offscreen ./video_cpu_bench --benchmark_repetitions=5
+
+#include "platform/media_player.h"
+#include "platform/win_form.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <string>
+
+namespace {
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Ten seconds of a moving test pattern at 25 frames a second, H.264 in MP4 as streamers have.
+std::string MakeVideo(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("loop_320x180.mp4");
+    const int code = QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                  "testsrc2=size=320x180:rate=25:duration=10",
+                                                  "-pix_fmt", "yuv420p", path});
+    return code == 0 ? path.toStdString() : std::string();
+}
+
+// Waits in the event loop as the program does, so idle time costs nothing.
+void RunLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_LoopingVideoCpu(benchmark::State& state) {
+    QTemporaryDir dir;
+    std::string video = qEnvironmentVariable("PLUMVANE_BENCH_VIDEO").toStdString();
+    if (video.empty())
+        video = MakeVideo(dir);
+    if (video.empty()) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    CWinForm form;
+    form.Open();
+    form.Move(0, 0, 450, 800);
+    form.Show();
+    CMediaPlayer player;
+    player.Create(form, 0, 0, 450, 254);
+    player.SetStretchToFit(true);
+    player.SetMute(true);
+    player.SetVolume(0);
+    player.SetAutoStart(true);
+    // The room's loop: play again when stopped at the end.
+    player.Bind(EVT_PLAY_STATE_CHANGED, [&player](CObjectBase&, int, int playState) {
+        if (playState == PLAYSTATE_STOPPED)
+            player.GetControls().Play();
+        return 0;
+    });
+    player.Show();
+    player.SetUrl(video);
+    RunLoopFor(1000); // opened and playing steadily
+
+    double process = 0;
+    double ui = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double process0 = ProcessCpuSeconds();
+        const double ui0 = ThreadCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        RunLoopFor(1000);
+        wall += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        process += ProcessCpuSeconds() - process0;
+        ui += ThreadCpuSeconds() - ui0;
+    }
+    state.counters["process_cpu_pct"] = 100.0 * process / wall;
+    state.counters["ui_cpu_pct"] = 100.0 * ui / wall;
+    player.Close();
+    form.Destroy();
+}
+BENCHMARK(BM_LoopingVideoCpu)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsSet("BENCH_RASTER"))
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
