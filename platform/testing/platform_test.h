@@ -143,6 +143,9 @@ struct CGrabbedPixels {
         return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                    static_cast<std::size_t>(x)];
     }
+    bool Contains(std::uint32_t colour) const {
+        return std::find(rgb.begin(), rgb.end(), colour) != rgb.end();
+    }
     // True when every pixel is this colour.
     bool IsAll(std::uint32_t colour) const {
         return !rgb.empty() && std::all_of(rgb.begin(), rgb.end(),

@@ -147,6 +147,35 @@ TEST_F(CoursePanelTest, MountsPicturesAndVideos) {
     EXPECT_TRUE(m_room.GetCoursePlayers().empty());
 }
 
+// A section's picture, then a video section, then no section: the preview is empty grey, never
+// the picture of the first section.
+TEST_F(CoursePanelTest, PreviewOfNoSectionShowsNoEarlierPicture) {
+    std::vector<CCourseSection> sections = PictureSections("节", 1);
+    sections.push_back({"视频", MakeFile("lesson.mp4"), "看视频"});
+    StoreCourse("甲", sections);
+    CreatePanel();
+    const CMediaPreview& preview = m_panel->GetPreview();
+    constexpr std::uint32_t PICTURE = 0x404040;
+    constexpr std::uint32_t FRAME = 0x00FF00;
+
+    SelectCourse(1);
+    SelectSection(1);
+    EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
+    SelectSection(2);
+    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ASSERT_NE(engine, nullptr);
+    engine->DeliverFrame(FRAME);
+    ptest::RunUntilIdle();
+    EXPECT_TRUE(ptest::GrabControl(preview).Contains(FRAME));
+    engine->DeliverFrame(FRAME); // still on its way when the section goes
+    SelectSection(0);
+    ptest::RunUntilIdle();
+    const ptest::CGrabbedPixels shown = ptest::GrabControl(preview);
+    EXPECT_FALSE(shown.Contains(PICTURE));
+    EXPECT_FALSE(shown.Contains(FRAME));
+    EXPECT_EQ(shown.At(shown.width / 2, shown.height / 2), 0x808080u);
+}
+
 TEST_F(CoursePanelTest, ClearTakesACourseVideoOffAir) {
     StoreCourse("甲", {{"视频", MakeFile("lesson.mp4"), ""}});
     CreatePanel();

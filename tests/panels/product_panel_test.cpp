@@ -112,6 +112,41 @@ TEST_F(ProductPanelTest, LoadingFillsPriceScriptAndPreviews) {
     EXPECT_EQ(m_panel->GetSlotPreview(0).GetLeft(), mainLeft);
 }
 
+// The host must never see another product's picture: a product with a main picture, one with a
+// main video, then one without a main file leave the main preview empty grey.
+TEST_F(ProductPanelTest, EmptySlotShowsNoPictureOfAnotherProduct) {
+    StoreProduct("一", PictureSlots("a"));
+    StoreProduct("二", {MakeFile("b_main.mp4"), "", "", "", ""});
+    StoreProduct("三", {"", WriteBmp("c_1.bmp", 104, 104), "", "", ""});
+    CreatePanel();
+    const CComboBox& box = m_panel->GetProductBox();
+    auto selectNamed = [&](const std::string& name) {
+        for (int i = 1; i < box.GetCount(); ++i)
+            if (box.GetItemText(i) == name)
+                Select(i);
+    };
+    const CMediaPreview& preview = m_panel->GetSlotPreview(0);
+    constexpr std::uint32_t PICTURE = 0x404040;
+    constexpr std::uint32_t FRAME = 0x00FF00;
+
+    selectNamed("一");
+    EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
+    selectNamed("二");
+    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ASSERT_NE(engine, nullptr);
+    engine->DeliverFrame(FRAME);
+    ptest::RunUntilIdle();
+    EXPECT_TRUE(ptest::GrabControl(preview).Contains(FRAME));
+    engine->DeliverFrame(FRAME); // still on its way when the product goes
+    selectNamed("三");
+    ptest::RunUntilIdle();
+    EXPECT_EQ(preview.GetFile(), "");
+    const ptest::CGrabbedPixels shown = ptest::GrabControl(preview);
+    EXPECT_FALSE(shown.Contains(PICTURE));
+    EXPECT_FALSE(shown.Contains(FRAME));
+    EXPECT_EQ(shown.At(shown.width / 2, shown.height / 2), 0x808080u);
+}
+
 TEST_F(ProductPanelTest, MiniatureFollowsTheLayout) {
     for (int way = 0; way < PRODUCT_LAYOUT_COUNT; ++way)
         StoreProduct("版型" + std::to_string(way), PictureSlots("w"), way);

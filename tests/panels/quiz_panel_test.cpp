@@ -287,6 +287,33 @@ TEST_F(QuizPanelTest, SizesItselfAndCentresTheButtons) {
     EXPECT_LE(std::abs(first.GetLeft() - right), 1);
 }
 
+// The host must never see the picture of another question: a question's picture, then a video
+// question, then the placeholder leave the preview empty grey, not the first picture.
+TEST_F(QuizPanelTest, PreviewOfNoQuestionShowsNoEarlierPicture) {
+    StoreQuestion("图", WriteBmp("q.bmp", 832, 468), 20261209080000);
+    StoreQuestion("视频", MakeFile("q.mp4"), 20261209090000);
+    CreatePanel();
+    const CMediaPreview& preview = m_panel->GetPreview();
+    constexpr std::uint32_t PICTURE = 0x404040;
+    constexpr std::uint32_t FRAME = 0x00FF00;
+
+    Select(2); // newest first: the picture
+    EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
+    Select(1);
+    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ASSERT_NE(engine, nullptr);
+    engine->DeliverFrame(FRAME);
+    ptest::RunUntilIdle();
+    EXPECT_TRUE(ptest::GrabControl(preview).Contains(FRAME));
+    engine->DeliverFrame(FRAME); // still on its way when the question goes
+    Select(0);
+    ptest::RunUntilIdle();
+    const ptest::CGrabbedPixels shown = ptest::GrabControl(preview);
+    EXPECT_FALSE(shown.Contains(PICTURE));
+    EXPECT_FALSE(shown.Contains(FRAME));
+    EXPECT_EQ(shown.At(shown.width / 2, shown.height / 2), 0x808080u);
+}
+
 TEST_F(QuizPanelTest, ReopenedPanelAsksOnce) {
     StoreQuestion("题", "q.bmp");
     CreatePanel();
