@@ -6,8 +6,10 @@
 #include "platform/win_form.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -328,6 +330,44 @@ TEST(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
         QCoreApplication::processEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+    form.Destroy();
+}
+
+// The real engine's frames reach the window through the same sink, and Close empties it. The
+// video is made by ffmpeg (installed with the build tools); the wait is bounded, not timed.
+TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
+    QTemporaryDir dir;
+    const QString video = QDir(dir.path()).filePath("red.mp4");
+    const int made = QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                  "color=c=red:size=64x36:rate=25:duration=2",
+                                                  "-pix_fmt", "yuv420p", video});
+    if (made != 0)
+        GTEST_SKIP() << "ffmpeg could not make a video";
+    SetMediaBackendFactory(nullptr);
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CMediaPlayer player;
+    ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
+    player.SetStretchToFit(true);
+    player.SetMute(true);
+    player.Show();
+    player.SetUrl(video.toStdString());
+    auto centre = [&] {
+        const ptest::CGrabbedPixels shown = ptest::GrabControl(player);
+        return shown.At(shown.width / 2, shown.height / 2);
+    };
+    auto reddish = [](std::uint32_t rgb) {
+        return (rgb >> 16 & 0xFF) > 0xC0 && (rgb >> 8 & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40;
+    };
+    QDeadlineTimer deadline(10000);
+    while (!reddish(centre()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(reddish(centre())) << std::hex << centre();
+
+    player.Close();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
     form.Destroy();
 }
 
