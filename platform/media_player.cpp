@@ -460,11 +460,13 @@ public:
     bool mute = false;
     int volume = 50;
 
-    // Life of the current media.
-    // Made when media is first opened; the sink outlives the engine that feeds it.
+    // Made when media is first opened; declared so that the engine goes before the sink it
+    // feeds.
     std::shared_ptr<CFrameMailbox> mailbox;
     std::unique_ptr<QVideoSink> sink;
     std::unique_ptr<CMediaBackend> backend;
+
+    // Life of the current media.
     QVideoFrame shownFrame;
     QImage shownPicture;
     int state = PLAYSTATE_UNDEFINED;

@@ -17,6 +17,13 @@
 #include <string>
 #include <vector>
 
+// Qt's ffmpeg plugin leaves a few bytes of codec options it allocated through libavutil when it
+// opens a real file; the leak checker of sanitized builds would pin that on the real-engine test.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libavutil.so\n";
+}
+
 namespace {
 
 using CEvent = CMediaEvent;
