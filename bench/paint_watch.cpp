@@ -2,12 +2,15 @@
 // resident memory. Used by startup.sh; see there for why painting is observed this way.
 //
 // paint_watch WIDTH HEIGHT SETTLE_MS -- PROGRAM [ARG...]
-// prints "MS KIB": milliseconds from just before exec until the X server had drawn WIDTH x HEIGHT
-// distinct pixels on the screen, and the child's VmHWM SETTLE_MS after that.
+// prints "MS CPU_MS KIB": milliseconds from just before exec until the X server had drawn
+// WIDTH x HEIGHT distinct pixels on the screen, the processor time the child's threads had used
+// by then (unlike the first, hardly moved by other work on a busy machine), and the child's VmHWM
+// SETTLE_MS after the paint.
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +41,24 @@ long ReadPeakKib(pid_t pid) {
             return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// Nanoseconds on a processor of every thread the process has now (/proc/PID/task/*/schedstat).
+double ReadCpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+            double runNs = 0;
+            if (stat >> runNs)
+                total += runNs;
+        }
+        closedir(dir);
+    }
+    return total / 1e6;
 }
 
 // Pixels of the screen drawn at least once since the child started. Counting distinct pixels
@@ -119,6 +140,7 @@ int main(int argc, char** argv) {
     }
     const int damageEvent = ext->first_event + XCB_DAMAGE_NOTIFY;
     double paintedMs = -1;
+    double cpuMs = -1;
     pollfd fd{xcb_get_file_descriptor(conn), POLLIN, 0};
     while (paintedMs < 0) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -136,8 +158,10 @@ int main(int argc, char** argv) {
                 const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
                 coverage.Add(notify->area.x, notify->area.y, notify->area.width,
                              notify->area.height);
-                if (paintedMs < 0 && coverage.Count() >= wanted)
+                if (paintedMs < 0 && coverage.Count() >= wanted) {
                     paintedMs = NowMs() - start;
+                    cpuMs = ReadCpuMs(pid);
+                }
             }
             free(event);
         }
@@ -146,6 +170,6 @@ int main(int argc, char** argv) {
     const long peakKib = ReadPeakKib(pid);
     EndChild(pid);
     xcb_disconnect(conn);
-    std::printf("%.1f %ld\n", paintedMs, peakKib);
+    std::printf("%.1f %.1f %ld\n", paintedMs, cpuMs, peakKib);
     return 0;
 }

@@ -7,8 +7,9 @@
 #     PLUMVANE  the built program (default: build-rel/app/plumvane next to this folder)
 #     RUNS      runs of each program, interleaved (default 15)
 #
-# Prints the median time from start to the window painted, the median peak resident memory, and
-# the ratio of the two programs' medians. Build the program as Release for figures worth keeping.
+# Prints the median time from start to the window painted, the processor time used until then,
+# the median peak resident memory, and the ratio of the two programs' medians. On a busy machine
+# the processor times are the steadier figure; running the script under nice -n -20 helps too. Build the program as Release for figures worth keeping.
 #
 # How "painted" is observed: both programs run on a private X server (Xvfb, no window manager)
 # and paint_watch asks the server's DAMAGE extension to report every pixel drawn on the screen.
@@ -19,7 +20,7 @@
 # Peak resident memory is the child's VmHWM a moment after the paint, so work queued for the first
 # turns of the message loop counts too.
 #
-# Each run of the program gets a fresh program folder, a copy of one where the program ran once
+# Each run of the program gets a fresh program folder, a copy of one where the program ran before
 # (with --first, of the bare executable), and its own settings folder, so a copy running
 # elsewhere for the same user cannot hold the single-instance lock.
 set -euo pipefail
@@ -74,11 +75,14 @@ run_bare() {
     "$work/paint_watch" 450 800 $settle_ms -- "$work/bare_window" "$work/picture.jpg"
 }
 
-# One unmeasured run of each fills the file cache, as on a machine where both ran before; the
-# room's run leaves the folder that later runs start from.
-XDG_CONFIG_HOME=$work/template/config "$work/paint_watch" 450 800 $settle_ms -- \
-    "$work/template/plumvane" >/dev/null
-rm -rf "$work/template/config"
+# Unmeasured runs fill the file cache, as on a machine where both ran before, and leave the folder
+# that later runs start from. The room runs twice: its second start still writes the database's
+# version, every start after that only reads.
+for _ in 1 2; do
+    XDG_CONFIG_HOME=$work/template/config "$work/paint_watch" 450 800 $settle_ms -- \
+        "$work/template/plumvane" >/dev/null
+    rm -rf "$work/template/config"
+done
 [ "$first" = 1 ] && find "$work/template" -mindepth 1 ! -name plumvane -delete
 run_bare >/dev/null
 : >"$work/room" && : >"$work/bare"
@@ -90,14 +94,17 @@ for ((i = 0; i < runs; i++)); do
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-room_ms=$(cut -d' ' -f1 "$work/room" | median)
-bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
-room_mib=$(cut -d' ' -f2 "$work/room" | median | awk '{ printf "%.1f", $1 / 1024 }')
-bare_mib=$(cut -d' ' -f2 "$work/bare" | median | awk '{ printf "%.1f", $1 / 1024 }')
-room_range=$(cut -d' ' -f1 "$work/room" | sort -n | sed -n '1p;$p' | paste -sd-)
-bare_range=$(cut -d' ' -f1 "$work/bare" | sort -n | sed -n '1p;$p' | paste -sd-)
+column() { cut -d' ' -f"$1" "$2" | median; }
+range() { cut -d' ' -f"$1" "$2" | sort -n | sed -n '1p;$p' | paste -sd-; }
+room_ms=$(column 1 "$work/room")
+bare_ms=$(column 1 "$work/bare")
+room_cpu=$(column 2 "$work/room")
+bare_cpu=$(column 2 "$work/bare")
+room_mib=$(column 3 "$work/room" | awk '{ printf "%.1f", $1 / 1024 }')
+bare_mib=$(column 3 "$work/bare" | awk '{ printf "%.1f", $1 / 1024 }')
 
-printf '%-12s %10s %14s %12s\n' "" "median ms" "range ms" "peak MiB"
-printf '%-12s %10s %14s %12s\n' "room" "$room_ms" "$room_range" "$room_mib"
-printf '%-12s %10s %14s %12s\n' "bare window" "$bare_ms" "$bare_range" "$bare_mib"
-awk -v r="$room_ms" -v b="$bare_ms" 'BEGIN { printf "ratio room / bare window: %.2f\n", r / b }'
+printf '%-12s %10s %14s %10s %10s\n' "" "median ms" "range ms" "cpu ms" "peak MiB"
+printf '%-12s %10s %14s %10s %10s\n' "room" "$room_ms" "$(range 1 "$work/room")" "$room_cpu" "$room_mib"
+printf '%-12s %10s %14s %10s %10s\n' "bare window" "$bare_ms" "$(range 1 "$work/bare")" "$bare_cpu" "$bare_mib"
+awk -v r="$room_ms" -v b="$bare_ms" -v rc="$room_cpu" -v bc="$bare_cpu" \
+    'BEGIN { printf "ratio room / bare window: %.2f (processor time %.2f)\n", r / b, rc / bc }'
