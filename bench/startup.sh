@@ -9,15 +9,16 @@
 #
 # Prints the median time from start to the window painted, the processor time used until then,
 # the median peak resident memory, and the ratio of the two programs' medians. On a busy machine
-# the processor times are the steadier figure; running the script under nice -n -20 helps too. Build the program as Release for figures worth keeping.
+# the processor times are the steadier figure; running the script under nice -n -20 helps too.
+# Build the program as Release for figures worth keeping.
 #
 # How "painted" is observed: both programs run on a private X server (Xvfb, no window manager)
 # and paint_watch asks the server's DAMAGE extension to report every pixel drawn on the screen.
-# The clock starts just before exec and stops when the server has drawn 450 x 800 distinct pixels:
-# a Qt window that is mapped but not yet painted draws nothing (Qt gives its windows no
-# background), the room's tray stand-in is far smaller, so the count is reached only by the first
-# full paint of the 450 x 800 window. Nothing in the program is changed or told that it is timed.
-# Peak resident memory is the child's VmHWM a moment after the paint, so work queued for the first
+# The clock starts just before exec and stops when the server has drawn 450 x 800 distinct pixels.
+# The room's tray stand-in is far smaller, so the count is reached only when the 450 x 800 window
+# is drawn; where mapping first clears a window to its background, Qt's first paint follows in
+# well under a millisecond. Nothing in the program is changed or told that it is timed. Peak
+# resident memory is the child's VmHWM a moment after the paint, so work queued for the first
 # turns of the message loop counts too.
 #
 # Each run of the program gets a fresh program folder, a copy of one where the program ran before
@@ -93,7 +94,9 @@ for ((i = 0; i < runs; i++)); do
     sleep 0.2
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 column() { cut -d' ' -f"$1" "$2" | median; }
 range() { cut -d' ' -f"$1" "$2" | sort -n | sed -n '1p;$p' | paste -sd-; }
 room_ms=$(column 1 "$work/room")
@@ -103,8 +106,12 @@ bare_cpu=$(column 2 "$work/bare")
 room_mib=$(column 3 "$work/room" | awk '{ printf "%.1f", $1 / 1024 }')
 bare_mib=$(column 3 "$work/bare" | awk '{ printf "%.1f", $1 / 1024 }')
 
-printf '%-12s %10s %14s %10s %10s\n' "" "median ms" "range ms" "cpu ms" "peak MiB"
-printf '%-12s %10s %14s %10s %10s\n' "room" "$room_ms" "$(range 1 "$work/room")" "$room_cpu" "$room_mib"
-printf '%-12s %10s %14s %10s %10s\n' "bare window" "$bare_ms" "$(range 1 "$work/bare")" "$bare_cpu" "$bare_mib"
+row='%-12s %10s %14s %10s %10s\n'
+# shellcheck disable=SC2059
+{
+    printf "$row" "" "median ms" "range ms" "cpu ms" "peak MiB"
+    printf "$row" "room" "$room_ms" "$(range 1 "$work/room")" "$room_cpu" "$room_mib"
+    printf "$row" "bare window" "$bare_ms" "$(range 1 "$work/bare")" "$bare_cpu" "$bare_mib"
+}
 awk -v r="$room_ms" -v b="$bare_ms" -v rc="$room_cpu" -v bc="$bare_cpu" \
     'BEGIN { printf "ratio room / bare window: %.2f (processor time %.2f)\n", r / b, rc / bc }'
