@@ -4,6 +4,8 @@
 #include "util/folders.h"
 #include "util/sql_builder.h"
 
+#include <sqlite3.h>
+
 #include <set>
 
 CLiveDatabase g_liveDatabase;
@@ -74,7 +76,21 @@ std::vector<std::string> BuildLiveSchemaTexts() {
 }
 
 void CreateLiveSchema() {
-    for (const std::string& text : BuildLiveSchemaTexts()) {
+    // In one transaction: on its own each statement is a commit that waits for the disk, and five
+    // of them made the first start several times slower than every later one. A table that
+    // exists fails its statement alone, as before. When the commit cannot be made, the statements
+    // run one by one after all.
+    const std::vector<std::string> texts = BuildLiveSchemaTexts();
+    if (g_liveDatabase.Execute("BEGIN") == SQLITE_OK) {
+        for (const std::string& text : texts) {
+            g_liveDatabase.Execute(text);
+        }
+        if (g_liveDatabase.Execute("COMMIT") == SQLITE_OK) {
+            return;
+        }
+        g_liveDatabase.Execute("ROLLBACK");
+    }
+    for (const std::string& text : texts) {
         g_liveDatabase.Execute(text);
     }
 }

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "liveroom/camera_frame.h"
 #include "liveroom/layers.h"
 #include "liveroom/live_room_form.h"
 #include "platform/picture.h"
@@ -87,33 +88,15 @@ int CLiveRoomForm::OnCanvasDoubleClick(CObjectBase&, int) {
 // Capture thread. Touches only the session, which the UI thread leaves alone while it runs, and
 // the notice receiver, whose posting is safe from any thread.
 int CLiveRoomForm::OnCameraFrame(CObjectBase&, int, const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size == 0) {
-        return 0;
-    }
-    // Only compressed frames decode (MJPG frames are JPEG pictures); raw ones are dropped.
-    const CGdiBitmap bitmap = CGdiBitmap::Decode(data, size);
-    const CSizeValue frameSize = bitmap.GetSize();
-    if (bitmap.IsEmpty() || frameSize.width <= 0 || frameSize.height <= 0) {
-        return 0;
-    }
     CCameraSession& session = m_cameraSession;
+    // The area is the paint box's size at the start; the target keeps it for the session.
     if (session.frameTargetWidth == 0 && session.frameTargetHeight == 0) {
         session.frameTargetWidth = session.areaWidth;
         session.frameTargetHeight = session.areaHeight;
     }
-    CRasterImage& image = session.frameImage;
-    if (!image.ConstructFromBitmap(bitmap)) {
-        return 0;
-    }
-    if (session.turned == 1 && !image.RotateQuarterClockwise()) {
-        return 0;
-    }
-    // Never enlarges: a frame smaller than the area in either direction is dropped.
-    if (!image.Shrink(session.frameTargetWidth, session.frameTargetHeight)) {
-        return 0;
-    }
     std::vector<std::uint8_t> jpeg;
-    if (!image.EncodeJpeg(jpeg, CRasterImage::QUALITY_JPEG_DEFAULT)) {
+    if (!ConvertCameraFrame(data, size, session.frameTargetWidth, session.frameTargetHeight,
+                            session.turned == 1, session.frameImage, jpeg)) {
         return 0;
     }
     // The session number lets the UI drop frames of an earlier session still queued.

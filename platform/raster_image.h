@@ -3,6 +3,7 @@
 #include "platform/object_base.h"
 #include "platform/picture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,6 +21,11 @@ public:
 
     // Takes the bitmap's pixels; false (and empty) for an empty bitmap.
     bool ConstructFromBitmap(const CGdiBitmap& bitmap);
+    // Decodes a picture file (JPEG, PNG, BMP, GIF) into the image; false (and empty) when the
+    // bytes are no picture. A JPEG is decoded at the smallest of the decoder's own scales (n/8)
+    // that still leaves it at least minWidth x minHeight, so a camera frame about to be shrunk
+    // costs what the shrunk picture needs; a picture smaller than that decodes at full size.
+    bool DecodeAtLeast(const std::uint8_t* data, std::size_t size, int minWidth, int minHeight);
     bool IsEmpty() const;
     int GetWidth() const;
     int GetHeight() const;

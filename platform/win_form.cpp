@@ -435,7 +435,6 @@ int CWinForm::Open(const CWinControl*) {
     if (!made)
         return 0;
     core->AttachWidget(made);
-    made->setWindowIcon(LoadResourceIcon(core->iconId));
 
     const int width = GetDesignWidth() > 0 ? GetDesignWidth() : SIZE_DEFAULT_FORM_WIDTH;
     const int height = GetDesignHeight() > 0 ? GetDesignHeight() : SIZE_DEFAULT_FORM_HEIGHT;
@@ -458,6 +457,10 @@ int CWinForm::Open(const CWinControl*) {
     core->firstActivationPending = true;
     core->OnWidgetCreated(made);
     core->Raise(EVT_CREATED);
+    // After the creation handler, which may choose the icon: a group is decoded only when a
+    // window shows it, and the live room never shows the default one.
+    if (QWidget* w = core->widget.data())
+        w->setWindowIcon(LoadResourceIcon(core->iconId));
     if (core->hasWindow)
         core->Raise(EVT_RESIZED);
     if (core->hasWindow)

@@ -6,6 +6,8 @@
 #include "data/product_record.h"
 #include "data/quiz_question_record.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 namespace {
@@ -129,6 +131,24 @@ TEST_F(CLiveDatabaseRunsTest, VersionSequenceOverThreeRuns) {
     EXPECT_EQ(QueryInt64("SELECT count(*) FROM sqlite_master WHERE name='live_tx'"), 0);
     EXPECT_FALSE(InsertEmoticon("笑", "{}"));
     EXPECT_EQ(SelectLastEmoticonId(), 0);
+}
+
+int CountCommit(void* count) {
+    ++*static_cast<int*>(count);
+    return 0;
+}
+
+TEST_F(CLiveDatabaseRunsTest, FirstStartMakesTheTablesInOneCommit) {
+    // Each commit waits for the disk; the first start of the program makes all five tables.
+    ASSERT_EQ(OpenLiveDatabase(), DB_OPEN_CREATED);
+    int commits = 0;
+    sqlite3_commit_hook(g_liveDatabase.GetHandle(), CountCommit, &commits);
+    CreateLiveSchema();
+    sqlite3_commit_hook(g_liveDatabase.GetHandle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(QueryInt64("SELECT count(*) FROM sqlite_master WHERE name LIKE 'live_%'"), 5);
+    // No transaction is left open: a later write stands on its own.
+    EXPECT_TRUE(sqlite3_get_autocommit(g_liveDatabase.GetHandle()));
 }
 
 TEST_F(CLiveDatabaseRunsTest, NoDatabaseMakesEveryTableFunctionFailQuietly) {

@@ -67,7 +67,11 @@ TEST(Resources, IconGroups) {
         const QIcon icon = LoadResourceIcon(id);
         EXPECT_FALSE(icon.isNull());
         EXPECT_GE(icon.availableSizes().size(), 3);
+        // Decoded once: a window and its tray icon share the pixmaps.
+        EXPECT_EQ(LoadResourceIcon(id).cacheKey(), icon.cacheKey());
     }
+    EXPECT_NE(LoadResourceIcon(RESOURCE_ICON_PROGRAM).cacheKey(),
+              LoadResourceIcon(RESOURCE_ICON_DEFAULT).cacheKey());
     EXPECT_FALSE(HasIconResource(501));
     EXPECT_TRUE(LoadResourceIcon(7).isNull());
 }

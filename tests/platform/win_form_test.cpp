@@ -4,6 +4,8 @@
 #include "platform/message_loop.h"
 #include "platform/platform_hooks.h"
 #include "platform/popup_menu.h"
+#include "platform/resources.h"
+#include "platform/resources_qt.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 #include "platform/windowed_app.h"
@@ -297,6 +299,45 @@ TEST(WinFormTest, DragByBodyMovesTheFormFromALabel) {
 } // namespace
 
 namespace {
+
+// A form that may choose its icon in its creation handler, as the live room does.
+class CIconForm : public CWinForm {
+public:
+    explicit CIconForm(int chosen) : target(this), chosenIcon(chosen) {}
+    ~CIconForm() override { target.Detach(); }
+    void BindEvents() override { Bind(EVT_CREATED, target, &CIconForm::OnCreate); }
+    int OnCreate(CObjectBase&, int) {
+        if (chosenIcon != 0)
+            SetIcon(chosenIcon);
+        return 0;
+    }
+    CEventTarget target;
+    int chosenIcon;
+};
+
+TEST(WinFormTest, WindowShowsTheDefaultIconOrTheOneItsCreationChose) {
+    struct CCase {
+        const char* name;
+        int chosen;
+        int shown;
+    };
+    const CCase cases[] = {
+        {"none chosen", 0, CWinForm::ICON_FORM_DEFAULT},
+        {"chosen while created", RESOURCE_ICON_PROGRAM, RESOURCE_ICON_PROGRAM},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIconForm form(c.chosen);
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        QWidget* w = form.GetCore().widget.data();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(form.GetIconId(), c.shown);
+        EXPECT_EQ(w->windowIcon().cacheKey(), LoadResourceIcon(c.shown).cacheKey());
+        form.Destroy();
+        ptest::RunUntilIdle();
+    }
+}
 
 // The controller hides and shows the live room's title bar at run time: the window stays the
 // same window, shown, at the same place.

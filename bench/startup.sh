@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Start-up against a bare Qt window, measured side by side in one run.
+#
+#   bench/startup.sh [--first] [PLUMVANE] [RUNS]
+#     --first   time the first start in a folder (the database and its tables are made then);
+#               by default every run starts like the days after: the database exists
+#     PLUMVANE  the built program (default: build-rel/app/plumvane next to this folder)
+#     RUNS      runs of each program, interleaved (default 15)
+#
+# Prints the median time from start to the window painted, the processor time used until then,
+# the median peak resident memory, and the ratio of the two programs' medians. On a busy machine
+# the processor times are the steadier figure; running the script under nice -n -20 helps too.
+# Build the program as Release for figures worth keeping.
+#
+# How "painted" is observed: both programs run on a private X server (Xvfb, no window manager)
+# and paint_watch asks the server's DAMAGE extension to report every pixel drawn on the screen.
+# The clock starts just before exec and stops when the server has drawn 450 x 800 distinct pixels.
+# The room's tray stand-in is far smaller, so the count is reached only when the 450 x 800 window
+# is drawn; where mapping first clears a window to its background, Qt's first paint follows in
+# well under a millisecond. Nothing in the program is changed or told that it is timed. Peak
+# resident memory is the child's VmHWM a moment after the paint, so work queued for the first
+# turns of the message loop counts too.
+#
+# Each run of the program gets a fresh program folder, a copy of one where the program ran before
+# (with --first, of the bare executable), and its own settings folder, so a copy running
+# elsewhere for the same user cannot hold the single-instance lock.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+first=0
+if [ "${1:-}" = --first ]; then
+    first=1
+    shift
+fi
+program=${1:-$here/../build-rel/app/plumvane}
+runs=${2:-15}
+settle_ms=300
+[ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 1; }
+
+work=$(mktemp -d)
+xpid=""
+cleanup() {
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cxxflags="-O2 -std=c++20 -fPIC"
+# shellcheck disable=SC2046
+c++ $cxxflags -o "$work/bare_window" "$here/bare_window.cpp" \
+    $(pkg-config --cflags --libs Qt6Widgets)
+# shellcheck disable=SC2046
+c++ $cxxflags -o "$work/paint_watch" "$here/paint_watch.cpp" \
+    $(pkg-config --cflags --libs xcb xcb-damage)
+QT_QPA_PLATFORM=offscreen "$work/bare_window" --write "$work/picture.jpg"
+
+# -displayfd picks a free display number and says it once the server accepts clients.
+mkfifo "$work/displayfd"
+exec {dfd}<>"$work/displayfd"
+Xvfb -displayfd "$dfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+read -r -t 10 -u "$dfd" display || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
+export QT_QPA_PLATFORM=xcb
+
+mkdir "$work/template"
+cp "$program" "$work/template/plumvane"
+run_room() {
+    local folder
+    folder=$(mktemp -d "$work/room.XXXX")
+    cp -r "$work/template/." "$folder/"
+    XDG_CONFIG_HOME=$folder/config "$work/paint_watch" 450 800 $settle_ms -- "$folder/plumvane"
+    rm -rf "$folder"
+}
+run_bare() {
+    "$work/paint_watch" 450 800 $settle_ms -- "$work/bare_window" "$work/picture.jpg"
+}
+
+# Unmeasured runs fill the file cache, as on a machine where both ran before, and leave the folder
+# that later runs start from. The room runs twice: its second start still writes the database's
+# version, every start after that only reads.
+for _ in 1 2; do
+    XDG_CONFIG_HOME=$work/template/config "$work/paint_watch" 450 800 $settle_ms -- \
+        "$work/template/plumvane" >/dev/null
+    rm -rf "$work/template/config"
+done
+[ "$first" = 1 ] && find "$work/template" -mindepth 1 ! -name plumvane -delete
+run_bare >/dev/null
+: >"$work/room" && : >"$work/bare"
+for ((i = 0; i < runs; i++)); do
+    run_room >>"$work/room"
+    sleep 0.2
+    run_bare >>"$work/bare"
+    sleep 0.2
+done
+
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+column() { cut -d' ' -f"$1" "$2" | median; }
+range() { cut -d' ' -f"$1" "$2" | sort -n | sed -n '1p;$p' | paste -sd-; }
+room_ms=$(column 1 "$work/room")
+bare_ms=$(column 1 "$work/bare")
+room_cpu=$(column 2 "$work/room")
+bare_cpu=$(column 2 "$work/bare")
+room_mib=$(column 3 "$work/room" | awk '{ printf "%.1f", $1 / 1024 }')
+bare_mib=$(column 3 "$work/bare" | awk '{ printf "%.1f", $1 / 1024 }')
+
+row='%-12s %10s %14s %10s %10s\n'
+# shellcheck disable=SC2059
+{
+    printf "$row" "" "median ms" "range ms" "cpu ms" "peak MiB"
+    printf "$row" "room" "$room_ms" "$(range 1 "$work/room")" "$room_cpu" "$room_mib"
+    printf "$row" "bare window" "$bare_ms" "$(range 1 "$work/bare")" "$bare_cpu" "$bare_mib"
+}
+awk -v r="$room_ms" -v b="$bare_ms" -v rc="$room_cpu" -v bc="$bare_cpu" \
+    'BEGIN { printf "ratio room / bare window: %.2f (processor time %.2f)\n", r / b, rc / bc }'
