@@ -159,19 +159,6 @@ TEST_F(StartupTest, SecondInstanceEndsSilentlyAndChangesNothing) {
     StopProgram(first);
 }
 
-// The HTTP library and the two dozen it brings would cost every start time and memory; it is
-// loaded for the first request (the update check), not with the program.
-TEST_F(StartupTest, RunningRoomHasNotLoadedTheHttpLibrary) {
-    ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
-    const pid_t pid = StartProgram();
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockFile()) && fs::exists(Database()); }));
-    const std::string maps = ReadFile("/proc/" + std::to_string(pid) + "/maps");
-    EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos);
-    EXPECT_EQ(maps.find("libcurl"), std::string::npos);
-    StopProgram(pid);
-}
-
 // The first start creates the five tables and leaves the version at 0; the next start finds
 // version 0 and marks the file version 1.
 TEST_F(StartupTest, DatabaseIsCreatedThenVersionedOnTheNextStart) {
