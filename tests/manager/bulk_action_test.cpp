@@ -143,9 +143,8 @@ TEST_F(CBulkActionTest, AFailingRowInTheMiddleLeavesEveryRowAsItWas) {
                 EXPECT_TRUE(ListRows(page).empty());
             } else {
                 const int now = c.action == CAction::DISABLE ? 1 : 0;
-                for (const std::string& row :
-                     QueryTexts("SELECT " + std::string(page.stateColumn) + " FROM " +
-                                page.table + ";"))
+                for (const std::string& row : QueryTexts("SELECT " + std::string(page.stateColumn) +
+                                                         " FROM " + page.table + ";"))
                     EXPECT_EQ(row, std::to_string(now));
             }
 
