@@ -5,7 +5,9 @@
 //
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./data_manager_bench
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// The "peak_rss_mib" counter is the process's peak resident size so far, read after each step.
+// The "peak_rss_mib" counter is the process's peak resident size so far, read after each step;
+// after "全部", "rss_mib" is the resident size with the 100 000 rows shown and "base_rss_mib" the
+// size before the data manager opened.
 
 #include "data/live_database.h"
 #include "data/product_image_set.h"
@@ -20,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/resource.h>
@@ -31,6 +34,17 @@ constexpr int PRODUCT_COUNT = 100000;
 // Stamped today, so "今天" (the page's filter when it opens) lists them: 10 001 rows, of which
 // the bulk benchmarks check 10 000.
 constexpr int TODAY_COUNT = 10001;
+
+// Resident size now, from /proc.
+double CurrentRssMib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
 
 double PeakRssMib() {
     rusage usage{};
@@ -59,6 +73,8 @@ void FillProducts() {
 
 struct CDataManagerScene {
     CDataManagerForm form;
+    // Resident size with the table filled, before the data manager opened.
+    double baseRssMib = 0;
 
     CDataManagerScene() {
         const auto home = std::filesystem::temp_directory_path() /
@@ -68,6 +84,7 @@ struct CDataManagerScene {
         ::setenv("PLUMVANE_HOME", home.c_str(), 1);
         StartLiveDatabase();
         FillProducts();
+        baseRssMib = CurrentRssMib();
         form.Open();
         ptest::RunUntilIdle();
     }
@@ -129,6 +146,8 @@ void BM_FilterAll(benchmark::State& state) {
     }
     state.counters["rows"] = scene.Panel().GetList().GetCount();
     state.counters["peak_rss_mib"] = PeakRssMib();
+    state.counters["rss_mib"] = CurrentRssMib();
+    state.counters["base_rss_mib"] = scene.baseRssMib;
 }
 BENCHMARK(BM_FilterAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

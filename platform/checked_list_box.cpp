@@ -48,13 +48,22 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    // The core tells the model around its changes.
+    // The core tells the model around its changes and the count of rows after each.
     void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
+    void EndReset(int count) {
+        m_count = count;
+        endResetModel();
+    }
     void BeginAppend(int row) { beginInsertRows(QModelIndex(), row, row); }
-    void EndAppend() { endInsertRows(); }
+    void EndAppend(int count) {
+        m_count = count;
+        endInsertRows();
+    }
     void BeginRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
-    void EndRemove() { endRemoveRows(); }
+    void EndRemove(int count) {
+        m_count = count;
+        endRemoveRows();
+    }
     void NoteChanged(int first, int last) {
         if (first <= last)
             emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
@@ -64,6 +73,8 @@ private:
     CCheckListCore* Core() const;
 
     std::weak_ptr<CControlCore> m_core;
+    // The view asks for the count far more often than for rows; kept here, it costs nothing.
+    int m_count = 0;
 };
 
 // The rows live in the core, so they exist before the window and survive it; the list view
@@ -75,6 +86,8 @@ public:
         auto* list = new QListView(parent);
         std::weak_ptr<CControlCore> weak = shared_from_this();
         auto* made = new CCheckListModel(list, weak);
+        made->BeginReset();
+        made->EndReset(static_cast<int>(items.size()));
         list->setModel(made);
         list->setSelectionMode(extended ? QAbstractItemView::ExtendedSelection
                                         : QAbstractItemView::SingleSelection);
@@ -166,7 +179,7 @@ public:
             shown->BeginReset();
         change();
         if (shown)
-            shown->EndReset();
+            shown->EndReset(static_cast<int>(items.size()));
         ShowSelection();
     }
 
@@ -197,10 +210,7 @@ CCheckListCore* CCheckListModel::Core() const {
 }
 
 int CCheckListModel::rowCount(const QModelIndex& parent) const {
-    const CCheckListCore* core = Core();
-    if (parent.isValid() || !core)
-        return 0;
-    return static_cast<int>(core->items.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 QVariant CCheckListModel::data(const QModelIndex& index, int role) const {
@@ -258,7 +268,7 @@ int CCheckedListBox::AddItem(const std::string& text, int data) {
             shown->BeginAppend(index);
         core.items.push_back({text, data, false});
         if (shown)
-            shown->EndAppend();
+            shown->EndAppend(static_cast<int>(core.items.size()));
     });
     return index;
 }
@@ -286,7 +296,7 @@ bool CCheckedListBox::DeleteItem(int row) {
                 shown->BeginRemove(row);
             core.items.erase(core.items.begin() + row);
             if (shown)
-                shown->EndRemove();
+                shown->EndRemove(static_cast<int>(core.items.size()));
         }
         if (core.selected == row)
             core.selected = -1;
