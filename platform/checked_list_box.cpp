@@ -280,6 +280,9 @@ void CCheckedListBox::SetItems(std::vector<CCheckedListItem> items) {
             core.items = std::move(items);
             core.selected = -1;
         });
+        // A new list starts at its top, as one filled row by row after emptying did.
+        if (QListView* list = core.List())
+            list->scrollToTop();
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -282,6 +283,21 @@ TEST_F(CheckedListBoxTest, AMouseClickOnTheMarkTogglesIt) {
     }
     EXPECT_TRUE(list.IsChecked(2));
     EXPECT_EQ(log, (std::vector<std::string>{"select 2", "check 2 on"}));
+}
+
+// A query shows its new rows from the top, wherever the streamer had scrolled the old ones.
+TEST_F(CheckedListBoxTest, ANewListStartsAtItsTop) {
+    std::vector<CCheckedListItem> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({"行" + std::to_string(i), i, false});
+    list.SetItems(many);
+    ASSERT_TRUE(list.Create(host, 0, 0, 200, 100));
+    auto* view = qobject_cast<QListView*>(list.GetCore().widget.data());
+    ASSERT_NE(view, nullptr);
+    view->scrollToBottom();
+    ASSERT_GT(view->verticalScrollBar()->value(), 0);
+    list.SetItems(many);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
 }
 
 } // namespace
