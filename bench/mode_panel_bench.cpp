@@ -1,6 +1,7 @@
 // The live controller as the streamer opens it from the tray, and the choice lists of its mode
 // panels refilled from large tables: 500 emoticons in live_tx for the gallery, then 10 000
-// products, quiz questions and courses, and 200 nine-grid rounds of one day.
+// products, quiz questions and courses, and 200 nine-grid rounds of one day; last the data
+// manager listing 100 000 products in the same program, for its peak memory.
 //
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./mode_panel_bench
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -18,6 +19,7 @@
 #include "data/quiz_question_record.h"
 #include "data/round_document.h"
 #include "liveroom/live_room_form.h"
+#include "manager/data_manager_form.h"
 #include "platform/clock.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -193,6 +196,41 @@ void BM_NineGridRoundList(benchmark::State& state) {
     state.counters["items"] = scene.Controller().GetNineGridPanel().GetRoundCombo().GetCount();
 }
 BENCHMARK(BM_NineGridRoundList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Last: the whole program with the data manager's product page listing 100 000 products under
+// "全部", opened from the live room as the tray does. "peak_rss_mib" is the process's peak
+// resident size: the live room, the controller with its 500 emoticons and the data manager.
+void BM_ProgramWith100kProductsListed(benchmark::State& state) {
+    CRoomScene& scene = Scene();
+    scene.FillLargeTables();
+    g_liveDatabase.Execute("BEGIN");
+    for (int i = LARGE_COUNT + 1; i <= 100000; ++i) {
+        const std::string n = std::to_string(i);
+        const CJsonDocument set = BuildProductImageSet({"/商品/" + n + ".png", "", "", "", ""});
+        InsertProduct("商品名称第" + n + "号", "/背景/" + n + ".png", "39.9", i % 8, set.ToText(),
+                      "今天的直播特价商品。", TODAY - 1000000);
+    }
+    g_liveDatabase.Execute("COMMIT");
+    scene.room.OpenDataManager();
+    ptest::RunUntilIdle();
+    CDataManagerForm& manager = scene.room.GetDataManager();
+    ptest::UserSelectTab(manager.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+    CQueryListPanel& panel = manager.GetProductEditor().GetListPanel();
+    for (auto _ : state) {
+        ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::RunUntilIdle();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["rows"] = panel.GetList().GetCount();
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    manager.Destroy();
+    ptest::RunUntilIdle();
+}
+BENCHMARK(BM_ProgramWith100kProductsListed)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 
