@@ -110,3 +110,12 @@ void CloseLiveDatabase() {
     g_liveDatabase.Close();
     ShutdownSqlite();
 }
+
+bool RunLiveTransaction(const std::function<bool()>& writes) {
+    if (g_liveDatabase.Execute("BEGIN") != 0)
+        return false;
+    if (writes() && g_liveDatabase.Execute("COMMIT") == 0)
+        return true;
+    g_liveDatabase.Execute("ROLLBACK");
+    return false;
+}

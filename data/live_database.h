@@ -2,6 +2,7 @@
 
 #include "util/versioned_database.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,8 @@ int StartLiveDatabase();
 
 // Closes the connection and shuts SQLite down once no statement is left.
 void CloseLiveDatabase();
+
+// Runs the writes as one transaction on g_liveDatabase: committed when they report success,
+// rolled back when one of them fails (they stop at the first failure) or the commit fails, so
+// a bulk action is done whole or not at all. False when nothing was kept.
+bool RunLiveTransaction(const std::function<bool()>& writes);

@@ -43,8 +43,9 @@ bool CNineGridRoundRecord::Load() {
     return true;
 }
 
-bool CNineGridRoundRecord::LoadByDayAndIndex(double date, std::int32_t index) {
-    CSqlStatement statement = SelectRoundOfDay(GetDayStartStamp(date), GetDayEndStamp(date), index);
+bool CNineGridRoundRecord::LoadByDayAndIndex(double date, std::int32_t index, std::int32_t id) {
+    CSqlStatement statement =
+        SelectRoundOfDay(GetDayStartStamp(date), GetDayEndStamp(date), index, id);
     const bool found = statement.Step() == SQL_STEP_ROW;
     if (found) {
         _id = statement.ColumnInt(0);
@@ -77,8 +78,8 @@ bool CNineGridRoundRecord::Equals(const CObjectBase& other) const {
 
 CSqlStatement SelectRoundIndexesOfDay(std::int64_t dayStart, std::int64_t dayEnd) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
-        BuildSqlStatement("Select", TABLE, CSqlColumnList().Add("juindex"),
-                          "juday>=? and juday<=? and justate=?", "juindex ASC"));
+        BuildSqlStatement("Select", TABLE, CSqlColumnList().Add("juindex").Add("_id"),
+                          "juday>=? and juday<=? and justate=?", "juindex ASC,_id ASC"));
     statement.BindInt64(dayStart, 1);
     statement.BindInt64(dayEnd, 2);
     statement.BindInt(0, 3);
@@ -92,13 +93,16 @@ CSqlStatement SelectRound(std::int32_t id) {
     return statement;
 }
 
-CSqlStatement SelectRoundOfDay(std::int64_t dayStart, std::int64_t dayEnd, std::int32_t index) {
+CSqlStatement SelectRoundOfDay(std::int64_t dayStart, std::int64_t dayEnd, std::int32_t index,
+                               std::int32_t id) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("SELECT", TABLE, CSqlColumnList().Add("_id").Add("jujson"),
-                          "juday>=? and juday<=? and juindex=?", ""));
+                          "juday>=? and juday<=? and juindex=? and justate=? and _id=?", ""));
     statement.BindInt64(dayStart, 1);
     statement.BindInt64(dayEnd, 2);
     statement.BindInt(index, 3);
+    statement.BindInt(0, 4);
+    statement.BindInt(id, 5);
     return statement;
 }
 

@@ -37,11 +37,13 @@ public:
     // Reads the row with the record's _id; false, with nothing changed, when there is no such
     // row or no database.
     bool Load();
-    // Takes over the round with that number on the date's day (an OLE date), enabled or not;
-    // the first row found wins when a day holds the number twice. Without such a round the
-    // record keeps every field, _id included; the result (false then) lets the nine-grid panel
-    // tell that the round it listed is gone instead of mounting the one loaded before.
-    bool LoadByDayAndIndex(double date, std::int32_t index);
+    // Takes over the round a list of the day showed: the enabled round with that _id and number
+    // on the date's day (an OLE date). A day may hold one number twice, so the _id tells them
+    // apart, and a round disabled, renumbered or moved since the list was read is not found.
+    // Without such a round the record keeps every field, _id included; the result (false then)
+    // lets the nine-grid panel tell that the round it listed is gone instead of mounting the
+    // one loaded before.
+    bool LoadByDayAndIndex(double date, std::int32_t index, std::int32_t id);
     // Writes a new row from the record (the round is enabled).
     bool Insert();
     // Rewrites the row with _id from the record and enables it.
@@ -53,12 +55,14 @@ public:
     bool Equals(const CObjectBase& other) const;
 };
 
-// Numbers of the enabled rounds of a day, ascending; column 0 juindex.
+// The enabled rounds of a day by number, ascending, rounds sharing a number in the order they
+// were stored; column 0 juindex, column 1 _id.
 CSqlStatement SelectRoundIndexesOfDay(std::int64_t dayStart, std::int64_t dayEnd);
 // Every column in table order: _id, juday, juindex, jujson, juname, justate.
 CSqlStatement SelectRound(std::int32_t id);
-// Columns 0 _id, 1 jujson of the rounds with that number on the day, enabled or not.
-CSqlStatement SelectRoundOfDay(std::int64_t dayStart, std::int64_t dayEnd, std::int32_t index);
+// Columns 0 _id, 1 jujson of the enabled round with that _id and number on the day.
+CSqlStatement SelectRoundOfDay(std::int64_t dayStart, std::int64_t dayEnd, std::int32_t index,
+                               std::int32_t id);
 // The highest round number of the day, enabled or not; 0 for a day without rounds.
 std::int32_t SelectMaxRoundIndex(std::int64_t dayStart, std::int64_t dayEnd);
 bool InsertRound(std::int64_t day, std::int32_t index, const std::string& name,

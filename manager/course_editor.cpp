@@ -1,6 +1,7 @@
 #include "manager/course_editor.h"
 
 #include "data/course_document.h"
+#include "data/live_database.h"
 #include "platform/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"
@@ -33,6 +34,9 @@ const char CAPTION_INFORMATION[] = "信息:";
 int ReadDecimal(const std::string& text) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
+
+// A bulk action that could not be written whole; nothing of it was kept.
+constexpr char TEXT_BULK_FAILED[] = "修改课程失败";
 
 } // namespace
 
@@ -451,8 +455,15 @@ int CCourseEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     if (!AskYesNo(this, "是否删除已勾选的教学教材数据?"))
         return 0;
-    for (std::int32_t id : ids)
-        DeleteCourse(id);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [](std::int32_t id) { return DeleteCourse(id); });
+    });
+    if (!done) {
+        // Nothing was deleted: the rows stay listed and checked for another try.
+        RaiseStatusText(TEXT_BULK_FAILED);
+        return 0;
+    }
     RemoveCheckedRows(list);
     m_course.Clear();
     return 0;
@@ -465,8 +476,14 @@ int CCourseEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids
     const std::string word = state == 1 ? "停用" : "启用";
     if (!AskYesNo(this, "是否要" + word + "已勾选课程?"))
         return 0;
-    for (std::int32_t id : ids)
-        UpdateCourseState(state, id);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [state](std::int32_t id) { return UpdateCourseState(state, id); });
+    });
+    if (!done) {
+        RaiseStatusText(TEXT_BULK_FAILED);
+        return 0;
+    }
     m_listPanel.GetQueryButton().Click();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "manager/product_editor.h"
 
+#include "data/live_database.h"
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
 #include "platform/common_dialogs.h"
@@ -43,6 +44,9 @@ const char* const TEXT_CLEAR_TIPS[PRODUCT_SLOT_COUNT] = {"清除主图", "清除
                                                          "清除3号辅图", "清除4号辅图"};
 const char TEXT_BACKGROUND_TIP[] =
     "单击选图,底图预览，在控制台中可以随时更换,这里设置默认图,尽寸9:16,像素大于等于450*800";
+
+// A bulk action that could not be written whole; nothing of it was kept.
+constexpr char TEXT_BULK_FAILED[] = "对不起！修改商品失败!";
 
 } // namespace
 
@@ -411,8 +415,15 @@ int CProductEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     if (!AskYesNo(this, "是否删除已勾选的商品数据?"))
         return 0;
-    for (std::int32_t id : ids)
-        DeleteProduct(id);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [](std::int32_t id) { return DeleteProduct(id); });
+    });
+    if (!done) {
+        // Nothing was deleted: the rows stay listed and checked for another try.
+        RaiseStatusText(TEXT_BULK_FAILED);
+        return 0;
+    }
     RemoveCheckedRows(list);
     m_product._id = 0;
     return 0;
@@ -425,8 +436,14 @@ int CProductEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& id
     const std::string word = state == 1 ? "停用" : "启用";
     if (!AskYesNo(this, "是否要" + word + "已勾选商品吗?"))
         return 0;
-    for (std::int32_t id : ids)
-        UpdateProductState(state, id);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [state](std::int32_t id) { return UpdateProductState(state, id); });
+    });
+    if (!done) {
+        RaiseStatusText(TEXT_BULK_FAILED);
+        return 0;
+    }
     m_listPanel.GetQueryButton().Click();
     return 0;
 }

@@ -8,6 +8,9 @@
 #include "util/text_helpers.h"
 #include "util/utf16.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr const char* FILTER_CAPTIONS[CQueryListPanel::FILTER_COUNT] = {"全部", "今天", "往期",
@@ -214,8 +217,7 @@ int CQueryListPanel::OnSelectAll(CObjectBase&, int tag) {
     const bool checked = m_selectAllBox.IsChecked();
     if (!checked)
         m_deleteButton.SetDisabled(true);
-    for (int row = 0; row < m_list.GetCount(); ++row)
-        m_list.SetChecked(row, checked);
+    m_list.SetAllChecked(checked);
     if (checked)
         m_deleteButton.SetDisabled(false);
     return 0;
@@ -326,30 +328,29 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     if (hasKeyword)
         statement.BindText(TrimText(rawKeyword), parameter++);
 
-    m_list.Clear();
-    int count = 0;
+    // The rows are gathered first and handed over at once: the list then redraws once per
+    // query, not once per row, which keeps a keystroke over a whole table quick.
+    std::vector<CCheckedListItem> rows;
+    const std::string enabledSuffix = std::string("[") + config.enabledLabel + "]";
+    const std::string disabledSuffix = std::string("[") + config.disabledLabel + "]";
     while (statement.Step() == SQL_STEP_ROW) {
         const int rowState = statement.ColumnInt(2);
-        std::string label;
+        std::string text = statement.ColumnText(1);
         if (rowState == 0)
-            label = config.enabledLabel;
+            text += enabledSuffix;
         else if (rowState == 1)
-            label = config.disabledLabel;
+            text += disabledSuffix;
         else
-            label = std::to_string(rowState);
-        m_list.AddItem(statement.ColumnText(1) + "[" + label + "]", statement.ColumnInt(0));
-        ++count;
+            text += "[" + std::to_string(rowState) + "]";
+        rows.push_back({std::move(text), statement.ColumnInt(0), false});
     }
     statement.Finalize();
+    const int count = static_cast<int>(rows.size());
+    m_list.SetItems(std::move(rows));
     UpdateButtons();
     RaiseStatusText(config.statusPrefix + std::to_string(count) + config.statusSuffix);
 }
 
 void RemoveCheckedRows(CCheckedListBox& list) {
-    for (int row = 0; row < list.GetCount();) {
-        if (list.IsChecked(row))
-            list.DeleteItem(row);
-        else
-            ++row;
-    }
+    list.DeleteCheckedItems();
 }

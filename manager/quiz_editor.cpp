@@ -1,5 +1,6 @@
 #include "manager/quiz_editor.h"
 
+#include "data/live_database.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "util/date_stamps.h"
@@ -230,17 +231,17 @@ int CQuizEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     if (!AskYesNo(this, "是否删除已勾选的题目?"))
         return 0;
-    // Each row is deleted by its own id; the question on the page is forgotten only when its
-    // own row went, so a failed delete can never leave another row's _id for the next save.
-    for (const std::int32_t id : ids) {
-        if (DeleteQuizQuestion(id) && m_question._id > 0 && id == m_question._id)
-            m_question.Clear();
-    }
-    for (int row = list.GetCount() - 1; row >= 0; --row) {
-        if (list.IsChecked(row) &&
-            std::find(ids.begin(), ids.end(), list.GetItemData(row)) != ids.end())
-            list.DeleteItem(row);
-    }
+    // Each row is deleted by its own id, all or none; the question on the page is forgotten
+    // only when its own row went, so no other row's _id is left for the next save.
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [](std::int32_t id) { return DeleteQuizQuestion(id); });
+    });
+    if (!done)
+        return 0;
+    if (m_question._id > 0 && std::find(ids.begin(), ids.end(), m_question._id) != ids.end())
+        m_question.Clear();
+    RemoveCheckedRows(list);
     return 0;
 }
 
@@ -248,8 +249,12 @@ int CQuizEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, 
                                    int state) {
     if (tag != TAG_LIST)
         return 0;
-    for (const std::int32_t id : ids)
-        UpdateQuizQuestionState(id, state);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [state](std::int32_t id) { return UpdateQuizQuestionState(id, state); });
+    });
+    if (!done)
+        return 0;
     m_listPanel.GetQueryButton().Click();
     return 0;
 }

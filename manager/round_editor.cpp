@@ -1,5 +1,6 @@
 #include "manager/round_editor.h"
 
+#include "data/live_database.h"
 #include "data/round_document.h"
 #include "platform/common_dialogs.h"
 #include "platform/files.h"
@@ -71,6 +72,9 @@ double StampToOleDate(std::int64_t stamp) {
         return std::nan("");
     return DateTimeToOleDate(dateTime);
 }
+
+// A bulk action that could not be written whole; nothing of it was kept.
+constexpr char TEXT_BULK_FAILED[] = "对不起！修改游戏局失败！";
 
 } // namespace
 
@@ -573,8 +577,14 @@ int CNineGridRoundEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray
         return 0;
     if (MessageBox("是否删除已勾选的游戏局数据?", "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
-    for (std::int32_t id : ids)
-        DeleteRound(id);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(), [](std::int32_t id) { return DeleteRound(id); });
+    });
+    if (!done) {
+        // Nothing was deleted: the rows stay listed and checked for another try.
+        RaiseStatusText(TEXT_BULK_FAILED);
+        return 0;
+    }
     RemoveCheckedRows(list);
     ClearRecord();
     return 0;
@@ -584,8 +594,14 @@ int CNineGridRoundEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArr
                                             CCheckedListBox&, int state) {
     if (tag != TAG_LIST)
         return 0;
-    for (std::int32_t id : ids)
-        UpdateRoundState(id, state);
+    const bool done = RunLiveTransaction([&] {
+        return std::all_of(ids.begin(), ids.end(),
+                           [state](std::int32_t id) { return UpdateRoundState(id, state); });
+    });
+    if (!done) {
+        RaiseStatusText(TEXT_BULK_FAILED);
+        return 0;
+    }
     m_listPanel.GetQueryButton().Click();
     return 0;
 }

@@ -73,13 +73,17 @@ void CNineGridPrizeStrip::ShowItems(const CTextArray& items) {
 
 // --- Round list --------------------------------------------------------------------------------
 
-void FillRoundCombo(double date, CComboBox& combo) {
+void FillRoundCombo(double date, CComboBox& combo, std::vector<std::int32_t>* roundIds) {
     CSqlStatement statement = SelectRoundIndexesOfDay(GetDayStartStamp(date), GetDayEndStamp(date));
     combo.Clear();
     combo.AddItem(TEXT_ROUND_PROMPT, 0);
+    if (roundIds)
+        roundIds->assign(1, 0);
     while (statement.Step() == SQL_STEP_ROW) {
         const std::int32_t number = statement.ColumnInt(0);
         combo.AddItem("第" + std::to_string(number) + "局", number);
+        if (roundIds)
+            roundIds->push_back(statement.ColumnInt(1));
     }
     statement.Finalize();
 }
@@ -168,7 +172,7 @@ int CNineGridPanel::ReloadRounds(CObjectBase&, int tag) {
 
 void CNineGridPanel::ReloadRounds() {
     ++m_buttonGeneration;
-    FillRoundCombo(m_datePicker.GetValue(), m_roundCombo);
+    FillRoundCombo(m_datePicker.GetValue(), m_roundCombo, &m_roundIds);
     m_roundCombo.Select(0);
     for (CPushButton* button : {&m_mountButton, &m_nextButton, &m_clearButton})
         button->SetDisabled(true);
@@ -180,11 +184,14 @@ void CNineGridPanel::EnableDrawButton(bool enabled) {
     m_drawButton.SetEnabled(enabled);
 }
 
-bool CNineGridPanel::LoadRound(std::int32_t roundNumber) {
+bool CNineGridPanel::LoadRound(int item) {
+    if (item <= 0 || item >= static_cast<int>(m_roundIds.size()))
+        return false;
     // Loaded into a fresh record: a row without a document must not keep the previous round's
     // name and prizes under the new round's id.
     CNineGridRoundRecord loaded;
-    if (!loaded.LoadByDayAndIndex(m_datePicker.GetValue(), roundNumber))
+    if (!loaded.LoadByDayAndIndex(m_datePicker.GetValue(), m_roundCombo.GetItemData(item),
+                                  m_roundIds[static_cast<std::size_t>(item)]))
         return false;
     loaded.drawMode = m_drawMode;
     m_round = loaded;
@@ -240,7 +247,7 @@ void CNineGridPanel::OnRoundSelected() {
         return;
     }
     const int count = m_roundCombo.GetCount();
-    const bool loaded = LoadRound(m_roundCombo.GetItemData(index));
+    const bool loaded = LoadRound(index);
     if (!loaded)
         ForgetRound();
     m_mountButton.SetEnabled(loaded);
@@ -322,7 +329,7 @@ void CNineGridPanel::StepToNextRound() {
     if (next >= reloadedCount)
         next = 1;
     m_roundCombo.Select(next);
-    if (LoadRound(m_roundCombo.GetItemData(next))) {
+    if (LoadRound(next)) {
         m_mountButton.SetEnabled(true);
     } else {
         ForgetRound();

@@ -63,8 +63,9 @@ private:
 };
 
 // Fills the combo with the enabled rounds of the day of an OLE date: "指定预设局" (data 0), then
-// "第n局" with data n in ascending order. Selects nothing.
-void FillRoundCombo(double date, CComboBox& combo);
+// "第n局" with data n in ascending order. Selects nothing. When roundIds is given it receives
+// the _id of each item's round (0 for the first item), so that a pick loads that very round.
+void FillRoundCombo(double date, CComboBox& combo, std::vector<std::int32_t>* roundIds = nullptr);
 
 // The panel of the nine-grid lottery game: picks a day and one of its preset rounds, shows the
 // round's prizes, mounts the round into the live room, draws a winner and steps to the next
@@ -92,7 +93,8 @@ public:
     int ReloadRounds(CObjectBase& sender, int tag);
     void ReloadRounds();
     // Loads the round with that number of the picked day; false when the day has no such round.
-    bool LoadRound(std::int32_t roundNumber);
+    // Loads the round of that item of the round list.
+    bool LoadRound(int item);
     void FillDrawModeCombo();
     int OnComboChanged(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
@@ -136,6 +138,8 @@ private:
     CPushButton m_nextButton;
     CPushButton m_clearButton;
     CNineGridRoundRecord m_round;
+    // The _id of each round list item's round, as the list was read.
+    std::vector<std::int32_t> m_roundIds;
     std::int32_t m_drawMode = DRAW_MODE_RANDOM;
     // Counts the panel's own changes of its buttons, so a draw that returns after the streamer
     // mounted, cleared or stepped meanwhile leaves the buttons as that later action set them.

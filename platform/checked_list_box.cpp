@@ -3,19 +3,16 @@
 #include "platform/control_core.h"
 #include "platform/message_loop.h"
 
+#include <QAbstractListModel>
 #include <QEvent>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMouseEvent>
 
-#include <vector>
+#include <algorithm>
+#include <utility>
 
 namespace {
-
-struct CItem {
-    std::string text;
-    int data = 0;
-    bool checked = false;
-};
 
 // Double clicks land on the list's viewport, also below the last row.
 class CDoubleClickFilter : public QObject {
@@ -37,86 +34,134 @@ private:
     std::weak_ptr<CControlCore> m_core;
 };
 
-// The rows live in the core, so they exist before the window and survive it; the list widget
-// only mirrors them. Qt reports program changes of check marks and selection like user ones,
-// so every program change runs under `programChange`.
+class CCheckListCore;
+
+// The window's view of the rows kept in the core. It reads them only for the rows in sight and
+// hears of changes from the core; a check mark the user toggles comes back through setData.
+class CCheckListModel : public QAbstractListModel {
+public:
+    CCheckListModel(QObject* parent, std::weak_ptr<CControlCore> core)
+        : QAbstractListModel(parent), m_core(std::move(core)) {}
+
+    int rowCount(const QModelIndex& parent) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The core tells the model around its changes and the count of rows after each.
+    void BeginReset() { beginResetModel(); }
+    void EndReset(int count) {
+        m_count = count;
+        endResetModel();
+    }
+    void BeginAppend(int row) { beginInsertRows(QModelIndex(), row, row); }
+    void EndAppend(int count) {
+        m_count = count;
+        endInsertRows();
+    }
+    void BeginRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
+    void EndRemove(int count) {
+        m_count = count;
+        endRemoveRows();
+    }
+    void NoteChanged(int first, int last) {
+        if (first <= last)
+            emit dataChanged(index(first), index(last), {Qt::CheckStateRole});
+    }
+
+private:
+    CCheckListCore* Core() const;
+
+    std::weak_ptr<CControlCore> m_core;
+    // The view asks for the count far more often than for rows; kept here, it costs nothing.
+    int m_count = 0;
+};
+
+// The rows live in the core, so they exist before the window and survive it; the list view
+// only shows them. Qt reports program changes of the selection like user ones, so every
+// program change of it runs under `programChange`.
 class CCheckListCore : public CCoreOf<CCheckListCore> {
 public:
     QWidget* CreateWidget(QWidget* parent) override {
-        auto* list = new QListWidget(parent);
+        auto* list = new QListView(parent);
+        std::weak_ptr<CControlCore> weak = shared_from_this();
+        auto* made = new CCheckListModel(list, weak);
+        made->BeginReset();
+        made->EndReset(static_cast<int>(items.size()));
+        list->setModel(made);
         list->setSelectionMode(extended ? QAbstractItemView::ExtendedSelection
                                         : QAbstractItemView::SingleSelection);
-        list->setSortingEnabled(false);
         list->setUniformItemSizes(true);
-        {
-            CGuard guard(*this);
-            for (const CItem& item : items)
-                AppendWidgetItem(list, item);
-            list->setCurrentRow(selected);
-        }
-        std::weak_ptr<CControlCore> weak = shared_from_this();
-        QObject::connect(list, &QListWidget::itemSelectionChanged, list, [weak] {
-            if (auto core = weak.lock())
-                static_cast<CCheckListCore&>(*core).OnWidgetSelection();
-        });
-        QObject::connect(list, &QListWidget::itemChanged, list, [weak](QListWidgetItem* item) {
-            if (auto core = weak.lock())
-                static_cast<CCheckListCore&>(*core).OnWidgetItemChanged(item);
-        });
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        model = made;
+        ShowSelection();
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+                         [weak] {
+                             if (auto core = weak.lock())
+                                 static_cast<CCheckListCore&>(*core).OnWidgetSelection();
+                         });
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
+                         [weak] {
+                             if (auto core = weak.lock())
+                                 static_cast<CCheckListCore&>(*core).OnWidgetSelection();
+                         });
         list->viewport()->installEventFilter(new CDoubleClickFilter(list, weak));
         return list;
     }
 
-    QListWidget* List() const { return qobject_cast<QListWidget*>(widget.data()); }
-    bool IsRow(int row) const { return row >= 0 && row < static_cast<int>(items.size()); }
-
-    static void AppendWidgetItem(QListWidget* list, const CItem& item) {
-        auto* made = new QListWidgetItem(QString::fromStdString(item.text), list);
-        made->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        made->setCheckState(item.checked ? Qt::Checked : Qt::Unchecked);
+    void OnWidgetDestroying(QWidget* w) override {
+        model = nullptr;
+        CCoreOf<CCheckListCore>::OnWidgetDestroying(w);
     }
 
+    QListView* List() const { return qobject_cast<QListView*>(widget.data()); }
+    // The model of the living window, or null.
+    CCheckListModel* Model() const { return List() ? model.data() : nullptr; }
+    bool IsRow(int row) const { return row >= 0 && row < static_cast<int>(items.size()); }
+
     void ShowSelection() {
-        if (QListWidget* list = List()) {
-            CGuard guard(*this);
-            list->clearSelection();
-            list->setCurrentRow(selected);
-            if (selected < 0)
-                list->setCurrentItem(nullptr);
+        QListView* list = List();
+        CCheckListModel* shown = Model();
+        if (!list || !shown)
+            return;
+        CGuard guard(*this);
+        QItemSelectionModel* selection = list->selectionModel();
+        if (selected < 0) {
+            selection->clear();
+            return;
         }
+        selection->setCurrentIndex(shown->index(selected), QItemSelectionModel::ClearAndSelect);
     }
 
     void OnWidgetSelection() {
         if (programChange)
             return;
-        QListWidget* list = List();
+        QListView* list = List();
         if (!list)
             return;
         // The selection may be reported before the current row moves; read the selection.
-        const QList<QListWidgetItem*> chosen = list->selectedItems();
-        QListWidgetItem* current = list->currentItem();
+        QItemSelectionModel* selection = list->selectionModel();
+        const QModelIndex current = selection->currentIndex();
         int now = -1;
-        if (current && current->isSelected())
-            now = list->row(current);
-        else if (!chosen.isEmpty())
-            now = list->row(chosen.first());
+        if (current.isValid() && selection->isSelected(current)) {
+            now = current.row();
+        } else {
+            const QModelIndexList chosen = selection->selectedIndexes();
+            if (!chosen.isEmpty())
+                now = chosen.first().row();
+        }
         if (now == selected)
             return;
         selected = now;
         Raise(EVT_SELECTION_CHANGED);
     }
 
-    void OnWidgetItemChanged(QListWidgetItem* item) {
-        if (programChange)
-            return;
-        QListWidget* list = List();
-        const int row = list ? list->row(item) : -1;
-        if (!IsRow(row))
-            return;
-        const bool now = item->checkState() == Qt::Checked;
-        if (now == items[static_cast<std::size_t>(row)].checked)
+    void OnUserCheck(int row, bool now) {
+        if (!IsRow(row) || now == items[static_cast<std::size_t>(row)].checked)
             return;
         items[static_cast<std::size_t>(row)].checked = now;
+        if (CCheckListModel* shown = Model())
+            shown->NoteChanged(row, row);
         // Toggling a mark makes its row the selected one before the owner hears of it.
         if (selected != row) {
             selected = row;
@@ -124,6 +169,18 @@ public:
             Raise(EVT_SELECTION_CHANGED);
         }
         Raise(EVT_CHECK_CHANGED);
+    }
+
+    // Runs a change of many rows between one reset of the window's list.
+    template <class F> void Reset(F&& change) {
+        CCheckListModel* shown = Model();
+        CGuard guard(*this);
+        if (shown)
+            shown->BeginReset();
+        change();
+        if (shown)
+            shown->EndReset(static_cast<int>(items.size()));
+        ShowSelection();
     }
 
     struct CGuard {
@@ -140,10 +197,49 @@ public:
     };
 
     bool extended = false;
-    std::vector<CItem> items;
+    std::vector<CCheckedListItem> items;
     int selected = -1;
     bool programChange = false;
+    QPointer<CCheckListModel> model;
 };
+
+CCheckListCore* CCheckListModel::Core() const {
+    auto core = m_core.lock();
+    // The core outlives the call: its control holds it while the window is shown.
+    return static_cast<CCheckListCore*>(core.get());
+}
+
+int CCheckListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant CCheckListModel::data(const QModelIndex& index, int role) const {
+    const CCheckListCore* core = Core();
+    if (!core || !index.isValid() || !core->IsRow(index.row()))
+        return {};
+    const CCheckedListItem& item = core->items[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole)
+        return QString::fromStdString(item.text);
+    if (role == Qt::CheckStateRole)
+        return item.checked ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+Qt::ItemFlags CCheckListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+           Qt::ItemNeverHasChildren;
+}
+
+bool CCheckListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    CCheckListCore* core = Core();
+    if (!core || !index.isValid() || role != Qt::CheckStateRole)
+        return false;
+    // Only the view calls this, for a click on a mark or the space bar.
+    core->OnUserCheck(index.row(), static_cast<Qt::CheckState>(value.toInt()) == Qt::Checked);
+    return true;
+}
 
 CCheckListCore& Core(const CWinControl& c) {
     return static_cast<CCheckListCore&>(c.GetCore());
@@ -165,14 +261,29 @@ int CCheckedListBox::AddItem(const std::string& text, int data) {
     int index = -1;
     RunOnUiThread([&] {
         auto& core = Core(*this);
+        index = static_cast<int>(core.items.size());
+        CCheckListModel* shown = core.Model();
+        CCheckListCore::CGuard guard(core);
+        if (shown)
+            shown->BeginAppend(index);
         core.items.push_back({text, data, false});
-        index = static_cast<int>(core.items.size()) - 1;
-        if (QListWidget* list = core.List()) {
-            CCheckListCore::CGuard guard(core);
-            CCheckListCore::AppendWidgetItem(list, core.items.back());
-        }
+        if (shown)
+            shown->EndAppend(static_cast<int>(core.items.size()));
     });
     return index;
+}
+
+void CCheckedListBox::SetItems(std::vector<CCheckedListItem> items) {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        core.Reset([&] {
+            core.items = std::move(items);
+            core.selected = -1;
+        });
+        // A new list starts at its top, as one filled row by row after emptying did.
+        if (QListView* list = core.List())
+            list->scrollToTop();
+    });
 }
 
 bool CCheckedListBox::DeleteItem(int row) {
@@ -181,30 +292,60 @@ bool CCheckedListBox::DeleteItem(int row) {
         auto& core = Core(*this);
         if (!core.IsRow(row))
             return;
-        core.items.erase(core.items.begin() + row);
+        CCheckListModel* shown = core.Model();
+        {
+            CCheckListCore::CGuard guard(core);
+            if (shown)
+                shown->BeginRemove(row);
+            core.items.erase(core.items.begin() + row);
+            if (shown)
+                shown->EndRemove(static_cast<int>(core.items.size()));
+        }
         if (core.selected == row)
             core.selected = -1;
         else if (core.selected > row)
             --core.selected;
-        if (QListWidget* list = core.List()) {
-            CCheckListCore::CGuard guard(core);
-            delete list->takeItem(row);
-        }
         core.ShowSelection();
         done = true;
     });
     return done;
 }
 
+int CCheckedListBox::DeleteCheckedItems() {
+    int removed = 0;
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        int selected = core.selected;
+        if (core.IsRow(selected)) {
+            if (core.items[static_cast<std::size_t>(selected)].checked) {
+                selected = -1;
+            } else {
+                selected -= static_cast<int>(
+                    std::count_if(core.items.begin(), core.items.begin() + selected,
+                                  [](const CCheckedListItem& item) { return item.checked; }));
+            }
+        }
+        const auto checkedCount =
+            std::count_if(core.items.begin(), core.items.end(),
+                          [](const CCheckedListItem& item) { return item.checked; });
+        if (checkedCount == 0)
+            return;
+        removed = static_cast<int>(checkedCount);
+        core.Reset([&] {
+            std::erase_if(core.items, [](const CCheckedListItem& item) { return item.checked; });
+            core.selected = selected;
+        });
+    });
+    return removed;
+}
+
 void CCheckedListBox::Clear() {
     RunOnUiThread([&] {
         auto& core = Core(*this);
-        core.items.clear();
-        core.selected = -1;
-        if (QListWidget* list = core.List()) {
-            CCheckListCore::CGuard guard(core);
-            list->clear();
-        }
+        core.Reset([&] {
+            core.items.clear();
+            core.selected = -1;
+        });
     });
 }
 
@@ -229,13 +370,25 @@ bool CCheckedListBox::SetChecked(int row, bool checked) {
         if (!core.IsRow(row))
             return;
         core.items[static_cast<std::size_t>(row)].checked = checked;
-        if (QListWidget* list = core.List()) {
+        if (CCheckListModel* shown = core.Model()) {
             CCheckListCore::CGuard guard(core);
-            list->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+            shown->NoteChanged(row, row);
         }
         done = true;
     });
     return done;
+}
+
+void CCheckedListBox::SetAllChecked(bool checked) {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        for (CCheckedListItem& item : core.items)
+            item.checked = checked;
+        if (CCheckListModel* shown = core.Model()) {
+            CCheckListCore::CGuard guard(core);
+            shown->NoteChanged(0, static_cast<int>(core.items.size()) - 1);
+        }
+    });
 }
 
 bool CCheckedListBox::IsChecked(int row) const {

@@ -34,11 +34,13 @@ struct CVersionedDatabase::CConnection {
 CVersionedDatabase::CVersionedDatabase() : m_connection(std::make_shared<CConnection>()) {}
 
 int CVersionedDatabase::OpenOrCreate(const std::string& path) {
+    // The connection serves the UI thread alone, so SQLite need not lock it around every call;
+    // a list of a whole table makes several calls per row.
+    const int shared = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     std::error_code error;
     if (std::filesystem::exists(path, error))
-        return Open(path, SQLITE_OPEN_READWRITE) ? DB_OPEN_EXISTING : DB_OPEN_FAILED;
-    return Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ? DB_OPEN_CREATED
-                                                                  : DB_OPEN_FAILED;
+        return Open(path, shared) ? DB_OPEN_EXISTING : DB_OPEN_FAILED;
+    return Open(path, shared | SQLITE_OPEN_CREATE) ? DB_OPEN_CREATED : DB_OPEN_FAILED;
 }
 
 bool CVersionedDatabase::Open(const std::string& path, int flags, const std::string& vfs) {

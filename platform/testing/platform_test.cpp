@@ -30,7 +30,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -409,32 +409,36 @@ void UserSpin(CEditBox& edit, int steps) {
 }
 
 void UserSelectRow(CCheckedListBox& list, int row) {
-    auto* widget = qobject_cast<QListWidget*>(WidgetOf(list));
-    if (!CanUserReach(list) || !widget || row < 0 || row >= widget->count())
+    auto* view = qobject_cast<QListView*>(WidgetOf(list));
+    if (!CanUserReach(list) || !view || row < 0 || row >= view->model()->rowCount())
         return;
-    widget->setCurrentRow(row);
+    view->setCurrentIndex(view->model()->index(row, 0));
 }
 
 void UserToggleRow(CCheckedListBox& list, int row) {
-    auto* widget = qobject_cast<QListWidget*>(WidgetOf(list));
-    if (!CanUserReach(list) || !widget || row < 0 || row >= widget->count())
+    auto* view = qobject_cast<QListView*>(WidgetOf(list));
+    if (!CanUserReach(list) || !view || row < 0 || row >= view->model()->rowCount())
         return;
-    // A click on the mark presses the row (selecting it) and toggles on release.
-    widget->setCurrentRow(row);
-    if (QListWidgetItem* item = widget->item(row))
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    // A click on the mark presses the row (selecting it) and toggles on release, through the
+    // view's own path into the model.
+    const QModelIndex index = view->model()->index(row, 0);
+    view->setCurrentIndex(index);
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    view->model()->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void UserDoubleClickRow(CCheckedListBox& list, int row) {
-    auto* widget = qobject_cast<QListWidget*>(WidgetOf(list));
-    if (!CanUserReach(list) || !widget)
+    auto* view = qobject_cast<QListView*>(WidgetOf(list));
+    if (!CanUserReach(list) || !view)
         return;
-    QPointF at(2, widget->viewport()->height() - 2.0);
-    if (row >= 0 && row < widget->count()) {
-        widget->setCurrentRow(row);
-        at = widget->visualItemRect(widget->item(row)).center();
+    QPointF at(2, view->viewport()->height() - 2.0);
+    if (row >= 0 && row < view->model()->rowCount()) {
+        const QModelIndex index = view->model()->index(row, 0);
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
+        at = view->visualRect(index).center();
     }
-    QWidget* viewport = widget->viewport();
+    QWidget* viewport = view->viewport();
     QMouseEvent event(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &event);

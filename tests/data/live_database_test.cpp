@@ -210,3 +210,61 @@ TEST_F(CLiveDatabaseTest, StatementAliveAtCloseStaysUsableUntilFinalised) {
     ASSERT_EQ(StartLiveDatabase(), DB_OPEN_EXISTING);
     EXPECT_EQ(QueryInt64("SELECT count(*) FROM live_sps"), 1);
 }
+
+struct CTransactionCase {
+    const char* name;
+    std::vector<bool> results; // what each write reports
+    bool kept;
+    int writesRun;
+};
+
+TEST_F(CLiveDatabaseTest, ATransactionKeepsEveryWriteOrNone) {
+    const CTransactionCase cases[] = {
+        {"all succeed", {true, true, true}, true, 3},
+        {"the middle one fails", {true, false, true}, false, 2},
+        {"the last one fails", {true, true, false}, false, 3},
+        {"no writes", {}, true, 0},
+    };
+    for (const CTransactionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunSql("DELETE FROM live_tx;"));
+        int run = 0;
+        const bool kept = RunLiveTransaction([&] {
+            for (const bool result : c.results) {
+                ++run;
+                InsertEmoticon("表情" + std::to_string(run), "{}");
+                if (!result)
+                    return false;
+            }
+            return true;
+        });
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(run, c.writesRun) << "the writes stop at the first failure";
+        EXPECT_EQ(QueryTexts("SELECT count(*) FROM live_tx;"),
+                  std::vector<std::string>{std::to_string(c.kept ? c.writesRun : 0)});
+        EXPECT_TRUE(RunSql("BEGIN;")) << "no transaction is left open";
+        RunSql("ROLLBACK;");
+    }
+}
+
+TEST_F(CLiveDatabaseTest, ATransactionWithoutADatabaseRunsNoWrite) {
+    CloseLiveDatabase();
+    bool ran = false;
+    EXPECT_FALSE(RunLiveTransaction([&] {
+        ran = true;
+        return true;
+    }));
+    EXPECT_FALSE(ran);
+}
+
+// A trigger refusing one statement: the statement fails, and the rows written before it in
+// the same transaction go too.
+TEST_F(CLiveDatabaseTest, ATransactionRollsBackWritesBeforeARefusedOne) {
+    ASSERT_TRUE(InsertEmoticon("甲", "{}"));
+    ASSERT_TRUE(InsertEmoticon("乙", "{}"));
+    ASSERT_TRUE(RunSql("CREATE TRIGGER keep2 BEFORE DELETE ON live_tx WHEN old._id=2 "
+                       "BEGIN SELECT RAISE(ABORT,'kept'); END;"));
+    EXPECT_FALSE(RunLiveTransaction([] { return DeleteEmoticon(1) && DeleteEmoticon(2); }));
+    EXPECT_EQ(QueryTexts("SELECT txName FROM live_tx ORDER BY _id;"),
+              (std::vector<std::string>{"甲", "乙"}));
+}

@@ -140,7 +140,7 @@ TEST_F(CNineGridRoundRecordTest, DayAndNumberFindTheRoundWithinTheDayOnly) {
         CNineGridRoundRecord record;
         record._id = 42;
         record.juname = "原样";
-        EXPECT_EQ(record.LoadByDayAndIndex(date, c.number), c.found);
+        EXPECT_EQ(record.LoadByDayAndIndex(date, c.number, c.number), c.found);
         EXPECT_EQ(record._id, c.id);
         EXPECT_EQ(record.GetName(), c.name);
     }
@@ -200,4 +200,73 @@ TEST_F(CNineGridRoundRecordTest, CopyHasEqualFieldsYetIsNotEqual) {
     EXPECT_EQ(copy.drawMode, -1);
     EXPECT_FALSE(copy.Equals(record));
     EXPECT_TRUE(copy.Equals(copy));
+}
+
+// One day may hold a number twice (the editor proposes the next number, the streamer may type
+// any, and enabling an old round moves it to today with its own). Each listed round must load
+// as itself, and a disabled one never.
+TEST_F(CNineGridRoundRecordTest, RoundsSharingANumberLoadAsTheListShowsThem) {
+    const double date = DateTimeToOleDate(CLocalDateTime{2024, 3, 1, 10, 15, 0, 0, 5});
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, bool>> rounds; // number 1 each; name, enabled
+        std::vector<std::string> listed;                  // what each listed _id loads
+    } cases[] = {
+        {"a disabled one stored first", {{"停用的", false}, {"启用的", true}}, {"启用的"}},
+        {"a disabled one stored last", {{"启用的", true}, {"停用的", false}}, {"启用的"}},
+        {"both enabled", {{"早场", true}, {"晚场", true}}, {"早场", "晚场"}},
+        {"both disabled", {{"甲", false}, {"乙", false}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunSql("DELETE FROM live_ju;"));
+        for (const auto& [name, enabled] : c.rounds) {
+            ASSERT_TRUE(SaveRound(DAY_STAMP, 1, name));
+            if (!enabled) {
+                ASSERT_TRUE(RunSql("UPDATE live_ju SET justate=1 WHERE _id=(SELECT max(_id) "
+                                   "FROM live_ju);"));
+            }
+        }
+        std::vector<std::string> loaded;
+        std::vector<std::int32_t> ids;
+        CSqlStatement statement = SelectRoundIndexesOfDay(DAY_START, DAY_END);
+        while (statement.Step() == SQL_STEP_ROW) {
+            EXPECT_EQ(statement.ColumnInt(0), 1);
+            ids.push_back(statement.ColumnInt(1));
+        }
+        statement.Finalize();
+        for (const std::int32_t id : ids) {
+            CNineGridRoundRecord record;
+            EXPECT_TRUE(record.LoadByDayAndIndex(date, 1, id));
+            EXPECT_EQ(record._id, id);
+            loaded.push_back(record.GetName());
+        }
+        EXPECT_EQ(loaded, c.listed);
+
+        // A disabled round is never loaded, even by its own _id.
+        const std::vector<std::string> disabled =
+            QueryTexts("SELECT _id FROM live_ju WHERE justate=1;");
+        for (const std::string& id : disabled) {
+            CNineGridRoundRecord record;
+            record._id = 77;
+            EXPECT_FALSE(record.LoadByDayAndIndex(date, 1, std::stoi(id)));
+            EXPECT_EQ(record._id, 77);
+        }
+    }
+}
+
+// The list's order does not depend on how SQLite happens to walk the rows: the same number
+// lists its rounds in the order they were stored.
+TEST_F(CNineGridRoundRecordTest, RoundsOfOneNumberListInTheOrderTheyWereStored) {
+    ASSERT_TRUE(SaveRound(DAY_STAMP, 2, "二甲"));
+    ASSERT_TRUE(SaveRound(DAY_STAMP, 1, "一甲"));
+    ASSERT_TRUE(SaveRound(DAY_STAMP, 2, "二乙"));
+    ASSERT_TRUE(SaveRound(DAY_STAMP, 1, "一乙"));
+    ASSERT_TRUE(RunSql("CREATE INDEX by_day ON live_ju(juday DESC, juindex, _id DESC);"));
+    std::vector<std::string> listed;
+    CSqlStatement statement = SelectRoundIndexesOfDay(DAY_START, DAY_END);
+    while (statement.Step() == SQL_STEP_ROW)
+        listed.push_back(std::to_string(statement.ColumnInt(0)) + "/" +
+                         std::to_string(statement.ColumnInt(1)));
+    EXPECT_EQ(listed, (std::vector<std::string>{"1/2", "1/4", "2/1", "2/3"}));
 }

@@ -67,18 +67,19 @@ TEST_F(CStatementTextsTest, EveryTableFunctionRunsItsExactText) {
         {"UPDATE live_subject SET substate=? WHERE _id=?;", [] { UpdateQuizQuestionState(1, 1); }},
         {"DELETE FROM live_subject WHERE _id=?;", [] { DeleteQuizQuestion(1); }},
 
-        {"SELECT juindex From live_ju WHERE juday>=? and juday<=? and justate=? ORDER BY juindex "
-         "ASC;",
+        {"SELECT juindex,_id From live_ju WHERE juday>=? and juday<=? and justate=? ORDER BY "
+         "juindex ASC,_id ASC;",
          [] { StepOnce(SelectRoundIndexesOfDay(1, 2)); }},
         {"SELECT * From live_ju WHERE _id=?;",
          [] {
              CNineGridRoundRecord round;
              round.Load();
          }},
-        {"SELECT _id,jujson From live_ju WHERE juday>=? and juday<=? and juindex=?;",
+        {"SELECT _id,jujson From live_ju WHERE juday>=? and juday<=? and juindex=? and justate=? "
+         "and _id=?;",
          [date] {
              CNineGridRoundRecord round;
-             round.LoadByDayAndIndex(date, 1);
+             round.LoadByDayAndIndex(date, 1, 1);
          }},
         {"SELECT juindex From live_ju WHERE juday>=? and juday<=? ORDER BY juindex desc limit 1;",
          [] { SelectMaxRoundIndex(1, 2); }},

@@ -4,6 +4,7 @@
 #include "platform/win_form.h"
 #include "util/font_text.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,99 @@ TEST_F(CQueryListPanelTest, BulkButtonsHandTheCheckedIdsTopToBottom) {
     ptest::UserClick(m_panel.GetDisableButton());
     EXPECT_TRUE(raised.empty());
     EXPECT_EQ(m_panel.GetCheckedCount(), 1);
+}
+
+struct CRequeryCase {
+    const char* name;
+    std::function<void(CQueryListPanel&)> requery;
+    std::vector<std::string> rows; // the list after the query
+    int pickedRow;                 // ticked and then double-clicked
+    int pickedId;                  // what the bulk event and the open event carry
+};
+
+// After each kind of query the rows, their labels and what a tick or a double click acts on
+// are those of the new list, never the rows shown before at the same places.
+TEST_F(CQueryListPanelTest, MarksLabelsAndTheOpenedRowFollowEachQuery) {
+    AddRow("live_sps", "苹果", STAMP_NOW, 0);        // 1
+    AddRow("live_sps", "香蕉", STAMP_NOW, 1);        // 2
+    AddRow("live_sps", "苹果干", 20230101120000, 0); // 3
+    AddRow("live_sps", "橙子", STAMP_NOW, 0);        // 4
+    const std::vector<CRequeryCase> cases = {
+        {"a keyword",
+         [](CQueryListPanel& panel) { ptest::UserType(panel.GetKeywordBox(), "苹果"); },
+         {"苹果[可播]"},
+         0,
+         1},
+        {"全部 with a keyword",
+         [](CQueryListPanel& panel) {
+             ptest::UserType(panel.GetKeywordBox(), "苹果");
+             ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+         },
+         {"苹果干[可播]", "苹果[可播]"},
+         1,
+         1},
+        {"停用",
+         [](CQueryListPanel& panel) {
+             ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_DISABLED));
+         },
+         {"香蕉[停播]"},
+         0,
+         2},
+        {"a state written under the list",
+         [](CQueryListPanel& panel) {
+             ASSERT_TRUE(RunSql("UPDATE live_sps SET spstate=1 WHERE _id=4;"));
+             ptest::UserClick(panel.GetQueryButton());
+         },
+         {"橙子[停播]", "香蕉[停播]", "苹果[可播]"},
+         2,
+         1},
+        {"a row deleted under the list",
+         [](CQueryListPanel& panel) {
+             ASSERT_TRUE(RunSql("DELETE FROM live_sps WHERE _id=2;"));
+             ptest::UserClick(panel.GetQueryButton());
+         },
+         {"橙子[可播]", "苹果[可播]"},
+         1,
+         1},
+    };
+    std::vector<int> opened;
+    m_panel.Bind(EVT_LIST_OPEN, [&](CObjectBase&, int, int id) {
+        opened.push_back(id);
+        return 0;
+    });
+    CIntArray handed;
+    m_panel.Bind(EVT_LIST_SET_STATE,
+                 [&](CObjectBase&, int, const CIntArray& ids, CCheckedListBox&, int) {
+                     handed = ids;
+                     return 0;
+                 });
+    for (const CRequeryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunSql("UPDATE live_sps SET spstate=0 WHERE _id<>2;"));
+        ASSERT_TRUE(RunSql("INSERT OR IGNORE INTO live_sps(_id,spname,bgpimg,spimgs,way,sptime,"
+                           "spstate) VALUES (2,'香蕉','','{}',0," +
+                           std::to_string(STAMP_NOW) + ",1);"));
+        ptest::UserType(m_panel.GetKeywordBox(), "");
+        ptest::UserClick(m_panel.GetFilterButton(CQueryListPanel::FILTER_TODAY));
+        // Every row of the list before ticked, one opened.
+        ptest::UserClick(m_panel.GetSelectAllBox());
+        ptest::UserDoubleClickRow(m_panel.GetList(), 0);
+
+        c.requery(m_panel);
+        ASSERT_EQ(Rows(), c.rows);
+        for (int row = 0; row < m_panel.GetList().GetCount(); ++row)
+            EXPECT_FALSE(m_panel.GetList().IsChecked(row)) << row;
+
+        opened.clear();
+        handed.clear();
+        ptest::UserToggleRow(m_panel.GetList(), c.pickedRow);
+        ptest::UserClick(m_panel.GetDisableButton());
+        EXPECT_EQ(handed, CIntArray{c.pickedId});
+        ptest::UserDoubleClickRow(m_panel.GetList(), c.pickedRow);
+        EXPECT_EQ(opened, std::vector<int>{c.pickedId});
+        if (m_panel.GetSelectAllBox().IsChecked())
+            ptest::UserClick(m_panel.GetSelectAllBox());
+    }
 }
 
 TEST_F(CQueryListPanelTest, DoubleClickOpensTheSelectedRow) {

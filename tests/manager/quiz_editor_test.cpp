@@ -204,7 +204,7 @@ TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
               (std::vector<std::string>{"甲", "丙"}));
 }
 
-TEST_F(CQuizEditorTest, DeleteAsksThenRemovesTheTickedRowsEvenWhenOneFails) {
+TEST_F(CQuizEditorTest, DeleteAsksThenRemovesTheTickedRowsOnlyWhenEveryOneGoes) {
     for (const char* title : {"甲", "乙", "丙"})
         AddRow("live_subject", title, STAMP_NOW, 0);
     ASSERT_TRUE(RunSql("CREATE TRIGGER keep2 BEFORE DELETE ON live_subject WHEN old._id=2 "
@@ -222,12 +222,18 @@ TEST_F(CQuizEditorTest, DeleteAsksThenRemovesTheTickedRowsEvenWhenOneFails) {
 
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(panel.GetDeleteButton());
+    EXPECT_EQ(QueryTexts("SELECT title FROM live_subject ORDER BY _id;"),
+              (std::vector<std::string>{"甲", "乙", "丙"}))
+        << "丙 went first, and came back when 乙 failed";
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"丙[启用]", "乙[启用]", "甲[启用]"}));
+    EXPECT_TRUE(panel.GetList().IsChecked(0) && panel.GetList().IsChecked(1));
+
+    ASSERT_TRUE(RunSql("DROP TRIGGER keep2;"));
+    ptest::AnswerMessageBox(IDYES);
+    ptest::UserClick(panel.GetDeleteButton());
     EXPECT_EQ(Rows(), std::vector<std::string>{"甲[启用]"});
     EXPECT_EQ(QueryTexts("SELECT title FROM live_subject ORDER BY _id;"),
-              (std::vector<std::string>{"甲", "乙"}));
-    panel.QueryQuestions();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"乙[启用]", "甲[启用]"}))
-        << "the failed one returns at the next query";
+              std::vector<std::string>{"甲"});
 }
 
 TEST_F(CQuizEditorTest, AFailedDeleteNeverRedirectsTheNextSave) {

@@ -343,3 +343,70 @@ TEST_F(CP2NineGridTest, ActionsDuringTheDrawKeepTheirButtonStates) {
     ptest::UserClick(m_panel->GetDrawButton());
     EXPECT_EQ(ButtonStates(), "1001");
 }
+
+// One day may hold a round number twice. The list shows each enabled round once, and picking
+// an item mounts that very round: never a disabled one, never the first of two instead of the
+// second.
+TEST_F(CP2NineGridTest, EachListedRoundMountsItselfWhenNumbersRepeat) {
+    struct CStored {
+        const char* name;
+        int itemCount;
+        bool enabled;
+    };
+    const struct {
+        const char* title;
+        std::vector<CStored> stored; // all with number 1, in the order they were saved
+        std::vector<std::string> listed;
+        std::vector<std::pair<std::string, std::size_t>> mounted; // per listed item
+    } cases[] = {
+        {"a disabled round saved first",
+         {{"停用局", 10, false}, {"启用局", 9, true}},
+         {"指定预设局", "第1局"},
+         {{"启用局", 9}}},
+        {"a disabled round saved last",
+         {{"启用局", 9, true}, {"停用局", 10, false}},
+         {"指定预设局", "第1局"},
+         {{"启用局", 9}}},
+        {"two enabled rounds",
+         {{"早场", 9, true}, {"晚场", 10, true}},
+         {"指定预设局", "第1局", "第1局"},
+         {{"早场", 9}, {"晚场", 10}}},
+    };
+    CreatePanel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        RunSql("DELETE FROM live_ju;");
+        for (const CStored& stored : c.stored) {
+            AddRound(1, stored.itemCount);
+            RunSql(std::string("UPDATE live_ju SET jujson=replace(jujson,'\"局1\"','\"") +
+                   stored.name + "\"'), justate=" + (stored.enabled ? "0" : "1") +
+                   " WHERE _id=(SELECT max(_id) FROM live_ju);");
+        }
+        m_panel->ReloadRounds();
+        ASSERT_EQ(ComboTexts(m_panel->GetRoundCombo()), c.listed);
+        for (std::size_t item = 1; item < c.listed.size(); ++item) {
+            m_events.clear();
+            ptest::UserSelect(m_panel->GetRoundCombo(), static_cast<int>(item));
+            EXPECT_EQ(m_panel->GetNameBox().GetText(), c.mounted[item - 1].first);
+            ptest::UserClick(m_panel->GetMountButton());
+            ASSERT_EQ(m_events.size(), 1u);
+            EXPECT_EQ(m_events[0].name, c.mounted[item - 1].first);
+            EXPECT_EQ(m_events[0].items.size(), c.mounted[item - 1].second);
+        }
+    }
+}
+
+// "下一局" from the first of two rounds with one number goes on to the second.
+TEST_F(CP2NineGridTest, NextRoundStepsToTheSecondRoundOfARepeatedNumber) {
+    AddRound(1, 9);
+    AddRound(1, 10);
+    RunSql("UPDATE live_ju SET jujson=replace(jujson,'\"局1\"','\"晚场\"') WHERE _id=2;");
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(m_panel->GetNextButton());
+    EXPECT_EQ(m_panel->GetRoundCombo().GetSelectedIndex(), 2);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), "晚场");
+    EXPECT_EQ(m_panel->GetRound()._id, 2);
+}

@@ -1,0 +1,250 @@
+// The data manager's product page with 100 000 products in live.db, driven as the streamer
+// drives it: the page opened from its tab, "全部", a keystroke that matches about 40 000 names,
+// the keyword emptied again, and the bulk buttons on 10 000 checked rows. Each step is timed
+// until the UI thread is idle again, so the list's repaint is included.
+//
+// Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./data_manager_bench
+//   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// The "peak_rss_mib" counter is the process's peak resident size so far, read after each step;
+// after "全部", "rss_mib" is the resident size with the 100 000 rows shown and "base_rss_mib" the
+// size before the data manager opened.
+
+#include "data/live_database.h"
+#include "data/product_image_set.h"
+#include "data/product_record.h"
+#include "manager/data_manager_form.h"
+#include "platform/testing/platform_test.h"
+#include "util/date_stamps.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int PRODUCT_COUNT = 100000;
+// Stamped today, so "今天" (the page's filter when it opens) lists them: 10 001 rows, of which
+// the bulk benchmarks check 10 000.
+constexpr int TODAY_COUNT = 10001;
+
+// Resident size now, from /proc.
+double CurrentRssMib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+double PeakRssMib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void FillProducts() {
+    const std::int64_t today = GetTodayStartStamp() + 93000;
+    g_liveDatabase.Execute("BEGIN");
+    for (int i = 1; i <= PRODUCT_COUNT; ++i) {
+        const std::string n = std::to_string(i);
+        const CJsonDocument set =
+            BuildProductImageSet({"/商品/" + n + "/主图.png", "/商品/" + n + "/1.png", "", "", ""});
+        // The newest rows are today's; the rest spread over the earlier days of a year.
+        const std::int64_t stamp =
+            i > PRODUCT_COUNT - TODAY_COUNT ? today : 20230101093000 + (i % 300) * 1000000;
+        InsertProduct("商品名称第" + n + "号", "/背景/" + n + ".png", "39.9", i % 8, set.ToText(),
+                      "今天的直播特价商品，欢迎大家下单。", stamp);
+    }
+    g_liveDatabase.Execute("COMMIT");
+    g_liveDatabase.Execute("UPDATE live_sps SET spstate=1 WHERE _id % 10 = 0");
+    // What the bulk benchmarks restore after each run.
+    g_liveDatabase.Execute("CREATE TABLE saved_sps AS SELECT * FROM live_sps");
+}
+
+struct CDataManagerScene {
+    CDataManagerForm form;
+    // Resident size with the table filled, before the data manager opened.
+    double baseRssMib = 0;
+
+    CDataManagerScene() {
+        const auto home = std::filesystem::temp_directory_path() /
+                          ("plumvane-bench-dm-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        ::setenv("PLUMVANE_HOME", home.c_str(), 1);
+        StartLiveDatabase();
+        FillProducts();
+        baseRssMib = CurrentRssMib();
+        form.Open();
+        ptest::RunUntilIdle();
+    }
+
+    CQueryListPanel& Panel() { return form.GetProductEditor().GetListPanel(); }
+
+    void OpenProductPage() {
+        ptest::UserSelectTab(form.GetTabControl(), CDataManagerForm::PAGE_QUIZ);
+        ptest::UserSelectTab(form.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+        ptest::RunUntilIdle();
+    }
+
+    // Today's 10 001 rows listed, all checked by "全选", then the first one unchecked by hand:
+    // that leaves 10 000 checked rows and the bulk buttons enabled.
+    void CheckTodayRows() {
+        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_TODAY));
+        if (Panel().GetSelectAllBox().IsChecked())
+            ptest::UserClick(Panel().GetSelectAllBox());
+        ptest::UserClick(Panel().GetSelectAllBox());
+        ptest::UserToggleRow(Panel().GetList(), 0);
+        ptest::RunUntilIdle();
+    }
+
+    void RestoreProducts() {
+        g_liveDatabase.Execute("DELETE FROM live_sps");
+        g_liveDatabase.Execute("INSERT INTO live_sps SELECT * FROM saved_sps");
+    }
+};
+
+CDataManagerScene& Scene() {
+    static CDataManagerScene scene;
+    return scene;
+}
+
+void BM_OpenProductPage(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_TODAY));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ptest::UserSelectTab(scene.form.GetTabControl(), CDataManagerForm::PAGE_QUIZ);
+        ptest::RunUntilIdle();
+        state.ResumeTiming();
+        ptest::UserSelectTab(scene.form.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+        ptest::RunUntilIdle();
+    }
+    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["peak_rss_mib"] = PeakRssMib();
+}
+BENCHMARK(BM_OpenProductPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_FilterAll(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    for (auto _ : state) {
+        ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::RunUntilIdle();
+    }
+    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["peak_rss_mib"] = PeakRssMib();
+    state.counters["rss_mib"] = CurrentRssMib();
+    state.counters["base_rss_mib"] = scene.baseRssMib;
+}
+BENCHMARK(BM_FilterAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// "1" is in 40 952 of the names.
+void BM_KeystrokeMatching40k(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ptest::UserType(scene.Panel().GetKeywordBox(), "");
+        ptest::RunUntilIdle();
+        state.ResumeTiming();
+        ptest::UserType(scene.Panel().GetKeywordBox(), "1");
+        ptest::RunUntilIdle();
+    }
+    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["peak_rss_mib"] = PeakRssMib();
+}
+BENCHMARK(BM_KeystrokeMatching40k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_BackToEmptyKeyword(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ptest::UserType(scene.Panel().GetKeywordBox(), "1");
+        ptest::RunUntilIdle();
+        state.ResumeTiming();
+        ptest::UserType(scene.Panel().GetKeywordBox(), "");
+        ptest::RunUntilIdle();
+    }
+    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["peak_rss_mib"] = PeakRssMib();
+}
+BENCHMARK(BM_BackToEmptyKeyword)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// 全部停用 on 10 000 checked rows: the question answered Yes, the states written, the list
+// queried again.
+void BM_DisableChecked10k(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    int checked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.RestoreProducts();
+        scene.CheckTodayRows();
+        checked = 0;
+        for (int row = 0; row < scene.Panel().GetList().GetCount(); ++row)
+            checked += scene.Panel().GetList().IsChecked(row) ? 1 : 0;
+        ptest::AnswerMessageBox(IDYES);
+        state.ResumeTiming();
+        ptest::UserClick(scene.Panel().GetDisableButton());
+        ptest::RunUntilIdle();
+    }
+    state.counters["checked"] = checked;
+    state.counters["peak_rss_mib"] = PeakRssMib();
+    scene.RestoreProducts();
+}
+BENCHMARK(BM_DisableChecked10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DeleteChecked10k(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    int left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.RestoreProducts();
+        scene.CheckTodayRows();
+        ptest::AnswerMessageBox(IDYES);
+        state.ResumeTiming();
+        ptest::UserClick(scene.Panel().GetDeleteButton());
+        ptest::RunUntilIdle();
+        state.PauseTiming();
+        left = scene.Panel().GetList().GetCount();
+        state.ResumeTiming();
+    }
+    state.counters["rows_left"] = left;
+    state.counters["peak_rss_mib"] = PeakRssMib();
+    scene.RestoreProducts();
+}
+BENCHMARK(BM_DeleteChecked10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ptest::InstallSeams();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
