@@ -45,6 +45,8 @@ struct CPlatformHooks {
     // Return true when taken; *result is the operation's result.
     std::function<bool(const std::string& address, bool* result)> openDocument;
     std::function<bool(const std::string& path, bool* result)> runProgram;
+    // True: no request leaves the machine unless a test routed it to a server of its own.
+    bool offline = false;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

@@ -502,6 +502,7 @@ void InstallSeams() {
         return true;
     };
     hooks.noSystemTray = true;
+    hooks.offline = true;
 }
 
 void ResetSeams() {
