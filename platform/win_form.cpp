@@ -26,9 +26,17 @@
 
 namespace {
 
+void ReleaseSizeBounds(QWidget* w) {
+    if (w->minimumSize() != QSize(0, 0))
+        w->setMinimumSize(0, 0);
+    if (w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 // Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
 // maximise request, so the window is first given the screen's free area itself.
 void ShowMaximizedOnScreen(QWidget* w) {
+    ReleaseSizeBounds(w); // a fixed frame still maximises
     if (QScreen* screen = w->screen())
         w->setGeometry(screen->availableGeometry());
     w->showMaximized();
@@ -207,7 +215,12 @@ public:
             // window that was unmapped, so it is written again for every map.
             if (noTaskbarButton && w->isWindow())
                 WriteSkipTaskbarState(w, true);
+            UpdateSizeBounds(w);
             return false;
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            UpdateSizeBounds(w);
+            return CPanelCore::FilterEvent(w, event);
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
@@ -218,6 +231,20 @@ public:
     }
 
     void OnWidgetDestroying(QWidget*) override { RemoveTray(); }
+
+    // A fixed dialog frame has no resize handles: the window manager learns it from equal
+    // minimum and maximum sizes, kept at the window's size in the normal state. The program's
+    // own resizes lift them for a moment (ApplyGeometry); maximising lifts them for as long.
+    void UpdateSizeBounds(QWidget* w) {
+        const bool normal = !(w->windowState() &
+                              (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal) {
+            if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
+                w->setFixedSize(w->size());
+        } else {
+            ReleaseSizeBounds(w);
+        }
+    }
 
     void RaiseFirstActivation() {
         if (!firstActivationPending)
@@ -256,9 +283,11 @@ public:
         const QRect g = w->geometry();
         applyingGeometry = true;
         w->setWindowFlags(f);
+        ReleaseSizeBounds(w);
         w->setGeometry(g);
         if (shown)
             w->show();
+        UpdateSizeBounds(w);
         applyingGeometry = false;
         SyncGeometryFromWidget();
     }
