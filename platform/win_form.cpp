@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "platform/resources_qt.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -176,6 +177,19 @@ private:
     QLabel* m_label = nullptr;
 };
 
+// Without a window manager the newest mapped window is on top and the stand-in's stay-on-top
+// hint means nothing: a maximised form would cover it, and with it the way to the tray menu.
+// So each time a form of the program is shown or activated, the stand-ins are raised again,
+// on the next turn of the loop, after the form's window was mapped.
+void RaiseTrayStandInsLater() {
+    PostToUiThread([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* standIn = dynamic_cast<CTrayStandIn*>(top); standIn && standIn->isVisible())
+                standIn->raise();
+        }
+    });
+}
+
 class CFormCore : public CCoreOf<CFormCore, CPanelCore> {
 public:
     ~CFormCore() override { RemoveTray(); }
@@ -208,6 +222,7 @@ public:
             }
             return false;
         case QEvent::WindowActivate:
+            RaiseTrayStandInsLater();
             RaiseFirstActivation();
             return false;
         case QEvent::Show:
@@ -216,6 +231,7 @@ public:
             if (noTaskbarButton && w->isWindow())
                 WriteSkipTaskbarState(w, true);
             UpdateSizeBounds(w);
+            RaiseTrayStandInsLater();
             return false;
         case QEvent::Resize:
         case QEvent::WindowStateChange:
