@@ -5,6 +5,7 @@
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
 
@@ -29,7 +30,7 @@ protected:
         m_root = pattern;
         fs::create_directories(m_root / "home");
         fs::create_directories(m_root / "config");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
+        ptest::SetProgramFolder((m_root / "home").string());
         setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         m_app.SetConfigPath((m_root / "home" / "config.ini").string());
         ptest::UseFakeMediaBackend();
@@ -42,7 +43,7 @@ protected:
         }
         ptest::RunUntilIdle();
         ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
+        ptest::SetProgramFolder("");
         unsetenv("XDG_CONFIG_HOME");
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
