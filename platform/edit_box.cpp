@@ -76,14 +76,20 @@ public:
         // The box's window moves or hides: the balloon follows it.
         m_window = box->window();
         m_window->installEventFilter(this);
+        box->installEventFilter(this);
     }
     ~CBalloonTip() override {
         StopClock();
         if (m_window)
             m_window->removeEventFilter(this);
+        if (m_box)
+            m_box->removeEventFilter(this);
     }
 
+    // Nothing to point at while the box itself is not on screen.
     void Present(const QString& title, const QString& text) {
+        if (!m_box || !m_box->isVisible())
+            return;
         m_title->setText(title);
         m_title->setVisible(!title.isEmpty());
         m_text->setText(text);
@@ -108,7 +114,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && isVisible()) {
+        if ((watched == m_window || watched == m_box) && isVisible()) {
             switch (event->type()) {
             case QEvent::Move:
             case QEvent::Resize:
