@@ -720,10 +720,8 @@ void CWinForm::ShowTrayBalloon(const std::string& title, const std::string& text
         if (!core.trayPresent)
             return;
         auto& hooks = GetPlatformHooks();
-        if (hooks.balloon) {
+        if (hooks.balloon)
             hooks.balloon(*this, title, text);
-            return;
-        }
         if (core.tray)
             core.tray->showMessage(QString::fromStdString(title), QString::fromStdString(text));
     });
