@@ -3,6 +3,7 @@
 #include "data/product_image_set.h"
 #include "data/product_record.h"
 #include "data/round_document.h"
+#include "platform/files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
                                          ("plumvane_data_bench_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    ::setenv("PLUMVANE_HOME", folder.c_str(), 1);
+    ptest::SetProgramFolder(folder.string());
     StartLiveDatabase();
     FillProducts();
 

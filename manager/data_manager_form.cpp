@@ -106,10 +106,6 @@ int CDataManagerForm::OnDestroying(CObjectBase&, int) {
 int CDataManagerForm::OnResize(CObjectBase&, int) {
     if (!HasWindow())
         return 0;
-    if (GetWindowState() == SHOW_MAXIMIZED) {
-        m_areaWidth = GetWidth();
-        m_areaHeight = GetHeight();
-    }
     if (!m_statusBar.HasWindow() || !m_tabControl.HasWindow())
         return 0;
     const int width = GetClientWidth();
@@ -123,12 +119,12 @@ int CDataManagerForm::OnResize(CObjectBase&, int) {
 int CDataManagerForm::OnMoved(CObjectBase&, int) {
     if (!HasWindow() || m_snapping || GetWindowState() != SHOW_NORMAL)
         return 0;
-    if (m_areaWidth <= 0 || m_areaHeight <= 0)
+    if (GetScreenWidth() <= 0 || GetScreenHeight() <= 0)
         return 0;
     // Moving a restored window keeps snapping it back to its share of the screen.
     m_snapping = true;
-    SetOuterSize(m_areaWidth * PERCENT_RESTORED_SIZE / 100,
-                 m_areaHeight * PERCENT_RESTORED_SIZE / 100);
+    SetOuterSize(GetScreenWidth() * PERCENT_RESTORED_SIZE / 100,
+                 GetScreenHeight() * PERCENT_RESTORED_SIZE / 100);
     m_snapping = false;
     return 0;
 }

@@ -62,9 +62,6 @@ private:
     CProductEditor m_productEditor;
     CTabControl m_tabControl;
     CStatusBar m_statusBar;
-    // Outer size of the maximised window: the work area that the restored size is a share of.
-    int m_areaWidth = 0;
-    int m_areaHeight = 0;
     bool m_snapping = false;
     CEventTarget m_target;
 };

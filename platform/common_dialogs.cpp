@@ -7,6 +7,7 @@
 
 #include <QColorDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -19,7 +20,8 @@ QWidget* OwnerWindow(const CWinControl* owner) {
 }
 
 int RunMessageBox(const CWinControl* owner, const std::string& text, const std::string& caption,
-                  int type) {
+                  int type, CModalRequest* request) {
+    auto& hooks = GetPlatformHooks();
     QMessageBox box(OwnerWindow(owner));
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
@@ -40,10 +42,10 @@ int RunMessageBox(const CWinControl* owner, const std::string& text, const std::
     default:
         break;
     }
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* yes = nullptr;
-    QPushButton* no = nullptr;
+    QPointer<QPushButton> ok;
+    QPointer<QPushButton> cancel;
+    QPointer<QPushButton> yes;
+    QPointer<QPushButton> no;
     switch (type & 0x0F) {
     case MB_YESNO:
         yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
@@ -59,6 +61,25 @@ int RunMessageBox(const CWinControl* owner, const std::string& text, const std::
         ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.setEscapeButton(ok);
         break;
+    }
+    if (request && hooks.modal) {
+        // The box is answered from inside its own loop, the way its user clicks a button.
+        QPointer<QMessageBox> alive = &box;
+        request->respond = [alive, ok, cancel, yes, no](const CModalAnswer& answer) {
+            if (!alive || !alive->isVisible())
+                return;
+            QPushButton* button = answer.button == IDYES  ? yes.data()
+                                  : answer.button == IDNO ? no.data()
+                                  : answer.button == IDOK ? ok.data()
+                                                          : cancel.data();
+            if (!button)
+                button = qobject_cast<QPushButton*>(alive->escapeButton());
+            if (button)
+                button->click();
+        };
+        request->isOpen = [alive] { return alive && alive->isVisible(); };
+        CModalAnswer unused;
+        hooks.modal(*request, unused);
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
@@ -79,20 +100,12 @@ int ShowMessageBox(const CWinControl* owner, const std::string& text, const std:
                    int type) {
     int result = IDCANCEL;
     RunOnUiThread([&] {
-        auto& hooks = GetPlatformHooks();
-        if (hooks.modal) {
-            CModalRequest request;
-            request.kind = CModalKind::MESSAGE_BOX;
-            request.text = text;
-            request.caption = caption;
-            request.type = type;
-            CModalAnswer answer;
-            if (hooks.modal(request, answer)) {
-                result = answer.button;
-                return;
-            }
-        }
-        result = RunMessageBox(owner, text, caption, type);
+        CModalRequest request;
+        request.kind = CModalKind::MESSAGE_BOX;
+        request.text = text;
+        request.caption = caption;
+        request.type = type;
+        result = RunMessageBox(owner, text, caption, type, &request);
     });
     return result;
 }

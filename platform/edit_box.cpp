@@ -3,14 +3,18 @@
 #include "platform/control_core.h"
 #include "platform/message_loop.h"
 #include "platform/platform_hooks.h"
+#include "platform/timer.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextCursor>
 #include <QToolButton>
-#include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <atomic>
@@ -40,6 +44,122 @@ bool ReadLeadingNumber(const QString& text, long long& number) {
     return ok;
 }
 
+constexpr int TIME_BALLOON_SHOWN_MS = 10000;
+constexpr int SIZE_BALLOON_INDENT = 16;
+
+// A balloon tip beside its edit box. Unlike a tool tip it ignores focus changes, activation and
+// clicks elsewhere (the program moves the focus to the box right after showing it): only its
+// time running out, typing in the box, a new balloon or the box's window going away end it.
+class CBalloonTip : public QFrame {
+public:
+    explicit CBalloonTip(QWidget* box)
+        : QFrame(box, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          m_box(box) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::Box);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setForegroundRole(QPalette::ToolTipText);
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 6, 8, 6);
+        layout->setSpacing(4);
+        m_title = new QLabel(this);
+        m_text = new QLabel(this);
+        m_title->setTextFormat(Qt::PlainText);
+        m_text->setTextFormat(Qt::PlainText);
+        QFont bold = m_title->font();
+        bold.setBold(true);
+        m_title->setFont(bold);
+        layout->addWidget(m_title);
+        layout->addWidget(m_text);
+        // The box's window moves or hides: the balloon follows it.
+        m_window = box->window();
+        m_window->installEventFilter(this);
+        box->installEventFilter(this);
+    }
+    ~CBalloonTip() override {
+        StopClock();
+        if (m_window)
+            m_window->removeEventFilter(this);
+        if (m_box)
+            m_box->removeEventFilter(this);
+    }
+
+    // Nothing to point at while the box itself is not on screen.
+    void Present(const QString& title, const QString& text) {
+        if (!m_box || !m_box->isVisible())
+            return;
+        m_title->setText(title);
+        m_title->setVisible(!title.isEmpty());
+        m_text->setText(text);
+        adjustSize();
+        Place();
+        show();
+        StopClock();
+        QPointer<CBalloonTip> self(this);
+        m_clock = CTimerQueue::AddTimer(TIME_BALLOON_SHOWN_MS, false, [self] {
+            if (self) {
+                self->m_clock = 0;
+                self->Dismiss();
+            }
+        });
+    }
+    void Dismiss() {
+        StopClock();
+        hide();
+    }
+    QString GetTitle() const { return m_title->text(); }
+    QString GetText() const { return m_text->text(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((watched == m_window || watched == m_box) && isVisible()) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+                Place();
+                break;
+            case QEvent::Hide:
+                Dismiss();
+                break;
+            default:
+                break;
+            }
+        }
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
+    // Below the box, slightly indented; above it where the screen ends below.
+    void Place() {
+        QWidget* box = m_box.data();
+        if (!box)
+            return;
+        const int indent = std::min(SIZE_BALLOON_INDENT, box->width() / 2);
+        QPoint at = box->mapToGlobal(QPoint(indent, box->height()));
+        if (QScreen* screen = box->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (at.y() + height() > area.bottom() + 1)
+                at.setY(box->mapToGlobal(QPoint(0, 0)).y() - height());
+            at.setX(
+                std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+        }
+        move(at);
+    }
+    void StopClock() {
+        if (m_clock)
+            CTimerQueue::RemoveTimer(m_clock);
+        m_clock = 0;
+    }
+
+    QPointer<QWidget> m_box;
+    QPointer<QWidget> m_window;
+    QLabel* m_title = nullptr;
+    QLabel* m_text = nullptr;
+    CTimerQueue::CTimerId m_clock = 0;
+};
+
 class CEditCore : public CCoreOf<CEditCore> {
 public:
     QWidget* CreateWidget(QWidget* parent) override {
@@ -61,6 +181,10 @@ public:
             if (auto core = weak.lock())
                 static_cast<CEditCore&>(*core).OnChanged(now);
         });
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [weak] {
+            if (auto core = weak.lock())
+                static_cast<CEditCore&>(*core).DismissBalloon();
+        });
         if (hasSpin)
             AddSpinArrows(edit);
         return edit;
@@ -73,6 +197,7 @@ public:
         }
         if (event->type() != QEvent::KeyPress)
             return false;
+        DismissBalloon(); // the user types in the box
         auto* key = static_cast<QKeyEvent*>(event);
         if (hasSpin && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
             Spin(key->key() == Qt::Key_Up ? 1 : -1);
@@ -179,8 +304,30 @@ public:
             std::lock_guard guard(lock);
             text = now.toStdString();
         }
-        if (!programSet)
+        if (!programSet) {
+            DismissBalloon();
             Raise(EVT_TEXT_CHANGED);
+        }
+    }
+
+    void ShowBalloon(const std::string& title, const std::string& message) {
+        QWidget* w = widget.data();
+        if (!w)
+            return;
+        if (!balloon)
+            balloon = new CBalloonTip(w);
+        balloon->Present(QString::fromStdString(title), QString::fromStdString(message));
+    }
+    void DismissBalloon() {
+        if (balloon)
+            balloon->Dismiss();
+    }
+    void OnWidgetDestroying(QWidget*) override {
+        if (balloon) {
+            balloon->Dismiss();
+            balloon->deleteLater();
+        }
+        balloon = nullptr;
     }
 
     bool multiLine = false;
@@ -192,6 +339,7 @@ public:
     int spinMin = 0;
     int spinMax = 100;
     int spinPosition = 0;
+    QPointer<CBalloonTip> balloon;
 };
 
 CEditCore& Core(const CWinControl& c) {
@@ -285,17 +433,9 @@ void CEditBox::MoveCaretToEnd() {
 void CEditBox::ShowBalloonTip(const std::string& title, const std::string& text) {
     RunOnUiThread([&] {
         auto& hooks = GetPlatformHooks();
-        if (hooks.balloon) {
+        if (hooks.balloon)
             hooks.balloon(*this, title, text);
-            return;
-        }
-        QWidget* w = GetCore().widget.data();
-        if (!w)
-            return;
-        const QString shown = QStringLiteral("<b>%1</b><br>%2")
-                                  .arg(QString::fromStdString(title).toHtmlEscaped(),
-                                       QString::fromStdString(text).toHtmlEscaped());
-        QToolTip::showText(w->mapToGlobal(QPoint(w->width() / 2, w->height())), shown, w);
+        Core(*this).ShowBalloon(title, text);
     });
 }
 
@@ -303,6 +443,22 @@ namespace ptest {
 
 int GetEditBeepCount() {
     return g_editBeeps;
+}
+
+CBalloonView GetBalloonView(const CEditBox& edit) {
+    CBalloonView view;
+    const CBalloonTip* balloon = Core(edit).balloon.data();
+    if (!balloon || !balloon->isVisible())
+        return view;
+    view.shown = true;
+    view.title = balloon->GetTitle().toStdString();
+    view.text = balloon->GetText().toStdString();
+    const QRect outer = balloon->frameGeometry();
+    view.left = outer.x();
+    view.top = outer.y();
+    view.width = outer.width();
+    view.height = outer.height();
+    return view;
 }
 
 } // namespace ptest

@@ -1,18 +1,26 @@
 #include "platform/file_dialog_base.h"
 
+#include "platform/common_dialogs.h"
 #include "platform/control_core.h"
 #include "platform/font_qt.h"
 #include "platform/message_loop.h"
 #include "platform/platform_hooks.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 
 namespace {
 
-// "desc|a;b|desc|c|" -> "desc (a b);;desc (c)".
+// "desc|a;b|desc|c|" -> "desc (a b);;desc (c)". The dialog hides the pattern part it matches
+// with, so each entry reads exactly as its description ("GIF文件(*.gif)" stays that, not
+// "GIF文件(*.gif) (*.gif)").
 QString ToQtFilter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList entries;
@@ -33,9 +41,36 @@ QWidget* OwnerWindow(const CWinControl* owner) {
     return w ? w->window() : nullptr;
 }
 
-bool RunOpenFile(CFileDialogBase& d, QWidget* parent) {
-    QFileDialog dialog(parent);
+// The open-file dialog with the path-must-exist rule: a typed name in a folder that does not
+// exist is refused with a warning and the dialog stays open; a missing file in an existing
+// folder comes back as typed.
+class COpenFileDialog : public QFileDialog {
+public:
+    COpenFileDialog(QWidget* parent, bool pathMustExist)
+        : QFileDialog(parent), m_pathMustExist(pathMustExist) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (m_pathMustExist && !files.isEmpty()) {
+            const QFileInfo chosen(files.front());
+            if (!chosen.isDir() && !QFileInfo(chosen.absolutePath()).isDir()) {
+                const std::string text =
+                    chosen.absolutePath().toStdString() + "\n路径不存在。\n请检查路径是否正确。";
+                ShowMessageBox(nullptr, text, windowTitle().toStdString(), MB_OK | MB_ICONWARNING);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_pathMustExist = false;
+};
+
+bool RunOpenFile(CFileDialogBase& d, QWidget* parent, CModalRequest* request) {
+    COpenFileDialog dialog(parent, d.pathMustExist);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Only the folder must exist: a typed name of a missing file comes back as typed.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -46,6 +81,31 @@ bool RunOpenFile(CFileDialogBase& d, QWidget* parent) {
     const QString filter = ToQtFilter(d.filter);
     if (!filter.isEmpty())
         dialog.setNameFilter(filter);
+    auto& hooks = GetPlatformHooks();
+    if (request && hooks.modal) {
+        // Answered from inside the dialog's loop: the name typed into its name box, then Open
+        // (or Cancel), as its user would.
+        QPointer<QFileDialog> alive = &dialog;
+        request->respond = [alive](const CModalAnswer& answer) {
+            if (!alive || !alive->isVisible())
+                return;
+            if (!answer.confirmed) {
+                alive->reject();
+                return;
+            }
+            if (auto* name = alive->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(answer.path));
+            else
+                alive->selectFile(QString::fromStdString(answer.path));
+            auto* buttons = alive->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            if (open && open->isEnabled())
+                open->click();
+        };
+        request->isOpen = [alive] { return alive && alive->isVisible(); };
+        CModalAnswer unused;
+        hooks.modal(*request, unused);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     d.path = dialog.selectedFiles().front().toStdString();
@@ -93,25 +153,26 @@ bool CFileDialogBase::Show(const CWinControl* owner) {
     bool confirmed = false;
     RunOnUiThread([&] {
         auto& hooks = GetPlatformHooks();
-        if (hooks.modal) {
-            CModalRequest request;
-            request.kind = kind == KIND_FONT ? CModalKind::FONT : CModalKind::OPEN_FILE;
-            request.caption = title;
-            request.filter = filter;
-            request.initialFolder = initialFolder;
-            request.presetFont = font;
+        CModalRequest request;
+        request.kind = kind == KIND_FONT ? CModalKind::FONT : CModalKind::OPEN_FILE;
+        request.caption = title;
+        request.filter = filter;
+        request.initialFolder = initialFolder;
+        request.presetFont = font;
+        // Under test the font dialog is answered in its place: the faces tests choose need not
+        // be installed here.
+        if (hooks.modal && kind == KIND_FONT) {
             CModalAnswer answer;
             if (hooks.modal(request, answer)) {
                 confirmed = answer.confirmed;
-                if (confirmed && kind == KIND_FONT)
+                if (confirmed)
                     font = answer.font;
-                else if (confirmed)
-                    path = answer.path;
                 return;
             }
         }
         QWidget* parent = OwnerWindow(owner);
-        confirmed = kind == KIND_FONT ? RunFont(*this, parent) : RunOpenFile(*this, parent);
+        confirmed =
+            kind == KIND_FONT ? RunFont(*this, parent) : RunOpenFile(*this, parent, &request);
     });
     return confirmed;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,12 +48,24 @@ std::string ReadHomeFolder() {
     return entry && entry->pw_dir ? std::string(entry->pw_dir) : std::string();
 }
 
+std::mutex& ProgramFolderLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& ProgramFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
 } // namespace
 
 std::string GetExecutableFolder() {
-    const std::string home = ReadEnvironment("PLUMVANE_HOME");
-    if (!home.empty())
-        return WithTrailingSlash(home);
+    {
+        std::lock_guard guard(ProgramFolderLock());
+        if (!ProgramFolderOverride().empty())
+            return WithTrailingSlash(ProgramFolderOverride());
+    }
     const std::string path = ReadExecutablePath();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -144,3 +157,12 @@ void CMappedFile::Close() {
         m_fd = -1;
     }
 }
+
+namespace ptest {
+
+void SetProgramFolder(const std::string& folder) {
+    std::lock_guard guard(ProgramFolderLock());
+    ProgramFolderOverride() = folder;
+}
+
+} // namespace ptest

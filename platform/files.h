@@ -7,9 +7,8 @@
 // File-system services of the platform. Paths are UTF-8 with "/" separators; folders returned
 // here always end with "/" when they are not empty.
 
-// Folder of the running executable. The environment variable PLUMVANE_HOME, when set and not
-// empty, replaces it: tests use it, and so do installs where the binary's folder is not writable
-// (config.ini and src/data/live.db live in the program folder). Empty when it cannot be found.
+// Folder of the running executable (config.ini and src/data/live.db live there). Empty when it
+// cannot be found.
 std::string GetExecutableFolder();
 
 // The per-user application-data folder: $XDG_CONFIG_HOME when it is an absolute path, otherwise
@@ -50,3 +49,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+namespace ptest {
+// Tests only (the program never calls it): GetExecutableFolder answers this folder instead of
+// the test executable's; the empty text ends it.
+void SetProgramFolder(const std::string& folder);
+} // namespace ptest

@@ -96,7 +96,7 @@ void* CHttpClient::OpenHandle(const std::string& url, CTransfer& transfer) const
         // real network (a room test that lets the update timer fire must stay offline).
         auto& route = Route();
         std::lock_guard guard(route.lock);
-        if (GetPlatformHooks().runProgram && route.connectTo.empty())
+        if (GetPlatformHooks().offline && route.connectTo.empty())
             return nullptr;
     }
     CURL* curl = curl_easy_init();

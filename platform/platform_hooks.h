@@ -15,6 +15,8 @@
 
 enum class CModalKind { MESSAGE_BOX, OPEN_FILE, FONT, COLOR };
 
+struct CModalAnswer;
+
 struct CModalRequest {
     CModalKind kind = CModalKind::MESSAGE_BOX;
     std::string text;    // message box text
@@ -24,6 +26,11 @@ struct CModalRequest {
     std::string initialFolder;
     CFileDialogBase::CFontPart presetFont;
     std::uint32_t presetColor = 0;
+    // Set where the box or dialog is on screen with its loop about to run: answers it as its
+    // user would (a button, a typed file name) and does nothing once it is closed. isOpen tells
+    // whether it is still open after an answer (a refused file name keeps it open).
+    std::function<void(const CModalAnswer&)> respond;
+    std::function<bool()> isOpen;
 };
 
 struct CModalAnswer {
@@ -35,7 +42,9 @@ struct CModalAnswer {
 };
 
 struct CPlatformHooks {
-    // Returns true when it answered the modal request.
+    // Sees every modal before it runs. Where the request can be answered on screen (respond),
+    // the box or dialog then runs its own loop and the hook answers from inside it, returning
+    // false; otherwise it returns true with the answer in place of the dialog.
     std::function<bool(const CModalRequest&, CModalAnswer&)> modal;
     // Returns true when it took the menu instead of showing it.
     std::function<bool(const CWinControl& owner, const std::vector<CMenuItem>& items)> menu;
@@ -45,6 +54,8 @@ struct CPlatformHooks {
     // Return true when taken; *result is the operation's result.
     std::function<bool(const std::string& address, bool* result)> openDocument;
     std::function<bool(const std::string& path, bool* result)> runProgram;
+    // True: no request leaves the machine unless a test routed it to a server of its own.
+    bool offline = false;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

@@ -40,6 +40,25 @@ double ReadScreenDpiScale() {
     return std::max(1.0, dpi / DPI_STANDARD);
 }
 
+namespace {
+
+QSize ReadScreenSize() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return {};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+} // namespace
+
+int GetScreenWidth() {
+    return ReadScreenSize().width();
+}
+
+int GetScreenHeight() {
+    return ReadScreenSize().height();
+}
+
 namespace ptest {
 void SetScreenDpiY(int dpi) {
     s_dpiOverride.store(dpi > 0 ? dpi : 0);

@@ -14,6 +14,10 @@ int GetScreenDpiY();
 // max(1, logical DPI of the primary screen / 96): the value the entry stores in g_dpiScale.
 double ReadScreenDpiScale();
 
+// Size of the primary screen in pixels (the whole screen, panels included); 0 without a screen.
+int GetScreenWidth();
+int GetScreenHeight();
+
 namespace ptest {
 // Makes GetScreenDpiY report `dpi` (0 returns to the real screen), so font sizes at other DPIs
 // can be checked on the 96-DPI offscreen screen.

@@ -132,7 +132,6 @@ void RunDueTimers(std::int64_t now) {
         }
         if (pick == q.entries.end())
             break;
-        const CTimerQueue::CTimerId id = pick->first;
         std::function<void()> fn = pick->second.fn;
         if (pick->second.repeat) {
             pick->second.due += pick->second.period;
@@ -142,8 +141,10 @@ void RunDueTimers(std::int64_t now) {
         } else {
             q.entries.erase(pick);
         }
+        // A tick may wait in a nested loop (PumpMessagesFor, a modal box): the wake is armed
+        // before it runs, so every other timer keeps ticking during that wait.
+        ArmWake();
         fn();
-        (void)id;
     }
     ArmWake();
 }

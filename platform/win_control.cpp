@@ -239,7 +239,15 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
         const QMargins m = FrameMargins(made);
         cw = std::max(w - m.left() - m.right(), 0);
         ch = std::max(h - m.top() - m.bottom(), 0);
+        // A window the user may not resize (equal bounds) is still sized by the program.
+        const bool fixed = made->minimumSize() == made->maximumSize();
+        if (fixed) {
+            made->setMinimumSize(0, 0);
+            made->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
         made->resize(cw, ch);
+        if (fixed)
+            made->setFixedSize(made->size());
         made->move(l, t);
     } else {
         made->setGeometry(l, t, w, h);

@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "platform/resources_qt.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,9 +27,17 @@
 
 namespace {
 
+void ReleaseSizeBounds(QWidget* w) {
+    if (w->minimumSize() != QSize(0, 0))
+        w->setMinimumSize(0, 0);
+    if (w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 // Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
 // maximise request, so the window is first given the screen's free area itself.
 void ShowMaximizedOnScreen(QWidget* w) {
+    ReleaseSizeBounds(w); // a fixed frame still maximises
     if (QScreen* screen = w->screen())
         w->setGeometry(screen->availableGeometry());
     w->showMaximized();
@@ -168,6 +177,19 @@ private:
     QLabel* m_label = nullptr;
 };
 
+// Without a window manager the newest mapped window is on top and the stand-in's stay-on-top
+// hint means nothing: a maximised form would cover it, and with it the way to the tray menu.
+// So each time a form of the program is shown or activated, the stand-ins are raised again,
+// on the next turn of the loop, after the form's window was mapped.
+void RaiseTrayStandInsLater() {
+    PostToUiThread([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* standIn = dynamic_cast<CTrayStandIn*>(top); standIn && standIn->isVisible())
+                standIn->raise();
+        }
+    });
+}
+
 class CFormCore : public CCoreOf<CFormCore, CPanelCore> {
 public:
     ~CFormCore() override { RemoveTray(); }
@@ -200,6 +222,7 @@ public:
             }
             return false;
         case QEvent::WindowActivate:
+            RaiseTrayStandInsLater();
             RaiseFirstActivation();
             return false;
         case QEvent::Show:
@@ -207,7 +230,13 @@ public:
             // window that was unmapped, so it is written again for every map.
             if (noTaskbarButton && w->isWindow())
                 WriteSkipTaskbarState(w, true);
+            UpdateSizeBounds(w);
+            RaiseTrayStandInsLater();
             return false;
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            UpdateSizeBounds(w);
+            return CPanelCore::FilterEvent(w, event);
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
@@ -218,6 +247,20 @@ public:
     }
 
     void OnWidgetDestroying(QWidget*) override { RemoveTray(); }
+
+    // A fixed dialog frame has no resize handles: the window manager learns it from equal
+    // minimum and maximum sizes, kept at the window's size in the normal state. The program's
+    // own resizes lift them for a moment (ApplyGeometry); maximising lifts them for as long.
+    void UpdateSizeBounds(QWidget* w) {
+        const bool normal = !(w->windowState() &
+                              (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal) {
+            if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
+                w->setFixedSize(w->size());
+        } else {
+            ReleaseSizeBounds(w);
+        }
+    }
 
     void RaiseFirstActivation() {
         if (!firstActivationPending)
@@ -256,9 +299,11 @@ public:
         const QRect g = w->geometry();
         applyingGeometry = true;
         w->setWindowFlags(f);
+        ReleaseSizeBounds(w);
         w->setGeometry(g);
         if (shown)
             w->show();
+        UpdateSizeBounds(w);
         applyingGeometry = false;
         SyncGeometryFromWidget();
     }
@@ -380,10 +425,11 @@ CManualDrag& ManualDrag() {
 bool HandleBodyDrag(QWidget* widget, QEvent* event) {
     if (!widget)
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
     auto& drag = ManualDrag();
+    // Only the mouse cases may treat the event as a mouse event: callers pass every event.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
         QWidget* top = widget->window();
@@ -397,6 +443,7 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
         return true;
     }
     case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* top = drag.window.data();
         if (!top || top != widget->window() || !(mouse->buttons() & Qt::LeftButton))
             return false;
@@ -405,11 +452,13 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
             core->SyncGeometryFromWidget();
         return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !drag.window)
             return false;
         drag.window = nullptr;
         return true;
+    }
     default:
         return false;
     }
@@ -674,10 +723,8 @@ void CWinForm::ShowTrayBalloon(const std::string& title, const std::string& text
         if (!core.trayPresent)
             return;
         auto& hooks = GetPlatformHooks();
-        if (hooks.balloon) {
+        if (hooks.balloon)
             hooks.balloon(*this, title, text);
-            return;
-        }
         if (core.tray)
             core.tray->showMessage(QString::fromStdString(title), QString::fromStdString(text));
     });

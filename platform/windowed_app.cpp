@@ -5,6 +5,9 @@
 #include "platform/message_loop_internal.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 #include <new>
@@ -21,6 +24,21 @@ void ShowExceptionBox(const std::string& text) {
 }
 
 } // namespace
+
+bool InstallChineseQtTexts() {
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 int RunApplication(const std::function<CWindowedApp*()>& makeApp) {
     g_dpiScale = ReadScreenDpiScale();
@@ -64,6 +82,7 @@ int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& ma
         QApplication qtApp(argc, argv);
         // The program ends when its main window is destroyed, not when a form closes.
         QApplication::setQuitOnLastWindowClosed(false);
+        InstallChineseQtTexts();
         return RunApplication(makeApp);
     } catch (const std::bad_alloc&) {
         return EXIT_CODE_FAILURE;

@@ -104,6 +104,24 @@ const char* KindName(CModalCallKind kind) {
     }
 }
 
+// The box or dialog on screen gets the answer from inside its own loop, on the loop's first
+// turn. Where the answer leaves it open (a refused file name), its user gives up with the
+// dismissing answer, so a test never hangs in it.
+bool RespondOnScreen(const CModalRequest& request, const CModalAnswer& answer) {
+    if (!request.respond)
+        return true; // answered in place of the dialog
+    CModalAnswer dismiss;
+    dismiss.button = (request.type & 0x0F) == MB_YESNO ? IDNO
+                     : (request.type & 0x0F) == MB_OK  ? IDOK
+                                                       : IDCANCEL;
+    PostToUiThread([respond = request.respond, isOpen = request.isOpen, answer, dismiss] {
+        respond(answer);
+        if (isOpen && isOpen())
+            respond(dismiss);
+    });
+    return false;
+}
+
 bool AnswerModal(const CModalRequest& request, CModalAnswer& answer) {
     auto& s = Seams();
     CModalCall call;
@@ -128,7 +146,7 @@ bool AnswerModal(const CModalRequest& request, CModalAnswer& answer) {
         answer.button = (request.type & 0x0F) == MB_YESNO ? IDNO
                         : (request.type & 0x0F) == MB_OK  ? IDOK
                                                           : IDCANCEL;
-        return true;
+        return RespondOnScreen(request, answer);
     }
     s.calls.push_back(call);
     const CScripted scripted = s.answers.front();
@@ -138,7 +156,7 @@ bool AnswerModal(const CModalRequest& request, CModalAnswer& answer) {
     answer.path = scripted.path;
     answer.font = scripted.font;
     answer.color = scripted.color;
-    return true;
+    return RespondOnScreen(request, answer);
 }
 
 void Push(CScripted scripted) {
@@ -508,6 +526,7 @@ void InstallSeams() {
         return true;
     };
     hooks.noSystemTray = true;
+    hooks.offline = true;
 }
 
 CGrabbedPixels GrabControl(const CWinControl& control) {

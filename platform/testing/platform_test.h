@@ -26,6 +26,9 @@ namespace ptest {
 
 // --- Modal boxes and dialogs -------------------------------------------------------------------
 // One FIFO of scripted answers for every modal: each shown box or dialog takes the next answer.
+// Message boxes and open-file dialogs are really shown and run their own loop; the answer is
+// given from inside it as a user gives it (a button, a name typed into the dialog and Open), so
+// the dialog's own rules apply. Font and colour choices are answered in place of the dialog.
 // A modal with no answer queued, or whose next answer is of another kind, returns Cancel/No and
 // fails the test. Answers left over at the end of a test fail it too.
 void AnswerMessageBox(int button); // IDOK, IDYES, IDNO, IDCANCEL

@@ -1,4 +1,5 @@
 #include "platform/testing/platform_test.h"
+#include "platform/windowed_app.h"
 
 #include <QApplication>
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     qputenv("LC_ALL", "C.UTF-8");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // As the entry does: the standard dialogs speak Chinese.
+    InstallChineseQtTexts();
     ::testing::InitGoogleTest(&argc, argv);
     ptest::InstallSeams();
     ::testing::UnitTest::GetInstance()->listeners().Append(new CSeamListener);

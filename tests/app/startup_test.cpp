@@ -2,6 +2,7 @@
 #include "app/instance_lock.h"
 #include "liveroom/tray_menu.h"
 #include "platform/animation_canvas.h"
+#include "platform/files.h"
 #include "platform/message_loop.h"
 #include "platform/testing/platform_test.h"
 #include "platform/windowed_app.h"
@@ -41,7 +42,7 @@ protected:
         m_root = pattern;
         fs::create_directories(Home());
         fs::create_directories(Config());
-        setenv("PLUMVANE_HOME", Home().c_str(), 1);
+        ptest::SetProgramFolder(Home().string());
         setenv("XDG_CONFIG_HOME", Config().c_str(), 1);
     }
 
@@ -51,7 +52,7 @@ protected:
             waitpid(pid, nullptr, 0);
         }
         g_instanceLock.Close();
-        unsetenv("PLUMVANE_HOME");
+        ptest::SetProgramFolder("");
         unsetenv("XDG_CONFIG_HOME");
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
@@ -84,20 +85,27 @@ protected:
             .string();
     }
 
+    // The program runs from a copy in the test's own program folder, as an installed one runs
+    // from its folder: its settings and database go beside it.
     pid_t StartProgram() {
-        const std::string program = ProgramPath();
-        std::vector<std::string> env = {
-            "QT_QPA_PLATFORM=offscreen", "TZ=Asia/Shanghai", "PLUMVANE_HOME=" + Home().string(),
-            "XDG_CONFIG_HOME=" + Config().string(), "HOME=" + m_root.string()};
+        const fs::path program = Home() / "plumvane";
+        std::error_code error;
+        if (!fs::exists(program) &&
+            !fs::copy_file(ProgramPath(), program, fs::copy_options::skip_existing, error)) {
+            return -1;
+        }
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TZ=Asia/Shanghai",
+                                        "XDG_CONFIG_HOME=" + Config().string(),
+                                        "HOME=" + m_root.string()};
         std::vector<char*> envp;
         for (std::string& entry : env) {
             envp.push_back(entry.data());
         }
         envp.push_back(nullptr);
-        std::string arg0 = program;
+        std::string arg0 = program.string();
         char* argv[] = {arg0.data(), nullptr};
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        if (posix_spawn(&pid, arg0.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
             return -1;
         }
         m_started.push_back(pid);

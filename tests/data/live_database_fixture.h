@@ -2,6 +2,7 @@
 
 #include "data/live_database.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
                    ("plumvane_data_" + std::to_string(::getpid()) + "_" + info->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
-        ::setenv("PLUMVANE_HOME", m_folder.c_str(), 1);
+        ptest::SetProgramFolder(m_folder.string());
         ptest::EnableVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});
         if (OpenOnSetUp()) {
             ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
@@ -35,7 +36,7 @@ protected:
     void TearDown() override {
         CloseLiveDatabase();
         ptest::DisableVirtualTime();
-        ::unsetenv("PLUMVANE_HOME");
+        ptest::SetProgramFolder("");
         std::error_code error;
         std::filesystem::remove_all(m_folder, error);
     }

@@ -5,8 +5,12 @@
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
+#include "tests/update/update_fixture.h"
+#include "update/new_version_form.h"
+#include "util/md5.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +33,7 @@ protected:
         m_root = pattern;
         fs::create_directories(m_root / "home");
         fs::create_directories(m_root / "config");
-        setenv("PLUMVANE_HOME", (m_root / "home").c_str(), 1);
+        ptest::SetProgramFolder((m_root / "home").string());
         setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         m_app.SetConfigPath((m_root / "home" / "config.ini").string());
         ptest::UseFakeMediaBackend();
@@ -42,7 +46,7 @@ protected:
         }
         ptest::RunUntilIdle();
         ptest::DisableVirtualTime();
-        unsetenv("PLUMVANE_HOME");
+        ptest::SetProgramFolder("");
         unsetenv("XDG_CONFIG_HOME");
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
@@ -274,9 +278,8 @@ TEST_F(LiveRoomTest, UpdateCheckIsArmedOnlyWhenNotOfferedToday) {
         OpenRoom();
         EXPECT_EQ(m_room.GetUpdateCheckTimer().IsRunning(), c.armed);
         if (c.armed) {
-            EXPECT_EQ(m_room.GetUpdateCheckTimer().GetInterval(),
-                      CLiveRoomForm::DELAY_UPDATE_CHECK_MS);
-            ptest::AdvanceVirtualTime(CLiveRoomForm::DELAY_UPDATE_CHECK_MS - 1);
+            EXPECT_EQ(m_room.GetUpdateCheckTimer().GetInterval(), 15000);
+            ptest::AdvanceVirtualTime(15000 - 1);
             EXPECT_TRUE(m_room.GetUpdateCheckTimer().IsRunning());
             ptest::AdvanceVirtualTime(1);
             // One tick, then the timer is stopped: the check runs once per start.
@@ -286,6 +289,48 @@ TEST_F(LiveRoomTest, UpdateCheckIsArmedOnlyWhenNotOfferedToday) {
         m_room.Destroy();
         ptest::RunUntilIdle();
     }
+}
+
+// Starting the installer ends the program: the room that ran the update check closes itself,
+// and with it the tray icon and the database.
+TEST_F(LiveRoomTest, StartingTheInstallerClosesTheRoom) {
+    const std::string installer = "#!/bin/sh\necho installed\n";
+    const std::string document =
+        "{\"name\":\"Plumvane\",\"ver\":2,\"verns\":\"32002E0030002E003000\",\"day\":"
+        "\"2026-12-09\",\"url\":\"" +
+        CTestUpdateKey::Get().EncipherAddress(u"https://update.plumvane.com/files/setup.run") +
+        "\",\"md5\":\"" +
+        ComputeMd5Hex(std::vector<std::uint8_t>(installer.begin(), installer.end())) +
+        "\",\"body\":\"a;\",\"size\":" + std::to_string(installer.size()) + "}";
+    CTestHttpsServer server([&](const std::string&, const std::string& path) {
+        return CTestReply{200, {}, path == "/update/plumvane/index.json" ? document : installer};
+    });
+    server.Route();
+    setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+    ASSERT_TRUE(WriteConfigText("update_day", ""));
+    OpenRoom();
+    CNewVersionForm& offer = m_room.GetNewVersionForm();
+    CUpdatePanel& panel = offer.GetPanel();
+    panel.SetPublicKey(CTestUpdateKey::Get().publicPem);
+
+    ptest::AdvanceVirtualTime(15000);
+    offer.GetUpdateCheck().Wait();
+    ptest::RunUntilIdle();
+    ASSERT_TRUE(offer.HasWindow());
+    ptest::UserClick(panel.GetDownloadButton());
+    panel.GetWorker().Join();
+    ptest::RunUntilIdle();
+    ASSERT_EQ(panel.GetDownloadButton().GetText(), "立即安装");
+    EXPECT_TRUE(m_room.HasWindow());
+
+    ptest::AnswerMessageBox(IDYES);
+    ptest::UserClick(panel.GetDownloadButton());
+    ptest::RunUntilIdle();
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(ptest::GetStartedPrograms().size(), 1u);
+    EXPECT_FALSE(m_room.HasWindow());
+    EXPECT_FALSE(ptest::GetTrayState(m_room).present);
+    EXPECT_FALSE(g_liveDatabase.IsOpen());
 }
 
 TEST(TodayDateText, HasNoLeadingZeros) {

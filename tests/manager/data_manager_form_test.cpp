@@ -1,6 +1,7 @@
 #include "m1_manager_fixture.h"
 
 #include "manager/data_manager_form.h"
+#include "platform/screen.h"
 
 #include <string>
 #include <vector>
@@ -122,21 +123,21 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
 }
 
 TEST_F(CDataManagerFormTest, ARestoredWindowSnapsToSixtyPercentOnEveryMove) {
+    // 60 % of the test screen (800 x 800), whatever size the maximised window had.
+    ASSERT_EQ(GetScreenWidth(), 800);
+    ASSERT_EQ(GetScreenHeight(), 800);
     ASSERT_NE(m_form.Open(), 0);
-    const int fullWidth = m_form.GetWidth();
-    const int fullHeight = m_form.GetHeight();
-    ASSERT_GT(fullWidth, 0);
     m_form.SetShowState(CWinForm::SHOW_NORMAL);
     ptest::RunUntilIdle();
     ptest::UserMove(m_form, 30, 40);
-    EXPECT_EQ(m_form.GetWidth(), fullWidth * 60 / 100);
-    EXPECT_EQ(m_form.GetHeight(), fullHeight * 60 / 100);
+    EXPECT_EQ(m_form.GetWidth(), 480);
+    EXPECT_EQ(m_form.GetHeight(), 480);
     EXPECT_EQ(m_form.GetLeft(), 30);
 
     ptest::UserResize(m_form, 300, 200);
     ptest::UserMove(m_form, 50, 60);
-    EXPECT_EQ(m_form.GetWidth(), fullWidth * 60 / 100);
-    EXPECT_EQ(m_form.GetHeight(), fullHeight * 60 / 100);
+    EXPECT_EQ(m_form.GetWidth(), 480);
+    EXPECT_EQ(m_form.GetHeight(), 480);
 }
 
 } // namespace

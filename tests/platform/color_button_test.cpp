@@ -1,10 +1,17 @@
 #include "platform/color_button.h"
+#include "platform/message_loop.h"
+#include "platform/platform_hooks.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
+#include <QApplication>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +72,52 @@ TEST(ColorButtonTest, UserChoiceGoesThroughTheColourDialog) {
     button.SetDisabled(true);
     ptest::UserClick(button); // takes no click, asks nothing
     EXPECT_EQ(ptest::GetModalCalls().size(), 3u);
+}
+
+// Under test the seam answers for the whole choice and the small menu before the dialog is
+// skipped; here the seam steps aside and a click takes the real steps: the menu's transparent
+// entry, then the menu's other entry and the real colour dialog.
+TEST(ColorButtonTest, RealMenuOffersNoColourBeforeTheDialog) {
+    CWinForm host;
+    ASSERT_NE(host.Open(), 0);
+    CColorButton button;
+    button.SetColor(0x123456);
+    ASSERT_TRUE(button.Create(host, 10, 10, 40, 20));
+    std::vector<std::uint32_t> changes;
+    button.Bind(EVT_COLOR_CHANGED, [&](CObjectBase&, int) {
+        changes.push_back(button.GetColor());
+        return 0;
+    });
+    auto& hooks = GetPlatformHooks();
+    auto savedModal = std::exchange(hooks.modal, nullptr);
+    // Picks the menu entry at `row` with the keyboard, as a user does.
+    const auto chooseFromMenu = [](int row) {
+        PostToUiThread([row] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || row >= menu->actions().size())
+                return;
+            menu->setActiveAction(menu->actions().at(row));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &enter);
+        });
+    };
+
+    chooseFromMenu(0); // "透明色"
+    ptest::UserClick(button);
+    chooseFromMenu(1); // "其他颜色…", then green in the dialog
+    PostToUiThread([] {
+        PostToUiThread([] {
+            if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                dialog->setCurrentColor(QColor(0, 255, 0));
+                dialog->accept();
+            }
+        });
+    });
+    ptest::UserClick(button);
+    hooks.modal = std::move(savedModal);
+
+    EXPECT_EQ(changes, (std::vector<std::uint32_t>{CColorButton::COLOR_NONE, 0x00FF00}));
+    EXPECT_TRUE(ptest::GetModalCalls().empty());
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "platform/control_core.h"
 #include "platform/edit_box.h"
 #include "platform/testing/platform_test.h"
@@ -136,6 +137,60 @@ TEST_F(EditBoxTest, NumberModeRefusesOtherKeysWithABeep) {
     EXPECT_EQ(price.GetText(), "9.9");
     price.SetText("abc"); // the program is not filtered
     EXPECT_EQ(price.GetText(), "abc");
+}
+
+// Every caller moves the focus to the box right after showing its balloon; the balloon must
+// outlive that (and any other focus change) on a shown form, beside its box, until its time
+// runs out or the user types in the box.
+TEST(EditBoxBalloonTest, BalloonStaysBesideItsBoxUntilItsTimeEndsOrTheUserTypes) {
+    enum class CEnd { TIME, TYPING };
+    const struct {
+        const char* name;
+        CEnd end;
+    } cases[] = {{"its time runs out", CEnd::TIME}, {"the user types", CEnd::TYPING}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 12, 0, 0, 0, 0});
+        CWinForm form;
+        ASSERT_NE(form.Open(), 0);
+        CEditBox name;
+        CEditBox other;
+        ASSERT_TRUE(name.Create(form, 10, 10, 120, 22));
+        ASSERT_TRUE(other.Create(form, 10, 60, 120, 22));
+        ptest::RunUntilIdle();
+
+        name.ShowBalloonTip("提示:", "请输入标题");
+        name.SetFocus();
+        other.SetFocus();
+        name.SetFocus();
+        ptest::RunUntilIdle();
+        ptest::AdvanceVirtualTime(9000);
+        ptest::RunUntilIdle();
+
+        const ptest::CBalloonView view = ptest::GetBalloonView(name);
+        ASSERT_TRUE(view.shown);
+        EXPECT_EQ(view.title, "提示:");
+        EXPECT_EQ(view.text, "请输入标题");
+        EXPECT_FALSE(ptest::GetBalloonView(other).shown);
+        // Right below the box, starting within its width.
+        const QPoint box = name.GetCore().widget->mapToGlobal(QPoint(0, 0));
+        const int boxLeft = box.x();
+        const int boxBottom = box.y() + 22;
+        EXPECT_EQ(view.top, boxBottom);
+        EXPECT_GE(view.left, boxLeft);
+        EXPECT_LT(view.left, boxLeft + 120);
+
+        if (c.end == CEnd::TIME) {
+            ptest::AdvanceVirtualTime(1000);
+        } else {
+            ptest::UserKeys(name, "a");
+        }
+        ptest::RunUntilIdle();
+        EXPECT_FALSE(ptest::GetBalloonView(name).shown);
+        ASSERT_EQ(ptest::GetBalloons().size(), 1u);
+        ptest::DisableVirtualTime();
+        ptest::ResetSeams();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "http_test_server.h"
 #include "platform/http_client.h"
+#include "platform/platform_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,23 @@ TEST_F(HttpClientTest, TestsNeverReachTheRealNetwork) {
     CHttpClient client;
     EXPECT_EQ(client.Get(ADDRESS).status, 0);
     EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
+    EXPECT_TRUE(server.GetRequests().empty());
+}
+
+// Each seam switches only what it names: a test that takes over process starts itself (or
+// lets them through) is still kept off the network.
+TEST_F(HttpClientTest, StayingOfflineDoesNotDependOnTheProcessSeam) {
+    CTestHttpsServer server([](auto&, auto&) { return CTestReply{200, {}, "x"}; }, "localhost");
+    // The server's CA is trusted, but no route leads there.
+    ptest::SetHttpRoute("", server.GetCaFile());
+    auto& hooks = GetPlatformHooks();
+    const auto runProgram = hooks.runProgram;
+    hooks.runProgram = nullptr;
+    CHttpClient client;
+    const int status =
+        client.Get("https://localhost:" + std::to_string(server.GetPort()) + "/x").status;
+    hooks.runProgram = runProgram;
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(server.GetRequests().empty());
 }
 

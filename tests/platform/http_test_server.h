@@ -146,9 +146,10 @@ private:
     };
     static const CCredentials& GetCredentials(const std::string& host) {
         static std::mutex lock;
-        static std::map<std::string, CCredentials> made;
+        // Kept for the whole run and never torn down, so the keys stay reachable at exit.
+        static auto* made = new std::map<std::string, CCredentials>();
         std::lock_guard guard(lock);
-        CCredentials& credentials = made[host];
+        CCredentials& credentials = (*made)[host];
         if (credentials.caKey == nullptr) {
             credentials.caKey = EVP_RSA_gen(2048);
             credentials.caCert =

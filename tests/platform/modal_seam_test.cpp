@@ -1,10 +1,13 @@
 #include "platform/common_dialogs.h"
 #include "platform/edit_box.h"
 #include "platform/file_dialog_base.h"
+#include "platform/message_loop.h"
 #include "platform/shell.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -79,6 +82,40 @@ TEST(ModalSeamTest, BalloonsPagesAndProgramsAreRecorded) {
     EXPECT_FALSE(RunProgram("/tmp/installer"));
     EXPECT_EQ(ptest::GetOpenedDocuments(), std::vector<std::string>({"https://example.com/help"}));
     EXPECT_EQ(ptest::GetStartedPrograms(), std::vector<std::string>({"/tmp/installer"}));
+}
+
+// The seam answers a box that is really on screen, from inside its own loop: work posted before
+// the box is served while it is open, as it is for a user reading it.
+TEST(ModalSeamTest, BoxesAndFileDialogsRunTheirOwnLoopOnScreen) {
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    const struct {
+        const char* name;
+        bool (*show)(CWinForm& owner);
+    } cases[] = {
+        {"message box",
+         [](CWinForm& owner) {
+             ptest::AnswerMessageBox(IDYES);
+             return owner.MessageBox("是否安装更新?", "询问:", MB_YESNO | MB_ICONQUESTION) == IDYES;
+         }},
+        {"open-file dialog",
+         [](CWinForm& owner) {
+             ptest::AnswerOpenFile("/tmp/a.png");
+             CFileDialogBase dialog;
+             return dialog.Show(&owner) && dialog.path == "/tmp/a.png";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string seenOnScreen;
+        PostToUiThread([&] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+                seenOnScreen = modal->metaObject()->className();
+        });
+        EXPECT_TRUE(c.show(form));
+        EXPECT_FALSE(seenOnScreen.empty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 } // namespace

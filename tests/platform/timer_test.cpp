@@ -105,6 +105,40 @@ TEST_F(TimerTest, PumpMessagesForAdvancesVirtualTimeAndLogsTheWait) {
     EXPECT_EQ(ptest::GetPumpLog(), std::vector<int>(27, 100));
 }
 
+// Real time and a real nested loop: a tick that waits (a pumped delay, a modal box) must not
+// stop the program's other timers, as the clock would freeze during the wait.
+TEST_F(TimerTest, OtherTimersTickWhileATickWaitsInANestedLoop) {
+    ptest::DisableVirtualTime();
+    CTimer waiting;
+    CTimer clock;
+    ASSERT_TRUE(waiting.Create(form, 0, 0, 1, 1));
+    ASSERT_TRUE(clock.Create(form, 0, 0, 1, 1));
+    int clockTicks = 0;
+    int ticksDuringWait = -1;
+    bool waited = false;
+    clock.Bind(
+        EVT_TIMER, [&](CObjectBase&, int) { return ++clockTicks; }, 1);
+    waiting.Bind(
+        EVT_TIMER,
+        [&](CObjectBase&, int) {
+            if (waited)
+                return 0;
+            waited = true;
+            const int before = clockTicks;
+            PumpMessagesFor(200);
+            ticksDuringWait = clockTicks - before;
+            waiting.SetInterval(0);
+            return 0;
+        },
+        4);
+    waiting.SetInterval(10);
+    clock.SetInterval(20);
+    PumpMessagesFor(300);
+    clock.SetInterval(0);
+    // About ten ticks fit into the wait; a few are enough to show the clock went on.
+    EXPECT_GE(ticksDuringWait, 3);
+}
+
 TEST(RandomTest, SeededSequenceRepeatsAndStaysNonNegative) {
     SeedRandom(42);
     std::vector<int> first;

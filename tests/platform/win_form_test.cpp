@@ -438,3 +438,47 @@ TEST(WinFormPlacementTest, ShownFormThatGrowsStaysOnTheScreen) {
 }
 
 } // namespace
+
+namespace {
+
+// A fixed dialog frame tells the window manager (through equal minimum and maximum sizes) that
+// the user cannot resize it; the program still sizes it, and it still maximises. A sizable frame
+// or none carries no such bounds.
+TEST(WinFormTest, OnlyAFixedDialogFrameRefusesTheUsersResize) {
+    const struct {
+        const char* name;
+        int style;
+        bool fixed;
+    } cases[] = {{"fixed dialog frame", CWinForm::BORDER_FIXED_DIALOG, true},
+                 {"sizable frame", CWinForm::BORDER_SIZABLE, false},
+                 {"no frame", CWinForm::BORDER_NONE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProbeForm form;
+        form.SetBorderStyle(c.style);
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        QWidget* w = form.GetCore().widget.data();
+        EXPECT_EQ(w->minimumSize() == w->size() && w->maximumSize() == w->size(), c.fixed);
+
+        ptest::UserResize(form, 500, 400);
+        EXPECT_EQ(form.GetWidth() != 500, c.fixed);
+
+        form.SetSize(360, 260); // the program's own size always holds
+        ptest::RunUntilIdle();
+        EXPECT_EQ(form.GetWidth(), 360);
+        EXPECT_EQ(form.GetHeight(), 260);
+        EXPECT_EQ(w->minimumSize() == w->size() && w->maximumSize() == w->size(), c.fixed);
+
+        form.SetShowState(CWinForm::SHOW_MAXIMIZED);
+        ptest::RunUntilIdle();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_EQ(w->frameGeometry().width(), area.width());
+        form.SetShowState(CWinForm::SHOW_NORMAL);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(w->minimumSize() == w->size() && w->maximumSize() == w->size(), c.fixed);
+        form.Destroy();
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "liveroom/live_room_form.h"
 #include "platform/animation_canvas.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
 
@@ -110,7 +111,7 @@ public:
     }
 
     void UseProgramFolder(const std::filesystem::path& home) {
-        ::setenv("PLUMVANE_HOME", home.c_str(), 1);
+        ptest::SetProgramFolder(home.string());
         m_homeSet = true;
     }
 
@@ -152,7 +153,7 @@ public:
             m_virtualTime = false;
         }
         if (m_homeSet) {
-            ::unsetenv("PLUMVANE_HOME");
+            ptest::SetProgramFolder("");
             m_homeSet = false;
         }
         if (m_configSet) {

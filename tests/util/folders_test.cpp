@@ -1,5 +1,7 @@
 #include "util/folders.h"
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,19 +54,20 @@ protected:
     CEnvironmentGuard m_environment;
 };
 
-TEST_F(FoldersTest, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
-    m_environment.Set("PLUMVANE_HOME", std::nullopt);
+// The shipped program takes its folder from where its executable lies, whatever the
+// environment says; only the tests' own seam moves it.
+TEST_F(FoldersTest, ProgramFolderIsTheExecutablesFolderUnlessATestMovesIt) {
     const std::string exeFolder = fs::read_symlink("/proc/self/exe").parent_path().string() + "/";
+    m_environment.Set("PLUMVANE_HOME", m_root.string());
     EXPECT_EQ(GetProgramFolder(), exeFolder);
     EXPECT_EQ(GetProgramSrcFolder(), exeFolder + "src/");
 
-    m_environment.Set("PLUMVANE_HOME", "");
-    EXPECT_EQ(GetProgramFolder(), exeFolder);
-
-    m_environment.Set("PLUMVANE_HOME", m_root.string());
+    ptest::SetProgramFolder(m_root.string());
     EXPECT_EQ(GetProgramFolder(), m_root.string() + "/");
-    m_environment.Set("PLUMVANE_HOME", m_root.string() + "/");
+    ptest::SetProgramFolder(m_root.string() + "/");
     EXPECT_EQ(GetProgramSrcFolder(), m_root.string() + "/src/");
+    ptest::SetProgramFolder("");
+    EXPECT_EQ(GetProgramFolder(), exeFolder);
 }
 
 TEST_F(FoldersTest, AppDataFolderFollowsXdgWithHomeFallback) {
