@@ -45,6 +45,8 @@ struct CPlatformHooks {
     // Return true when taken; *result is the operation's result.
     std::function<bool(const std::string& address, bool* result)> openDocument;
     std::function<bool(const std::string& path, bool* result)> runProgram;
+    // Told of every sound handed to the player; the player itself keeps nothing.
+    std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

@@ -66,6 +66,7 @@ struct CSeams {
     std::vector<CBalloonCall> balloons;
     std::vector<std::string> documents;
     std::vector<std::string> programs;
+    std::vector<std::vector<std::uint8_t>> sounds;
     bool runProgramResult = true;
     std::vector<CShownMenu> menus;
     std::weak_ptr<CControlCore> menuOwner;
@@ -239,6 +240,14 @@ const std::vector<std::string>& GetOpenedDocuments() {
 
 const std::vector<std::string>& GetStartedPrograms() {
     return Seams().programs;
+}
+
+std::vector<std::vector<std::uint8_t>> GetPlayedSounds() {
+    return Seams().sounds;
+}
+
+void ClearPlayedSounds() {
+    Seams().sounds.clear();
 }
 
 void SetRunProgramResult(bool started) {
@@ -501,6 +510,9 @@ void InstallSeams() {
         *result = Seams().runProgramResult;
         return true;
     };
+    hooks.soundPlayed = [](const std::vector<std::uint8_t>& wavBytes) {
+        Seams().sounds.push_back(wavBytes);
+    };
     hooks.noSystemTray = true;
 }
 
@@ -514,7 +526,6 @@ void ResetSeams() {
     ResetQuitting();
     g_mainWindow = 0;
     SetMediaBackendFactory(nullptr);
-    ClearPlayedSounds();
     // A test never reaches the machine's camera or the network unless it routes them itself.
     UseFakeCamera(nullptr);
     SetHttpRoute("", "");
