@@ -182,7 +182,8 @@ void CQuizPanel::ShowQuestion() {
     if (IsVideoFile(file)) {
         m_display.Hide();
         if (room != nullptr)
-            room->PlayQuizVideo(file, ReadConfigInt("subs_x", "9"), ReadConfigInt("subs_y", "130"));
+            room->PlayQuizVideo(file, ReadConfigPosition("subs_x", "9"),
+                                ReadConfigPosition("subs_y", "130"));
     } else if (IsImageFile(file)) {
         if (room != nullptr)
             room->StopMainPlayer();
