@@ -181,6 +181,7 @@ std::string FormatMegabytes(std::int64_t bytes) {
 
 std::string FormatReleaseNotes(const std::string& heading, const std::string& body) {
     std::string notes = heading + "\r\n";
+    std::size_t units = CountUtf16Units(notes);
     std::size_t start = 0;
     while (start <= body.size()) {
         std::size_t end = body.find(';', start);
@@ -192,8 +193,13 @@ std::string FormatReleaseNotes(const std::string& heading, const std::string& bo
             ++first;
         while (last > first && static_cast<unsigned char>(body[last - 1]) <= 32)
             --last;
-        if (last > first)
-            notes += body.substr(first, last - first) + ";\r\n";
+        if (last > first) {
+            const std::string item = CutTextForBox(body.substr(first, last - first)) + ";\r\n";
+            notes += item;
+            units += CountUtf16Units(item);
+            if (units > LIMIT_RELEASE_NOTES_UNITS)
+                return TruncateUtf16Units(notes, LIMIT_RELEASE_NOTES_UNITS);
+        }
         start = end + 1;
     }
     return notes;

@@ -1,5 +1,7 @@
 #include "util/text_helpers.h"
 
+#include "util/utf16.h"
+
 #include <algorithm>
 
 namespace {
@@ -22,4 +24,11 @@ std::string RemoveSpaces(const std::string& text) {
     std::string out = TrimText(text);
     out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     return out;
+}
+
+std::string CutTextForBox(const std::string& text) {
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    if (text.size() <= LIMIT_BOX_TEXT_UNITS || CountUtf16Units(text) <= LIMIT_BOX_TEXT_UNITS)
+        return text;
+    return TruncateUtf16Units(text, LIMIT_BOX_TEXT_UNITS);
 }
