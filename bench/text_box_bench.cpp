@@ -51,6 +51,7 @@ BENCHMARK(BM_ShowUncutWord)
     ->Arg(4000)
     ->Arg(16000)
     ->Arg(64000)
+    ->Arg(200000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
