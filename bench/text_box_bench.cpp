@@ -1,7 +1,7 @@
 // Showing a long text in a multi-line box, as the on-air panels show scripts and the update form
 // shows its notes: one word without a break, so the box's wrapping finds no place to break it.
-// The program cuts what it shows at LIMIT_BOX_TEXT_UNITS; the larger sizes show what an uncut
-// text would cost.
+// The program cuts such a word at LIMIT_BOX_LINE_UNITS; the larger sizes show what an uncut word
+// would cost.
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./text_box_bench
 
@@ -39,7 +39,7 @@ void BM_ShowCutWord(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowCutWord)
     ->Arg(1000)
-    ->Arg(LIMIT_BOX_TEXT_UNITS)
+    ->Arg(LIMIT_BOX_LINE_UNITS)
     ->Arg(200000)
     ->Unit(benchmark::kMillisecond);
 

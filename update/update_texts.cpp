@@ -181,7 +181,6 @@ std::string FormatMegabytes(std::int64_t bytes) {
 
 std::string FormatReleaseNotes(const std::string& heading, const std::string& body) {
     std::string notes = heading + "\r\n";
-    std::size_t units = CountUtf16Units(notes);
     std::size_t start = 0;
     while (start <= body.size()) {
         std::size_t end = body.find(';', start);
@@ -194,15 +193,13 @@ std::string FormatReleaseNotes(const std::string& heading, const std::string& bo
         while (last > first && static_cast<unsigned char>(body[last - 1]) <= 32)
             --last;
         if (last > first) {
-            const std::string item = CutTextForBox(body.substr(first, last - first)) + ";\r\n";
-            notes += item;
-            units += CountUtf16Units(item);
-            if (units > LIMIT_RELEASE_NOTES_UNITS)
-                return TruncateUtf16Units(notes, LIMIT_RELEASE_NOTES_UNITS);
+            // Each item on its own, so that one endless item leaves the others readable; a cut
+            // item loses its ";" with the rest of it.
+            notes += CutTextForBox(body.substr(first, last - first) + ";") + "\r\n";
         }
         start = end + 1;
     }
-    return notes;
+    return CutTextForBox(notes);
 }
 
 std::string DecryptDownloadAddress(const std::string& publicKeyPem, const std::string& hex) {

@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 #include "util/text_helpers.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,13 +31,9 @@ std::string FormatDayText(const CLocalDateTime& dateTime);
 // Bytes as megabytes rounded half up to two decimals, without trailing zeros ("0", "1", "1.5").
 std::string FormatMegabytes(std::int64_t bytes);
 
-// Longest release notes the notes box shows, in UTF-16 units: a few items of the longest a box
-// lays out.
-constexpr std::size_t LIMIT_RELEASE_NOTES_UNITS = 4 * LIMIT_BOX_TEXT_UNITS;
-
-// The release notes: a heading line, then every non-blank ";" item trimmed (and cut to
-// LIMIT_BOX_TEXT_UNITS) and ended with ";" and CR LF; the whole cut to
-// LIMIT_RELEASE_NOTES_UNITS. Cuts fall between characters.
+// The release notes: a heading line, then every non-blank ";" item trimmed and ended with ";"
+// and CR LF. Each item with its ";", and then the whole, is cut to what a box lays out
+// (`CutTextForBox`).
 std::string FormatReleaseNotes(const std::string& heading, const std::string& body);
 
 // The download address from the enciphered "url": all blocks must decrypt with the key, and the

@@ -13,10 +13,14 @@ bool IsBlankText(const std::string& text);
 // The trimmed text with every remaining " " removed; tabs and other blanks inside stay.
 std::string RemoveSpaces(const std::string& text);
 
-// Longest part, in UTF-16 units, of an outside text (a stored script or answer, an item of the
-// release notes) that a box lays out: a box wraps its text on every change, and a long text
-// without a break froze the window for seconds.
-constexpr std::size_t LIMIT_BOX_TEXT_UNITS = 4096;
-// The text up to LIMIT_BOX_TEXT_UNITS units, cut between characters (never inside a UTF-8
-// sequence or a surrogate pair); a text within the limit is returned as it is.
+// What a box lays out of an outside text (a stored script or answer, the release notes), in
+// UTF-16 units. A box wraps its whole text on every change, at a cost that grows with the square
+// of the longest run without a line break: an endless word froze the window for seconds.
+// Longest run without a line break.
+constexpr std::size_t LIMIT_BOX_LINE_UNITS = 8192;
+// Longest text, far above any script or answer.
+constexpr std::size_t LIMIT_BOX_TEXT_UNITS = 32768;
+// The text up to the first character that would pass either limit, byte for byte, so the part
+// shown reads exactly as stored up to the cut; the cut falls between characters, never inside a
+// UTF-8 sequence or a surrogate pair. A text within both limits is returned as it is.
 std::string CutTextForBox(const std::string& text);

@@ -112,7 +112,7 @@ TEST_F(CoursePanelTest, ButtonsFollowTheStreamersSteps) {
 // characters.
 TEST_F(CoursePanelTest, LongSectionScriptIsCutBetweenCharacters) {
     std::string kept;
-    for (std::size_t i = 0; i < LIMIT_BOX_TEXT_UNITS; ++i)
+    for (std::size_t i = 0; i < LIMIT_BOX_LINE_UNITS; ++i)
         kept += "课";
     StoreCourse("长", {{"节", MakeFile("a.bmp"), kept + std::string(50000, 'w')}});
     CreatePanel();

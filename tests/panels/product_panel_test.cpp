@@ -92,7 +92,7 @@ TEST_F(ProductPanelTest, OneProductNeverSteps) {
 
 // A stored script of one endless word is shown up to the box's bound, cut between characters.
 TEST_F(ProductPanelTest, LongScriptIsCutBetweenCharacters) {
-    const std::string kept(LIMIT_BOX_TEXT_UNITS - 1, 's');
+    const std::string kept(LIMIT_BOX_LINE_UNITS - 1, 's');
     StoreProduct("长文案", PictureSlots("l"), 0, "1", "", kept + "😀" + std::string(50000, 's'));
     CreatePanel();
     Select(1);

@@ -94,20 +94,20 @@ TEST_F(QuizPanelTest, EmptyDayAndSingleQuestion) {
     EXPECT_EQ(m_panel->GetScriptBox().GetText(), "文案");
 }
 
-// Answers and scripts come from live.db: the boxes lay out only their first LIMIT_BOX_TEXT_UNITS
+// Answers and scripts come from live.db: a box lays out a word only up to LIMIT_BOX_LINE_UNITS
 // units, cut between characters, so a stored text of one endless word cannot freeze the panel.
 TEST_F(QuizPanelTest, LongAnswersAndScriptsAreCutBetweenCharacters) {
     std::string answer;
-    for (std::size_t i = 0; i < LIMIT_BOX_TEXT_UNITS + 5; ++i)
+    for (std::size_t i = 0; i < LIMIT_BOX_LINE_UNITS + 5; ++i)
         answer += "答";
-    const std::string kept(LIMIT_BOX_TEXT_UNITS - 1, 'w');
+    const std::string kept(LIMIT_BOX_LINE_UNITS - 1, 'w');
     // The emoji's two units straddle the cut: it is left out whole, never split.
-    const std::string word = kept + "😀" + std::string(3 * LIMIT_BOX_TEXT_UNITS, 'w');
+    const std::string word = kept + "😀" + std::string(3 * LIMIT_BOX_LINE_UNITS, 'w');
     CreatePanel();
     StoreQuestion("长文", "long.bmp", 20261209100000, answer, word);
     ptest::UserDoubleClick(m_panel->GetRefreshPicture());
     Select(1);
-    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), answer.substr(0, 3 * LIMIT_BOX_TEXT_UNITS));
+    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), answer.substr(0, 3 * LIMIT_BOX_LINE_UNITS));
     EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
 }
 
