@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "util/utf16.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -59,6 +60,19 @@ std::string ReadConfigText(const std::string& key, const std::string& defaultTex
 
 int ReadConfigInt(const std::string& key, const std::string& defaultText) {
     return ConvertLeadingInt(ReadConfigText(key, defaultText));
+}
+
+int ReadConfigIntInRange(const std::string& key, const std::string& defaultText, int low,
+                         int high) {
+    return std::clamp(ReadConfigInt(key, defaultText), low, high);
+}
+
+int ReadConfigPosition(const std::string& key, const std::string& defaultText) {
+    return ReadConfigIntInRange(key, defaultText, POS_CONFIG_MIN, POS_CONFIG_MAX);
+}
+
+int ReadConfigColor(const std::string& key, const std::string& defaultText) {
+    return ReadConfigIntInRange(key, defaultText, COLOR_CONFIG_MIN, COLOR_CONFIG_MAX);
 }
 
 bool WriteConfigText(const std::string& key, const std::string& value) {

@@ -20,6 +20,23 @@ std::string ReadConfigText(const std::string& key, const std::string& defaultTex
 // means 0); values beyond the 32-bit range give the nearest limit.
 int ReadConfigInt(const std::string& key, const std::string& defaultText);
 
+// Ranges settings integers are held to as they are read: config.ini is a text anyone may edit,
+// and no stored number may overflow the arithmetic it reaches.
+// Positions of dragged sprites and players: they are written from mouse positions, which are
+// 16-bit window coordinates.
+constexpr int POS_CONFIG_MIN = -32768;
+constexpr int POS_CONFIG_MAX = 32767;
+// Colours as 0x00BBGGRR, -1 for "no colour chosen".
+constexpr int COLOR_CONFIG_MIN = -1;
+constexpr int COLOR_CONFIG_MAX = 0xFFFFFF;
+
+// `ReadConfigInt` of the key held to [low, high].
+int ReadConfigIntInRange(const std::string& key, const std::string& defaultText, int low, int high);
+// A stored position, held to [POS_CONFIG_MIN, POS_CONFIG_MAX].
+int ReadConfigPosition(const std::string& key, const std::string& defaultText);
+// A stored colour, held to [COLOR_CONFIG_MIN, COLOR_CONFIG_MAX].
+int ReadConfigColor(const std::string& key, const std::string& defaultText);
+
 // Writes key=value at once; false when the file could not be written.
 bool WriteConfigText(const std::string& key, const std::string& value);
 

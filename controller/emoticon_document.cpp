@@ -31,11 +31,15 @@ int LoadCurrentEmoticonFields() {
     // Without a sound the old bytes stay: nothing plays them while the path is empty.
     if (!current.audioPath.empty())
         ReadFileBytes(current.audioPath, current.soundBytes);
-    current.sfbl = document.GetInt(KEY_EMOTICON_SCALE);
-    current.ys = document.GetInt(KEY_EMOTICON_TINT_COLOR);
-    current.bscd = document.GetInt(KEY_EMOTICON_TINT_PERCENT);
+    // The documents live in live.db, which anything may have written: hold each number to what
+    // the editor can give before it reaches the canvas's arithmetic (0 keeps its meaning of
+    // "not set" where the editor never writes it).
+    current.sfbl = std::clamp(document.GetInt(KEY_EMOTICON_SCALE), 0, LIMIT_EMOTICON_SCALE);
+    current.ys = std::clamp(document.GetInt(KEY_EMOTICON_TINT_COLOR), -1,
+                            static_cast<int>(CSpriteSpec::TINT_NONE));
+    current.bscd = std::clamp(document.GetInt(KEY_EMOTICON_TINT_PERCENT), 0, 100);
     current.type = document.GetInt(KEY_EMOTICON_TYPE);
-    current.value = document.GetInt(KEY_EMOTICON_VALUE);
+    current.value = std::clamp(document.GetInt(KEY_EMOTICON_VALUE), 0, LIMIT_EMOTICON_SECONDS);
     return 1;
 }
 

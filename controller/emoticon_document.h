@@ -25,6 +25,8 @@ inline constexpr int EMOTICON_LIFE_PASSES = 2;
 inline constexpr int EMOTICON_LIFE_SECONDS = 3;
 // The longest timed life the editor offers; stored values beyond it are cut to it when played.
 inline constexpr int LIMIT_EMOTICON_SECONDS = 3600;
+// The largest scale the editor offers, per mille.
+inline constexpr int LIMIT_EMOTICON_SCALE = 1000;
 // Neither side of a shown emoticon is larger than this.
 inline constexpr int LIMIT_EMOTICON_SIDE_PX = 400;
 

@@ -359,7 +359,7 @@ void CLiveControllerForm::ApplySavedLayers() {
         ShowElfFromFile(ReadConfigText("elf_gif", ""));
     }
 
-    m_timeColorButton.SetColor(static_cast<std::uint32_t>(ReadConfigInt("time_color", "")));
+    m_timeColorButton.SetColor(static_cast<std::uint32_t>(ReadConfigColor("time_color", "")));
     m_timeCheck.SetChecked(ReadConfigInt("show_time", "") == 1);
     if (m_timeCheck.IsChecked()) {
         if (CLiveRoomForm* room = GetLiveRoomForm()) {

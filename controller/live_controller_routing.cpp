@@ -8,6 +8,8 @@
 #include "util/json_document.h"
 #include "util/sql_statement.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,7 +183,10 @@ int CLiveControllerForm::MoveEmoticonToTop(CObjectBase&, int tag, std::int32_t i
     if (tag != 1) {
         return 0;
     }
-    if (UpdateEmoticonOrder(id, SelectMaxEmoticonOrder() + 1)) {
+    // The order column may hold anything: the top place stays a 32-bit number.
+    const std::int32_t top =
+        std::min(SelectMaxEmoticonOrder(), std::numeric_limits<std::int32_t>::max() - 1) + 1;
+    if (UpdateEmoticonOrder(id, top)) {
         ShowMessage(TEXT_EMOTICON_TO_TOP_DONE);
         m_noticeReceiver.Post(NOTICE_EMOTICON_LIST_REFRESH, 0, 0, nullptr);
     }

@@ -208,7 +208,7 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
             if (room != nullptr) {
                 room->GetClockDisplay().Show(
                     ReadConfigText("time_font", GetDefaultFontText()),
-                    static_cast<std::uint32_t>(ReadConfigInt("time_color", "")));
+                    static_cast<std::uint32_t>(ReadConfigColor("time_color", "")));
             }
         } else {
             WriteConfigInt("show_time", 0);

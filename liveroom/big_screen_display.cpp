@@ -6,8 +6,8 @@
 
 void CBigScreenDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes, double width) {
     m_scaleX = ComputeFitPermille(width, GetPictureSize(pictureBytes).width);
-    m_x = ReadConfigInt("big_x", "0");
-    m_y = ReadConfigInt("big_y", "100");
+    m_x = ReadConfigPosition("big_x", "0");
+    m_y = ReadConfigPosition("big_y", "100");
 }
 
 void CBigScreenDisplay::Show(const std::vector<std::uint8_t>& pictureBytes, int animate) {

@@ -36,8 +36,8 @@ void CClockDisplay::SetClockTimer(const CTimer& timer) {
 }
 
 void CClockDisplay::Place(const std::string& fontText) {
-    m_x = ReadConfigInt("time_x", std::to_string(POS_AUTOMATIC));
-    m_y = ReadConfigInt("time_y", std::to_string(POS_AUTOMATIC));
+    m_x = ReadConfigPosition("time_x", std::to_string(POS_AUTOMATIC));
+    m_y = ReadConfigPosition("time_y", std::to_string(POS_AUTOMATIC));
     const int canvasWidth = m_canvas.GetWidth();
     const int widest = MeasureTextWidth(TEXT_WIDEST_CLOCK, fontText);
     // Eight times the widest text must fit right of a saved position, in 64 bits so that no

@@ -26,9 +26,9 @@ void CContentPictureDisplay::Show(const std::string& path) {
     ReadFileBytes(path, bytes);
     if (existing < 0) {
         PrepareSpec(bytes, IsGifFile(path) ? 1 : 0);
-        const int id = m_canvas.AddSprite(m_spec, ReadConfigInt(m_params->xKey, m_params->xDefault),
-                                          ReadConfigInt(m_params->yKey, m_params->yDefault), 0,
-                                          m_params->spriteName);
+        const int id = m_canvas.AddSprite(
+            m_spec, ReadConfigPosition(m_params->xKey, m_params->xDefault),
+            ReadConfigPosition(m_params->yKey, m_params->yDefault), 0, m_params->spriteName);
         if (id >= 0) {
             m_canvas.SetSpriteScale(id, m_scaleX, m_scaleY);
             m_spec.Reset();

@@ -55,8 +55,8 @@ void CElfDisplay::Measure() {
 void CElfDisplay::PlaceAtSite(int site) {
     const int stored = ReadConfigInt("elf_site", "0");
     if (site == stored) {
-        m_x = ReadConfigInt("elf_x", "10");
-        m_y = ReadConfigInt("elf_y", "10");
+        m_x = ReadConfigPosition("elf_x", "10");
+        m_y = ReadConfigPosition("elf_y", "10");
         return;
     }
     if (site == SITE_RANDOM) {

@@ -99,7 +99,7 @@ void CLiveRoomForm::AddCustomVideo(const std::string& path, int width, int heigh
     // Both coordinates come from one key, which nothing writes: custom videos start at (50, 200)
     // unless the key was put into the settings by hand.
     const std::string key = "cus_" + std::to_string(index + 1);
-    player.Move(ReadConfigInt(key, "50"), ReadConfigInt(key, "200"), width, height);
+    player.Move(ReadConfigPosition(key, "50"), ReadConfigPosition(key, "200"), width, height);
     StartListPlayer(player, path, false);
 }
 
@@ -112,8 +112,8 @@ void CLiveRoomForm::AddProductVideo(const std::string& path, int x, int y, int w
 
 void CLiveRoomForm::AddCourseVideo(const std::string& path) {
     CMediaPlayer& player = AddListPlayer(m_coursePlayers, PLAYER_ID_COURSE);
-    player.Move(ReadConfigInt("edu_x", "9"), ReadConfigInt("edu_y", "30"), SIZE_VIDEO_WIDTH,
-                SIZE_VIDEO_HEIGHT);
+    player.Move(ReadConfigPosition("edu_x", "9"), ReadConfigPosition("edu_y", "30"),
+                SIZE_VIDEO_WIDTH, SIZE_VIDEO_HEIGHT);
     StartListPlayer(player, path, true);
 }
 

@@ -7,8 +7,8 @@ void CTitleDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes) {
     const CFitScale scale = FitPictureToBox(pictureBytes, BOX_WIDTH, BOX_HEIGHT);
     m_scaleX = scale.x;
     m_scaleY = scale.y;
-    m_x = ReadConfigInt("title_x", "25");
-    m_y = ReadConfigInt("title_y", "20");
+    m_x = ReadConfigPosition("title_x", "25");
+    m_y = ReadConfigPosition("title_y", "20");
 }
 
 void CTitleDisplay::Show(const std::vector<std::uint8_t>& pictureBytes, int animate) {

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -218,7 +219,12 @@ int CNineGridRoundEditor::OnCreate(CObjectBase&, int) {
 
 std::int32_t CNineGridRoundEditor::ProposeRoundNumber() const {
     const double day = m_datePicker.GetValue();
-    return SelectMaxRoundIndex(GetDayStartStamp(day), GetDayEndStamp(day)) + 1;
+    // live.db may hold any number: the proposal stays a round number, counted from 1, that fits
+    // its 32 bits (the highest one is proposed again; round numbers need not be unique).
+    const std::int32_t highest =
+        std::clamp(SelectMaxRoundIndex(GetDayStartStamp(day), GetDayEndStamp(day)), 0,
+                   std::numeric_limits<std::int32_t>::max() - 1);
+    return highest + 1;
 }
 
 void CNineGridRoundEditor::ShowProposedRoundNumber() {

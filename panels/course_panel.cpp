@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "util/auto_layout.h"
 #include "util/file_types.h"
+#include "util/text_helpers.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void CCoursePanel::OnSectionChanged() {
     }
     const int position = m_sectionBox.GetItemData(selected);
     m_preview.ShowFile(m_course.GetSectionFile(position));
-    m_scriptBox.SetText(m_course.GetSectionWord(position));
+    m_scriptBox.SetText(CutTextForBox(m_course.GetSectionWord(position)));
     GetButton(BUTTON_MOUNT).SetEnabled(true);
 }
 
@@ -211,7 +212,7 @@ void CCoursePanel::ShowSectionItem(int index) {
     m_sectionBox.Select(index);
     const int position = m_sectionBox.GetItemData(index);
     m_preview.ShowFile(m_course.GetSectionFile(position));
-    m_scriptBox.SetText(m_course.GetSectionWord(position));
+    m_scriptBox.SetText(CutTextForBox(m_course.GetSectionWord(position)));
     ShowSection();
     UpdateButtons();
 }
@@ -227,7 +228,7 @@ void CCoursePanel::StepToCourse(int index) {
         m_sectionBox.Select(1);
         const int position = m_sectionBox.GetItemData(1);
         m_preview.ShowFile(m_course.GetSectionFile(position));
-        m_scriptBox.SetText(m_course.GetSectionWord(position));
+        m_scriptBox.SetText(CutTextForBox(m_course.GetSectionWord(position)));
         ShowSection();
     }
     UpdateButtons();

@@ -18,10 +18,10 @@ namespace {
 constexpr const char* KEY_RULE_PICTURE = "rul_img";
 constexpr const char* KEY_RULE_TYPE = "sq_type";
 constexpr std::uint32_t COLOR_PREVIEW = 0xC0C0C0;
-constexpr int SPIN_BRIGHTNESS_MIN = -100;
-constexpr int SPIN_BRIGHTNESS_MAX = 100;
-constexpr int SPIN_SECONDS_MIN = 1;
-constexpr int SPIN_SECONDS_MAX = 60;
+constexpr int SPIN_BRIGHTNESS_MIN = MAGIC_BRIGHTNESS_MIN;
+constexpr int SPIN_BRIGHTNESS_MAX = MAGIC_BRIGHTNESS_MAX;
+constexpr int SPIN_SECONDS_MIN = MAGIC_CLEAR_SECONDS_MIN;
+constexpr int SPIN_SECONDS_MAX = MAGIC_CLEAR_SECONDS_MAX;
 constexpr int SECONDS_FALLBACK = 5;
 
 // A spin edit's number: leading decimal digits after an optional sign, 0 when there are none.

@@ -82,7 +82,7 @@ void WriteMagicRuleFont(const std::string& fontText) {
 }
 
 int ReadMagicRuleColor() {
-    return ReadConfigInt(KEY_RULE_COLOR, "0");
+    return ReadConfigColor(KEY_RULE_COLOR, "0");
 }
 
 void WriteMagicRuleColor(int colorref) {
@@ -98,7 +98,7 @@ void WriteMagicRuleImage(const std::string& path) {
 }
 
 int ReadMagicBrightness() {
-    return ReadConfigInt(KEY_BRIGHTNESS, "0");
+    return ReadConfigIntInRange(KEY_BRIGHTNESS, "0", MAGIC_BRIGHTNESS_MIN, MAGIC_BRIGHTNESS_MAX);
 }
 
 void WriteMagicBrightness(int percent) {
@@ -106,7 +106,7 @@ void WriteMagicBrightness(int percent) {
 }
 
 int ReadMagicClearSeconds() {
-    return ReadConfigInt(KEY_CLEAR_SECONDS, "5");
+    return ReadConfigIntInRange(KEY_CLEAR_SECONDS, "5", 0, MAGIC_CLEAR_SECONDS_MAX);
 }
 
 void WriteMagicClearSeconds(int seconds) {
@@ -122,7 +122,7 @@ void WriteMagicResultFont(const std::string& fontText) {
 }
 
 int ReadMagicResultColor() {
-    return ReadConfigInt(KEY_RESULT_COLOR, "0");
+    return ReadConfigColor(KEY_RESULT_COLOR, "0");
 }
 
 void WriteMagicResultColor(int colorref) {

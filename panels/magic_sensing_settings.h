@@ -13,6 +13,13 @@
 // Longest rule text that survives the settings file's read cut unchanged, in UTF-16 units.
 inline constexpr std::size_t LIMIT_MAGIC_RULE_UNITS = 3839;
 
+// The ranges of the brightness and clear-time spins; the readers hold stored values to them (a
+// clear time of 0, an emptied key, stays 0 so that it is replaced at the next answer).
+constexpr int MAGIC_BRIGHTNESS_MIN = -100;
+constexpr int MAGIC_BRIGHTNESS_MAX = 100;
+constexpr int MAGIC_CLEAR_SECONDS_MIN = 1;
+constexpr int MAGIC_CLEAR_SECONDS_MAX = 60;
+
 int ReadMagicRuleType();
 std::string ReadMagicRuleText();
 // Stores at most LIMIT_MAGIC_RULE_UNITS units, so that what is stored reads back exactly.

@@ -8,6 +8,7 @@
 #include "util/date_stamps.h"
 #include "util/font_text.h"
 #include "util/json_document.h"
+#include "util/text_helpers.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -196,7 +197,7 @@ bool CNineGridPanel::LoadRound(int item) {
     loaded.drawMode = m_drawMode;
     m_round = loaded;
 
-    m_nameBox.SetText(m_round.GetName());
+    m_nameBox.SetText(CutTextForBox(m_round.GetName()));
     const CJsonDocument document = m_round.GetDocument();
     if (document.GetRoot().empty() || !document.HasKey("imgs"))
         return true;

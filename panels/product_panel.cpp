@@ -5,6 +5,7 @@
 #include "liveroom/live_room_form.h"
 #include "platform/resources.h"
 #include "util/auto_layout.h"
+#include "util/text_helpers.h"
 #include "util/utf16.h"
 
 #include <optional>
@@ -173,7 +174,7 @@ bool CProductPanel::LoadProduct(std::int32_t id) {
                          TEXT_PRICE_TEMPLATE_TAIL);
     m_backgroundPreview.ShowFile(m_product.bgpimg);
     ShowImagePreviews();
-    m_scriptBox.SetText(m_product.spword);
+    m_scriptBox.SetText(CutTextForBox(m_product.spword));
     DrawLayoutPreview();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "util/date_stamps.h"
 #include "util/file_types.h"
 #include "util/sql_builder.h"
+#include "util/text_helpers.h"
 
 namespace {
 
@@ -141,8 +142,8 @@ void CQuizPanel::LoadQuestion() {
         m_question._id = m_questionBox.GetItemData(selected);
         if (m_question.Load()) {
             m_preview.ShowFile(m_question.file);
-            m_answerBox.SetText(m_question.answer);
-            m_scriptBox.SetText(m_question.word);
+            m_answerBox.SetText(CutTextForBox(m_question.answer));
+            m_scriptBox.SetText(CutTextForBox(m_question.word));
             GetButton(BUTTON_SHOW).SetEnabled(true);
         } else {
             // A question removed since the list was read: the previous question's answer must
@@ -182,7 +183,8 @@ void CQuizPanel::ShowQuestion() {
     if (IsVideoFile(file)) {
         m_display.Hide();
         if (room != nullptr)
-            room->PlayQuizVideo(file, ReadConfigInt("subs_x", "9"), ReadConfigInt("subs_y", "130"));
+            room->PlayQuizVideo(file, ReadConfigPosition("subs_x", "9"),
+                                ReadConfigPosition("subs_y", "130"));
     } else if (IsImageFile(file)) {
         if (room != nullptr)
             room->StopMainPlayer();

@@ -2,11 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/control_core.h"
+#include "platform/files.h"
 #include "platform/picture_qt.h"
 #include "platform/resources.h"
 #include "platform/sound_player.h"
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -160,11 +160,9 @@ struct CSprite {
 };
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> bytes;
+    ReadFileBytes(path, bytes);
+    return bytes;
 }
 
 std::shared_ptr<const CPictureFrames> DecodeAll(const std::vector<std::uint8_t>& bytes) {

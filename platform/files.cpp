@@ -96,19 +96,54 @@ bool CreateDirectoryTree(const std::string& path) {
     return std::filesystem::is_directory(std::filesystem::u8path(path), error);
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
     bytes.clear();
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(std::filesystem::u8path(path), error))
+    if (path.empty())
         return false;
-    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in)
+    // O_NONBLOCK: opening a pipe without a writer would otherwise wait for one for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        bytes.clear();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_size) > limit) {
+        ::close(fd);
         return false;
     }
+    // The file may grow or shrink while it is read: read until its end, never past the limit.
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    bool failed = false;
+    while (!failed) {
+        if (filled < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+            if (n > 0)
+                filled += static_cast<std::size_t>(n);
+            else if (n == 0)
+                break;
+            else
+                failed = errno != EINTR;
+            continue;
+        }
+        std::uint8_t more[4096];
+        const ssize_t n = ::read(fd, more, sizeof more);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            failed = errno != EINTR;
+            continue;
+        }
+        filled += static_cast<std::size_t>(n);
+        failed = filled > limit;
+        bytes.insert(bytes.end(), more, more + n);
+    }
+    ::close(fd);
+    if (failed || filled > limit) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        return false;
+    }
+    bytes.resize(filled);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +22,17 @@ bool FileExists(const std::string& path);
 // Creates the folder with every missing parent; true when the folder exists afterwards.
 bool CreateDirectoryTree(const std::string& path);
 
-// Reads a whole file. False, with `bytes` emptied, when the path is empty or cannot be read.
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Largest picture or sound file the program reads: far above any picture or sound a live room
+// shows, far below what would exhaust memory when a path names something huge.
+inline constexpr std::size_t LIMIT_MEDIA_FILE_BYTES = 64u * 1024 * 1024;
+
+// Reads a whole file: the one reader of every picture and sound path, which come from settings,
+// the database and the user. False, with `bytes` emptied, when the path is empty, names anything
+// but a regular file (a named pipe, a device, a folder), holds more than `limit` bytes, or cannot
+// be read. The file is opened without blocking, so a path naming a pipe with no writer returns at
+// once instead of freezing the caller.
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
+                   std::size_t limit = LIMIT_MEDIA_FILE_BYTES);
 
 // A file held open and exclusively locked for as long as the object lives; the single-instance
 // lock stands on it. The file is opened without truncation and only sized to 4096 zero bytes

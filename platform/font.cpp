@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <mutex>
@@ -116,7 +117,7 @@ void CGdiFont::ConstructFromText(const std::string& fontText) {
     if (!piece(0).empty())
         m_face = LimitFace(piece(0));
     if (const int points = ReadLeadingInt(piece(1)); points > 0)
-        m_pixelHeight = PointsToPixels(points);
+        m_pixelHeight = PointsToPixels(std::min(points, SIZE_MAX_POINTS));
     if (pieces.size() > 2)
         m_weight = piece(2) == "1" ? WEIGHT_BOLD : WEIGHT_NORMAL;
     m_italic = piece(3) == "1";

@@ -23,14 +23,17 @@ public:
     static constexpr int WEIGHT_NORMAL = 400;
     static constexpr int WEIGHT_BOLD = 700;
     static constexpr int ANGLE_FULL_TURN = 3600;
+    // The largest point size the font chooser offers; font texts asking for more are held to
+    // it, since they come from a settings file anyone may edit.
+    static constexpr int SIZE_MAX_POINTS = 512;
 
     // The system GUI font.
     CGdiFont();
 
     // Reads a font text. Pieces are trimmed of characters with code 32 or below, empty pieces
     // keep their places, pieces after the seventh are ignored, and every missing or empty field
-    // keeps the system GUI font's value. Size is used when above 0; bold, italic, underline and
-    // strikeout are on only for exactly "1"; the angle is taken modulo 3600.
+    // keeps the system GUI font's value. Size is used when above 0, up to SIZE_MAX_POINTS; bold,
+    // italic, underline and strikeout are on only for exactly "1"; the angle is taken modulo 3600.
     void ConstructFromText(const std::string& fontText);
     // Face at a point size, weight 400, no styles, angle 0; a size below 1 keeps the system size.
     void ConstructFromFace(const std::string& face, int points);

@@ -1,10 +1,10 @@
 #include "platform/gif_view.h"
 
 #include "platform/control_core.h"
+#include "platform/files.h"
 #include "platform/picture_qt.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QMovie>
 #include <QPainter>
 #include <QPointer>
@@ -120,13 +120,12 @@ void CGifView::SetDrawMode(int mode) {
 }
 
 bool CGifView::LoadFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly)) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes)) {
         LoadData({});
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    return LoadData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return LoadData(bytes);
 }
 
 bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {

@@ -1,8 +1,7 @@
 #include "platform/picture.h"
 
+#include "platform/files.h"
 #include "platform/picture_qt.h"
-
-#include <QFile>
 
 CGdiBitmap CGdiBitmap::Decode(const std::uint8_t* data, std::size_t size) {
     return FromImage(DecodePictureImage(reinterpret_cast<const char*>(data), size));
@@ -37,11 +36,10 @@ CSizeValue GetPictureSize(const std::vector<std::uint8_t>& bytes) {
 }
 
 CSizeValue GetPictureFileSize(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly))
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes))
         return {};
-    const QByteArray bytes = file.readAll();
-    const QSize size = ReadPictureSize(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QSize size = ReadPictureSize(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!size.isValid())
         return {};
     return {size.width(), size.height()};

@@ -56,6 +56,8 @@ struct CPlatformHooks {
     std::function<bool(const std::string& path, bool* result)> runProgram;
     // True: no request leaves the machine unless a test routed it to a server of its own.
     bool offline = false;
+    // Told of every sound handed to the player; the player itself keeps nothing.
+    std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/sound_player.h"
 
+#include "platform/platform_hooks.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -8,7 +10,6 @@
 #include <QMediaDevices>
 
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -22,8 +23,6 @@ std::uint16_t ReadU16(const std::uint8_t* p) {
 }
 
 struct CSoundState {
-    std::mutex lock;
-    std::vector<std::vector<std::uint8_t>> played; // for tests
     // UI thread only: the sink playing now and the samples it reads.
     QAudioSink* sink = nullptr;
     QBuffer* buffer = nullptr;
@@ -87,10 +86,8 @@ CWavFormat ParseWavFormat(const std::uint8_t* data, std::size_t size) {
 
 void CSoundPlayer::Play(const std::vector<std::uint8_t>& wavBytes) {
     CSoundState& state = State();
-    {
-        std::lock_guard guard(state.lock);
-        state.played.push_back(wavBytes);
-    }
+    if (const auto& heard = GetPlatformHooks().soundPlayed)
+        heard(wavBytes);
     StopCurrent(state);
     const CWavFormat wav = ParseWavFormat(wavBytes.data(), wavBytes.size());
     if (!wav.valid)
@@ -115,19 +112,3 @@ void CSoundPlayer::Play(const std::vector<std::uint8_t>& wavBytes) {
 void CSoundPlayer::Stop() {
     StopCurrent(State());
 }
-
-namespace ptest {
-
-std::vector<std::vector<std::uint8_t>> GetPlayedSounds() {
-    CSoundState& state = State();
-    std::lock_guard guard(state.lock);
-    return state.played;
-}
-
-void ClearPlayedSounds() {
-    CSoundState& state = State();
-    std::lock_guard guard(state.lock);
-    state.played.clear();
-}
-
-} // namespace ptest

@@ -28,9 +28,3 @@ public:
     static void Play(const std::vector<std::uint8_t>& wavBytes);
     static void Stop();
 };
-
-namespace ptest {
-// Every sound handed to the player since the last clear, in order.
-std::vector<std::vector<std::uint8_t>> GetPlayedSounds();
-void ClearPlayedSounds();
-} // namespace ptest

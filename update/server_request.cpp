@@ -6,7 +6,7 @@
 
 bool CServerRequest::FetchUpdateInfo() {
     m_lastResponse = m_client.Get(g_updateDocumentAddress);
-    if (m_lastResponse.status != 200)
+    if (m_lastResponse.status != 200 || m_lastResponse.body.size() > SIZE_MAX_UPDATE_DOCUMENT)
         return false;
     const std::string_view text(reinterpret_cast<const char*>(m_lastResponse.body.data()),
                                 m_lastResponse.body.size());

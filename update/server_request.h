@@ -4,14 +4,21 @@
 #include "platform/object_base.h"
 #include "util/json_document.h"
 
+#include <cstddef>
+
 // One request for the update document, made for a single check.
 class CServerRequest : public CObjectBase {
 public:
+    // The update document is a few short texts; anything larger is no update document, and its
+    // notes would only be laid out at length.
+    static constexpr std::size_t SIZE_MAX_UPDATE_DOCUMENT = 64 * 1024;
+
     CServerRequest() = default;
     CServerRequest(const CServerRequest&) = delete;
     CServerRequest& operator=(const CServerRequest&) = delete;
 
-    // GET of the update document: true when it came with status 200, parses as JSON and holds
+    // GET of the update document: true when it came with status 200, is at most
+    // SIZE_MAX_UPDATE_DOCUMENT bytes, parses as JSON and holds
     // every required key. Blocks: call it off the UI thread.
     bool FetchUpdateInfo();
     // True when the update document holds name, ver, verns, day, url, md5 and body.

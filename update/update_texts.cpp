@@ -192,11 +192,14 @@ std::string FormatReleaseNotes(const std::string& heading, const std::string& bo
             ++first;
         while (last > first && static_cast<unsigned char>(body[last - 1]) <= 32)
             --last;
-        if (last > first)
-            notes += body.substr(first, last - first) + ";\r\n";
+        if (last > first) {
+            // Each item on its own, so that one endless item leaves the others readable; a cut
+            // item loses its ";" with the rest of it.
+            notes += CutTextForBox(body.substr(first, last - first) + ";") + "\r\n";
+        }
         start = end + 1;
     }
-    return notes;
+    return CutTextForBox(notes);
 }
 
 std::string DecryptDownloadAddress(const std::string& publicKeyPem, const std::string& hex) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "util/text_helpers.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,8 @@ std::string FormatDayText(const CLocalDateTime& dateTime);
 std::string FormatMegabytes(std::int64_t bytes);
 
 // The release notes: a heading line, then every non-blank ";" item trimmed and ended with ";"
-// and CR LF.
+// and CR LF. Each item with its ";", and then the whole, is cut to what a box lays out
+// (`CutTextForBox`).
 std::string FormatReleaseNotes(const std::string& heading, const std::string& body);
 
 // The download address from the enciphered "url": all blocks must decrypt with the key, and the

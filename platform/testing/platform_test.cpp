@@ -68,6 +68,7 @@ struct CSeams {
     std::vector<CBalloonCall> balloons;
     std::vector<std::string> documents;
     std::vector<std::string> programs;
+    std::vector<std::vector<std::uint8_t>> sounds;
     bool runProgramResult = true;
     std::vector<CShownMenu> menus;
     std::weak_ptr<CControlCore> menuOwner;
@@ -259,6 +260,14 @@ const std::vector<std::string>& GetOpenedDocuments() {
 
 const std::vector<std::string>& GetStartedPrograms() {
     return Seams().programs;
+}
+
+std::vector<std::vector<std::uint8_t>> GetPlayedSounds() {
+    return Seams().sounds;
+}
+
+void ClearPlayedSounds() {
+    Seams().sounds.clear();
 }
 
 void SetRunProgramResult(bool started) {
@@ -525,6 +534,9 @@ void InstallSeams() {
         *result = Seams().runProgramResult;
         return true;
     };
+    hooks.soundPlayed = [](const std::vector<std::uint8_t>& wavBytes) {
+        Seams().sounds.push_back(wavBytes);
+    };
     hooks.noSystemTray = true;
     hooks.offline = true;
 }
@@ -556,7 +568,6 @@ void ResetSeams() {
     ResetQuitting();
     g_mainWindow = 0;
     SetMediaBackendFactory(nullptr);
-    ClearPlayedSounds();
     // A test never reaches the machine's camera or the network unless it routes them itself.
     UseFakeCamera(nullptr);
     SetHttpRoute("", "");

@@ -69,6 +69,9 @@ const std::vector<CBalloonCall>& GetBalloons();
 const std::vector<std::string>& GetOpenedDocuments();
 const std::vector<std::string>& GetStartedPrograms();
 void SetRunProgramResult(bool started);
+// Every sound handed to the sound player since the test began, in order.
+std::vector<std::vector<std::uint8_t>> GetPlayedSounds();
+void ClearPlayedSounds();
 
 // --- Menus and tray ----------------------------------------------------------------------------
 struct CShownMenu {

@@ -212,4 +212,30 @@ TEST_F(EmoticonPlaybackTest, MissingKeysReadAsEmptyAndTextNumbersAsNumbers) {
     EXPECT_EQ(current.value, 12);
 }
 
+// Documents come from live.db: numbers beyond what the editor writes are held to its ranges as
+// they are read, before the canvas computes with them.
+TEST_F(EmoticonPlaybackTest, StoredNumbersAreHeldToTheEditorsRanges) {
+    struct Case {
+        int sfbl, ys, bscd, value;
+        int heldSfbl, heldYs, heldBscd, heldValue;
+    };
+    const Case cases[] = {
+        {2147483647, 2147483647, 2147483647, 2147483647, 1000, 0xFFFFFF, 100, 3600},
+        {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, 0, -1, 0, 0},
+        {550, 0x00FF8000, 30, 7, 550, 0x00FF8000, 30, 7},
+        {0, -1, 0, 0, 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CJsonDocument parsed;
+        ASSERT_TRUE(parsed.Parse(Document("笑", m_gif, "", c.sfbl, c.ys, c.bscd, 2, c.value)));
+        SetCurrentEmoticonDocument(parsed);
+        LoadCurrentEmoticonFields();
+        const CCurrentEmoticon& current = GetCurrentEmoticon();
+        EXPECT_EQ(current.sfbl, c.heldSfbl) << c.sfbl;
+        EXPECT_EQ(current.ys, c.heldYs) << c.ys;
+        EXPECT_EQ(current.bscd, c.heldBscd) << c.bscd;
+        EXPECT_EQ(current.value, c.heldValue) << c.value;
+    }
+}
+
 } // namespace

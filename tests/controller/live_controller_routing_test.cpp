@@ -1,10 +1,12 @@
 #include "c1_controller_fixture.h"
 
 #include "data/emoticon_table.h"
+#include "data/live_database.h"
 #include "platform/camera_graph.h"
 #include "platform/common_dialogs.h"
 #include "util/sql_statement.h"
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -178,6 +180,19 @@ TEST_F(CLiveControllerRoutingTest, MovingToTopReportsThenRefreshesInTableOrder) 
         EXPECT_EQ(TileIds(), (std::vector<std::int32_t>{second, first}));
     }
     EXPECT_EQ(SelectMaxEmoticonOrder(), 7);
+}
+
+// live.db may already hold the largest order there is: moving to the top must not step past it.
+TEST_F(CLiveControllerRoutingTest, MovingToTopStaysWithinTheOrderNumbers) {
+    const std::int32_t first = StoreEmoticon("一", MakePicture("one.bmp"));
+    const std::int32_t second = StoreEmoticon("二", MakePicture("two.bmp"));
+    ASSERT_TRUE(UpdateEmoticonOrder(first, std::numeric_limits<std::int32_t>::max()));
+    ptest::AnswerMessageBox(IDOK);
+    Form().GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, second);
+    EXPECT_EQ(ptest::GetModalCalls().back().text, "更新置顶成功!");
+    CSqlStatement order = g_liveDatabase.RunQuery("SELECT px FROM live_tx WHERE _id=?");
+    order.BindInt(second, 1);
+    EXPECT_EQ(order.ReadScalarInt(), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(CLiveControllerRoutingTest, DeletingAsksAndDropsOneTile) {

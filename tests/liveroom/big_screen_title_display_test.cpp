@@ -27,6 +27,8 @@ TEST_F(BigScreenDisplayTest, SpansTheCanvasWidthAtTheSavedPosition) {
         {"room-wide picture", SolidBmp(450, 120), nullptr, nullptr, 1000, 0, 100},
         {"twice as wide", SolidBmp(900, 77), nullptr, nullptr, 500, 0, 100},
         {"narrow picture, saved place", SolidBmp(300, 300), "7", "333", 1500, 7, 333},
+        {"place beyond window coordinates", SolidBmp(450, 120), "2147483647", "-2147483648", 1000,
+         32767, -32768},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

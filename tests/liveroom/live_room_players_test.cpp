@@ -64,6 +64,23 @@ TEST_F(LiveRoomPlayersTest, ListPlayersStartSilentHiddenAndInPlace) {
     }
 }
 
+// config.ini may be edited by hand: a stored place is held to window coordinates before the
+// player's rectangle is computed from it.
+TEST_F(LiveRoomPlayersTest, StoredPlacesAreHeldToWindowCoordinates) {
+    WriteConfigText("edu_x", "2147483647");
+    WriteConfigText("edu_y", "-2147483648");
+    WriteConfigText("cus_1", "99999999999");
+    const std::string video = MakeFile("clip.mp4");
+    m_room.AddCourseVideo(video);
+    m_room.AddCustomVideo(video, 320, 180);
+    const CMediaPlayer& course = *m_room.GetCoursePlayers()[0];
+    EXPECT_EQ(course.GetLeft(), 32767);
+    EXPECT_EQ(course.GetTop(), -32768);
+    const CMediaPlayer& custom = *m_room.GetCustomPlayers()[0];
+    EXPECT_EQ(custom.GetLeft(), 32767);
+    EXPECT_EQ(custom.GetTop(), 32767);
+}
+
 // Each play-state change reaches the player its id names, and nothing else.
 TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
     const std::string video = MakeFile("clip.mp4");

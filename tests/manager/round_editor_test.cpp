@@ -59,6 +59,8 @@ TEST_F(RoundEditorTest, TheRoundNumberFollowsThePickedDay) {
     InsertRound("20240301100000", 2, 1, "b");
     InsertRound("20240301235959", 5, 0, "c");
     InsertRound("20240302000000", 9, 0, "d");
+    InsertRound("20240304120000", 2147483647, 0, "e");
+    InsertRound("20240305120000", -7, 0, "f");
     // The page was made before these rows: a fresh page on the same day proposes 6.
     CNineGridRoundEditor fresh;
     ASSERT_TRUE(fresh.Create(m_form, 0, 0, 1200, 800));
@@ -69,7 +71,8 @@ TEST_F(RoundEditorTest, TheRoundNumberFollowsThePickedDay) {
         int day;
         const char* number;
     };
-    for (const CCase c : {CCase{2, "10"}, CCase{3, "1"}, CCase{1, "6"}}) {
+    for (const CCase c :
+         {CCase{2, "10"}, CCase{3, "1"}, CCase{1, "6"}, CCase{4, "2147483647"}, CCase{5, "1"}}) {
         SCOPED_TRACE(c.day);
         ptest::UserSetDate(m_editor->GetDatePicker(), 2024, 3, c.day);
         EXPECT_EQ(m_editor->GetRoundNumberBox().GetText(), c.number);

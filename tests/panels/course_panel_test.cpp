@@ -2,6 +2,7 @@
 
 #include "data/course_document.h"
 #include "p1_panel_fixture.h"
+#include "util/text_helpers.h"
 
 #include <functional>
 
@@ -105,6 +106,19 @@ TEST_F(CoursePanelTest, ButtonsFollowTheStreamersSteps) {
     EXPECT_EQ(ComboTexts(m_panel->GetSectionBox()),
               (std::vector<std::string>{"当前课程暂未设计内容"}));
     EXPECT_FALSE(HasSprite("edu_cec"));
+}
+
+// A stored section script of one endless word is shown up to the box's bound, cut between
+// characters.
+TEST_F(CoursePanelTest, LongSectionScriptIsCutBetweenCharacters) {
+    std::string kept;
+    for (std::size_t i = 0; i < LIMIT_BOX_LINE_UNITS; ++i)
+        kept += "课";
+    StoreCourse("长", {{"节", MakeFile("a.bmp"), kept + std::string(50000, 'w')}});
+    CreatePanel();
+    SelectCourse(1);
+    SelectSection(1);
+    EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
 }
 
 TEST_F(CoursePanelTest, MountsPicturesAndVideos) {

@@ -49,6 +49,33 @@ TEST_F(MagicSensingSettingsTest, ReadersGiveDefaultsWhenMissingAndEmptyOrZeroWhe
     EXPECT_EQ(ReadMagicBrightness(), 0);
 }
 
+// config.ini may be edited by hand: a stored number outside what the spins and colour buttons
+// can give is held to their range before it reaches the picture's brightness or a timer.
+TEST_F(MagicSensingSettingsTest, ReadersHoldStoredNumbersToTheirRanges) {
+    const struct {
+        const char* key;
+        const char* stored;
+        int (*read)();
+        int expected;
+    } cases[] = {
+        {"sq_light", "2147483647", ReadMagicBrightness, 100},
+        {"sq_light", "-2147483648", ReadMagicBrightness, -100},
+        {"sq_light", "101", ReadMagicBrightness, 100},
+        {"sq_light", "-55", ReadMagicBrightness, -55},
+        {"sq_time", "2147483647", ReadMagicClearSeconds, 60},
+        {"sq_time", "-3", ReadMagicClearSeconds, 0},
+        {"sq_time", "0", ReadMagicClearSeconds, 0},
+        {"sq_color", "2147483647", ReadMagicRuleColor, 0xFFFFFF},
+        {"sq_color", "-2147483648", ReadMagicRuleColor, -1},
+        {"sqg_color", "16777216", ReadMagicResultColor, 0xFFFFFF},
+        {"sqg_color", "255", ReadMagicResultColor, 255},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteConfigText(c.key, c.stored));
+        EXPECT_EQ(c.read(), c.expected) << c.key << "=" << c.stored;
+    }
+}
+
 TEST_F(MagicSensingSettingsTest, WritersStoreWhatReadersGiveBack) {
     WriteMagicRuleFont("黑体,20,1,0,0,0,0");
     WriteMagicRuleColor(-1);

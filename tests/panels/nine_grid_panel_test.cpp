@@ -2,6 +2,7 @@
 
 #include "platform/common_dialogs.h"
 #include "platform/date_picker.h"
+#include "util/text_helpers.h"
 
 namespace {
 
@@ -101,6 +102,17 @@ TEST_F(CP2NineGridTest, ButtonsFollowTheStreamersSteps) {
                 << c.rounds << " rounds, step " << i << " " << step.action << " " << step.arg;
         }
     }
+}
+
+// A stored round name of one endless word is shown up to the box's bound, cut between characters.
+TEST_F(CP2NineGridTest, LongRoundNameIsCutBetweenCharacters) {
+    const std::int64_t stamp = DAY * 1000000 + 120000;
+    const std::string kept(LIMIT_BOX_LINE_UNITS - 1, 'n');
+    const std::string name = kept + "😀" + std::string(20000, 'n');
+    ASSERT_TRUE(InsertRound(stamp, 1, name, RoundDocument(stamp, 1, name, 9, m_picture)));
+    CreatePanel();
+    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    EXPECT_EQ(m_panel->GetNameBox().GetText(), kept);
 }
 
 TEST_F(CP2NineGridTest, MountClearsTheRoomContentAndRaisesTheRound) {

@@ -3,6 +3,7 @@
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
 #include "p1_panel_fixture.h"
+#include "util/text_helpers.h"
 
 #include <functional>
 
@@ -87,6 +88,15 @@ TEST_F(ProductPanelTest, OneProductNeverSteps) {
     EXPECT_EQ(ButtonStates(), "10000");
     Press(CProductPanel::BUTTON_SHOW);
     EXPECT_EQ(ButtonStates(), "01100");
+}
+
+// A stored script of one endless word is shown up to the box's bound, cut between characters.
+TEST_F(ProductPanelTest, LongScriptIsCutBetweenCharacters) {
+    const std::string kept(LIMIT_BOX_LINE_UNITS - 1, 's');
+    StoreProduct("长文案", PictureSlots("l"), 0, "1", "", kept + "😀" + std::string(50000, 's'));
+    CreatePanel();
+    Select(1);
+    EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
 }
 
 TEST_F(ProductPanelTest, LoadingFillsPriceScriptAndPreviews) {

@@ -1,6 +1,7 @@
 #include "panels/quiz_panel.h"
 
 #include "p1_panel_fixture.h"
+#include "util/text_helpers.h"
 
 #include <functional>
 
@@ -91,6 +92,23 @@ TEST_F(QuizPanelTest, EmptyDayAndSingleQuestion) {
     EXPECT_EQ(ButtonStates(), "100100");
     EXPECT_EQ(m_panel->GetAnswerBox().GetText(), "答案");
     EXPECT_EQ(m_panel->GetScriptBox().GetText(), "文案");
+}
+
+// Answers and scripts come from live.db: a box lays out a word only up to LIMIT_BOX_LINE_UNITS
+// units, cut between characters, so a stored text of one endless word cannot freeze the panel.
+TEST_F(QuizPanelTest, LongAnswersAndScriptsAreCutBetweenCharacters) {
+    std::string answer;
+    for (std::size_t i = 0; i < LIMIT_BOX_LINE_UNITS + 5; ++i)
+        answer += "答";
+    const std::string kept(LIMIT_BOX_LINE_UNITS - 1, 'w');
+    // The emoji's two units straddle the cut: it is left out whole, never split.
+    const std::string word = kept + "😀" + std::string(3 * LIMIT_BOX_LINE_UNITS, 'w');
+    CreatePanel();
+    StoreQuestion("长文", "long.bmp", 20261209100000, answer, word);
+    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    Select(1);
+    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), answer.substr(0, 3 * LIMIT_BOX_LINE_UNITS));
+    EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
 }
 
 TEST_F(QuizPanelTest, ShowsByFileType) {

@@ -3,6 +3,7 @@
 #include "platform/picture.h"
 #include "platform/resources.h"
 #include "platform/sound_player.h"
+#include "platform/testing/platform_test.h"
 #include "platform/win_form.h"
 
 #include <QBuffer>

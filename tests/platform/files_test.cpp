@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,44 @@ TEST_F(FilesTest, FoldersAndWholeFiles) {
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(ReadFileBytes("", bytes));
     EXPECT_FALSE(ReadFileBytes(nested, bytes));
+}
+
+// Picture and sound paths come from settings and the database: whatever they name, the read
+// returns at once and never holds more than its bound.
+TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheBound) {
+    const std::string pipe = (m_root / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = (m_root / "folder").string();
+    ASSERT_TRUE(CreateDirectoryTree(folder));
+    const std::string ten = (m_root / "ten.bin").string();
+    std::ofstream(ten, std::ios::binary) << "0123456789";
+    const std::string empty = (m_root / "empty.bin").string();
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::string link = (m_root / "link.bin").string();
+    ASSERT_EQ(::symlink(ten.c_str(), link.c_str()), 0);
+
+    struct CCase {
+        const char* name;
+        std::string path;
+        std::size_t limit;
+        bool read;
+        std::size_t size;
+    };
+    const CCase cases[] = {
+        {"pipe without writer", pipe, LIMIT_MEDIA_FILE_BYTES, false, 0},
+        {"endless device", "/dev/zero", LIMIT_MEDIA_FILE_BYTES, false, 0},
+        {"folder", folder, LIMIT_MEDIA_FILE_BYTES, false, 0},
+        {"one byte over the bound", ten, 9, false, 0},
+        {"exactly at the bound", ten, 10, true, 10},
+        {"link to a regular file", link, LIMIT_MEDIA_FILE_BYTES, true, 10},
+        {"empty file", empty, LIMIT_MEDIA_FILE_BYTES, true, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes{7};
+        EXPECT_EQ(ReadFileBytes(c.path, bytes, c.limit), c.read);
+        EXPECT_EQ(bytes.size(), c.size);
+    }
 }
 
 TEST_F(FilesTest, ConfigFolderEndsWithSlash) {

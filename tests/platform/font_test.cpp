@@ -54,6 +54,12 @@ TEST_F(FontTest, ReadsFontTextsFieldByFieldOverTheSystemFont) {
          100},
         {"fields after the seventh ignored", "宋体,12,0,0,0,0,0,1,1", "宋体", 12, false, false,
          false, false, 0},
+        // Font texts come from config.ini: a size past what the font chooser offers would draw
+        // a clock of hundreds of megabytes.
+        {"size held to the chooser's largest", "宋体,3000", "宋体", 512, false, false, false, false,
+         0},
+        {"largest size a stored number can hold", "宋体,2147483647", "宋体", 512, false, false,
+         false, false, 0},
         {"tabs and line breaks trimmed", "\t宋体\r\n,\t12 ", "宋体", 12, false, false, false, false,
          0},
     };

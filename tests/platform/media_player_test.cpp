@@ -1,5 +1,6 @@
 #include "platform/gif_view.h"
 #include "platform/media_player.h"
+#include "platform/platform_hooks.h"
 #include "platform/resources.h"
 #include "platform/sound_player.h"
 #include "platform/testing/platform_test.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Qt's ffmpeg plugin leaves a few bytes of codec options it allocated through libavutil when it
@@ -487,6 +490,26 @@ TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
     CSoundPlayer::Play(wav(1, 1, 16, 100, 100));
     CSoundPlayer::Play({1, 2, 3});
     CSoundPlayer::Stop();
+}
+
+// An emoticon's sound plays again and again on air: the player must not keep what it played.
+// Without the test seam's listener the shipped program runs, and its heap must not grow by the
+// sounds it was handed.
+TEST(SoundPlayer, PlayingKeepsNoCopyOfTheSound) {
+    const std::vector<std::uint8_t> sound(4u << 20, 0x80); // no WAV: nothing is heard either
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const auto listener = std::exchange(GetPlatformHooks().soundPlayed, nullptr);
+    const std::size_t before = inUse();
+    for (int play = 0; play < 8; ++play)
+        CSoundPlayer::Play(sound);
+    const std::size_t after = inUse();
+    GetPlatformHooks().soundPlayed = listener;
+    if (before == 0)
+        GTEST_SKIP() << "the allocator in use does not report its heap";
+    EXPECT_LT(after, before + sound.size());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 #include "update/new_version_form.h"
+#include "update/server_request.h"
 #include "update_fixture.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,19 @@ TEST_F(UpdateCheckTest, OffersOnlyANewerVersionFromAWholeDocument) {
         {"name missing", {200, {}, MakeDocument({{"name", ""}})}, false},
         {"md5 null still counts", {200, {}, MakeDocument({{"md5", "null"}})}, true},
         {"not JSON", {200, {}, "<html>update</html>"}, false},
+        {"document over its bound",
+         {200,
+          {},
+          MakeDocument({{"body", "\"" + std::string(CServerRequest::SIZE_MAX_UPDATE_DOCUMENT, 'a') +
+                                     "\""}})},
+         false},
+        {"document just within its bound",
+         {200,
+          {},
+          MakeDocument(
+              {{"body",
+                "\"" + std::string(CServerRequest::SIZE_MAX_UPDATE_DOCUMENT - 400, 'a') + "\""}})},
+         true},
         {"a JSON array", {200, {}, "[1,2,3]"}, false},
         {"404", {404, {}, MakeDocument()}, false},
         {"500", {500, {}, MakeDocument()}, false},

@@ -28,6 +28,40 @@ TEST(UpdateTextsTest, ReleaseNotesSkipBlankItems) {
     }
 }
 
+// The notes come from the network: a long item without a break, or many items, are cut to what
+// the notes box lays out at once, between characters, and what is kept reads as it was sent.
+TEST(UpdateTextsTest, ReleaseNotesAreCutBetweenCharacters) {
+    const std::string heading = "更新内容:\r\n";
+    const std::string wide(LIMIT_BOX_LINE_UNITS + 10, 'x');
+    const std::string chinese = [] {
+        std::string text;
+        for (std::size_t i = 0; i < LIMIT_BOX_LINE_UNITS; ++i)
+            text += "修";
+        return text;
+    }();
+    // An emoji takes two units: one straddling the cut is left out whole.
+    const std::string straddling = std::string(LIMIT_BOX_LINE_UNITS - 1, 'y') + "😀z";
+
+    // One endless item is cut (its ";" goes with the rest), and the items after it still show.
+    EXPECT_EQ(FormatReleaseNotes("更新内容:", wide + ";b"),
+              heading + std::string(LIMIT_BOX_LINE_UNITS, 'x') + "\r\nb;\r\n");
+    EXPECT_EQ(FormatReleaseNotes("更新内容:", chinese + "复;b"), heading + chinese + "\r\nb;\r\n");
+    EXPECT_EQ(FormatReleaseNotes("更新内容:", straddling),
+              heading + std::string(LIMIT_BOX_LINE_UNITS - 1, 'y') + "\r\n");
+    const std::string fits(LIMIT_BOX_LINE_UNITS - 1, 'f');
+    EXPECT_EQ(FormatReleaseNotes("更新内容:", fits), heading + fits + ";\r\n");
+
+    std::string many;
+    std::string whole = heading;
+    for (int item = 0; item < 100; ++item) {
+        many += wide + ";";
+        whole += std::string(LIMIT_BOX_LINE_UNITS, 'x') + "\r\n";
+    }
+    const std::string notes = FormatReleaseNotes("更新内容:", many);
+    EXPECT_EQ(CountUtf16Units(notes), LIMIT_BOX_TEXT_UNITS);
+    EXPECT_EQ(whole.compare(0, notes.size(), notes), 0) << "the notes read whole up to the cut";
+}
+
 TEST(UpdateTextsTest, ReleaseDateInTheLongChineseStyle) {
     struct CCase {
         std::string day;

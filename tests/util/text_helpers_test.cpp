@@ -122,4 +122,45 @@ TEST(BuildFontTextTest, WritesSevenFieldsWithFlagsAsOneOrZero) {
                   c.text);
 }
 
+// Outside texts shown in boxes are cut where a line or the whole would grow too long to lay out
+// at once; what is kept is the text exactly as stored up to a character boundary.
+TEST(TextHelpersTest, BoxTextsAreCutBetweenCharacters) {
+    const std::size_t line = LIMIT_BOX_LINE_UNITS;
+    const auto repeat = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    // Lines just within the line limit, as many as pass the text limit.
+    const std::string fullLine = std::string(line - 1, 'a') + "\n";
+    const std::size_t fullLines = LIMIT_BOX_TEXT_UNITS / line + 2;
+    struct CCase {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const CCase cases[] = {
+        {"short text", "文案\r\n第二行", "文案\r\n第二行"},
+        {"empty", "", ""},
+        {"word at the line limit", std::string(line, 'w'), std::string(line, 'w')},
+        {"endless word", std::string(line * 3, 'w'), std::string(line, 'w')},
+        {"Chinese word", repeat("字", line + 1), repeat("字", line)},
+        {"pair straddling the cut", std::string(line - 1, 'w') + "😀", std::string(line - 1, 'w')},
+        {"pair just within", std::string(line - 2, 'w') + "😀w", std::string(line - 2, 'w') + "😀"},
+        {"breaks start a new line", std::string(line, 'a') + "\r\n" + std::string(line, 'b'),
+         std::string(line, 'a') + "\r\n" + std::string(line, 'b')},
+        {"long word after a short line", "题\n" + std::string(line + 1, 'w'),
+         "题\n" + std::string(line, 'w')},
+        {"many lines", repeat(fullLine, fullLines),
+         repeat(fullLine, fullLines).substr(0, LIMIT_BOX_TEXT_UNITS)},
+        {"stray bytes count one each", std::string("\xff\xfe") + std::string(line, 'w'),
+         std::string("\xff\xfe") + std::string(line - 2, 'w')},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CutTextForBox(c.text), c.shown);
+    }
+}
+
 } // namespace
