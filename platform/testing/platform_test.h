@@ -100,8 +100,17 @@ void ClearPumpLog();
 // Fires a timer now, as if its period had elapsed.
 void FireTimer(CTimer& timer);
 
-// --- User actions (through the platform's own raise paths; hidden windows work) ----------------
-// As for a real user, a control without a window or a disabled one takes no action.
+// --- User actions (through the platform's own raise paths) ------------------------------------
+// As for a real user, a control takes no action unless it can be reached: it has a window that is
+// shown (its form included), it is enabled, and some of it shows inside every ancestor and the
+// screen. A test shows a form the way the user would open it before acting on its controls.
+bool IsReachable(const CWinControl& control);
+// The program's controls under `root` (shown ones) that do not lie wholly inside their parent,
+// and `root` itself when it is a window outside the screen's free area; empty when all fit.
+std::vector<std::string> FindControlsOutsideParents(const CWinControl& root);
+// The shown buttons, check boxes, radio buttons and one-line labels under `root` too narrow for
+// their caption; empty when every caption shows whole.
+std::vector<std::string> FindClippedCaptions(const CWinControl& root);
 void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
 void UserSelect(CComboBox& combo, int index);
 void UserType(CEditBox& edit, const std::string& text); // replaces the text as typing would
