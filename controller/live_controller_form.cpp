@@ -64,6 +64,7 @@ CLiveControllerForm::CLiveControllerForm() : m_target(this) {
     m_timeLabel.SetText("时间:");
     m_timeLabel.SetAlignment(CLabel::ALIGN_RIGHT);
     m_timeFontButton.SetText("字体");
+    m_timeCheck.SetText("显示时间");
     m_titleBarButton.SetText(TEXT_TITLE_BAR_HIDE);
     m_themeLabel.SetText("主题:");
     m_themeLabel.SetAlignment(CLabel::ALIGN_RIGHT);
