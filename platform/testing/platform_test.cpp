@@ -45,6 +45,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -203,15 +204,17 @@ std::string DescribeWidget(QWidget* w) {
            "x" + std::to_string(g.height());
 }
 
-void CollectOutside(QWidget* parent, std::vector<std::string>& found) {
+void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
+                    std::vector<std::string>& found) {
     for (QObject* object : parent->children()) {
         auto* child = qobject_cast<QWidget*>(object);
-        if (!child || child->isWindow() || child->isHidden())
+        if (!child || child->isWindow() || child->isHidden() ||
+            std::find(parked.begin(), parked.end(), child) != parked.end())
             continue;
         // Only the program's own controls: the toolkit's inner parts follow their owner.
         if (FindCoreOfWidget(child) && !parent->rect().contains(child->geometry()))
             found.push_back(DescribeWidget(child) + " outside " + DescribeWidget(parent));
-        CollectOutside(child, found);
+        CollectOutside(child, parked, found);
     }
 }
 
@@ -387,8 +390,12 @@ bool IsReachable(const CWinControl& control) {
     return CanUserReach(control);
 }
 
-std::vector<std::string> FindControlsOutsideParents(const CWinControl& root) {
+std::vector<std::string> FindControlsOutsideParents(const CWinControl& root,
+                                                    const std::vector<const CWinControl*>& parked) {
     std::vector<std::string> found;
+    std::vector<QWidget*> parkedWidgets;
+    for (const CWinControl* control : parked)
+        parkedWidgets.push_back(WidgetOf(*control));
     QWidget* w = WidgetOf(root);
     if (!w)
         return found;
@@ -397,7 +404,7 @@ std::vector<std::string> FindControlsOutsideParents(const CWinControl& root) {
             screen && !screen->availableGeometry().contains(w->frameGeometry()))
             found.push_back(DescribeWidget(w) + " outside the screen's free area");
     }
-    CollectOutside(w, found);
+    CollectOutside(w, parkedWidgets, found);
     return found;
 }
 
@@ -419,8 +426,17 @@ std::vector<std::string> FindClippedCaptions(const CWinControl& root) {
             const int margin =
                 button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
             needed = button->fontMetrics().horizontalAdvance(button->text()) + margin;
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // The text shows between the frame, the text margins (spin arrows) and the box's
+            // inner margin of two pixels each side.
+            const int frame =
+                edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+            const QMargins margins = edit->textMargins();
+            needed = edit->fontMetrics().horizontalAdvance(edit->text());
+            room = edit->width() - 2 * frame - margins.left() - margins.right() - 4;
         } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
-            needed = label->fontMetrics().horizontalAdvance(label->text());
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                needed = std::max(needed, label->fontMetrics().horizontalAdvance(line.trimmed()));
             room = label->contentsRect().width();
         } else {
             continue;

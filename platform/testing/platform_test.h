@@ -107,9 +107,12 @@ void FireTimer(CTimer& timer);
 bool IsReachable(const CWinControl& control);
 // The program's controls under `root` (shown ones) that do not lie wholly inside their parent,
 // and `root` itself when it is a window outside the screen's free area; empty when all fit.
-std::vector<std::string> FindControlsOutsideParents(const CWinControl& root);
-// The shown buttons, check boxes, radio buttons and one-line labels under `root` too narrow for
-// their caption; empty when every caption shows whole.
+// `parked` names controls kept out of view on purpose (with everything inside them).
+std::vector<std::string>
+FindControlsOutsideParents(const CWinControl& root,
+                           const std::vector<const CWinControl*>& parked = {});
+// The shown buttons, check boxes, radio buttons, one-line labels and one-line edit boxes under
+// `root` too narrow for their caption or text; empty when every one shows whole.
 std::vector<std::string> FindClippedCaptions(const CWinControl& root);
 void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
 void UserSelect(CComboBox& combo, int index);
