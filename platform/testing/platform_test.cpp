@@ -447,6 +447,16 @@ std::vector<std::string> FindClippedCaptions(const CWinControl& root) {
     return found;
 }
 
+std::uint32_t GrabPixel(const CWinControl& control, int x, int y) {
+    QWidget* w = WidgetOf(control);
+    if (!w)
+        return 0;
+    const QColor color = w->grab().toImage().pixelColor(x, y);
+    return static_cast<std::uint32_t>(color.red()) |
+           (static_cast<std::uint32_t>(color.green()) << 8) |
+           (static_cast<std::uint32_t>(color.blue()) << 16);
+}
+
 void UserDoubleClick(CWinControl& control) {
     QWidget* w = WidgetOf(control);
     if (!IsReachableWidget(w))

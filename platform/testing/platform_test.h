@@ -143,6 +143,9 @@ void UserScroll(CScrollBar& bar, int position);
 // goes on to the parents as Qt sends it.
 void UserWheel(CWinControl& control, int notches);
 
+// The colour (COLORREF) a user sees at (x, y) of the control, its children drawn over it.
+std::uint32_t GrabPixel(const CWinControl& control, int x, int y);
+
 // --- Installed by the shared test main -------------------------------------------------------
 void InstallSeams();
 // Clears everything recorded and scripted, closes leftover windows' menus, reports leftovers.

@@ -253,6 +253,10 @@ TEST_F(MediaPreviewTest, ChildrenLeaveTheBorderInView) {
         EXPECT_EQ(child->GetWidth(), 238);
         EXPECT_EQ(child->GetHeight(), 133);
     }
+    // Empty, the preview is grey inside a line that stands out from it.
+    EXPECT_EQ(ptest::GrabPixel(*m_preview, 5, 5), CMediaPreview::COLOR_PREVIEW_BACKGROUND);
+    EXPECT_NE(ptest::GrabPixel(*m_preview, 0, 0), CMediaPreview::COLOR_PREVIEW_BACKGROUND);
+    EXPECT_NE(ptest::GrabPixel(*m_preview, 239, 134), CMediaPreview::COLOR_PREVIEW_BACKGROUND);
 }
 
 TEST_F(MediaPreviewTest, LatePlayerEventAfterDestructionReachesNothing) {
