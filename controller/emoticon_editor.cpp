@@ -124,7 +124,9 @@ int CEmoticonEditor::OnCreate(CObjectBase&, int) {
     const int row1 = g_layoutTop + g_layoutGapY;
     make(m_nameLabel, gap, row1, captionWidth(m_nameLabel), lh);
     make(m_nameEdit, right(m_nameLabel) + gap, row1, 6 * cw, lh);
-    make(m_gifLabel, right(m_nameEdit) - 15, row1, captionWidth(m_gifLabel), lh);
+    // Beside the name edit like every other neighbour: started inside it, the label covered the
+    // end of the name.
+    make(m_gifLabel, right(m_nameEdit) + gap, row1, captionWidth(m_gifLabel), lh);
     const int gifSide = lh + lh / 4;
     make(m_gifView, right(m_gifLabel) + gap, row1, gifSide, gifSide);
     make(m_gifButton, right(m_gifView) + gap, row1, captionWidth(m_gifButton), lh);

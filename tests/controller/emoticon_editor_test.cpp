@@ -104,6 +104,9 @@ TEST_F(EmoticonEditorTest, LaysOutItsRowsInsideTheFrame) {
     EXPECT_EQ(m_editor.GetWidth(), frame.GetWidth() + 5);
     EXPECT_EQ(m_editor.GetHeight(), frame.GetHeight() + 10);
     EXPECT_EQ(m_editor.GetNameEdit().GetTop(), 25);
+    // The label after the name edit leaves the end of the name in view.
+    EXPECT_GE(m_editor.GetGifLabel().GetLeft(),
+              m_editor.GetNameEdit().GetLeft() + m_editor.GetNameEdit().GetWidth());
     EXPECT_EQ(m_editor.GetGifView().GetWidth(), lh + lh / 4);
     EXPECT_EQ(m_editor.GetScaleEdit().GetTop(),
               m_editor.GetGifView().GetTop() + m_editor.GetGifView().GetHeight() + 10);

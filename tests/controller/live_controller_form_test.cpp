@@ -115,7 +115,7 @@ TEST_F(CLiveControllerFormTest, SettingsRowsAreLaidOutFromTheLayoutMetrics) {
         {"titleBarButton", form.GetTitleBarButton(),
          5 * gx + 3 * w + gx + 3 * w + gx + 3 * w + gx + timeCheckWidth + gx, row3, 8 * w},
         {"themeLabel", form.GetThemeLabel(), gx, row4, 4 * w},
-        {"themePreview", form.GetThemePreview(), gx + 4 * w + gx - 14, row4, 10 * w},
+        {"themePreview", form.GetThemePreview(), gx + 4 * w + gx, row4, 10 * w},
         {"clearAllButton", form.GetClearAllButton(), right(form.GetThemeCheck()) + gx, row4, 5 * w},
     };
     for (const CCase& c : cases) {
