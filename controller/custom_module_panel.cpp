@@ -118,7 +118,7 @@ void CCustomModulePanel::LayOut() {
     const int radioTop = gapY;
     const int captionWidth = MeasureTextWidth("自", m_caption.GetFont());
     const int radioLeft = gapX + captionWidth + gapX;
-    const int radioWidth = static_cast<int>(CountUtf16Units(m_textRadio.GetText()) + 1) * cw;
+    const int radioWidth = GetCaptionWidth(m_textRadio);
     int y = radioTop;
     for (CRadioButton* radio : {&m_textRadio, &m_pictureRadio, &m_videoRadio}) {
         radio->Move(radioLeft, y, radioWidth, lh);
@@ -126,7 +126,8 @@ void CCustomModulePanel::LayOut() {
     }
     const int radiosBottom = m_videoRadio.GetTop() + m_videoRadio.GetHeight();
     const int radiosHeight = radiosBottom - radioTop;
-    m_caption.Move(gapX, radioTop + lh / 2, captionWidth, radiosHeight);
+    // Half a line down, the caption ends with the radio buttons rather than below the panel.
+    m_caption.Move(gapX, radioTop + lh / 2, captionWidth, radiosHeight - lh / 2);
 
     const int areaLeft = radioLeft + radioWidth + gapX;
     const int areaWidth = radiosHeight / 9 * 16;

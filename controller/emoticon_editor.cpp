@@ -124,7 +124,9 @@ int CEmoticonEditor::OnCreate(CObjectBase&, int) {
     const int row1 = g_layoutTop + g_layoutGapY;
     make(m_nameLabel, gap, row1, captionWidth(m_nameLabel), lh);
     make(m_nameEdit, right(m_nameLabel) + gap, row1, 6 * cw, lh);
-    make(m_gifLabel, right(m_nameEdit) - 15, row1, captionWidth(m_gifLabel), lh);
+    // Beside the name edit like every other neighbour: started inside it, the label covered the
+    // end of the name.
+    make(m_gifLabel, right(m_nameEdit) + gap, row1, captionWidth(m_gifLabel), lh);
     const int gifSide = lh + lh / 4;
     make(m_gifView, right(m_gifLabel) + gap, row1, gifSide, gifSide);
     make(m_gifButton, right(m_gifView) + gap, row1, captionWidth(m_gifButton), lh);
@@ -132,25 +134,40 @@ int CEmoticonEditor::OnCreate(CObjectBase&, int) {
     make(m_soundPicture, right(m_soundLabel) + gap, row1, lh, lh);
     make(m_soundButton, right(m_soundPicture) + gap, row1, captionWidth(m_soundButton), lh);
 
+    // Two characters leave no room beside the spin arrows: a spin edit is as wide as its
+    // largest value needs.
+    const auto makeSpin = [&make, cw, lh](CEditBox& edit, int x, int y) {
+        make(edit, x, y, 2 * cw, lh);
+        edit.SetWidth(
+            std::max(2 * cw, edit.GetTextFitWidth(std::to_string(edit.GetSpinMaximum()), lh)));
+    };
+
     const int row2 = bottom(m_gifView) + g_layoutGapY;
     make(m_scaleLabel, gap, row2, captionWidth(m_scaleLabel), lh);
-    make(m_scaleEdit, right(m_scaleLabel) + gap, row2, 2 * cw, lh);
+    makeSpin(m_scaleEdit, right(m_scaleLabel) + gap, row2);
 
     const int row3 = bottom(m_scaleLabel) + g_layoutGapY;
     make(m_colorLabel, gap, row3, captionWidth(m_colorLabel), lh);
     make(m_colorButton, right(m_colorLabel) + gap, row3, 2 * lh, lh);
     make(m_degreeLabel, right(m_colorButton) + gap, row3, captionWidth(m_degreeLabel), lh);
-    make(m_degreeEdit, right(m_degreeLabel) + gap, row3, 2 * cw, lh);
+    makeSpin(m_degreeEdit, right(m_degreeLabel) + gap, row3);
 
     const int row4 = bottom(m_colorLabel) + g_layoutGapY;
     make(m_lifeLabel, gap, row4, captionWidth(m_lifeLabel), lh);
-    make(m_onceRadio, right(m_lifeLabel) + gap, row4, captionWidth(m_onceRadio), lh);
-    make(m_countRadio, right(m_onceRadio) + gap, row4, captionWidth(m_countRadio), lh);
-    make(m_countEdit, right(m_countRadio) + gap, row4, 2 * cw, lh);
-    make(m_timeRadio, right(m_countEdit) + 20, row4, captionWidth(m_timeRadio), lh);
-    make(m_secondsEdit, right(m_timeRadio) + gap, row4, 2 * cw, lh);
+    // Nor do two-character captions leave room for a radio button's mark.
+    const auto makeRadio = [&make, &captionWidth, lh](CRadioButton& radio, int x, int y) {
+        make(radio, x, y, captionWidth(radio), lh);
+        radio.SetWidth(std::max(captionWidth(radio), radio.GetCaptionFitWidth()));
+    };
+    makeRadio(m_onceRadio, right(m_lifeLabel) + gap, row4);
+    makeRadio(m_countRadio, right(m_onceRadio) + gap, row4);
+    makeSpin(m_countEdit, right(m_countRadio) + gap, row4);
+    makeRadio(m_timeRadio, right(m_countEdit) + 20, row4);
+    makeSpin(m_secondsEdit, right(m_timeRadio) + gap, row4);
 
-    const int frameWidth = right(m_secondsEdit) + 45;
+    // The first row (up to the sound's "…") is the wider one at any real font: the frame holds
+    // whichever row is wider, so that every control inside it can be reached.
+    const int frameWidth = std::max(right(m_secondsEdit) + 45, right(m_soundButton) + 3 * gap);
     const int frameHeight = bottom(m_secondsEdit) + lh + 25;
     m_frame.Move(5, 10, frameWidth, frameHeight);
 

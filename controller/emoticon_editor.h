@@ -52,6 +52,7 @@ public:
     // The controls, for the owner's layout and for tests.
     CGroupBox& GetFrame() { return m_frame; }
     CEditBox& GetNameEdit() { return m_nameEdit; }
+    const CLabel& GetGifLabel() const { return m_gifLabel; }
     CGifView& GetGifView() { return m_gifView; }
     CPushButton& GetGifButton() { return m_gifButton; }
     CPanel& GetSoundPicture() { return m_soundPicture; }

@@ -64,6 +64,7 @@ CLiveControllerForm::CLiveControllerForm() : m_target(this) {
     m_timeLabel.SetText("时间:");
     m_timeLabel.SetAlignment(CLabel::ALIGN_RIGHT);
     m_timeFontButton.SetText("字体");
+    m_timeCheck.SetText("显示时间");
     m_titleBarButton.SetText(TEXT_TITLE_BAR_HIDE);
     m_themeLabel.SetText("主题:");
     m_themeLabel.SetAlignment(CLabel::ALIGN_RIGHT);
@@ -292,7 +293,8 @@ void CLiveControllerForm::LayoutControls(bool panelShown) {
     // Fourth row: theme picture and clear-all.
     const int row4 = GetBottom(m_timeLabel) + gy;
     m_themeLabel.Move(gx, row4, GetCaptionWidth(m_themeLabel), h);
-    m_themePreview.Move(GetRight(m_themeLabel) + gx - 14, row4, 10 * w, h);
+    // Beside the label, not over its end, which hid the colon of "主题:".
+    m_themePreview.Move(GetRight(m_themeLabel) + gx, row4, 10 * w, h);
     m_changeThemeButton.Move(GetRight(m_themePreview) + gx, row4,
                              GetCaptionWidth(m_changeThemeButton), h);
     m_themeCheck.Move(GetRight(m_changeThemeButton) + gx, row4, GetCaptionWidth(m_themeCheck), h);

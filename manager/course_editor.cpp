@@ -190,7 +190,8 @@ int CCourseEditor::OnResize(CObjectBase&, int) {
     const int lh = g_layoutLineHeight;
     const int clientHeight = GetClientHeight();
     // The panel lays itself out and reports its rectangle, which places the right side.
-    m_listPanel.SetHeight(clientHeight);
+    // Below its top gap, so that its bottom row stays on the page.
+    m_listPanel.SetHeight(std::max(1, clientHeight - m_listPanel.GetTop()));
     m_sectionGroup.SetHeight(
         std::max(1, clientHeight - m_sectionGroup.GetTop() - 10 - m_saveButton.GetHeight()));
     m_scriptBox.SetHeight(std::max(1, m_sectionGroup.GetHeight() - 30 - lh - m_scriptBox.GetTop()));

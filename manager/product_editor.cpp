@@ -183,7 +183,8 @@ int CProductEditor::OnResize(CObjectBase&, int) {
         return 0;
     const int width = GetClientWidth();
     const int height = GetClientHeight();
-    m_listPanel.SetHeight(height);
+    // Below its top gap, so that its bottom row stays on the page.
+    m_listPanel.SetHeight(std::max(1, height - m_listPanel.GetTop()));
 
     // A page still being sized by its owner may be smaller than its controls.
     m_scriptBox.SetSize(std::max(1, width - m_scriptBox.GetLeft() - 5),

@@ -8,6 +8,7 @@
 #include "util/text_helpers.h"
 #include "util/utf16.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -119,14 +120,23 @@ int CQueryListPanel::OnResize(CObjectBase&, int) {
     const int cw = GetDefaultCharSize().width;
     const int lh = GetDefaultLineHeight(m_groupBox.GetText());
 
-    for (int i = 0; i < FILTER_COUNT; ++i)
-        m_filterButtons[i].Move(20 + i * (3 * cw + 20), 30, 3 * cw, lh);
     m_keywordLabel.Move(20, lh + 45, 4 * cw, lh);
     const int keywordTop = m_keywordLabel.GetTop();
     m_keywordBox.Move(3 * cw + 40, keywordTop, 12 * cw, lh);
     const int queryLeft = m_keywordBox.GetLeft() + 12 * cw + 20;
     m_queryButton.Move(queryLeft, keywordTop, 3 * cw, lh);
     m_groupBox.Move(5, 5, queryLeft + 3 * cw + 10, GetClientHeight() - 10);
+
+    // Three characters leave no room for a radio button's mark: each filter is as wide as its
+    // mark and caption need, and the gaps between them shrink so that the row still ends 20
+    // inside the group box.
+    int filterWidth = 3 * cw;
+    for (const CRadioButton& button : m_filterButtons)
+        filterWidth = std::max(filterWidth, button.GetCaptionFitWidth());
+    const int filterGap = std::clamp(
+        (m_groupBox.GetWidth() - 40 - FILTER_COUNT * filterWidth) / (FILTER_COUNT - 1), 0, 20);
+    for (int i = 0; i < FILTER_COUNT; ++i)
+        m_filterButtons[i].Move(20 + i * (filterWidth + filterGap), 30, filterWidth, lh);
 
     const int groupWidth = m_groupBox.GetWidth();
     const int groupHeight = m_groupBox.GetHeight();
@@ -135,7 +145,8 @@ int CQueryListPanel::OnResize(CObjectBase&, int) {
 
     const int rowTop = m_list.GetTop() + m_list.GetHeight() + g_layoutGapY;
     m_selectAllBox.Move(m_list.GetLeft(), rowTop,
-                        (CountCaptionUnits(m_selectAllBox) + 1) * g_layoutCharWidth,
+                        std::max((CountCaptionUnits(m_selectAllBox) + 1) * g_layoutCharWidth,
+                                 m_selectAllBox.GetCaptionFitWidth()),
                         g_layoutLineHeight);
     CWinControl* previous = &m_selectAllBox;
     for (CPushButton* button : {&m_deleteButton, &m_disableButton, &m_enableButton}) {

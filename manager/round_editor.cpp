@@ -510,12 +510,29 @@ int CNineGridRoundEditor::OnListLayout(CObjectBase&, int tag, int left, int, int
     m_picturePreview.Move(GetRight(m_pictureCaption) + 2 * gx, y - lh, 5 * lh, 3 * lh);
     m_pickPictureButton.Move(GetRight(m_picturePreview) + 2 * gx, y,
                              GetCaptionWidth(m_pickPictureButton), lh);
-    m_valueCaption.Move(GetRight(m_pickPictureButton) + 2 * gx, y, GetCaptionWidth(m_valueCaption),
-                        lh);
-    m_valueBox.Move(GetRight(m_valueCaption) + 2 * gx, y, 6 * cw, lh);
-    m_addButton.Move(GetRight(m_valueBox) + 2 * gx, y, GetCaptionWidth(m_addButton), lh);
-    m_prizeCancelButton.Move(GetRight(m_addButton) + 2 * gx, y,
+    // The prize row needs some 1480 pixels of page in one line; on a narrower page its second
+    // half (value, 添加, 取消编辑) goes on a line of its own below the picture, and the group
+    // grows to hold it, so that every control stays inside the group.
+    const int valueWidth = GetCaptionWidth(m_valueCaption) + 2 * gx + 6 * cw + 2 * gx +
+                           GetCaptionWidth(m_addButton) + 2 * gx +
+                           GetCaptionWidth(m_prizeCancelButton);
+    const bool oneLine =
+        GetRight(m_pickPictureButton) + 2 * gx + valueWidth + 2 * gx <= m_prizeGroup.GetWidth();
+    const int valueLeft =
+        oneLine ? GetRight(m_pickPictureButton) + 2 * gx : m_itemNameCaption.GetLeft();
+    const int valueTop = oneLine ? y : GetBottom(m_picturePreview) + gy;
+    m_valueCaption.Move(valueLeft, valueTop, GetCaptionWidth(m_valueCaption), lh);
+    m_valueBox.Move(GetRight(m_valueCaption) + 2 * gx, valueTop, 6 * cw, lh);
+    m_addButton.Move(GetRight(m_valueBox) + 2 * gx, valueTop, GetCaptionWidth(m_addButton), lh);
+    m_prizeCancelButton.Move(GetRight(m_addButton) + 2 * gx, valueTop,
                              GetCaptionWidth(m_prizeCancelButton), lh);
+    if (!oneLine) {
+        m_prizeGroup.SetHeight(std::max(12 * lh, GetBottom(m_prizeCancelButton) + 2 * gy));
+        m_notesCaption.SetPosition(r, GetBottom(m_prizeGroup) + gy);
+        m_notesBox.SetPosition(m_notesBox.GetLeft(), m_notesCaption.GetTop());
+        m_saveButton.SetPosition(m_saveButton.GetLeft(), GetBottom(m_notesBox) + gy);
+        m_roundCancelButton.SetPosition(m_roundCancelButton.GetLeft(), m_saveButton.GetTop());
+    }
     m_itemList.SetColumnWidth(COLUMN_PICTURE, m_itemList.GetWidth() - LAYOUT_OTHER_COLUMNS);
     return 0;
 }

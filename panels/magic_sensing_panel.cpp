@@ -132,7 +132,10 @@ int CMagicSensingPanel::OnCreate(CObjectBase&, int) {
     const int lh = g_layoutLineHeight;
 
     CreateControlBeside(*this, m_textRadio, nullptr, nullptr, 3 * cw, lh, "", true);
+    // Three characters leave no room for the radio button's mark beside its caption.
+    m_textRadio.SetWidth(GetCaptionWidth(m_textRadio));
     CreateControlBeside(*this, m_pictureRadio, &m_textRadio, nullptr, 3 * cw, lh, "", true);
+    m_pictureRadio.SetWidth(GetCaptionWidth(m_pictureRadio));
     CreateControlBeside(*this, m_hintLabel, &m_pictureRadio, nullptr, 1, lh, "", true);
 
     CreateControlBeside(*this, m_ruleLabel, nullptr, &m_textRadio, 4 * cw, lh, "", true);

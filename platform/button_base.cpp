@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -66,6 +68,23 @@ void CButtonBase::Click() {
         }
         GetCore().Raise(EVT_CLICKED);
     });
+}
+
+int CButtonBase::GetCaptionFitWidth() const {
+    int width = 0;
+    RunOnUiThread([&] {
+        QWidget* w = GetCore().widget.data();
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
+            // The push button's own size hint has a floor far above a two-character caption.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            width = button->fontMetrics().horizontalAdvance(button->text()) +
+                    button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        } else if (w) {
+            width = w->sizeHint().width();
+        }
+    });
+    return width;
 }
 
 CPushButton::CPushButton() : CButtonBase(std::make_shared<CPushButtonCore>()) {}

@@ -7,6 +7,9 @@ class CButtonBase : public CWinControl {
 public:
     // Raises EVT_CLICKED (also without a window); check boxes toggle first.
     void Click();
+    // The narrowest width that shows the caption whole in the control's font, the mark of a check
+    // box or radio button and the button's frame included; 0 without a window.
+    int GetCaptionFitWidth() const;
 
 protected:
     explicit CButtonBase(std::shared_ptr<CControlCore> core);

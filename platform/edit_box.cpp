@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -406,6 +408,27 @@ void CEditBox::SetSpinRange(int minimum, int maximum) {
         if (auto* line = qobject_cast<QLineEdit*>(core.widget.data()))
             core.AddSpinArrows(line);
     });
+}
+
+int CEditBox::GetTextFitWidth(const std::string& text, int height) const {
+    int width = 0;
+    RunOnUiThread([&] {
+        auto* edit = qobject_cast<QLineEdit*>(GetCore().widget.data());
+        if (!edit)
+            return;
+        // The line edit's own inner margin, two pixels each side, and one for the caret.
+        constexpr int INNER_MARGIN = 2;
+        const int arrows = Core(*this).hasSpin ? std::min(16, std::max(height, 1)) : 0;
+        const QMargins contents = edit->contentsMargins();
+        const QSize inner(edit->fontMetrics().horizontalAdvance(QString::fromStdString(text)) +
+                              2 * INNER_MARGIN + 1 + arrows + contents.left() + contents.right(),
+                          height);
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        width = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, edit).width();
+    });
+    return width;
 }
 
 bool CEditBox::HasSpin() const {

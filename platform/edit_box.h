@@ -39,6 +39,10 @@ public:
     int GetSpinMinimum() const;
     int GetSpinMaximum() const;
 
+    // The narrowest width of a single-line box `height` high that shows `text` whole in the box's
+    // font, its frame and spin arrows included; 0 without a window.
+    int GetTextFitWidth(const std::string& text, int height) const;
+
     // Caret to the end of the text.
     void MoveCaretToEnd();
     // A balloon tip beside the edit box (recorded under test). It stays on screen whatever

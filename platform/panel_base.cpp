@@ -39,7 +39,9 @@ void CPanelCore::PaintBackground(QWidget* w) {
             painter.drawImage(QPoint(0, 0), picture);
     }
     if (border) {
-        painter.setPen(QColor(0x80, 0x80, 0x80));
+        // Black, as a window frame line: a grey line vanished against the grey of an empty
+        // preview, so a layout of empty slots read as one block.
+        painter.setPen(QColor(0, 0, 0));
         painter.drawRect(w->rect().adjusted(0, 0, -1, -1));
     }
 }

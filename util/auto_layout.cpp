@@ -1,8 +1,12 @@
 #include "util/auto_layout.h"
 
+#include "platform/button_base.h"
+#include "platform/radio_button.h"
 #include "platform/win_control.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
+
+#include <algorithm>
 
 int g_layoutCharWidth = 0;
 int g_layoutLineHeight = 0;
@@ -82,7 +86,14 @@ int GetCaptionWidth(const std::string& caption) {
 }
 
 int GetCaptionWidth(const CWinControl& control) {
-    return GetCaptionWidth(control.GetText());
+    // One character more than the caption leaves no room for the mark of a check box or radio
+    // button beside a short caption: those are never narrower than mark and caption together.
+    const int width = GetCaptionWidth(control.GetText());
+    if (const auto* button = dynamic_cast<const CButtonBase*>(&control);
+        button &&
+        (dynamic_cast<const CCheckBox*>(button) || dynamic_cast<const CRadioButton*>(button)))
+        return std::max(width, button->GetCaptionFitWidth());
+    return width;
 }
 
 CSizeValue GetLayoutCharSize() {

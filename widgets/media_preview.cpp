@@ -2,6 +2,8 @@
 
 #include "util/file_types.h"
 
+#include <algorithm>
+
 CMediaPreview::CMediaPreview() : m_target(this) {
     Bind(EVT_CREATED, m_target, &CMediaPreview::OnCreate);
     Bind(EVT_RESIZED, m_target, &CMediaPreview::OnResize);
@@ -38,12 +40,21 @@ int CMediaPreview::OnCreate(CObjectBase&, int) {
     return 0;
 }
 
+void CMediaPreview::SetBorder(bool thinLine) {
+    m_border = thinLine;
+    CPanelBase::SetBorder(thinLine);
+    OnResize(*this, 0);
+}
+
 int CMediaPreview::OnResize(CObjectBase&, int) {
-    const int width = GetWidth();
-    const int height = GetHeight();
-    m_picture.Move(0, 0, width, height);
-    m_gifView.Move(0, 0, width, height);
-    m_player.Move(0, 0, width, height);
+    // Children filling the whole panel would paint over its border, and an empty layout of
+    // bordered previews would read as one grey block.
+    const int inset = m_border ? 1 : 0;
+    const int width = std::max(1, GetWidth() - 2 * inset);
+    const int height = std::max(1, GetHeight() - 2 * inset);
+    m_picture.Move(inset, inset, width, height);
+    m_gifView.Move(inset, inset, width, height);
+    m_player.Move(inset, inset, width, height);
     return 0;
 }
 

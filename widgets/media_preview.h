@@ -27,6 +27,8 @@ public:
     // Empties what is shown and the path.
     void Clear();
     std::string GetFile() const { return m_path; }
+    // The thin line border stays visible around what is shown: the children sit inside it.
+    void SetBorder(bool thinLine);
 
     // The children, for owners that read their state (and for tests).
     const CPanel& GetPicturePanel() const { return m_picture; }
@@ -42,5 +44,6 @@ private:
     CGifView m_gifView;
     CMediaPlayer m_player;
     std::string m_path;
+    bool m_border = false;
     CEventTarget m_target;
 };

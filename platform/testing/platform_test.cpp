@@ -24,22 +24,30 @@
 #include "platform/windowed_app.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -176,10 +184,59 @@ bool FindMenuItem(const std::vector<CMenuItem>& items, int id) {
     return false;
 }
 
-// A user cannot act on a control that is disabled, or whose window is gone.
+// The part of the widget a user can see: its rectangle cut by every ancestor and by the screen,
+// in the widget's own coordinates. Empty for a widget that is not shown.
+QRect VisiblePartOf(QWidget* w) {
+    if (!w || !w->isVisible())
+        return {};
+    QRect part = w->rect();
+    QPoint offset(0, 0); // of the ancestor in w's coordinates
+    for (QWidget* ancestor = w; ancestor; ancestor = ancestor->parentWidget()) {
+        part &= QRect(offset, ancestor->size());
+        if (ancestor->isWindow()) {
+            QScreen* screen = ancestor->screen();
+            if (!screen)
+                return {};
+            const QRect area = screen->geometry();
+            part &= QRect(w->mapFromGlobal(area.topLeft()), area.size());
+            break;
+        }
+        offset -= ancestor->pos();
+    }
+    return part;
+}
+
+// A user reaches a control only where some of it shows on the screen and it takes input.
+bool IsReachableWidget(QWidget* w) {
+    return w && w->isEnabled() && !VisiblePartOf(w).isEmpty();
+}
+
 bool CanUserReach(const CWinControl& control) {
-    QWidget* w = WidgetOf(control);
-    return w && w->isEnabled();
+    return IsReachableWidget(WidgetOf(control));
+}
+
+std::string DescribeWidget(QWidget* w) {
+    std::string text;
+    if (auto core = FindCoreOfWidget(w))
+        text = core->text;
+    const QRect g = w->geometry();
+    return std::string(w->metaObject()->className()) + " \"" + text + "\" at " +
+           std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) +
+           "x" + std::to_string(g.height());
+}
+
+void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
+                    std::vector<std::string>& found) {
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden() ||
+            std::find(parked.begin(), parked.end(), child) != parked.end())
+            continue;
+        // Only the program's own controls: the toolkit's inner parts follow their owner.
+        if (FindCoreOfWidget(child) && !parent->rect().contains(child->geometry()))
+            found.push_back(DescribeWidget(child) + " outside " + DescribeWidget(parent));
+        CollectOutside(child, parked, found);
+    }
 }
 
 } // namespace
@@ -358,11 +415,82 @@ void UserType(CEditBox& edit, const std::string& text) {
     }
 }
 
-void UserDoubleClick(CWinControl& control) {
+bool IsReachable(const CWinControl& control) {
+    return CanUserReach(control);
+}
+
+std::vector<std::string> FindControlsOutsideParents(const CWinControl& root,
+                                                    const std::vector<const CWinControl*>& parked) {
+    std::vector<std::string> found;
+    std::vector<QWidget*> parkedWidgets;
+    for (const CWinControl* control : parked)
+        parkedWidgets.push_back(WidgetOf(*control));
+    QWidget* w = WidgetOf(root);
+    if (!w)
+        return found;
+    if (w->isWindow()) {
+        if (QScreen* screen = w->screen();
+            screen && !screen->availableGeometry().contains(w->frameGeometry()))
+            found.push_back(DescribeWidget(w) + " outside the screen's free area");
+    }
+    CollectOutside(w, parkedWidgets, found);
+    return found;
+}
+
+std::vector<std::string> FindClippedCaptions(const CWinControl& root) {
+    std::vector<std::string> found;
+    QWidget* top = WidgetOf(root);
+    if (!top)
+        return found;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || !FindCoreOfWidget(w))
+            continue;
+        int needed = 0;
+        int room = w->width();
+        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            needed = w->sizeHint().width(); // mark, gap and caption
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const int margin =
+                button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+            needed = button->fontMetrics().horizontalAdvance(button->text()) + margin;
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            // The text shows between the frame, the text margins (spin arrows) and the box's
+            // inner margin of two pixels each side.
+            const int frame =
+                edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+            const QMargins margins = edit->textMargins();
+            needed = edit->fontMetrics().horizontalAdvance(edit->text());
+            room = edit->width() - 2 * frame - margins.left() - margins.right() - 4;
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
+            for (const QString& line : label->text().split(QLatin1Char('\n')))
+                needed = std::max(needed, label->fontMetrics().horizontalAdvance(line.trimmed()));
+            room = label->contentsRect().width();
+        } else {
+            continue;
+        }
+        if (needed > room)
+            found.push_back(DescribeWidget(w) + " needs " + std::to_string(needed));
+    }
+    return found;
+}
+
+std::uint32_t GrabPixel(const CWinControl& control, int x, int y) {
     QWidget* w = WidgetOf(control);
     if (!w)
+        return 0;
+    const QColor color = w->grab().toImage().pixelColor(x, y);
+    return static_cast<std::uint32_t>(color.red()) |
+           (static_cast<std::uint32_t>(color.green()) << 8) |
+           (static_cast<std::uint32_t>(color.blue()) << 16);
+}
+
+void UserDoubleClick(CWinControl& control) {
+    QWidget* w = WidgetOf(control);
+    if (!IsReachableWidget(w))
         return;
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF at = QRectF(VisiblePartOf(w)).center();
     QMouseEvent event(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
@@ -429,7 +557,7 @@ void UserSpin(CEditBox& edit, int steps) {
     for (int i = 0; i < std::abs(steps); ++i) {
         QWidget* w = WidgetOf(edit);
         auto* arrow = w ? w->findChild<QToolButton*>(name) : nullptr;
-        if (!arrow)
+        if (!IsReachableWidget(arrow))
             return;
         arrow->click();
     }

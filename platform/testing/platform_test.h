@@ -107,8 +107,20 @@ void ClearPumpLog();
 // Fires a timer now, as if its period had elapsed.
 void FireTimer(CTimer& timer);
 
-// --- User actions (through the platform's own raise paths; hidden windows work) ----------------
-// As for a real user, a control without a window or a disabled one takes no action.
+// --- User actions (through the platform's own raise paths) ------------------------------------
+// As for a real user, a control takes no action unless it can be reached: it has a window that is
+// shown (its form included), it is enabled, and some of it shows inside every ancestor and the
+// screen. A test shows a form the way the user would open it before acting on its controls.
+bool IsReachable(const CWinControl& control);
+// The program's controls under `root` (shown ones) that do not lie wholly inside their parent,
+// and `root` itself when it is a window outside the screen's free area; empty when all fit.
+// `parked` names controls kept out of view on purpose (with everything inside them).
+std::vector<std::string>
+FindControlsOutsideParents(const CWinControl& root,
+                           const std::vector<const CWinControl*>& parked = {});
+// The shown buttons, check boxes, radio buttons, one-line labels and one-line edit boxes under
+// `root` too narrow for their caption or text; empty when every one shows whole.
+std::vector<std::string> FindClippedCaptions(const CWinControl& root);
 void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
 void UserSelect(CComboBox& combo, int index);
 void UserType(CEditBox& edit, const std::string& text); // replaces the text as typing would
@@ -159,6 +171,8 @@ struct CGrabbedPixels {
     }
 };
 CGrabbedPixels GrabControl(const CWinControl& control);
+// The colour (COLORREF) a user sees at (x, y) of the control, its children drawn over it.
+std::uint32_t GrabPixel(const CWinControl& control, int x, int y);
 
 // --- Installed by the shared test main -------------------------------------------------------
 void InstallSeams();

@@ -3,8 +3,11 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -19,19 +22,44 @@ public:
     }
 };
 
+std::string WriteScreenConfig() {
+    char path[] = "/tmp/plumvane-screen-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return {};
+    const std::string config = R"({"screens":[{"name":"test","x":0,"y":0,"width":1280,)"
+                               R"("height":1024,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}],)"
+                               R"("windowFrameMargins":false})";
+    const bool written =
+        write(fd, config.data(), config.size()) == static_cast<ssize_t>(config.size());
+    close(fd);
+    if (!written) {
+        std::remove(path);
+        return {};
+    }
+    return path;
+}
+
 } // namespace
 
 // One offscreen application for the whole test executable, so widget tests and
 // font measuring work without a display.
 int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // The offscreen screen is 1280 x 1024 at 96 DPI, the smallest screen the program is made for:
+    // the test click refuses what lies off the screen, and maximised forms take this size.
+    const std::string screenFile = WriteScreenConfig();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !screenFile.empty())
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).c_str());
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Local dates and day stamps are checked against one fixed zone, whatever the machine's.
     qputenv("TZ", "Asia/Shanghai");
     tzset();
     qputenv("LC_ALL", "C.UTF-8");
     QApplication app(argc, argv);
+    if (!screenFile.empty())
+        std::remove(screenFile.c_str());
     QApplication::setQuitOnLastWindowClosed(false);
     // As the entry does: the standard dialogs speak Chinese.
     InstallChineseQtTexts();

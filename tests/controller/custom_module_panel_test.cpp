@@ -156,13 +156,14 @@ TEST_F(CustomModulePanelTest, SizesFollowEachOtherAtSixteenByNine) {
         {false, 44, "177", "100"},  // 100 / 9 x 16 = 177.8
         {false, 350, "800", "450"}, // beyond the spin range, kept as computed
     };
+    // The size edits show for a picture or a video module only.
+    ptest::UserClick(m_panel->GetPictureRadio());
     for (const Case& c : cases) {
         ptest::UserSpin(c.width ? m_panel->GetWidthEdit() : m_panel->GetHeightEdit(), c.steps);
         EXPECT_EQ(m_panel->GetWidthEdit().GetText(), c.width_text);
         EXPECT_EQ(m_panel->GetHeightEdit().GetText(), c.height_text);
     }
     // "加入" reads both edits again, out-of-range width included.
-    ptest::UserClick(m_panel->GetPictureRadio());
     ptest::AnswerOpenFile(Path("still.bmp"));
     ptest::UserClick(m_panel->GetPictureButton());
     ptest::UserClick(m_panel->GetAddButton());

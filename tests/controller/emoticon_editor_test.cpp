@@ -86,11 +86,27 @@ TEST_F(EmoticonEditorTest, LaysOutItsRowsInsideTheFrame) {
     const int secondsBottom = seconds.GetTop() + seconds.GetHeight();
     EXPECT_EQ(frame.GetLeft(), 5);
     EXPECT_EQ(frame.GetTop(), 10);
-    EXPECT_EQ(frame.GetWidth(), secondsRight + 45);
+    // The frame holds its wider row: the first one, up to the sound's "…", at this font.
+    const CPushButton& sound = m_editor.GetSoundButton();
+    EXPECT_EQ(frame.GetWidth(),
+              std::max(secondsRight + 45, sound.GetLeft() + sound.GetWidth() + 15));
+    EXPECT_EQ(ptest::FindControlsOutsideParents(m_editor), std::vector<std::string>());
+    EXPECT_EQ(ptest::FindClippedCaptions(m_editor), std::vector<std::string>());
+    EXPECT_TRUE(ptest::IsReachable(sound));
+    // Each spin edit shows its largest value whole.
+    for (CEditBox* spin : {&m_editor.GetScaleEdit(), &m_editor.GetDegreeEdit(),
+                           &m_editor.GetCountEdit(), &m_editor.GetSecondsEdit()}) {
+        spin->SetText(std::to_string(spin->GetSpinMaximum()));
+        EXPECT_EQ(ptest::FindClippedCaptions(m_editor), std::vector<std::string>())
+            << spin->GetText();
+    }
     EXPECT_EQ(frame.GetHeight(), secondsBottom + lh + 25);
     EXPECT_EQ(m_editor.GetWidth(), frame.GetWidth() + 5);
     EXPECT_EQ(m_editor.GetHeight(), frame.GetHeight() + 10);
     EXPECT_EQ(m_editor.GetNameEdit().GetTop(), 25);
+    // The label after the name edit leaves the end of the name in view.
+    EXPECT_GE(m_editor.GetGifLabel().GetLeft(),
+              m_editor.GetNameEdit().GetLeft() + m_editor.GetNameEdit().GetWidth());
     EXPECT_EQ(m_editor.GetGifView().GetWidth(), lh + lh / 4);
     EXPECT_EQ(m_editor.GetScaleEdit().GetTop(),
               m_editor.GetGifView().GetTop() + m_editor.GetGifView().GetHeight() + 10);

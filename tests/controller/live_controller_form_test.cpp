@@ -90,6 +90,11 @@ TEST_F(CLiveControllerFormTest, SettingsRowsAreLaidOutFromTheLayoutMetrics) {
         int top;
         int width;
     };
+    // A check box is never narrower than its mark and caption need.
+    auto check = [](const CCheckBox& box, int width) {
+        return std::max(width, box.GetCaptionFitWidth());
+    };
+    const int timeCheckWidth = check(form.GetTimeCheck(), 5 * w);
     const int row2 = gy + h + gy;
     const int row3 = row2 + h + gy;
     const int row4 = row3 + h + gy;
@@ -97,16 +102,20 @@ TEST_F(CLiveControllerFormTest, SettingsRowsAreLaidOutFromTheLayoutMetrics) {
         {"modeLabel", form.GetModeLabel(), gx, gy, 6 * w},
         {"modeCombo", form.GetModeCombo(), gx + 6 * w + gx, gy, 10 * w},
         {"bigScreenCheck", form.GetBigScreenCheck(), right(form.GetChangeBigScreenButton()) + gx,
-         gy, 5 * w},
+         gy, check(form.GetBigScreenCheck(), 5 * w)},
         {"changeElfButton", form.GetChangeElfButton(), 5 * gx, row2, 4 * w},
         {"elfPlaceCombo", form.GetElfPlaceCombo(), 5 * gx + 4 * w + gx, row2, 4 * w},
         {"cameraRotateCheck", form.GetCameraRotateCheck(),
-         right(form.GetCameraBackgroundCheck()) + gx, row2, 3 * w},
+         right(form.GetCameraBackgroundCheck()) + gx, row2,
+         check(form.GetCameraRotateCheck(), 3 * w)},
         {"timeLabel", form.GetTimeLabel(), 5 * gx, row3, 3 * w},
         {"timeColorButton", form.GetTimeColorButton(), 5 * gx + 3 * w + gx, row3, 3 * w},
-        {"titleBarButton", form.GetTitleBarButton(), right(form.GetTimeCheck()) + gx, row3, 8 * w},
+        {"timeCheck", form.GetTimeCheck(), 5 * gx + 3 * w + gx + 3 * w + gx + 3 * w + gx, row3,
+         timeCheckWidth},
+        {"titleBarButton", form.GetTitleBarButton(),
+         5 * gx + 3 * w + gx + 3 * w + gx + 3 * w + gx + timeCheckWidth + gx, row3, 8 * w},
         {"themeLabel", form.GetThemeLabel(), gx, row4, 4 * w},
-        {"themePreview", form.GetThemePreview(), gx + 4 * w + gx - 14, row4, 10 * w},
+        {"themePreview", form.GetThemePreview(), gx + 4 * w + gx, row4, 10 * w},
         {"clearAllButton", form.GetClearAllButton(), right(form.GetThemeCheck()) + gx, row4, 5 * w},
     };
     for (const CCase& c : cases) {
@@ -145,6 +154,12 @@ TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFoll
         EXPECT_EQ(form.GetEmoticonGroup().GetWidth(), 56 * g_layoutCharWidth);
         EXPECT_EQ(form.GetWidth(), 56 * g_layoutCharWidth + 2 * g_layoutGapX + t);
         EXPECT_EQ(form.GetHeight(), Bottom(form.GetEmoticonGroup()) + 2 * (g_layoutGapY + t));
+        // Every control of the mode lies whole inside its parent and shows its caption whole.
+        // The gallery's template tile waits above it, out of view, by design.
+        EXPECT_EQ(
+            ptest::FindControlsOutsideParents(form, {&form.GetEmoticonGallery().GetTemplateTile()}),
+            std::vector<std::string>());
+        EXPECT_EQ(ptest::FindClippedCaptions(form), std::vector<std::string>());
         EXPECT_EQ(form.GetEmoticonGallery().GetLeft(), form.GetEmoticonEditor().GetLeft() +
                                                            form.GetEmoticonEditor().GetWidth() +
                                                            g_layoutGapX);

@@ -21,6 +21,8 @@ protected:
                                     ",\"index\":1,\"name\":\"局1\",\"imgs\":[" + items + "]}"));
         m_room.OpenLiveController();
         ptest::UserActivate(Controller());
+        // The streamer reaches the panel by choosing its mode.
+        ptest::UserSelect(Controller().GetModeCombo(), 2);
         ptest::RunUntilIdle();
     }
 

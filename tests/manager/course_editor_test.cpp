@@ -301,7 +301,7 @@ TEST_F(CourseEditorTest, BulkActionsAskFirst) {
 
 TEST_F(CourseEditorTest, ControlsSitRightOfTheListInsideThePage) {
     CCourseEditor& e = *m_editor;
-    EXPECT_EQ(e.GetListPanel().GetHeight(), e.GetClientHeight());
+    EXPECT_EQ(GetBottom(e.GetListPanel()), e.GetClientHeight()) << "the list ends on the page";
     ExpectBesideListPanel(
         e, e.GetListPanel(),
         {&e.GetTitleBox(), &e.GetSectionGroup(), &e.GetSaveButton(), &e.GetCancelEditButton()});

@@ -77,6 +77,7 @@ TEST_F(CDataManagerFormTest, SwitchingToAPageRunsItsQueryEveryTime) {
     }
 
     // Away and back again: the page's current filter applies.
+    ptest::UserSelectTab(m_form.GetTabControl(), 3);
     ptest::UserClick(
         m_form.GetProductEditor().GetListPanel().GetFilterButton(CQueryListPanel::FILTER_DISABLED));
     AddRow("live_sps", "停", STAMP_NOW, 1);
@@ -120,6 +121,19 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     EXPECT_FALSE(quizList.GetFilterButton(CQueryListPanel::FILTER_ALL).IsChecked());
     EXPECT_EQ(quizList.GetKeywordBox().GetText(), "");
     EXPECT_EQ(RowCount(quizList), 1);
+}
+
+// Maximised on the smallest screen the program is made for, every page shows each of its controls
+// whole inside its parent, with its caption whole.
+TEST_F(CDataManagerFormTest, EveryPageFitsAMaximisedWindowOnASmallScreen) {
+    ASSERT_NE(m_form.Open(), 0);
+    EXPECT_EQ(m_form.GetClientWidth(), 1280);
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        ptest::UserSelectTab(m_form.GetTabControl(), page);
+        EXPECT_EQ(ptest::FindControlsOutsideParents(m_form), std::vector<std::string>());
+        EXPECT_EQ(ptest::FindClippedCaptions(m_form), std::vector<std::string>());
+    }
 }
 
 TEST_F(CDataManagerFormTest, ARestoredWindowSnapsToSixtyPercentOnEveryMove) {

@@ -26,6 +26,7 @@
 template <class Editor> class CEditorPageTest : public ::testing::Test {
 protected:
     static constexpr std::int64_t STAMP_NOW = 20240301153000;
+    static constexpr int PAGE_FRAME_HEIGHT = 54;
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(m_env.CreateTestNamedFolder("m2"));
@@ -35,15 +36,18 @@ protected:
         ptest::UseFakeMediaBackend();
         ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
 
+        // The page gets what a maximised data manager gives it on a 1280 x 1024 screen: the
+        // form's client area less its tab bar and status bar.
+        m_form.SetShowState(CWinForm::SHOW_MAXIMIZED);
         ASSERT_NE(m_form.Open(), 0);
-        m_form.Move(0, 0, 1600, 900);
         InitAutoLayout(20);
         m_editor = std::make_unique<Editor>();
         m_editor->Bind(EVT_EDITOR_STATUS, [this](CObjectBase&, int, const std::string& text) {
             m_status.push_back(text);
             return 0;
         });
-        ASSERT_TRUE(m_editor->Create(m_form, 0, 0, 1500, 850));
+        ASSERT_TRUE(m_editor->Create(m_form, 0, 0, m_form.GetClientWidth(),
+                                     m_form.GetClientHeight() - PAGE_FRAME_HEIGHT));
     }
 
     void TearDown() override {

@@ -292,7 +292,7 @@ TEST_F(ProductEditorTest, ACancelledPickChangesNothing) {
 
 TEST_F(ProductEditorTest, ControlsSitRightOfTheListInsideThePage) {
     CProductEditor& e = *m_editor;
-    EXPECT_EQ(e.GetListPanel().GetHeight(), e.GetClientHeight());
+    EXPECT_EQ(GetBottom(e.GetListPanel()), e.GetClientHeight()) << "the list ends on the page";
     ExpectBesideListPanel(e, e.GetListPanel(),
                           {&e.GetNameBox(), &e.GetBackgroundBox(), &e.GetBackgroundButton(),
                            &e.GetPriceBox(), &e.GetLayoutBox(), &e.GetSlotPreview(0),

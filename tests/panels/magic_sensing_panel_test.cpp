@@ -325,6 +325,8 @@ TEST_F(MagicSensingPanelTest, EveryChangeIsStoredAtOnce) {
     EXPECT_EQ(RawValue("sq_time"), "7");
     ptest::UserSpin(panel.GetClearTimeEdit(), -10);
     EXPECT_EQ(RawValue("sq_time"), "1") << "the spin stops at 1";
+    // The brightness and the picture belong to a picture rule and show with it.
+    ptest::UserClick(panel.GetPictureRadio());
     ptest::UserSpin(panel.GetBrightnessEdit(), -3);
     EXPECT_EQ(RawValue("sq_light"), "-3");
 
@@ -378,9 +380,11 @@ TEST_F(MagicSensingPanelTest, ChoosingAPictureStoresItAndPutsItOnAirWhileRunning
     EXPECT_EQ(ptest::GetModalCalls()[0].filter, FILTER_ALL_PICTURES);
     EXPECT_EQ(ptest::GetModalCalls()[0].initialFolder, "");
 
-    // Running a text rule: a new picture goes on air at once, whatever the rule kind.
+    // Running a text rule: a new picture goes on air at once, whatever the rule kind (the
+    // streamer turns to the picture rule to reach the chooser).
     ptest::UserClick(panel.GetTextRadio());
     ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(panel.GetPictureRadio());
     const std::string second = WriteBmp("second.bmp", 30, 30);
     ptest::AnswerOpenFile(second);
     ptest::UserClick(panel.GetPictureButton());
@@ -396,13 +400,14 @@ TEST_F(MagicSensingPanelTest, CancellingThePictureChooserChangesNothing) {
     WriteConfigText("sq_image", picture);
     WriteConfigText("rul_img", picture);
     CMagicSensingPanel& panel = CreatePanel();
+    ptest::UserClick(panel.GetPictureRadio());
     ptest::UserClick(panel.GetStartButton());
     ASSERT_EQ(m_raised.size(), 1u);
     ptest::CancelOpenFile();
     ptest::UserClick(panel.GetPictureButton());
     EXPECT_EQ(RawValue("sq_image"), picture);
     EXPECT_EQ(RawValue("rul_img"), picture);
-    EXPECT_EQ(m_raised.size(), 1u) << "the text rule on air is not replaced";
+    EXPECT_EQ(m_raised.size(), 1u) << "the picture rule on air is not replaced";
     EXPECT_TRUE(panel.GetPreview().HasBackgroundPicture());
     EXPECT_EQ(States(), "011");
 }

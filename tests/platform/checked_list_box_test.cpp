@@ -26,6 +26,7 @@ class CheckedListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(host.Open(), 0);
+        host.Show(); // the user acts on a shown form
         list.Bind(EVT_SELECTION_CHANGED, [this](CObjectBase&, int) {
             log.push_back("select " + std::to_string(list.GetSelectedRow()));
             return 0;

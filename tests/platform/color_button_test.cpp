@@ -44,6 +44,7 @@ TEST(ColorButtonTest, ProgramValuesAndNoColour) {
 TEST(ColorButtonTest, UserChoiceGoesThroughTheColourDialog) {
     CHiddenHost host;
     ASSERT_NE(host.Open(), 0);
+    host.Show(); // the user acts on a shown form
     CColorButton button;
     button.SetColor(0x123456); // held before the window
     std::vector<std::uint32_t> changes;

@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 15, 30, 0, 0, 0});
         ASSERT_NE(host.Open(), 0);
+        host.Show(); // the user acts on a shown form
         picker.Bind(EVT_DATE_CHANGED, [this](CObjectBase&, int) {
             values.push_back(picker.GetValue());
             return 0;
@@ -60,6 +61,7 @@ TEST_F(DatePickerTest, ANewWindowStartsNowUnlessTheProgramSetAValue) {
     host.Destroy();
     ptest::SetVirtualNow(CLocalDateTime{2026, 3, 2, 9, 0, 0, 0, 1});
     ASSERT_NE(host.Open(), 0);
+    host.Show(); // the user acts on a shown form
     ASSERT_TRUE(held.Create(host, 0, 30, 120, 20));
     EXPECT_NEAR(held.GetValue(), ptest::MakeOleDate(2026, 3, 2, 9, 0, 0), 1e-9);
     EXPECT_TRUE(values.empty());

@@ -20,7 +20,10 @@ public:
 
 class EditBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(host.Open(), 0); }
+    void SetUp() override {
+        ASSERT_NE(host.Open(), 0);
+        host.Show(); // the user acts on a shown form
+    }
     void Watch(CEditBox& edit) {
         edit.Bind(EVT_TEXT_CHANGED, [this, &edit](CObjectBase&, int) {
             changes.push_back(edit.GetText());

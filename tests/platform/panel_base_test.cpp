@@ -79,6 +79,7 @@ TEST_F(PanelBaseTest, MissingOrEmptyPictureLeavesThePlainColour) {
 }
 
 TEST_F(PanelBaseTest, DoubleClicksOnPanelsAndLabelsAreRaised) {
+    form.Show(); // the user acts on a shown form
     CPanel panel;
     CLabel label;
     int panelClicks = 0;
@@ -95,6 +96,7 @@ TEST_F(PanelBaseTest, DoubleClicksOnPanelsAndLabelsAreRaised) {
 }
 
 TEST_F(PanelBaseTest, EditMadeWithTextReportsNoChangeUntilItChanges) {
+    form.Show(); // the user acts on a shown form
     CEditBox edit;
     edit.SetText("初始");
     int changes = 0;

@@ -20,6 +20,7 @@ class RadioButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(host.Open(), 0);
+        host.Show(); // the user acts on a shown form
         ASSERT_TRUE(panel.Create(host, 0, 0, 300, 200));
         ASSERT_TRUE(other.Create(host, 0, 200, 300, 100));
         radios[3].SetGroup(2);

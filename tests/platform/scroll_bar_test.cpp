@@ -48,6 +48,7 @@ TEST(ScrollBarTest, RangeAndPositionStayWithinLimits) {
 TEST(ScrollBarTest, OnlyTheUserMovesRaiseAndTheWheelLeavesThePosition) {
     CHiddenHost host;
     ASSERT_NE(host.Open(), 0);
+    host.Show(); // the user acts on a shown form
     CScrollBar bar;
     bar.SetRange(0, 100);
     bar.SetPosition(40); // held until the window exists
@@ -75,6 +76,7 @@ TEST(ScrollBarTest, OnlyTheUserMovesRaiseAndTheWheelLeavesThePosition) {
 TEST(GroupBoxTest, WheelOverTheFrameOrItsChildrenRaisesNotches) {
     CHiddenHost host;
     ASSERT_NE(host.Open(), 0);
+    host.Show(); // the user acts on a shown form
     CGroupBox frame;
     CPanel tile;
     std::vector<int> notches;

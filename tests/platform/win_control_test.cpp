@@ -111,6 +111,7 @@ TEST(WinControlTest, HandleCopiesShareTheWindowAndResetGivesNone) {
 TEST(WinControlTest, UserActionsRaiseAndProgramSettersDoNot) {
     CHiddenHost host;
     ASSERT_NE(host.Open(), 0);
+    host.Show(); // the user acts on a shown form
     CCheckBox check;
     CComboBox combo;
     CEditBox line;
@@ -159,6 +160,49 @@ TEST(WinControlTest, UserActionsRaiseAndProgramSettersDoNot) {
     check.SetDisabled(true);
     ptest::UserClick(check); // a disabled control takes no clicks
     EXPECT_TRUE(log.empty());
+}
+
+// The test click reaches only what a user could: a button on a shown form, enabled, with some of
+// it inside its parent and on the screen.
+TEST(WinControlTest, UserClickReachesOnlyWhatShowsOnTheScreen) {
+    struct CCase {
+        const char* name;
+        bool formShown;
+        bool panelShown;
+        int buttonLeft; // in a panel 100 wide
+        int formLeft;   // on a screen 1280 wide
+        bool clicked;
+    };
+    const CCase cases[] = {
+        {"inside a shown form", true, true, 10, 100, true},
+        {"partly inside its parent", true, true, 90, 100, true},
+        {"form never shown", false, true, 10, 100, false},
+        {"parent hidden", true, false, 10, 100, false},
+        {"wholly right of its parent", true, true, 110, 100, false},
+        {"form off the screen", true, true, 10, 1400, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHiddenHost host;
+        ASSERT_NE(host.Open(), 0);
+        host.Move(c.formLeft, 100, 300, 200);
+        if (c.formShown)
+            host.Show();
+        CPanel panel;
+        CPushButton button;
+        ASSERT_TRUE(panel.Create(host, 0, 0, 100, 50));
+        ASSERT_TRUE(button.Create(panel, c.buttonLeft, 10, 40, 20));
+        panel.SetVisible(c.panelShown);
+        int clicks = 0;
+        button.Bind(EVT_CLICKED, [&](CObjectBase&, int) { return ++clicks; });
+        ptest::UserClick(button);
+        EXPECT_EQ(clicks, c.clicked ? 1 : 0);
+        EXPECT_EQ(ptest::IsReachable(button), c.clicked);
+        // The layout check names every control that does not lie wholly in its parent.
+        const bool whole = c.buttonLeft + 40 <= 100;
+        EXPECT_EQ(ptest::FindControlsOutsideParents(host).empty(),
+                  (whole || !c.panelShown) && c.formLeft + 300 <= 1280);
+    }
 }
 
 TEST(WinControlTest, SettersFromAnotherThreadRunOnTheUiThread) {

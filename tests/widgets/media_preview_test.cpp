@@ -256,6 +256,24 @@ TEST_F(MediaPreviewTest, ResizingStretchesEveryChildAlsoHiddenOnes) {
     }
 }
 
+// A bordered preview keeps its thin line in view: what it shows sits one pixel inside it.
+TEST_F(MediaPreviewTest, ChildrenLeaveTheBorderInView) {
+    m_preview->SetBorder(true);
+    m_preview->Move(20, 30, 240, 135);
+    for (const CWinControl* child : {static_cast<const CWinControl*>(&m_preview->GetPicturePanel()),
+                                     static_cast<const CWinControl*>(&m_preview->GetGifView()),
+                                     static_cast<const CWinControl*>(&m_preview->GetPlayer())}) {
+        EXPECT_EQ(child->GetLeft(), 1);
+        EXPECT_EQ(child->GetTop(), 1);
+        EXPECT_EQ(child->GetWidth(), 238);
+        EXPECT_EQ(child->GetHeight(), 133);
+    }
+    // Empty, the preview is grey inside a line that stands out from it.
+    EXPECT_EQ(ptest::GrabPixel(*m_preview, 5, 5), CMediaPreview::COLOR_PREVIEW_BACKGROUND);
+    EXPECT_NE(ptest::GrabPixel(*m_preview, 0, 0), CMediaPreview::COLOR_PREVIEW_BACKGROUND);
+    EXPECT_NE(ptest::GrabPixel(*m_preview, 239, 134), CMediaPreview::COLOR_PREVIEW_BACKGROUND);
+}
+
 TEST_F(MediaPreviewTest, LatePlayerEventAfterDestructionReachesNothing) {
     m_preview->ShowFile(PathOf("clip.mp4"));
     const CMediaPlayer player = m_preview->GetPlayer(); // keeps the player core alive
