@@ -137,21 +137,21 @@ TEST_F(CDataManagerFormTest, EveryPageFitsAMaximisedWindowOnASmallScreen) {
 }
 
 TEST_F(CDataManagerFormTest, ARestoredWindowSnapsToSixtyPercentOnEveryMove) {
-    // 60 % of the test screen (800 x 800), whatever size the maximised window had.
-    ASSERT_EQ(GetScreenWidth(), 800);
-    ASSERT_EQ(GetScreenHeight(), 800);
+    // 60 % of the test screen (1280 x 1024), truncated, whatever size the maximised window had.
+    ASSERT_EQ(GetScreenWidth(), 1280);
+    ASSERT_EQ(GetScreenHeight(), 1024);
     ASSERT_NE(m_form.Open(), 0);
     m_form.SetShowState(CWinForm::SHOW_NORMAL);
     ptest::RunUntilIdle();
     ptest::UserMove(m_form, 30, 40);
-    EXPECT_EQ(m_form.GetWidth(), 480);
-    EXPECT_EQ(m_form.GetHeight(), 480);
+    EXPECT_EQ(m_form.GetWidth(), 768);
+    EXPECT_EQ(m_form.GetHeight(), 614);
     EXPECT_EQ(m_form.GetLeft(), 30);
 
     ptest::UserResize(m_form, 300, 200);
     ptest::UserMove(m_form, 50, 60);
-    EXPECT_EQ(m_form.GetWidth(), 480);
-    EXPECT_EQ(m_form.GetHeight(), 480);
+    EXPECT_EQ(m_form.GetWidth(), 768);
+    EXPECT_EQ(m_form.GetHeight(), 614);
 }
 
 } // namespace
