@@ -13,6 +13,7 @@
 #include "data/product_image_set.h"
 #include "data/product_record.h"
 #include "manager/data_manager_form.h"
+#include "platform/files.h"
 #include "platform/testing/platform_test.h"
 #include "util/date_stamps.h"
 
@@ -81,7 +82,7 @@ struct CDataManagerScene {
                           ("plumvane-bench-dm-" + std::to_string(::getpid()));
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
-        ::setenv("PLUMVANE_HOME", home.c_str(), 1);
+        ptest::SetProgramFolder(home.string());
         StartLiveDatabase();
         FillProducts();
         baseRssMib = CurrentRssMib();

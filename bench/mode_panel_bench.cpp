@@ -21,6 +21,7 @@
 #include "liveroom/live_room_form.h"
 #include "manager/data_manager_form.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/media_player.h"
 #include "platform/testing/platform_test.h"
 #include "util/date_stamps.h"
@@ -57,7 +58,7 @@ struct CRoomScene {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "home");
         std::filesystem::create_directories(root / "config");
-        ::setenv("PLUMVANE_HOME", (root / "home").c_str(), 1);
+        ptest::SetProgramFolder((root / "home").string());
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         app.SetConfigPath((root / "home" / "config.ini").string());
         ptest::UseFakeMediaBackend();
