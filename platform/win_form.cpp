@@ -380,10 +380,11 @@ CManualDrag& ManualDrag() {
 bool HandleBodyDrag(QWidget* widget, QEvent* event) {
     if (!widget)
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
     auto& drag = ManualDrag();
+    // Every event of the widget passes here: only the mouse cases may treat it as a mouse event.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
         QWidget* top = widget->window();
@@ -397,6 +398,7 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
         return true;
     }
     case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* top = drag.window.data();
         if (!top || top != widget->window() || !(mouse->buttons() & Qt::LeftButton))
             return false;
@@ -405,11 +407,13 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
             core->SyncGeometryFromWidget();
         return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !drag.window)
             return false;
         drag.window = nullptr;
         return true;
+    }
     default:
         return false;
     }
