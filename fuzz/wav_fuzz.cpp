@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const CWavFormat format = ParseWavFormat(data, size);
@@ -11,11 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (format.dataOffset > size || format.dataSize > size - format.dataOffset)
         std::abort();
-    // Every sample the player would hand to the audio sink, read as it would read them.
-    static volatile unsigned sink = 0;
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < format.dataSize; ++i)
-        sum += data[format.dataOffset + i];
-    sink = sum;
+    // The samples are copied as the player copies them for the audio sink.
+    const std::vector<std::uint8_t> samples(data + format.dataOffset,
+                                            data + format.dataOffset + format.dataSize);
     return 0;
 }
