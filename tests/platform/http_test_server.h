@@ -143,8 +143,22 @@ private:
         X509* caCert = nullptr;
         EVP_PKEY* leafKey = nullptr;
         X509* leafCert = nullptr;
+
+        CCredentials() = default;
+        CCredentials(const CCredentials&) = delete;
+        CCredentials& operator=(const CCredentials&) = delete;
+        ~CCredentials() {
+            X509_free(leafCert);
+            EVP_PKEY_free(leafKey);
+            X509_free(caCert);
+            EVP_PKEY_free(caKey);
+        }
     };
     static const CCredentials& GetCredentials(const std::string& host) {
+        // OpenSSL is set up before the credentials exist, so its clean-up at exit runs after
+        // they are freed.
+        static const bool openSslReady = OPENSSL_init_ssl(0, nullptr) == 1;
+        (void)openSslReady;
         static std::mutex lock;
         // Kept for the whole run and never torn down, so the keys stay reachable at exit.
         static auto* made = new std::map<std::string, CCredentials>();
