@@ -6,6 +6,7 @@
 #include "platform/resources.h"
 #include "platform/sound_player.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -314,6 +315,7 @@ public:
 
     // Mouse input, in canvas coordinates (from the widget or from tests).
     void LeftDown(int x, int y) {
+        pressPoint = {x, y};
         const int hit = HitTest(x, y);
         pressedId = hit;
         pressedRemoved = false;
@@ -341,6 +343,7 @@ public:
     void DoubleClick(int x, int y) {
         // A double click stands for the second press of the pair: the press it replaces has
         // made this sprite the pressed one as well.
+        pressPoint = {x, y};
         const int hit = HitTest(x, y);
         pressedId = hit;
         pressedRemoved = false;
@@ -354,6 +357,7 @@ public:
     int nextId = 1;
     int pressedId = 0;
     bool pressedRemoved = false;
+    CCanvasPoint pressPoint;
     int wheelRemainder = 0;
     std::uint32_t backgroundColor = CAnimationCanvas::COLOR_DEFAULT_BACKGROUND;
     QImage background;
@@ -440,6 +444,7 @@ QWidget* CCanvasCore::CreateWidget(QWidget* parent) {
     sprites.clear();
     pressedId = 0;
     pressedRemoved = false;
+    pressPoint = {};
     baseValid = false;
     return made;
 }
@@ -673,6 +678,11 @@ std::vector<CSpriteRecord> CAnimationCanvas::ListSprites() const {
     return out;
 }
 
+CCanvasPoint CAnimationCanvas::GetPressPoint() const {
+    CCanvasCore* core = LiveCore(*this);
+    return core ? core->pressPoint : CCanvasPoint{};
+}
+
 void CAnimationCanvas::SetBackgroundFile(const std::string& path) {
     CCanvasCore* core = LiveCore(*this);
     if (!core)
@@ -730,39 +740,59 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
 
 namespace ptest {
 
-void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->LeftDown(x, y);
+namespace {
+
+QWidget* CanvasWidgetOf(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->widget.data() : nullptr;
 }
 
-void CanvasLeftUp(const CAnimationCanvas& canvas, int, int) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->LeftUp();
+void SendMouse(const CAnimationCanvas& canvas, QEvent::Type type, int x, int y,
+               Qt::MouseButton button) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    // The buttons held once the event has happened, as Qt reports them.
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+}
+
+void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
 }
 
 void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->RightDown(x, y);
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::RightButton);
 }
 
-void CanvasRightUp(const CAnimationCanvas& canvas, int, int) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->RightUp();
+void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::RightButton);
 }
 
 void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->MouseMove(x, y);
+    SendMouse(canvas, QEvent::MouseMove, x, y, Qt::NoButton);
 }
 
-void CanvasWheel(const CAnimationCanvas& canvas, int, int, int steps) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->Wheel(steps * 120);
+void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
 }
 
 void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->DoubleClick(x, y);
+    SendMouse(canvas, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
 }
 
 int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y) {

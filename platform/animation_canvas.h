@@ -27,6 +27,12 @@ inline constexpr CEventKey<int> EVT_SPRITE_DBLCLK{66};
 // Every left double click on the canvas, on a sprite or not.
 inline constexpr CEventKey<> EVT_CANVAS_DBLCLK{67};
 
+// A position on the canvas, in canvas pixels.
+struct CCanvasPoint {
+    int x = 0;
+    int y = 0;
+};
+
 // What the canvas knows of one sprite.
 struct CSpriteRecord {
     int id = 0;
@@ -97,6 +103,12 @@ public:
     int GetSpriteTop(int id) const;
     // Every sprite from the bottom to the top.
     std::vector<CSpriteRecord> ListSprites() const;
+    // Where the left button last went down (a double click is the second press of its pair);
+    // (0, 0) before the first press. The press event names only the sprite, and the pointer
+    // need not have moved over the canvas before it (the first click after start, or a window
+    // above the room going away), so a drag takes hold here and not where the mouse was last
+    // seen.
+    CCanvasPoint GetPressPoint() const;
 
     // The picture file stretched over the whole canvas; a missing or undecodable file leaves the
     // plain background colour.
@@ -113,8 +125,9 @@ public:
 };
 
 namespace ptest {
-// Mouse input as the user gives it, through the canvas's own hit test and event raising
-// (canvas coordinates). Nothing happens without a window.
+// Mouse input as the user gives it: real mouse events sent to the canvas's window at canvas
+// coordinates, each on its own (a press is not preceded by a move unless the test sends one).
+// Nothing happens without a window.
 void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y);
 void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y);
 void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y);
