@@ -35,6 +35,13 @@ struct CLookKey {
     bool operator==(const CLookKey&) const = default;
 };
 
+// A natural side at a per-mille scale, to the nearest whole pixel: a third of 390 is 130, so
+// nine cells close up into the 390-pixel grid without seams and three times a cell covers the
+// grid again.
+std::int64_t ScaleSide(int natural, int permille) {
+    return (static_cast<std::int64_t>(natural) * permille + 500) / 1000;
+}
+
 struct CSprite {
     int id = 0;
     std::string name;
@@ -141,8 +148,8 @@ struct CSprite {
             return &out;
         QImage& sized = scaled[index];
         if (sized.isNull()) {
-            const std::int64_t w = static_cast<std::int64_t>(source->width()) * look.scaleX / 1000;
-            const std::int64_t h = static_cast<std::int64_t>(source->height()) * look.scaleY / 1000;
+            const std::int64_t w = ScaleSide(source->width(), look.scaleX);
+            const std::int64_t h = ScaleSide(source->height(), look.scaleY);
             // Far beyond the canvas: drawn as nothing rather than allocated.
             if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
                 return nullptr;
@@ -793,6 +800,25 @@ void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps) {
 
 void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y) {
     SendMouse(canvas, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
+}
+
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas) {
+    const QImage image = canvas.Grab();
+    CCanvasShot shot;
+    if (image.isNull())
+        return shot;
+    shot.width = image.width();
+    shot.height = image.height();
+    shot.colors.reserve(static_cast<std::size_t>(shot.width) *
+                        static_cast<std::size_t>(shot.height));
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            shot.colors.push_back(static_cast<std::uint32_t>(c.red()) |
+                                  static_cast<std::uint32_t>(c.green()) << 8 |
+                                  static_cast<std::uint32_t>(c.blue()) << 16);
+        }
+    return shot;
 }
 
 int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y) {

@@ -135,6 +135,17 @@ void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y);
 void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y);
 void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps);
 void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y);
+// The canvas as shown now, one COLORREF a pixel row by row; empty without a window.
+struct CCanvasShot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> colors;
+    std::uint32_t At(int x, int y) const {
+        return colors[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas);
 // The id the hit test gives at (x, y): topmost sprite with a visible pixel, 0 for none.
 int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y);
 } // namespace ptest

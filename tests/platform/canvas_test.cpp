@@ -186,24 +186,30 @@ TEST_F(CanvasTest, FindsTopmostByNameAndNeverReusesIds) {
 TEST_F(CanvasTest, ScaleRules) {
     struct CCase {
         const char* name;
+        int pictureW, pictureH;
         int specScale;
         int setX, setY; // 0, 0 = no call
         int wantX, wantY;
+        int drawnW, drawnH; // pixels covered on the canvas
     };
     const CCase cases[] = {
-        {"spec scale on both axes", 500, 0, 0, 500, 500},
-        {"spec scale 0 draws at natural size", 0, 0, 0, 1000, 1000},
-        {"negative spec scale draws at natural size", -20, 0, 0, 1000, 1000},
-        {"both axes set", 1000, 2000, 1500, 2000, 1500},
-        {"y 0 means the same as x", 1000, 1500, 0, 1500, 1500},
-        {"y negative means the same as x", 1000, 700, -5, 700, 700},
-        {"x 0 ignores the whole call", 800, 0, 1500, 800, 800},
-        {"x negative ignores the whole call", 800, -1, 1500, 800, 800},
+        {"spec scale on both axes", 40, 20, 500, 0, 0, 500, 500, 20, 10},
+        {"spec scale 0 draws at natural size", 40, 20, 0, 0, 0, 1000, 1000, 40, 20},
+        {"negative spec scale draws at natural size", 40, 20, -20, 0, 0, 1000, 1000, 40, 20},
+        {"both axes set", 40, 20, 1000, 2000, 1500, 2000, 1500, 80, 30},
+        {"y 0 means the same as x", 40, 20, 1000, 1500, 0, 1500, 1500, 60, 30},
+        {"y negative means the same as x", 40, 20, 1000, 700, -5, 700, 700, 28, 14},
+        {"x 0 ignores the whole call", 40, 20, 800, 0, 1500, 800, 800, 32, 16},
+        {"x negative ignores the whole call", 40, 20, 800, -1, 1500, 800, 800, 32, 16},
+        // Sizes that do not come out whole go to the nearest pixel, up or down.
+        {"a nine-grid cell: 390 at 333 is 130", 390, 390, 333, 0, 0, 333, 333, 130, 130},
+        {"the grown winner: 390 at 999 is 390", 390, 390, 333, 999, 0, 999, 999, 390, 390},
+        {"13.48 and 6.74 round to 13 and 7", 40, 20, 337, 0, 0, 337, 337, 13, 7},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         CSpriteSpec spec;
-        spec.SetPicture(SolidPng(40, 20, RED));
+        spec.SetPicture(SolidPng(c.pictureW, c.pictureH, RED));
         spec.SetScale(c.specScale);
         const int id = canvas.AddSprite(spec, 0, 0, 0, "s");
         if (c.setX != 0 || c.setY != 0)
@@ -212,14 +218,34 @@ TEST_F(CanvasTest, ScaleRules) {
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->scaleX, c.wantX);
         EXPECT_EQ(record->scaleY, c.wantY);
-        // The drawn size follows the scales: the last covered pixel and the first bare one.
+        // The last covered pixel and the first bare one on each axis.
         const QImage shot = canvas.Grab();
-        const int w = 40 * c.wantX / 1000, h = 20 * c.wantY / 1000;
-        EXPECT_EQ(shot.pixelColor(w - 1, h - 1), Rgb(RED));
-        EXPECT_EQ(shot.pixelColor(w, 0), QColor(0, 0, 0));
-        EXPECT_EQ(shot.pixelColor(0, h), QColor(0, 0, 0));
+        EXPECT_EQ(shot.pixelColor(c.drawnW - 1, c.drawnH - 1), Rgb(RED));
+        EXPECT_EQ(shot.pixelColor(c.drawnW, 0), QColor(0, 0, 0));
+        EXPECT_EQ(shot.pixelColor(0, c.drawnH), QColor(0, 0, 0));
+        EXPECT_EQ(ptest::CanvasHitTest(canvas, c.drawnW - 1, c.drawnH - 1), id);
+        EXPECT_EQ(ptest::CanvasHitTest(canvas, c.drawnW, 0), 0);
         canvas.RemoveSprite(id);
     }
+}
+
+// Nine cells of a 390-pixel picture a third of its size, side by side: no background shows
+// between them.
+TEST_F(CanvasTest, ScaledCellsCloseUpWithoutSeams) {
+    const CBytes cell = SolidPng(390, 390, GREEN);
+    CSpriteSpec spec;
+    spec.SetPicture(cell);
+    spec.SetScale(333);
+    for (int p = 0; p < 9; ++p)
+        canvas.AddSprite(spec, 20 + p % 3 * 130, 30 + p / 3 * 130, 0, "nice_" + std::to_string(p));
+    const QImage shot = canvas.Grab();
+    int bare = 0;
+    for (int y = 30; y < 420; ++y)
+        for (int x = 20; x < 410; ++x)
+            bare += shot.pixelColor(x, y) != Rgb(GREEN);
+    EXPECT_EQ(bare, 0);
+    EXPECT_EQ(shot.pixelColor(410, 100), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(100, 420), QColor(0, 0, 0));
 }
 
 TEST_F(CanvasTest, BrightnessAndTintFormulas) {
