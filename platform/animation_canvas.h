@@ -73,6 +73,14 @@ public:
     static constexpr std::uint32_t COLOR_KEEP = 0xFF000000;
     // The system's button face, shown where there is no background picture.
     static constexpr std::uint32_t COLOR_DEFAULT_BACKGROUND = 0xF0F0F0;
+    // Scaled and brightened frames kept by all the sprites of one canvas together, so that a
+    // steady room only blits. An ordinary big-screen GIF (450 x 300, 30 frames: 16 MB at four
+    // bytes a pixel) fits three times over with the elf, the nine cells, the title and an
+    // emoticon beside it, so a usual room plays from kept frames alone; a GIF blown up far
+    // beyond its file (a strip 1 pixel wide spread across the room, every frame 450 x 4500)
+    // keeps what fits and has the rest scaled as each is shown. With the program's own ~60 MB
+    // that holds the whole program well under 150 MB whatever GIF it shows.
+    static constexpr std::int64_t LIMIT_KEPT_FRAME_BYTES = 64LL * 1024 * 1024;
 
     CAnimationCanvas();
     CAnimationCanvas(const CAnimationCanvas& other) = default;
@@ -135,6 +143,9 @@ void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y);
 void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y);
 void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps);
 void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y);
+// Bytes of the scaled and brightened frames the canvas keeps now (at most
+// CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES).
+std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas);
 // The canvas as shown now, one COLORREF a pixel row by row; empty without a window.
 struct CCanvasShot {
     int width = 0;

@@ -506,6 +506,57 @@ TEST_F(CanvasTest, MouseHitTestingAndPressedSprite) {
     EXPECT_EQ(events.log, want);
 }
 
+// A GIF blown up far beyond its file: 40 frames of 1 x 10 pixels as the big screen, one scale
+// across the room's width, so each frame shows at 450 x 4500 (8 MB). Kept, every frame would
+// take 324 MB (and 300 such frames in an 8 KB file 2.4 GB); the canvas keeps what its budget
+// holds and scales the rest as they are shown.
+TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
+    const QColor shown[] = {Rgb(RED), Rgb(GREEN), Rgb(BLUE)};
+    std::vector<std::pair<int, int>> strip;
+    for (int i = 0; i < 40; ++i)
+        strip.push_back({i % 3, 100});
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(1, 10, strip));
+    spec.SetAnimate(true);
+    spec.SetScale(450 * 1000);
+    const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
+    for (int pass = 0; pass < 2; ++pass) {
+        // Darkened in the second pass: frames scaled as they are drawn get the formulas too.
+        canvas.SetSpriteBrightness(id, pass == 0 ? 0 : -50);
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE("pass " + std::to_string(pass) + ", frame " + std::to_string(i));
+            QColor want = shown[i % 3];
+            if (pass == 1)
+                want = QColor(want.red() / 2 + want.red() % 2, want.green() / 2 + want.green() % 2,
+                              want.blue() / 2 + want.blue() % 2); // 255 -> 128
+            const QImage shot = canvas.Grab();
+            ASSERT_EQ(shot.pixelColor(225, 700), want);
+            ASSERT_EQ(shot.pixelColor(449, 100), want);
+            ASSERT_LE(ptest::GetCanvasKeptFrameBytes(canvas),
+                      CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES);
+            ASSERT_EQ(ptest::CanvasHitTest(canvas, 449, 799), id);
+            ptest::AdvanceVirtualTime(100);
+        }
+    }
+    // What a sprite kept goes with it.
+    canvas.RemoveSprite(id);
+    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
+
+    // An ordinary GIF, 30 frames shown at 450 x 300, plays from kept frames alone: after one
+    // pass every frame is kept, so none has to be scaled again.
+    std::vector<std::pair<int, int>> ordinary;
+    for (int i = 0; i < 30; ++i)
+        ordinary.push_back({i % 3, 100});
+    spec.SetPicture(SolidGif(225, 150, ordinary));
+    spec.SetScale(2000);
+    canvas.AddSprite(spec, 0, 100, 0, "big");
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(PixelAt(225, 250), shown[i % 3]) << i;
+        ptest::AdvanceVirtualTime(100);
+    }
+    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 30LL * 450 * 300 * 4);
+}
+
 TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
     // The canvas is exactly the room's 450 x 800 client area: a picture stretched over it
     // reaches every corner, and nothing lies outside.
