@@ -49,7 +49,8 @@ struct CKeptBytes {
     std::int64_t used = 0;
 };
 
-// A frame ready to draw: at its drawn size, or smaller and scaled up or down as it is drawn.
+// A frame ready to draw: at its drawn size already, or at its own size for the painter to scale
+// as it draws it.
 struct CFrameLook {
     QImage image;
     QSize size;
