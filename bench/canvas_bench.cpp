@@ -3,6 +3,12 @@
 // emoticon. Time moves 33 ms per frame, so GIF frames change as they do on air.
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./canvas_bench --benchmark_repetitions=10
+//
+// BM_TinyGifAsBigScreenResident plays a small hostile GIF (300 frames of 1 x 10 pixels) spread
+// over the room's width as the big screen, so every frame is shown at 450 x 4500, and reports
+// the process's resident memory afterwards (rss_mib) and at its peak (peak_mib). Run it alone,
+// in a process of its own, for figures that belong to it:
+//   ./canvas_bench --benchmark_filter=Resident
 
 #include "platform/animation_canvas.h"
 #include "platform/clock.h"
@@ -16,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,6 +155,102 @@ void BM_ComposeWithBrightnessToggles(benchmark::State& state) {
     ptest::DisableVirtualTime();
 }
 BENCHMARK(BM_ComposeWithBrightnessToggles)->Unit(benchmark::kMicrosecond);
+
+// A GIF whose frames are each one solid palette entry, 100 ms apiece; the codes are written
+// uncompressed (a clear code every two pixels keeps them 3 bits wide), so the file stays small
+// only because the frames are.
+CBytes TinyGif(int w, int h, int frames) {
+    CBytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto u16 = [&](int v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    u16(w);
+    u16(h);
+    out.insert(out.end(), {0x81, 0, 0});
+    out.insert(out.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
+    for (int f = 0; f < frames; ++f) {
+        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
+        u16(10);
+        out.insert(out.end(), {0, 0, 0x2C});
+        u16(0);
+        u16(0);
+        u16(w);
+        u16(h);
+        out.push_back(0);
+        out.push_back(2);
+        CBytes data;
+        unsigned acc = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            acc |= static_cast<unsigned>(code) << bits;
+            bits += 3;
+            while (bits >= 8) {
+                data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        for (int i = 0; i < w * h; ++i) {
+            if (i % 2 == 0)
+                put(4);
+            put(f % 4);
+        }
+        put(5);
+        if (bits > 0)
+            data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(data.size()));
+        out.insert(out.end(), data.begin(), data.end());
+        out.push_back(0);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double ReadStatusMib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field + ":") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+void BM_TinyGifAsBigScreenResident(benchmark::State& state) {
+    ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 20, 0, 0, 0, 0});
+    const CBytes gif = TinyGif(1, 10, 300);
+    for (auto _ : state) {
+        CRoomForm form;
+        form.Open();
+        form.Hide();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, 450, 800);
+        CSpriteSpec spec;
+        spec.SetPicture(gif);
+        spec.SetLayer(100);
+        spec.SetAnimate(true);
+        spec.SetScale(450 * 1000); // the big screen's one scale: room width over picture width
+        canvas.AddSprite(spec, 0, 100, 0, "big");
+        QImage frame;
+        // Two passes: the second shows what the first kept.
+        for (int i = 0; i < 600; ++i) {
+            canvas.RenderInto(frame);
+            ptest::AdvanceVirtualTime(100);
+        }
+        state.counters["rss_mib"] = ReadStatusMib("VmRSS");
+        state.counters["peak_mib"] = ReadStatusMib("VmHWM");
+        state.counters["gif_kib"] = static_cast<double>(gif.size()) / 1024.0;
+        form.Destroy();
+    }
+    ptest::DisableVirtualTime();
+}
+BENCHMARK(BM_TinyGifAsBigScreenResident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -204,10 +204,6 @@ private:
     // Where the left button took hold of the dragged sprite or player, relative to its corner.
     int m_dragOffsetX = 0;
     int m_dragOffsetY = 0;
-    // The last mouse position on the canvas: where a press happens, as the press reports only
-    // the sprite under it.
-    int m_lastCanvasX = 0;
-    int m_lastCanvasY = 0;
     // Set by a double click that removed a custom module, read by the canvas double click.
     bool m_customModuleRemoved = false;
     // Players of the custom modules, product slots and course, owned; emptying a list destroys

@@ -33,9 +33,10 @@ int CLiveRoomForm::OnSpritePressed(CObjectBase&, int tag, int spriteId) {
     }
     // Both in canvas pixels: where the sprite was taken hold of, so that it follows the cursor
     // from there without a jump, whatever frame the desktop draws around the room.
+    const CCanvasPoint press = m_canvas.GetPressPoint();
     const std::optional<CSpriteRecord> sprite = m_canvas.FindSprite(spriteId);
-    m_dragOffsetX = m_lastCanvasX - (sprite ? sprite->x : 0);
-    m_dragOffsetY = m_lastCanvasY - m_canvas.GetSpriteTop(spriteId);
+    m_dragOffsetX = press.x - (sprite ? sprite->x : 0);
+    m_dragOffsetY = press.y - m_canvas.GetSpriteTop(spriteId);
     return 0;
 }
 
@@ -43,8 +44,6 @@ int CLiveRoomForm::OnCanvasMouseMove(CObjectBase&, int tag, int x, int y, int pr
     if (tag != TAG_ROOM_CREATED) {
         return 0;
     }
-    m_lastCanvasX = x;
-    m_lastCanvasY = y;
     if (pressedId == 0) {
         return 0;
     }

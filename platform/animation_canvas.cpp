@@ -7,6 +7,7 @@
 #include "platform/resources.h"
 #include "platform/sound_player.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -23,8 +24,8 @@ namespace {
 constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t LIMIT_SPRITE_SIDE = 8192;
 
-// How a sprite's frames are turned into what is drawn; the processed frames are kept until one
-// of these changes, so a steady canvas only blits.
+// How a sprite's frames are turned into what is drawn; the frames made for one look are kept
+// until it changes, so a steady canvas only blits.
 struct CLookKey {
     int scaleX = 1000;
     int scaleY = 1000;
@@ -32,9 +33,36 @@ struct CLookKey {
     std::uint32_t tintColor = CSpriteSpec::TINT_NONE;
     int tintPercent = 0;
     bool operator==(const CLookKey&) const = default;
+    // Whether the colour formulas change anything (they do nothing at 0 % either way).
+    bool Adjusts() const { return brightness != 0 || tintPercent > 0; }
+};
+
+// A natural side at a per-mille scale, to the nearest whole pixel: a third of 390 is 130, so
+// nine cells close up into the 390-pixel grid without seams and three times a cell covers the
+// grid again.
+std::int64_t ScaleSide(int natural, int permille) {
+    return (static_cast<std::int64_t>(natural) * permille + 500) / 1000;
+}
+
+// Bytes of the frames that the sprites of one canvas keep beyond their decoded pictures.
+struct CKeptBytes {
+    std::int64_t used = 0;
+};
+
+// A frame ready to draw: at its drawn size already, or at its own size for the painter to scale
+// as it draws it.
+struct CFrameLook {
+    QImage image;
+    QSize size;
+    bool IsNull() const { return image.isNull(); }
 };
 
 struct CSprite {
+    explicit CSprite(CKeptBytes& keptBytes) : kept(keptBytes) {}
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+    ~CSprite() { DropKept(); }
+
     int id = 0;
     std::string name;
     int layer = 0;
@@ -53,19 +81,44 @@ struct CSprite {
     std::shared_ptr<const CPictureFrames> frames;
 
     int shownFrame = 0;
-    // By frame index (one entry for a text); a null entry is not made yet.
+    // Kept frames by index (one entry for a text); a null entry is not kept. Scaled frames
+    // are kept apart from the brightened ones, so a brightness change (the nine-grid ring)
+    // skips the scaling.
+    CKeptBytes& kept; // the canvas's, which outlives its sprites
     std::vector<QImage> scaled;
+    std::int64_t scaledBytes = 0;
     int scaledX = 0;
     int scaledY = 0;
     bool scaledText = false;
-    std::vector<QImage> processed;
+    std::vector<QImage> processed; // empty while the look has no colour formula
+    std::int64_t processedBytes = 0;
     CLookKey processedLook;
 
     bool ShowsText() const { return !text.empty(); }
     int FrameCount() const { return frames ? static_cast<int>(frames->frames.size()) : 0; }
+
     void DropProcessed() {
-        scaled.clear();
+        kept.used -= processedBytes;
+        processedBytes = 0;
         processed.clear();
+    }
+    void DropKept() {
+        DropProcessed();
+        kept.used -= scaledBytes;
+        scaledBytes = 0;
+        scaled.clear();
+    }
+
+    // Keeps the frame in slot when the canvas's budget has room for it; pixels it shares with
+    // `from` cost nothing.
+    bool Keep(QImage& slot, std::int64_t& bytesOfKind, const QImage& frame, const QImage& from) {
+        const std::int64_t bytes = frame.constBits() == from.constBits() ? 0 : frame.sizeInBytes();
+        if (kept.used + bytes > CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES)
+            return false;
+        kept.used += bytes;
+        bytesOfKind += bytes;
+        slot = frame;
+        return true;
     }
 
     // The frame shown at `now`, and whether the loop count has run out by then.
@@ -108,9 +161,10 @@ struct CSprite {
         return next;
     }
 
-    // What is drawn now: scaled, then brightened and tinted. Both steps are kept per frame, so
-    // a steady canvas only blits and a brightness change (the nine-grid ring) skips the scaling.
-    const QImage* CurrentImage() {
+    // What is drawn now: scaled, then brightened and tinted. Frames are kept while the canvas's
+    // budget lasts; a frame beyond it is scaled as it is drawn, so a GIF blown up far beyond its
+    // file costs time, never memory.
+    CFrameLook CurrentLook() {
         const bool useText = ShowsText();
         const QImage* source = nullptr;
         std::size_t index = 0;
@@ -121,41 +175,57 @@ struct CSprite {
             source = &frames->frames[index];
         }
         if (source == nullptr || source->isNull())
-            return nullptr;
+            return {};
+        const std::int64_t w = ScaleSide(source->width(), look.scaleX);
+        const std::int64_t h = ScaleSide(source->height(), look.scaleY);
+        // Far beyond the canvas: drawn as nothing rather than allocated.
+        if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
+            return {};
+        const QSize size(static_cast<int>(w), static_cast<int>(h));
         const std::size_t count = useText ? 1 : static_cast<std::size_t>(FrameCount());
         if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
             scaled.size() != count) {
+            DropKept();
             scaled.assign(count, QImage());
-            processed.assign(count, QImage());
             scaledText = useText;
             scaledX = look.scaleX;
             scaledY = look.scaleY;
         }
-        if (!(processedLook == look) || processed.size() != count) {
-            processed.assign(count, QImage());
+        const bool adjusts = look.Adjusts();
+        if (!(processedLook == look) || processed.size() != (adjusts ? count : 0)) {
+            DropProcessed();
+            if (adjusts)
+                processed.assign(count, QImage());
             processedLook = look;
         }
-        QImage& out = processed[index];
-        if (!out.isNull())
-            return &out;
-        QImage& sized = scaled[index];
+        if (adjusts && !processed[index].isNull())
+            return {processed[index], size};
+
+        // No room for what this frame needs kept: the painter scales it as it is drawn, and the
+        // colour formulas work on a copy at the frame's own size.
+        const std::int64_t frameBytes = w * h * 4;
+        QImage sized = scaled[index];
+        const bool natural = size == source->size();
+        const std::int64_t needed =
+            (sized.isNull() && !natural ? frameBytes : 0) + (adjusts ? frameBytes : 0);
+        if (kept.used + needed > CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES) {
+            QImage drawn = *source;
+            ApplyBrightnessAndTint(drawn, look.brightness, look.tintColor, look.tintPercent);
+            return {drawn, size};
+        }
         if (sized.isNull()) {
-            const std::int64_t w = static_cast<std::int64_t>(source->width()) * look.scaleX / 1000;
-            const std::int64_t h = static_cast<std::int64_t>(source->height()) * look.scaleY / 1000;
-            // Far beyond the canvas: drawn as nothing rather than allocated.
-            if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
-                return nullptr;
-            if (w == source->width() && h == source->height())
-                sized = *source;
-            else
-                sized = source->scaled(static_cast<int>(w), static_cast<int>(h),
-                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            sized = natural ? *source
+                            : source->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (sized.format() != QImage::Format_ARGB32_Premultiplied)
                 sized.convertTo(QImage::Format_ARGB32_Premultiplied);
+            Keep(scaled[index], scaledBytes, sized, *source);
         }
-        out = sized; // shared until a formula changes it
+        if (!adjusts)
+            return {sized, size};
+        QImage out = sized;
         ApplyBrightnessAndTint(out, look.brightness, look.tintColor, look.tintPercent);
-        return &out;
+        Keep(processed[index], processedBytes, out, sized);
+        return {out, size};
     }
 };
 
@@ -258,8 +328,17 @@ public:
         painter.drawImage(0, 0, base);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         for (auto& sprite : sprites) {
-            if (const QImage* image = sprite->CurrentImage())
-                painter.drawImage(sprite->x, sprite->y, *image);
+            const CFrameLook look = sprite->CurrentLook();
+            if (look.IsNull())
+                continue;
+            if (look.image.size() == look.size) {
+                painter.drawImage(sprite->x, sprite->y, look.image);
+            } else {
+                // Smoothing only here: the hint slows every plain blit down many times over.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(QRect(QPoint(sprite->x, sprite->y), look.size), look.image);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            }
         }
     }
 
@@ -267,14 +346,19 @@ public:
         CatchUp();
         for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) {
             CSprite& sprite = **it;
-            const QImage* image = sprite.CurrentImage();
-            if (image == nullptr)
+            const CFrameLook look = sprite.CurrentLook();
+            if (look.IsNull())
                 continue;
             const int lx = px - sprite.x;
             const int ly = py - sprite.y;
-            if (lx < 0 || ly < 0 || lx >= image->width() || ly >= image->height())
+            if (lx < 0 || ly < 0 || lx >= look.size.width() || ly >= look.size.height())
                 continue;
-            if (qAlpha(image->pixel(lx, ly)) > 0)
+            // A frame drawn scaled by the painter: the pixel it shows here.
+            const int sx = static_cast<int>(static_cast<std::int64_t>(lx) * look.image.width() /
+                                            look.size.width());
+            const int sy = static_cast<int>(static_cast<std::int64_t>(ly) * look.image.height() /
+                                            look.size.height());
+            if (qAlpha(look.image.pixel(sx, sy)) > 0)
                 return sprite.id;
         }
         return 0;
@@ -312,6 +396,7 @@ public:
 
     // Mouse input, in canvas coordinates (from the widget or from tests).
     void LeftDown(int x, int y) {
+        pressPoint = {x, y};
         const int hit = HitTest(x, y);
         pressedId = hit;
         pressedRemoved = false;
@@ -339,6 +424,7 @@ public:
     void DoubleClick(int x, int y) {
         // A double click stands for the second press of the pair: the press it replaces has
         // made this sprite the pressed one as well.
+        pressPoint = {x, y};
         const int hit = HitTest(x, y);
         pressedId = hit;
         pressedRemoved = false;
@@ -348,10 +434,13 @@ public:
         Raise(EVT_CANVAS_DBLCLK);
     }
 
+    // Before the sprites, which give their bytes back when they go.
+    CKeptBytes keptBytes;
     std::vector<std::unique_ptr<CSprite>> sprites; // bottom to top
     int nextId = 1;
     int pressedId = 0;
     bool pressedRemoved = false;
+    CCanvasPoint pressPoint;
     int wheelRemainder = 0;
     std::uint32_t backgroundColor = CAnimationCanvas::COLOR_DEFAULT_BACKGROUND;
     QImage background;
@@ -438,6 +527,7 @@ QWidget* CCanvasCore::CreateWidget(QWidget* parent) {
     sprites.clear();
     pressedId = 0;
     pressedRemoved = false;
+    pressPoint = {};
     baseValid = false;
     return made;
 }
@@ -490,7 +580,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
         return -1;
     const std::int64_t now = GetTickCountMs();
     core->CatchUp(now);
-    auto sprite = std::make_unique<CSprite>();
+    auto sprite = std::make_unique<CSprite>(core->keptBytes);
     sprite->id = core->nextId++;
     sprite->name = name;
     sprite->layer = spec.GetLayer();
@@ -596,7 +686,7 @@ void CAnimationCanvas::SetSpriteText(int id, const std::string& text, const std:
     if (colorref != COLOR_KEEP)
         sprite->textColor = colorref;
     sprite->textImage = RenderTextImage(sprite->text, sprite->font, sprite->textColor);
-    sprite->DropProcessed();
+    sprite->DropKept();
     core->Changed();
 }
 
@@ -608,7 +698,7 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
     sprite->frames = DecodeAll(bytes);
     sprite->animStartMs = GetTickCountMs();
     sprite->shownFrame = 0;
-    sprite->DropProcessed();
+    sprite->DropKept();
     core->Changed();
 }
 
@@ -671,6 +761,11 @@ std::vector<CSpriteRecord> CAnimationCanvas::ListSprites() const {
     return out;
 }
 
+CCanvasPoint CAnimationCanvas::GetPressPoint() const {
+    CCanvasCore* core = LiveCore(*this);
+    return core ? core->pressPoint : CCanvasPoint{};
+}
+
 void CAnimationCanvas::SetBackgroundFile(const std::string& path) {
     CCanvasCore* core = LiveCore(*this);
     if (!core)
@@ -728,39 +823,83 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
 
 namespace ptest {
 
-void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->LeftDown(x, y);
+namespace {
+
+QWidget* CanvasWidgetOf(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->widget.data() : nullptr;
 }
 
-void CanvasLeftUp(const CAnimationCanvas& canvas, int, int) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->LeftUp();
+void SendMouse(const CAnimationCanvas& canvas, QEvent::Type type, int x, int y,
+               Qt::MouseButton button) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    // The buttons held once the event has happened, as Qt reports them.
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+}
+
+void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
 }
 
 void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->RightDown(x, y);
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::RightButton);
 }
 
-void CanvasRightUp(const CAnimationCanvas& canvas, int, int) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->RightUp();
+void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::RightButton);
 }
 
 void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->MouseMove(x, y);
+    SendMouse(canvas, QEvent::MouseMove, x, y, Qt::NoButton);
 }
 
-void CanvasWheel(const CAnimationCanvas& canvas, int, int, int steps) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->Wheel(steps * 120);
+void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
 }
 
 void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y) {
-    if (CCanvasCore* core = LiveCore(canvas))
-        core->DoubleClick(x, y);
+    SendMouse(canvas, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
+}
+
+std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->keptBytes.used : 0;
+}
+
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas) {
+    const QImage image = canvas.Grab();
+    CCanvasShot shot;
+    if (image.isNull())
+        return shot;
+    shot.width = image.width();
+    shot.height = image.height();
+    shot.colors.reserve(static_cast<std::size_t>(shot.width) *
+                        static_cast<std::size_t>(shot.height));
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            shot.colors.push_back(static_cast<std::uint32_t>(c.red()) |
+                                  static_cast<std::uint32_t>(c.green()) << 8 |
+                                  static_cast<std::uint32_t>(c.blue()) << 16);
+        }
+    return shot;
 }
 
 int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y) {

@@ -27,6 +27,12 @@ inline constexpr CEventKey<int> EVT_SPRITE_DBLCLK{66};
 // Every left double click on the canvas, on a sprite or not.
 inline constexpr CEventKey<> EVT_CANVAS_DBLCLK{67};
 
+// A position on the canvas, in canvas pixels.
+struct CCanvasPoint {
+    int x = 0;
+    int y = 0;
+};
+
 // What the canvas knows of one sprite.
 struct CSpriteRecord {
     int id = 0;
@@ -67,6 +73,15 @@ public:
     static constexpr std::uint32_t COLOR_KEEP = 0xFF000000;
     // The system's button face, shown where there is no background picture.
     static constexpr std::uint32_t COLOR_DEFAULT_BACKGROUND = 0xF0F0F0;
+    // Scaled and brightened frames kept by all the sprites of one canvas together, so that a
+    // steady room only blits (a frame shown at its natural size costs nothing). An ordinary
+    // big-screen GIF scaled to the room (450 x 300, 30 frames: 16 MB at four bytes a pixel)
+    // fits three times over with the elf, the nine cells, the title and an emoticon beside it,
+    // so a usual room plays from kept frames alone; a GIF blown up far beyond its file (a strip
+    // 1 pixel wide spread across the room, every frame 450 x 4500) keeps what fits and has the
+    // rest scaled as each is shown. The program with its controller open takes about 80 MB
+    // besides, so it stays under 150 MB whatever GIF it shows.
+    static constexpr std::int64_t LIMIT_KEPT_FRAME_BYTES = 64LL * 1024 * 1024;
 
     CAnimationCanvas();
     CAnimationCanvas(const CAnimationCanvas& other) = default;
@@ -97,6 +112,12 @@ public:
     int GetSpriteTop(int id) const;
     // Every sprite from the bottom to the top.
     std::vector<CSpriteRecord> ListSprites() const;
+    // Where the left button last went down (a double click is the second press of its pair);
+    // (0, 0) before the first press. The press event names only the sprite, and the pointer
+    // need not have moved over the canvas before it (the first click after start, or a window
+    // above the room going away), so a drag takes hold here and not where the mouse was last
+    // seen.
+    CCanvasPoint GetPressPoint() const;
 
     // The picture file stretched over the whole canvas; a missing or undecodable file leaves the
     // plain background colour.
@@ -113,8 +134,9 @@ public:
 };
 
 namespace ptest {
-// Mouse input as the user gives it, through the canvas's own hit test and event raising
-// (canvas coordinates). Nothing happens without a window.
+// Mouse input as the user gives it: real mouse events sent to the canvas's window at canvas
+// coordinates, each on its own (a press is not preceded by a move unless the test sends one).
+// Nothing happens without a window.
 void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y);
 void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y);
 void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y);
@@ -122,6 +144,20 @@ void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y);
 void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y);
 void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps);
 void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y);
+// Bytes of the scaled and brightened frames the canvas keeps now (at most
+// CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES).
+std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas);
+// The canvas as shown now, one COLORREF a pixel row by row; empty without a window.
+struct CCanvasShot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> colors;
+    std::uint32_t At(int x, int y) const {
+        return colors[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas);
 // The id the hit test gives at (x, y): topmost sprite with a visible pixel, 0 for none.
 int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y);
 } // namespace ptest

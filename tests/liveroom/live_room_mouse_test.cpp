@@ -10,9 +10,9 @@ namespace {
 
 using LiveRoomMouseTest = CRoomFixture;
 
-// Hovering comes before a press, as it does for a real user: the press reports only the sprite.
+// A press with no hover before it, as the first click after start is: only the press tells
+// where the sprite was taken hold of.
 void Drag(const CAnimationCanvas& canvas, int fromX, int fromY, int toX, int toY) {
-    ptest::CanvasMouseMove(canvas, fromX, fromY);
     ptest::CanvasLeftDown(canvas, fromX, fromY);
     ptest::CanvasMouseMove(canvas, toX, toY);
 }
@@ -58,6 +58,43 @@ TEST_F(LiveRoomMouseTest, DraggingMovesLayersAndSavesTheirPositionOnEveryMove) {
             EXPECT_FALSE(FileExists(ConfigPath()));
         }
         ptest::CanvasLeftUp(canvas, 60, 220);
+        canvas.RemoveSprite(id);
+    }
+}
+
+// The pointer may reach the press without moving over the room first: the first click after
+// start, or a window above the room going away with the cursor resting on it. The drag takes
+// hold where the press happens whatever the pointer did before.
+TEST_F(LiveRoomMouseTest, ADragTakesHoldWhereThePressHappens) {
+    const struct {
+        const char* name;
+        bool reopen;     // a room just opened: no mouse event has reached it yet
+        int hoverX = -1; // last move before the press; -1: none since the last drag
+        int hoverY = -1;
+    } cases[] = {
+        {"first press after start", true},
+        {"pointer last seen far from the sprite", false, 400, 700},
+        {"pointer last seen over the sprite's other corner", false, 149, 149},
+        {"a second press with no move since the first drag", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reopen) {
+            m_room.Destroy();
+            ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
+        }
+        CAnimationCanvas& canvas = m_room.GetCanvas();
+        std::filesystem::remove(ConfigPath());
+        const int id = AddPicture("elf", LAYER_ELF, 100, 100);
+        if (c.hoverX >= 0) {
+            ptest::CanvasMouseMove(canvas, c.hoverX, c.hoverY);
+        }
+        Drag(canvas, 110, 120, 140, 170);
+        EXPECT_EQ(canvas.FindSprite(id)->x, 130);
+        EXPECT_EQ(canvas.FindSprite(id)->y, 150);
+        EXPECT_EQ(ReadConfigInt("elf_x", "-1"), 130);
+        EXPECT_EQ(ReadConfigInt("elf_y", "-1"), 150);
+        ptest::CanvasLeftUp(canvas, 140, 170);
         canvas.RemoveSprite(id);
     }
 }

@@ -1,6 +1,5 @@
 #include "app/app_config.h"
 #include "app/settings.h"
-#include "liveroom/fit_rules.h"
 #include "liveroom/live_room_form.h"
 #include "liveroom/nine_grid_display.h"
 #include "platform/button_base.h"
@@ -44,6 +43,11 @@ int GetPrizeWidth(int cell) {
 int GetPrizeHeight(int cell) {
     return 50 + 10 * cell;
 }
+// The fit of each prize into a 130 x 130 cell, per mille, and of the 390 x 390 filler.
+constexpr int PRIZE_SCALE_X[9] = {1300, 1083, 928, 812, 722, 650, 590, 541, 500};
+constexpr int PRIZE_SCALE_Y[9] = {2600, 2166, 1857, 1625, 1444, 1300, 1181, 1083, 1000};
+constexpr int FILLER_SCALE = 333;
+constexpr std::uint32_t PRIZE_COLOR = 0x808080;
 
 // The grid the shuffle gives for a seed: cell digits in placement order.
 std::string PredictShuffle(std::uint32_t seed) {
@@ -183,12 +187,11 @@ TEST_F(NineGridDisplayTest, MountPlacesTheFirstNinePrizesShuffledWithFillers) {
             EXPECT_EQ(sprite->layer, 200000);
             EXPECT_TRUE(sprite->animate);
             const int cell = expectedShuffle[static_cast<size_t>(position)] - '0';
-            const int width = cell < c.items ? GetPrizeWidth(cell) : FILLER_SIZE;
-            const int height = cell < c.items ? GetPrizeHeight(cell) : FILLER_SIZE;
-            EXPECT_EQ(sprite->naturalWidth, width);
-            EXPECT_EQ(sprite->naturalHeight, height);
-            EXPECT_EQ(sprite->scaleX, ComputeFitPermille(130, width));
-            EXPECT_EQ(sprite->scaleY, ComputeFitPermille(130, height));
+            const bool prize = cell < c.items;
+            EXPECT_EQ(sprite->naturalWidth, prize ? GetPrizeWidth(cell) : FILLER_SIZE);
+            EXPECT_EQ(sprite->naturalHeight, prize ? GetPrizeHeight(cell) : FILLER_SIZE);
+            EXPECT_EQ(sprite->scaleX, prize ? PRIZE_SCALE_X[cell] : FILLER_SCALE);
+            EXPECT_EQ(sprite->scaleY, prize ? PRIZE_SCALE_Y[cell] : FILLER_SCALE);
         }
         // Re-mounting replaces the grid instead of stacking a second one.
         EXPECT_EQ(ListGridSprites().size(), 9u);
@@ -271,6 +274,36 @@ TEST_F(NineGridDisplayTest, DrawLightsTheRingAndKeepsTheWinnerOverTheGrid) {
         EXPECT_EQ(left[1].scaleX, 1000);
         m_grid.Clear();
     }
+}
+
+// The scales above do not make whole pixels (a 120-pixel prize at 1083 per mille is 129.96
+// wide), yet the nine cells close up into one 390 x 390 grid, and the winner grown three times
+// covers that grid again: no background shows between the cells or around the winner.
+TEST_F(NineGridDisplayTest, CellsAndTheGrownWinnerCoverTheGridExactly) {
+    CAnimationCanvas& canvas = m_room.GetCanvas();
+    canvas.SetBackgroundFile("");
+    canvas.SetBackgroundColor(0xFF0000); // blue, unlike every prize
+    auto expectGridCovered = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const ptest::CCanvasShot shot = ptest::GrabCanvas(canvas);
+        int bare = 0;
+        for (int y = ORIGIN_Y; y < ORIGIN_Y + 390; ++y) {
+            for (int x = ORIGIN_X; x < ORIGIN_X + 390; ++x) {
+                bare += shot.At(x, y) != PRIZE_COLOR;
+            }
+        }
+        EXPECT_EQ(bare, 0);
+        EXPECT_EQ(shot.At(ORIGIN_X - 1, ORIGIN_Y + 200), 0xFF0000u);
+        EXPECT_EQ(shot.At(ORIGIN_X + 390, ORIGIN_Y + 200), 0xFF0000u);
+        EXPECT_EQ(shot.At(ORIGIN_X + 200, ORIGIN_Y + 390), 0xFF0000u);
+    };
+    MountSeeded(MakeItems(9));
+    expectGridCovered("mounted");
+    // Cell 1, the 120 x 60 prize: three times 1083 and 2166 per mille is 389.88 pixels.
+    m_grid.Draw(1, m_button);
+    ptest::AdvanceVirtualTime(10000); // the fireworks are over
+    ASSERT_EQ(ListGridSprites().size(), 1u);
+    expectGridCovered("drawn");
 }
 
 TEST_F(NineGridDisplayTest, FireworksLastTenSeconds) {

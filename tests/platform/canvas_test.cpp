@@ -187,24 +187,30 @@ TEST_F(CanvasTest, FindsTopmostByNameAndNeverReusesIds) {
 TEST_F(CanvasTest, ScaleRules) {
     struct CCase {
         const char* name;
+        int pictureW, pictureH;
         int specScale;
         int setX, setY; // 0, 0 = no call
         int wantX, wantY;
+        int drawnW, drawnH; // pixels covered on the canvas
     };
     const CCase cases[] = {
-        {"spec scale on both axes", 500, 0, 0, 500, 500},
-        {"spec scale 0 draws at natural size", 0, 0, 0, 1000, 1000},
-        {"negative spec scale draws at natural size", -20, 0, 0, 1000, 1000},
-        {"both axes set", 1000, 2000, 1500, 2000, 1500},
-        {"y 0 means the same as x", 1000, 1500, 0, 1500, 1500},
-        {"y negative means the same as x", 1000, 700, -5, 700, 700},
-        {"x 0 ignores the whole call", 800, 0, 1500, 800, 800},
-        {"x negative ignores the whole call", 800, -1, 1500, 800, 800},
+        {"spec scale on both axes", 40, 20, 500, 0, 0, 500, 500, 20, 10},
+        {"spec scale 0 draws at natural size", 40, 20, 0, 0, 0, 1000, 1000, 40, 20},
+        {"negative spec scale draws at natural size", 40, 20, -20, 0, 0, 1000, 1000, 40, 20},
+        {"both axes set", 40, 20, 1000, 2000, 1500, 2000, 1500, 80, 30},
+        {"y 0 means the same as x", 40, 20, 1000, 1500, 0, 1500, 1500, 60, 30},
+        {"y negative means the same as x", 40, 20, 1000, 700, -5, 700, 700, 28, 14},
+        {"x 0 ignores the whole call", 40, 20, 800, 0, 1500, 800, 800, 32, 16},
+        {"x negative ignores the whole call", 40, 20, 800, -1, 1500, 800, 800, 32, 16},
+        // Sizes that do not come out whole go to the nearest pixel, up or down.
+        {"a nine-grid cell: 390 at 333 is 130", 390, 390, 333, 0, 0, 333, 333, 130, 130},
+        {"the grown winner: 390 at 999 is 390", 390, 390, 333, 999, 0, 999, 999, 390, 390},
+        {"13.48 and 6.74 round to 13 and 7", 40, 20, 337, 0, 0, 337, 337, 13, 7},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         CSpriteSpec spec;
-        spec.SetPicture(SolidPng(40, 20, RED));
+        spec.SetPicture(SolidPng(c.pictureW, c.pictureH, RED));
         spec.SetScale(c.specScale);
         const int id = canvas.AddSprite(spec, 0, 0, 0, "s");
         if (c.setX != 0 || c.setY != 0)
@@ -213,14 +219,34 @@ TEST_F(CanvasTest, ScaleRules) {
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->scaleX, c.wantX);
         EXPECT_EQ(record->scaleY, c.wantY);
-        // The drawn size follows the scales: the last covered pixel and the first bare one.
+        // The last covered pixel and the first bare one on each axis.
         const QImage shot = canvas.Grab();
-        const int w = 40 * c.wantX / 1000, h = 20 * c.wantY / 1000;
-        EXPECT_EQ(shot.pixelColor(w - 1, h - 1), Rgb(RED));
-        EXPECT_EQ(shot.pixelColor(w, 0), QColor(0, 0, 0));
-        EXPECT_EQ(shot.pixelColor(0, h), QColor(0, 0, 0));
+        EXPECT_EQ(shot.pixelColor(c.drawnW - 1, c.drawnH - 1), Rgb(RED));
+        EXPECT_EQ(shot.pixelColor(c.drawnW, 0), QColor(0, 0, 0));
+        EXPECT_EQ(shot.pixelColor(0, c.drawnH), QColor(0, 0, 0));
+        EXPECT_EQ(ptest::CanvasHitTest(canvas, c.drawnW - 1, c.drawnH - 1), id);
+        EXPECT_EQ(ptest::CanvasHitTest(canvas, c.drawnW, 0), 0);
         canvas.RemoveSprite(id);
     }
+}
+
+// Nine cells of a 390-pixel picture a third of its size, side by side: no background shows
+// between them.
+TEST_F(CanvasTest, ScaledCellsCloseUpWithoutSeams) {
+    const CBytes cell = SolidPng(390, 390, GREEN);
+    CSpriteSpec spec;
+    spec.SetPicture(cell);
+    spec.SetScale(333);
+    for (int p = 0; p < 9; ++p)
+        canvas.AddSprite(spec, 20 + p % 3 * 130, 30 + p / 3 * 130, 0, "nice_" + std::to_string(p));
+    const QImage shot = canvas.Grab();
+    int bare = 0;
+    for (int y = 30; y < 420; ++y)
+        for (int x = 20; x < 410; ++x)
+            bare += shot.pixelColor(x, y) != Rgb(GREEN);
+    EXPECT_EQ(bare, 0);
+    EXPECT_EQ(shot.pixelColor(410, 100), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(100, 420), QColor(0, 0, 0));
 }
 
 TEST_F(CanvasTest, BrightnessAndTintFormulas) {
@@ -479,6 +505,57 @@ TEST_F(CanvasTest, MouseHitTestingAndPressedSprite) {
         "right 3",       "wheel 3",         "wheel -1",       "dblclk-sprite 3",
         "dblclk-canvas", "dblclk-sprite 0", "dblclk-canvas"};
     EXPECT_EQ(events.log, want);
+}
+
+// A GIF blown up far beyond its file: 40 frames of 1 x 10 pixels as the big screen, one scale
+// across the room's width, so each frame shows at 450 x 4500 (8 MB). Kept, every frame would
+// take 324 MB (and 300 such frames in an 8 KB file 2.4 GB); the canvas keeps what its budget
+// holds and scales the rest as they are shown.
+TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
+    const QColor shown[] = {Rgb(RED), Rgb(GREEN), Rgb(BLUE)};
+    std::vector<std::pair<int, int>> strip;
+    for (int i = 0; i < 40; ++i)
+        strip.push_back({i % 3, 100});
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(1, 10, strip));
+    spec.SetAnimate(true);
+    spec.SetScale(450 * 1000);
+    const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
+    for (int pass = 0; pass < 2; ++pass) {
+        // Darkened in the second pass: frames scaled as they are drawn get the formulas too.
+        canvas.SetSpriteBrightness(id, pass == 0 ? 0 : -50);
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE("pass " + std::to_string(pass) + ", frame " + std::to_string(i));
+            QColor want = shown[i % 3];
+            if (pass == 1)
+                want = QColor(want.red() / 2 + want.red() % 2, want.green() / 2 + want.green() % 2,
+                              want.blue() / 2 + want.blue() % 2); // 255 -> 128
+            const QImage shot = canvas.Grab();
+            ASSERT_EQ(shot.pixelColor(225, 700), want);
+            ASSERT_EQ(shot.pixelColor(449, 100), want);
+            ASSERT_LE(ptest::GetCanvasKeptFrameBytes(canvas),
+                      CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES);
+            ASSERT_EQ(ptest::CanvasHitTest(canvas, 449, 799), id);
+            ptest::AdvanceVirtualTime(100);
+        }
+    }
+    // What a sprite kept goes with it.
+    canvas.RemoveSprite(id);
+    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
+
+    // An ordinary GIF, 30 frames shown at 450 x 300, plays from kept frames alone: after one
+    // pass every frame is kept, so none has to be scaled again.
+    std::vector<std::pair<int, int>> ordinary;
+    for (int i = 0; i < 30; ++i)
+        ordinary.push_back({i % 3, 100});
+    spec.SetPicture(SolidGif(225, 150, ordinary));
+    spec.SetScale(2000);
+    canvas.AddSprite(spec, 0, 100, 0, "big");
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(PixelAt(225, 250), shown[i % 3]) << i;
+        ptest::AdvanceVirtualTime(100);
+    }
+    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 30LL * 450 * 300 * 4);
 }
 
 TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
