@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 // jpeglib.h needs FILE declared before it.
@@ -165,12 +167,5 @@ BENCHMARK(BM_LibjpegTurboDecodeEncode)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }

@@ -20,6 +20,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -207,21 +209,6 @@ CBytes TinyGif(int w, int h, int frames) {
     return out;
 }
 
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM").
-double ReadStatusMib(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == field + ":") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
 void BM_TinyGifAsBigScreenResident(benchmark::State& state) {
     ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 20, 0, 0, 0, 0});
     const CBytes gif = TinyGif(1, 10, 300);
@@ -255,12 +242,5 @@ BENCHMARK(BM_TinyGifAsBigScreenResident)->Iterations(1)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv);
 }

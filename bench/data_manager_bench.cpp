@@ -19,6 +19,8 @@
 
 #include <QApplication>
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,17 +37,6 @@ constexpr int PRODUCT_COUNT = 100000;
 // Stamped today, so "今天" (the page's filter when it opens) lists them: 10 001 rows, of which
 // the bulk benchmarks check 10 000.
 constexpr int TODAY_COUNT = 10001;
-
-// Resident size now, from /proc.
-double CurrentRssMib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-}
 
 double PeakRssMib() {
     rusage usage{};
@@ -85,7 +76,7 @@ struct CDataManagerScene {
         ptest::SetProgramFolder(home.string());
         StartLiveDatabase();
         FillProducts();
-        baseRssMib = CurrentRssMib();
+        baseRssMib = ReadStatusMib("VmRSS");
         form.Open();
         ptest::RunUntilIdle();
     }
@@ -147,7 +138,7 @@ void BM_FilterAll(benchmark::State& state) {
     }
     state.counters["rows"] = scene.Panel().GetList().GetCount();
     state.counters["peak_rss_mib"] = PeakRssMib();
-    state.counters["rss_mib"] = CurrentRssMib();
+    state.counters["rss_mib"] = ReadStatusMib("VmRSS");
     state.counters["base_rss_mib"] = scene.baseRssMib;
 }
 BENCHMARK(BM_FilterAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -238,14 +229,8 @@ BENCHMARK(BM_DeleteChecked10k)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ptest::InstallSeams();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInApplication(argc, argv, [] {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ptest::InstallSeams();
+    });
 }
