@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // The offscreen screen is 1280 x 1024 at 96 DPI, the smallest screen the program is made for:
     // the test click refuses what lies off the screen, and maximised forms take this size.
+    // A plain "offscreen" from the environment gets the same screen.
     const std::string screenFile = WriteScreenConfig();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !screenFile.empty())
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && !screenFile.empty())
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).c_str());
-    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    else if (platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Local dates and day stamps are checked against one fixed zone, whatever the machine's.
     qputenv("TZ", "Asia/Shanghai");
