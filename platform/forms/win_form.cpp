@@ -404,6 +404,14 @@ CFormCore& Core(const CWinControl& c) {
     return static_cast<CFormCore&>(c.GetCore());
 }
 
+// The frame's menu and buttons are one set of window flags: changing any one re-applies them all.
+void SetFrameFlag(const CWinControl& form, bool CFormCore::*flag, bool on) {
+    RunOnUiThread([&] {
+        Core(form).*flag = on;
+        Core(form).ApplyFlags();
+    });
+}
+
 } // namespace
 
 namespace {
@@ -563,31 +571,19 @@ int CWinForm::GetBorderStyle() const {
 }
 
 void CWinForm::SetSystemMenu(bool on) {
-    RunOnUiThread([&] {
-        Core(*this).systemMenu = on;
-        Core(*this).ApplyFlags();
-    });
+    SetFrameFlag(*this, &CFormCore::systemMenu, on);
 }
 
 void CWinForm::SetMinimizeBox(bool on) {
-    RunOnUiThread([&] {
-        Core(*this).minimizeBox = on;
-        Core(*this).ApplyFlags();
-    });
+    SetFrameFlag(*this, &CFormCore::minimizeBox, on);
 }
 
 void CWinForm::SetMaximizeBox(bool on) {
-    RunOnUiThread([&] {
-        Core(*this).maximizeBox = on;
-        Core(*this).ApplyFlags();
-    });
+    SetFrameFlag(*this, &CFormCore::maximizeBox, on);
 }
 
 void CWinForm::SetCloseBox(bool on) {
-    RunOnUiThread([&] {
-        Core(*this).closeBox = on;
-        Core(*this).ApplyFlags();
-    });
+    SetFrameFlag(*this, &CFormCore::closeBox, on);
 }
 
 bool CWinForm::HasMinimizeBox() const {

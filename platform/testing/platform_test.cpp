@@ -242,53 +242,31 @@ void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
 } // namespace
 
 void AnswerMessageBox(int button) {
-    CScripted s;
-    s.kind = CModalCallKind::MESSAGE_BOX;
-    s.button = button;
-    s.confirmed = true;
-    Push(s);
+    Push({.kind = CModalCallKind::MESSAGE_BOX, .confirmed = true, .button = button});
 }
 
 void AnswerOpenFile(const std::string& path) {
-    CScripted s;
-    s.kind = CModalCallKind::OPEN_FILE;
-    s.confirmed = true;
-    s.path = path;
-    Push(s);
+    Push({.kind = CModalCallKind::OPEN_FILE, .confirmed = true, .path = path});
 }
 
 void CancelOpenFile() {
-    CScripted s;
-    s.kind = CModalCallKind::OPEN_FILE;
-    Push(s);
+    Push({.kind = CModalCallKind::OPEN_FILE});
 }
 
 void AnswerFont(const CFileDialogBase::CFontPart& font) {
-    CScripted s;
-    s.kind = CModalCallKind::FONT;
-    s.confirmed = true;
-    s.font = font;
-    Push(s);
+    Push({.kind = CModalCallKind::FONT, .confirmed = true, .font = font});
 }
 
 void CancelFont() {
-    CScripted s;
-    s.kind = CModalCallKind::FONT;
-    Push(s);
+    Push({.kind = CModalCallKind::FONT});
 }
 
 void AnswerColor(std::uint32_t colorref) {
-    CScripted s;
-    s.kind = CModalCallKind::COLOR;
-    s.confirmed = true;
-    s.color = colorref;
-    Push(s);
+    Push({.kind = CModalCallKind::COLOR, .confirmed = true, .color = colorref});
 }
 
 void CancelColor() {
-    CScripted s;
-    s.kind = CModalCallKind::COLOR;
-    Push(s);
+    Push({.kind = CModalCallKind::COLOR});
 }
 
 void AnswerNoColor() {
