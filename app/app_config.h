@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/windowed_app.h"
+#include "platform/core/windowed_app.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 #include "app/settings.h"
 
 #include "app/app_config.h"
-#include "platform/ini_file.h"
+#include "platform/system/ini_file.h"
 #include "util/utf16.h"
 
 #include <algorithm>

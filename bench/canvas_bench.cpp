@@ -10,10 +10,10 @@
 // in a process of its own, for figures that belong to it:
 //   ./canvas_bench --benchmark_filter=Resident
 
-#include "platform/animation_canvas.h"
-#include "platform/clock.h"
-#include "platform/resources.h"
-#include "platform/win_form.h"
+#include "platform/core/clock.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/drawing/resources.h"
+#include "platform/forms/win_form.h"
 
 #include <QApplication>
 #include <QBuffer>

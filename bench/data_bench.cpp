@@ -3,7 +3,7 @@
 #include "data/product_image_set.h"
 #include "data/product_record.h"
 #include "data/round_document.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <benchmark/benchmark.h>
 

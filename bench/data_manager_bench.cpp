@@ -13,7 +13,7 @@
 #include "data/product_image_set.h"
 #include "data/product_record.h"
 #include "manager/data_manager_form.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
 #include "util/date_stamps.h"
 

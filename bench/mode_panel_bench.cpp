@@ -20,9 +20,9 @@
 #include "data/round_document.h"
 #include "liveroom/live_room_form.h"
 #include "manager/data_manager_form.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/media_player.h"
+#include "platform/core/clock.h"
+#include "platform/media/media_player.h"
+#include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
 #include "util/date_stamps.h"
 

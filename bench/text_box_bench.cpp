@@ -5,8 +5,8 @@
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./text_box_bench
 
-#include "platform/edit_box.h"
-#include "platform/win_form.h"
+#include "platform/controls/edit_box.h"
+#include "platform/forms/win_form.h"
 #include "util/text_helpers.h"
 
 #include <QApplication>

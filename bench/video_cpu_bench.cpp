@@ -6,8 +6,8 @@
 // The video is made with ffmpeg in a temporary folder unless PLUMVANE_BENCH_VIDEO names one.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./video_cpu_bench --benchmark_repetitions=5
 
-#include "platform/media_player.h"
-#include "platform/win_form.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/media_player.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

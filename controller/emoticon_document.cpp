@@ -1,8 +1,8 @@
 #include "controller/emoticon_document.h"
 
 #include "liveroom/layers.h"
-#include "platform/files.h"
-#include "platform/picture.h"
+#include "platform/drawing/picture.h"
+#include "platform/system/files.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/animation_canvas.h"
-#include "platform/sprite_spec.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/drawing/sprite_spec.h"
 #include "util/json_document.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "controller/emoticon_document.h"
 #include "data/emoticon_table.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
 #include "util/folders.h"
 #include "util/font_text.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/button_base.h"
-#include "platform/color_button.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/gif_view.h"
-#include "platform/group_box.h"
-#include "platform/label.h"
-#include "platform/panel_base.h"
-#include "platform/radio_button.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/color_button.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/group_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panel_base.h"
+#include "platform/controls/radio_button.h"
+#include "platform/core/event_target.h"
+#include "platform/media/gif_view.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "controller/emoticon_tile.h"
-#include "platform/event_target.h"
-#include "platform/group_box.h"
-#include "platform/panel_base.h"
-#include "platform/scroll_bar.h"
+#include "platform/controls/group_box.h"
+#include "platform/controls/panel_base.h"
+#include "platform/controls/scroll_bar.h"
+#include "platform/core/event_target.h"
 
 #include <cstdint>
 #include <memory>

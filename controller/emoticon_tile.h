@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/button_base.h"
-#include "platform/event_target.h"
-#include "platform/label.h"
-#include "platform/panel_base.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panel_base.h"
+#include "platform/core/event_target.h"
 
 #include <cstdint>
 #include <string>

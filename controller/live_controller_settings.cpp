@@ -3,7 +3,7 @@
 #include "liveroom/clock_display.h"
 #include "liveroom/elf_display.h"
 #include "liveroom/live_room_form.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "util/file_types.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"

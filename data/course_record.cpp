@@ -2,8 +2,8 @@
 
 #include "data/course_document.h"
 #include "data/live_database.h"
-#include "platform/combo_box.h"
-#include "platform/list_view.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_view.h"
 #include "util/date_stamps.h"
 #include "util/sql_builder.h"
 

@@ -1,6 +1,6 @@
 #include "data/live_database.h"
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "util/folders.h"
 #include "util/sql_builder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/object_base.h"
+#include "platform/core/object_base.h"
 #include "util/json_document.h"
 #include "util/sql_statement.h"
 

@@ -1,5 +1,5 @@
 // The input is a config.ini as a user or another program may have left it.
-#include "platform/ini_file.h"
+#include "platform/system/ini_file.h"
 
 #include <cstddef>
 #include <cstdint>

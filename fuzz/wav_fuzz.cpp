@@ -1,5 +1,5 @@
 // The input is a WAV file an emoticon plays.
-#include "platform/sound_player.h"
+#include "platform/media/sound_player.h"
 
 #include <cstddef>
 #include <cstdint>

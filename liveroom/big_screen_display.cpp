@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "liveroom/layers.h"
-#include "platform/picture.h"
+#include "platform/drawing/picture.h"
 
 void CBigScreenDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes, double width) {
     m_scaleX = ComputeFitPermille(width, GetPictureSize(pictureBytes).width);

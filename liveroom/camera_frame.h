@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/raster_image.h"
+#include "platform/drawing/raster_image.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "liveroom/layers.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "util/file_types.h"
 
 void CContentPictureDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes) {

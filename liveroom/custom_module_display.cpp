@@ -3,7 +3,7 @@
 #include "liveroom/display_element.h"
 #include "liveroom/fit_rules.h"
 #include "liveroom/layers.h"
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 
 CCustomModuleDisplay::CCustomModuleDisplay(const CCustomModuleDisplay& other)
     : CObjectBase(other), m_canvas(other.m_canvas), m_scaleX(other.m_scaleX),

@@ -1,6 +1,6 @@
 #include "liveroom/display_element.h"
 
-#include "platform/picture.h"
+#include "platform/drawing/picture.h"
 
 CDisplayElement::CDisplayElement(int scaleX, int scaleY, int x, int y)
     : m_scaleX(scaleX), m_scaleY(scaleY), m_x(x), m_y(y), m_initialScaleX(scaleX),

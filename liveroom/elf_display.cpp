@@ -3,8 +3,8 @@
 #include "app/settings.h"
 #include "liveroom/display_element.h"
 #include "liveroom/layers.h"
-#include "platform/files.h"
-#include "platform/message_loop.h"
+#include "platform/core/message_loop.h"
+#include "platform/system/files.h"
 #include "util/file_types.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/animation_canvas.h"
-#include "platform/object_base.h"
-#include "platform/sprite_spec.h"
+#include "platform/core/object_base.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/drawing/sprite_spec.h"
 
 #include <cstdint>
 #include <string>

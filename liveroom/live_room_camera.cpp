@@ -2,8 +2,8 @@
 #include "liveroom/camera_frame.h"
 #include "liveroom/layers.h"
 #include "liveroom/live_room_form.h"
-#include "platform/picture.h"
-#include "platform/sprite_spec.h"
+#include "platform/drawing/picture.h"
+#include "platform/drawing/sprite_spec.h"
 
 namespace {
 

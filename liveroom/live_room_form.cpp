@@ -3,7 +3,7 @@
 #include "app/constants.h"
 #include "app/settings.h"
 #include "data/live_database.h"
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "util/base64.h"
 
 namespace {

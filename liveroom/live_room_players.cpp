@@ -1,6 +1,6 @@
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "app/constants.h"
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
-#include "platform/shell.h"
+#include "platform/system/shell.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "liveroom/fit_rules.h"
 #include "liveroom/layers.h"
-#include "platform/files.h"
-#include "platform/message_loop.h"
-#include "platform/resources.h"
+#include "platform/core/message_loop.h"
+#include "platform/drawing/resources.h"
+#include "platform/system/files.h"
 #include "util/json_document.h"
 
 #include <algorithm>

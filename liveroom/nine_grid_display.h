@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/animation_canvas.h"
-#include "platform/object_base.h"
-#include "platform/sprite_spec.h"
-#include "platform/win_control.h"
+#include "platform/controls/win_control.h"
+#include "platform/core/object_base.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/drawing/sprite_spec.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "liveroom/display_element.h"
 #include "liveroom/layers.h"
 #include "liveroom/live_room_form.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "util/file_types.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/popup_menu.h"
+#include "platform/controls/popup_menu.h"
 
 // Command ids of the live room's tray menu.
 inline constexpr int IDM_TRAY_ROOT = 20000;

@@ -2,13 +2,13 @@
 
 #include "data/course_record.h"
 #include "manager/query_list_panel.h"
-#include "platform/button_base.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/group_box.h"
-#include "platform/label.h"
-#include "platform/list_view.h"
-#include "platform/panel_base.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/group_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/panel_base.h"
+#include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 #include "manager/product_editor.h"
 #include "manager/quiz_editor.h"
 #include "manager/round_editor.h"
-#include "platform/event_target.h"
-#include "platform/status_bar.h"
-#include "platform/tab_control.h"
-#include "platform/win_form.h"
+#include "platform/controls/status_bar.h"
+#include "platform/controls/tab_control.h"
+#include "platform/core/event_target.h"
+#include "platform/forms/win_form.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/button_base.h"
-#include "platform/checked_list_box.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/group_box.h"
-#include "platform/label.h"
-#include "platform/panel_base.h"
-#include "platform/radio_button.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/checked_list_box.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/group_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panel_base.h"
+#include "platform/controls/radio_button.h"
+#include "platform/core/event_target.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "manager/quiz_editor.h"
 
 #include "data/live_database.h"
-#include "platform/common_dialogs.h"
-#include "platform/files.h"
+#include "platform/forms/common_dialogs.h"
+#include "platform/system/files.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"

@@ -2,8 +2,8 @@
 
 #include "data/live_database.h"
 #include "data/round_document.h"
-#include "platform/common_dialogs.h"
-#include "platform/files.h"
+#include "platform/forms/common_dialogs.h"
+#include "platform/system/files.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"

@@ -2,8 +2,8 @@
 
 #include "liveroom/live_room_form.h"
 #include "panels/lock_button.h"
-#include "platform/media_player.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
+#include "platform/media/media_player.h"
 #include "util/auto_layout.h"
 #include "util/file_types.h"
 #include "util/text_helpers.h"

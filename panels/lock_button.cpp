@@ -1,7 +1,7 @@
 #include "panels/lock_button.h"
 
 #include "liveroom/live_room_form.h"
-#include "platform/button_base.h"
+#include "platform/controls/button_base.h"
 
 void ToggleLockButton(CPushButton& lock, CLiveRoomForm* room) {
     const bool locking = lock.GetText() == TEXT_LOCK;

@@ -2,8 +2,8 @@
 
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
-#include "platform/files.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
+#include "platform/system/files.h"
 #include "util/auto_layout.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "panels/magic_sensing_settings.h"
-#include "platform/button_base.h"
-#include "platform/color_button.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/label.h"
-#include "platform/panel_base.h"
-#include "platform/radio_button.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/color_button.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panel_base.h"
+#include "platform/controls/radio_button.h"
+#include "platform/core/event_target.h"
 
 #include <string>
 

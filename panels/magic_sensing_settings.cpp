@@ -2,7 +2,7 @@
 
 #include "app/constants.h"
 #include "app/settings.h"
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "util/base64.h"
 #include "util/font_text.h"
 #include "util/utf16.h"

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "data/nine_grid_round_record.h"
-#include "platform/button_base.h"
-#include "platform/combo_box.h"
-#include "platform/date_picker.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/label.h"
-#include "platform/panel_base.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/date_picker.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panel_base.h"
+#include "platform/core/event_target.h"
 
 #include <array>
 #include <cstdint>

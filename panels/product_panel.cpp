@@ -3,7 +3,7 @@
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
 #include "liveroom/live_room_form.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"

@@ -4,7 +4,7 @@
 #include "data/live_database.h"
 #include "liveroom/live_room_form.h"
 #include "panels/lock_button.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/file_types.h"

@@ -2,12 +2,12 @@
 
 #include "data/quiz_question_record.h"
 #include "liveroom/quiz_title_display.h"
-#include "platform/button_base.h"
-#include "platform/combo_box.h"
-#include "platform/date_picker.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/panel_base.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/date_picker.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/panel_base.h"
+#include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "update/new_version_form.h"
 
 #include "app/settings.h"
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "update/update_texts.h"
 #include "util/auto_layout.h"
 

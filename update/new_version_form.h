@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/event_target.h"
-#include "platform/win_form.h"
+#include "platform/core/event_target.h"
+#include "platform/forms/win_form.h"
 #include "update/update_check.h"
 #include "update/update_panel.h"
 

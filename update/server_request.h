@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/http_client.h"
-#include "platform/object_base.h"
+#include "platform/core/object_base.h"
+#include "platform/system/http_client.h"
 #include "util/json_document.h"
 
 #include <cstddef>

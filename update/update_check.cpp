@@ -1,6 +1,6 @@
 #include "update/update_check.h"
 
-#include "platform/message_loop.h"
+#include "platform/core/message_loop.h"
 
 CUpdateCheck::CUpdateCheck() : m_target(this) {
     m_worker.Bind(EVT_THREAD_BODY, m_target, &CUpdateCheck::OnWorkerBody);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/event_target.h"
-#include "platform/object_base.h"
-#include "platform/worker_thread.h"
+#include "platform/core/event_target.h"
+#include "platform/core/object_base.h"
+#include "platform/core/worker_thread.h"
 #include "update/server_request.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "update/update_panel.h"
 
 #include "app/constants.h"
-#include "platform/shell.h"
+#include "platform/system/shell.h"
 #include "update/update_key.h"
 #include "update/update_texts.h"
 #include "util/auto_layout.h"

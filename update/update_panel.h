@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/button_base.h"
-#include "platform/edit_box.h"
-#include "platform/event_target.h"
-#include "platform/http_client.h"
-#include "platform/label.h"
-#include "platform/panel_base.h"
-#include "platform/progress_bar.h"
-#include "platform/worker_thread.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/panel_base.h"
+#include "platform/controls/progress_bar.h"
+#include "platform/core/event_target.h"
+#include "platform/core/worker_thread.h"
+#include "platform/system/http_client.h"
 
 #include <cstdint>
 #include <mutex>

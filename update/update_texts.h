@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "util/text_helpers.h"
 
 #include <cstdint>

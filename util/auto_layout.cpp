@@ -1,8 +1,8 @@
 #include "util/auto_layout.h"
 
-#include "platform/button_base.h"
-#include "platform/radio_button.h"
-#include "platform/win_control.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/radio_button.h"
+#include "platform/controls/win_control.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
 

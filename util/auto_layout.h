@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/font.h"
+#include "platform/drawing/font.h"
 
 #include <string>
 

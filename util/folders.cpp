@@ -1,6 +1,6 @@
 #include "util/folders.h"
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 std::string GetProgramFolder() {
     return GetExecutableFolder();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_dialog_base.h"
+#include "platform/forms/file_dialog_base.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/event_target.h"
-#include "platform/gif_view.h"
-#include "platform/media_player.h"
-#include "platform/panel_base.h"
+#include "platform/controls/panel_base.h"
+#include "platform/core/event_target.h"
+#include "platform/media/gif_view.h"
+#include "platform/media/media_player.h"
 
 #include <string>
 

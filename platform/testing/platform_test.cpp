@@ -1,27 +1,27 @@
 #include "platform/testing/platform_test.h"
 
-#include "platform/camera_source.h"
-#include "platform/http_client.h"
-#include "platform/media_player.h"
-#include "platform/sound_player.h"
+#include "platform/media/camera_source.h"
+#include "platform/media/media_player.h"
+#include "platform/media/sound_player.h"
+#include "platform/system/http_client.h"
 
-#include "platform/button_base.h"
-#include "platform/checked_list_box.h"
-#include "platform/clock.h"
-#include "platform/color_button.h"
-#include "platform/combo_box.h"
-#include "platform/control_core.h"
-#include "platform/date_picker.h"
-#include "platform/edit_box.h"
-#include "platform/message_loop.h"
-#include "platform/message_loop_internal.h"
-#include "platform/platform_hooks.h"
-#include "platform/radio_button.h"
-#include "platform/scroll_bar.h"
-#include "platform/tab_control.h"
-#include "platform/timer.h"
-#include "platform/win_form.h"
-#include "platform/windowed_app.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/checked_list_box.h"
+#include "platform/controls/color_button.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/control_core.h"
+#include "platform/controls/date_picker.h"
+#include "platform/controls/edit_box.h"
+#include "platform/controls/radio_button.h"
+#include "platform/controls/scroll_bar.h"
+#include "platform/controls/tab_control.h"
+#include "platform/core/clock.h"
+#include "platform/core/message_loop.h"
+#include "platform/core/message_loop_internal.h"
+#include "platform/core/timer.h"
+#include "platform/core/windowed_app.h"
+#include "platform/forms/platform_hooks.h"
+#include "platform/forms/win_form.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -242,53 +242,31 @@ void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
 } // namespace
 
 void AnswerMessageBox(int button) {
-    CScripted s;
-    s.kind = CModalCallKind::MESSAGE_BOX;
-    s.button = button;
-    s.confirmed = true;
-    Push(s);
+    Push({.kind = CModalCallKind::MESSAGE_BOX, .confirmed = true, .button = button});
 }
 
 void AnswerOpenFile(const std::string& path) {
-    CScripted s;
-    s.kind = CModalCallKind::OPEN_FILE;
-    s.confirmed = true;
-    s.path = path;
-    Push(s);
+    Push({.kind = CModalCallKind::OPEN_FILE, .confirmed = true, .path = path});
 }
 
 void CancelOpenFile() {
-    CScripted s;
-    s.kind = CModalCallKind::OPEN_FILE;
-    Push(s);
+    Push({.kind = CModalCallKind::OPEN_FILE});
 }
 
 void AnswerFont(const CFileDialogBase::CFontPart& font) {
-    CScripted s;
-    s.kind = CModalCallKind::FONT;
-    s.confirmed = true;
-    s.font = font;
-    Push(s);
+    Push({.kind = CModalCallKind::FONT, .confirmed = true, .font = font});
 }
 
 void CancelFont() {
-    CScripted s;
-    s.kind = CModalCallKind::FONT;
-    Push(s);
+    Push({.kind = CModalCallKind::FONT});
 }
 
 void AnswerColor(std::uint32_t colorref) {
-    CScripted s;
-    s.kind = CModalCallKind::COLOR;
-    s.confirmed = true;
-    s.color = colorref;
-    Push(s);
+    Push({.kind = CModalCallKind::COLOR, .confirmed = true, .color = colorref});
 }
 
 void CancelColor() {
-    CScripted s;
-    s.kind = CModalCallKind::COLOR;
-    Push(s);
+    Push({.kind = CModalCallKind::COLOR});
 }
 
 void AnswerNoColor() {

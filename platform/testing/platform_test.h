@@ -2,11 +2,11 @@
 
 // Test seams of the platform (namespace ptest). The shared test main installs them before the
 // first test and resets them after each test; tests script answers and read what was recorded.
-// Virtual time: platform/clock.h (ptest::EnableVirtualTime, ptest::AdvanceVirtualTime).
+// Virtual time: platform/core/clock.h (ptest::EnableVirtualTime, ptest::AdvanceVirtualTime).
 
-#include "platform/file_dialog_base.h"
-#include "platform/popup_menu.h"
-#include "platform/win_control.h"
+#include "platform/controls/popup_menu.h"
+#include "platform/controls/win_control.h"
+#include "platform/forms/file_dialog_base.h"
 
 #include <algorithm>
 #include <cstdint>

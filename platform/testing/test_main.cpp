@@ -1,5 +1,5 @@
+#include "platform/core/windowed_app.h"
 #include "platform/testing/platform_test.h"
-#include "platform/windowed_app.h"
 
 #include <QApplication>
 

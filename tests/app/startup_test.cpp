@@ -1,11 +1,11 @@
 #include "app/assistant_app.h"
 #include "app/instance_lock.h"
 #include "liveroom/tray_menu.h"
-#include "platform/animation_canvas.h"
-#include "platform/files.h"
-#include "platform/message_loop.h"
+#include "platform/core/message_loop.h"
+#include "platform/core/windowed_app.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
-#include "platform/windowed_app.h"
 #include "util/versioned_database.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "app/settings.h"
 #include "controller/live_controller_form.h"
 #include "liveroom/live_room_form.h"
-#include "platform/clock.h"
-#include "platform/media_player.h"
+#include "platform/core/clock.h"
+#include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
 

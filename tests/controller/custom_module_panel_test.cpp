@@ -1,8 +1,8 @@
 #include "controller/custom_module_panel.h"
 
-#include "platform/media_player.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
-#include "platform/win_form.h"
 #include "util/auto_layout.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"

@@ -2,8 +2,8 @@
 
 #include "data/emoticon_table.h"
 #include "data/live_database.h"
-#include "platform/camera_graph.h"
-#include "platform/common_dialogs.h"
+#include "platform/forms/common_dialogs.h"
+#include "platform/media/camera_graph.h"
 #include "util/sql_statement.h"
 
 #include <limits>

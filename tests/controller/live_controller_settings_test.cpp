@@ -1,7 +1,7 @@
 #include "c1_controller_fixture.h"
 
-#include "platform/camera_source.h"
-#include "platform/common_dialogs.h"
+#include "platform/forms/common_dialogs.h"
+#include "platform/media/camera_source.h"
 #include "widgets/file_choosers.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "data/course_record.h"
 
-#include "platform/combo_box.h"
-#include "platform/list_view.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_view.h"
 
 #include <gtest/gtest.h>
 

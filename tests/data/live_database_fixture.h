@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/live_database.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/core/clock.h"
+#include "platform/system/files.h"
 
 #include <gtest/gtest.h>
 

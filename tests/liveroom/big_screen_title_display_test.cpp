@@ -3,7 +3,7 @@
 #include "liveroom/big_screen_display.h"
 #include "liveroom/layers.h"
 #include "liveroom/title_display.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "liveroom/course_display.h"
 #include "liveroom/layers.h"
 #include "liveroom/quiz_title_display.h"
-#include "platform/resources.h"
+#include "platform/drawing/resources.h"
 
 #include <memory>
 

@@ -2,10 +2,10 @@
 
 #include "app/app_config.h"
 #include "app/settings.h"
-#include "platform/animation_canvas.h"
-#include "platform/clock.h"
+#include "platform/core/clock.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
-#include "platform/win_form.h"
 #include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "liveroom/elf_display.h"
 #include "liveroom/layers.h"
-#include "platform/message_loop.h"
+#include "platform/core/message_loop.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "liveroom/layers.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "room_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
 #include "liveroom/nine_grid_display.h"
-#include "platform/button_base.h"
-#include "platform/clock.h"
-#include "platform/media_player.h"
-#include "platform/message_loop.h"
+#include "platform/controls/button_base.h"
+#include "platform/core/clock.h"
+#include "platform/core/message_loop.h"
+#include "platform/core/timer.h"
+#include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
-#include "platform/timer.h"
 
 #include "support/live_room_test_env.h"
 

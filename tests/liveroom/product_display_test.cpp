@@ -3,8 +3,8 @@
 #include "data/product_image_set.h"
 #include "liveroom/live_room_form.h"
 #include "liveroom/product_display.h"
-#include "platform/clock.h"
-#include "platform/media_player.h"
+#include "platform/core/clock.h"
+#include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 
 #include "support/live_room_test_env.h"

@@ -3,9 +3,9 @@
 #include "app/app_config.h"
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
-#include "platform/clock.h"
-#include "platform/media_player.h"
-#include "platform/sprite_spec.h"
+#include "platform/core/clock.h"
+#include "platform/drawing/sprite_spec.h"
+#include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
 

@@ -1,7 +1,7 @@
 #include "m1_manager_fixture.h"
 
 #include "manager/quiz_editor.h"
-#include "platform/win_form.h"
+#include "platform/forms/win_form.h"
 #include "util/font_text.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "manager/round_editor.h"
 
 #include "m2_editor_fixture.h"
-#include "platform/date_picker.h"
+#include "platform/controls/date_picker.h"
 #include "widgets/file_choosers.h"
 
 #include <gtest/gtest.h>

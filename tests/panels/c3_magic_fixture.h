@@ -3,10 +3,10 @@
 #include "app/app_config.h"
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
-#include "platform/clock.h"
-#include "platform/sprite_spec.h"
+#include "platform/core/clock.h"
+#include "platform/drawing/sprite_spec.h"
+#include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
-#include "platform/win_form.h"
 #include "support/live_room_test_env.h"
 #include "util/auto_layout.h"
 

@@ -4,10 +4,10 @@
 #include "app/settings.h"
 #include "data/live_database.h"
 #include "liveroom/live_room_form.h"
-#include "platform/clock.h"
-#include "platform/media_player.h"
+#include "platform/core/clock.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
-#include "platform/win_form.h"
 #include "support/live_room_test_env.h"
 #include "util/auto_layout.h"
 

@@ -3,10 +3,10 @@
 #include "app/app_config.h"
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
-#include "platform/animation_canvas.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/media_player.h"
+#include "platform/core/clock.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/media/media_player.h"
+#include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/core/clock.h"
 #include "update/new_version_form.h"
 #include "update/server_request.h"
 #include "update_fixture.h"

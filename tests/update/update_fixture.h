@@ -2,7 +2,7 @@
 
 #include "app/app_config.h"
 #include "platform/testing/platform_test.h"
-#include "tests/platform/http_test_server.h"
+#include "tests/platform/system/http_test_server.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,8 +1,8 @@
 #include "util/auto_layout.h"
 
-#include "platform/button_base.h"
-#include "platform/label.h"
-#include "platform/win_form.h"
+#include "platform/controls/button_base.h"
+#include "platform/controls/label.h"
+#include "platform/forms/win_form.h"
 #include "util/font_text.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "widgets/file_choosers.h"
 
-#include "platform/button_base.h"
+#include "platform/controls/button_base.h"
+#include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
-#include "platform/win_form.h"
 #include "util/font_text.h"
 
 #include <gtest/gtest.h>

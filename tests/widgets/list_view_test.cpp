@@ -1,6 +1,6 @@
-#include "platform/list_view.h"
+#include "platform/controls/list_view.h"
 
-#include "platform/win_form.h"
+#include "platform/forms/win_form.h"
 
 #include <gtest/gtest.h>
 

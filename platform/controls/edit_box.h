@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/controls/win_control.h"
+
+#include <string>
+
+// A text box. Typing raises EVT_TEXT_CHANGED; SetText raises it too for a single-line box (the
+// program unbinds around its own SetText where that matters) and not for a multi-line one.
+// A single-line box may carry up-down spin arrows: each step reads the text's number, moves
+// it by one within the spin range and writes it back (raising EVT_TEXT_CHANGED), also in a
+// read-only box. The text itself may hold a number outside the range.
+class CEditBox : public CWinControl {
+public:
+    static constexpr int INPUT_ANY = 0;
+    // Only digits, "-" and "." can be typed; another printable key is refused with a beep.
+    static constexpr int INPUT_NUMBER = 4;
+
+    CEditBox();
+    CEditBox(const CEditBox& other) = default;
+    CEditBox& operator=(const CEditBox& other) = default;
+
+    // Options, set before the window is made.
+    void SetMultiLine(bool on);
+    bool IsMultiLine() const;
+    void SetReadOnly(bool on);
+    bool IsReadOnly() const;
+    // Longest text in UTF-16 units; 0 = no limit.
+    void SetMaxLength(int units);
+    int GetMaxLength() const;
+
+    // INPUT_ANY or INPUT_NUMBER; pasted text is not filtered.
+    void SetInputMode(int mode);
+    int GetInputMode() const;
+
+    // Gives a single-line box spin arrows (also after its window exists) and sets or changes
+    // their range; the ends are ordered. The text is left as it is.
+    void SetSpinRange(int minimum, int maximum);
+    bool HasSpin() const;
+    int GetSpinMinimum() const;
+    int GetSpinMaximum() const;
+
+    // The narrowest width of a single-line box `height` high that shows `text` whole in the box's
+    // font, its frame and spin arrows included; 0 without a window.
+    int GetTextFitWidth(const std::string& text, int height) const;
+
+    // Caret to the end of the text.
+    void MoveCaretToEnd();
+    // A balloon tip beside the edit box (recorded under test). It stays on screen whatever
+    // happens to the focus, until its time runs out or the user types in the box.
+    void ShowBalloonTip(const std::string& title, const std::string& text);
+};
+
+namespace ptest {
+// Beeps of refused keys since the program started (compare before and after).
+int GetEditBeepCount();
+// The balloon of the box as it is on screen (outer rectangle in screen coordinates).
+struct CBalloonView {
+    bool shown = false;
+    std::string title;
+    std::string text;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+CBalloonView GetBalloonView(const CEditBox& edit);
+} // namespace ptest

@@ -1,0 +1,910 @@
+#include "platform/drawing/animation_canvas.h"
+
+#include "platform/controls/control_core.h"
+#include "platform/core/clock.h"
+#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/resources.h"
+#include "platform/media/sound_player.h"
+#include "platform/system/files.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t LIMIT_SPRITE_SIDE = 8192;
+
+// How a sprite's frames are turned into what is drawn; the frames made for one look are kept
+// until it changes, so a steady canvas only blits.
+struct CLookKey {
+    int scaleX = 1000;
+    int scaleY = 1000;
+    int brightness = 0;
+    std::uint32_t tintColor = CSpriteSpec::TINT_NONE;
+    int tintPercent = 0;
+    bool operator==(const CLookKey&) const = default;
+    // Whether the colour formulas change anything (they do nothing at 0 % either way).
+    bool Adjusts() const { return brightness != 0 || tintPercent > 0; }
+};
+
+// A natural side at a per-mille scale, to the nearest whole pixel: a third of 390 is 130, so
+// nine cells close up into the 390-pixel grid without seams and three times a cell covers the
+// grid again.
+std::int64_t ScaleSide(int natural, int permille) {
+    return (static_cast<std::int64_t>(natural) * permille + 500) / 1000;
+}
+
+// Bytes of the frames that the sprites of one canvas keep beyond their decoded pictures.
+struct CKeptBytes {
+    std::int64_t used = 0;
+};
+
+// A frame ready to draw: at its drawn size already, or at its own size for the painter to scale
+// as it draws it.
+struct CFrameLook {
+    QImage image;
+    QSize size;
+    bool IsNull() const { return image.isNull(); }
+};
+
+struct CSprite {
+    explicit CSprite(CKeptBytes& keptBytes) : kept(keptBytes) {}
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+    ~CSprite() { DropKept(); }
+
+    int id = 0;
+    std::string name;
+    int layer = 0;
+    int x = 0;
+    int y = 0;
+    CLookKey look;
+    bool animate = false;
+    int loopCount = 0;
+    std::int64_t animStartMs = 0;
+    std::int64_t deadlineMs = 0; // 0 = no lifetime
+
+    std::string text;
+    std::string font;
+    std::uint32_t textColor = 0;
+    QImage textImage;
+    std::shared_ptr<const CPictureFrames> frames;
+
+    int shownFrame = 0;
+    // Kept frames by index (one entry for a text); a null entry is not kept. Scaled frames
+    // are kept apart from the brightened ones, so a brightness change (the nine-grid ring)
+    // skips the scaling.
+    CKeptBytes& kept; // the canvas's, which outlives its sprites
+    std::vector<QImage> scaled;
+    std::int64_t scaledBytes = 0;
+    int scaledX = 0;
+    int scaledY = 0;
+    bool scaledText = false;
+    std::vector<QImage> processed; // empty while the look has no colour formula
+    std::int64_t processedBytes = 0;
+    CLookKey processedLook;
+
+    bool ShowsText() const { return !text.empty(); }
+    int FrameCount() const { return frames ? static_cast<int>(frames->frames.size()) : 0; }
+
+    void DropProcessed() {
+        kept.used -= processedBytes;
+        processedBytes = 0;
+        processed.clear();
+    }
+    void DropKept() {
+        DropProcessed();
+        kept.used -= scaledBytes;
+        scaledBytes = 0;
+        scaled.clear();
+    }
+
+    // Keeps the frame in slot when the canvas's budget has room for it; pixels it shares with
+    // `from` cost nothing.
+    bool Keep(QImage& slot, std::int64_t& bytesOfKind, const QImage& frame, const QImage& from) {
+        const std::int64_t bytes = frame.constBits() == from.constBits() ? 0 : frame.sizeInBytes();
+        if (kept.used + bytes > CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES)
+            return false;
+        kept.used += bytes;
+        bytesOfKind += bytes;
+        slot = frame;
+        return true;
+    }
+
+    // The frame shown at `now`, and whether the loop count has run out by then.
+    int FrameAt(std::int64_t now, bool* passesUsedUp, int* passesDone) const {
+        if (passesUsedUp)
+            *passesUsedUp = false;
+        if (passesDone)
+            *passesDone = 0;
+        if (!animate || !frames || frames->totalMs <= 0)
+            return 0;
+        const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
+        const std::int64_t passes = elapsed / frames->totalMs;
+        if (passesDone)
+            *passesDone = static_cast<int>(std::min<std::int64_t>(passes, 1 << 30));
+        if (loopCount > 0 && passes >= loopCount && passesUsedUp)
+            *passesUsedUp = true;
+        std::int64_t inPass = elapsed % frames->totalMs;
+        for (int i = 0; i < FrameCount(); ++i) {
+            inPass -= frames->delaysMs[i];
+            if (inPass < 0)
+                return i;
+        }
+        return FrameCount() - 1;
+    }
+
+    // The next moment the picture or the sprite's life changes.
+    std::int64_t NextChangeAt(std::int64_t now) const {
+        std::int64_t next = deadlineMs > 0 ? deadlineMs : TIME_NEVER;
+        if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0)) {
+            const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
+            std::int64_t inPass = elapsed % frames->totalMs;
+            std::int64_t boundary = 0;
+            for (int i = 0; i < FrameCount(); ++i) {
+                boundary += frames->delaysMs[i];
+                if (boundary > inPass)
+                    break;
+            }
+            next = std::min(next, now + (boundary - inPass));
+        }
+        return next;
+    }
+
+    // What is drawn now: scaled, then brightened and tinted. Frames are kept while the canvas's
+    // budget lasts; a frame beyond it is scaled as it is drawn, so a GIF blown up far beyond its
+    // file costs time, never memory.
+    CFrameLook CurrentLook() {
+        const bool useText = ShowsText();
+        const QImage* source = nullptr;
+        std::size_t index = 0;
+        if (useText) {
+            source = &textImage;
+        } else if (frames && !frames->frames.empty()) {
+            index = static_cast<std::size_t>(std::clamp(shownFrame, 0, FrameCount() - 1));
+            source = &frames->frames[index];
+        }
+        if (source == nullptr || source->isNull())
+            return {};
+        const std::int64_t w = ScaleSide(source->width(), look.scaleX);
+        const std::int64_t h = ScaleSide(source->height(), look.scaleY);
+        // Far beyond the canvas: drawn as nothing rather than allocated.
+        if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
+            return {};
+        const QSize size(static_cast<int>(w), static_cast<int>(h));
+        const std::size_t count = useText ? 1 : static_cast<std::size_t>(FrameCount());
+        if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
+            scaled.size() != count) {
+            DropKept();
+            scaled.assign(count, QImage());
+            scaledText = useText;
+            scaledX = look.scaleX;
+            scaledY = look.scaleY;
+        }
+        const bool adjusts = look.Adjusts();
+        if (!(processedLook == look) || processed.size() != (adjusts ? count : 0)) {
+            DropProcessed();
+            if (adjusts)
+                processed.assign(count, QImage());
+            processedLook = look;
+        }
+        if (adjusts && !processed[index].isNull())
+            return {processed[index], size};
+
+        // No room for what this frame needs kept: the painter scales it as it is drawn, and the
+        // colour formulas work on a copy at the frame's own size.
+        const std::int64_t frameBytes = w * h * 4;
+        QImage sized = scaled[index];
+        const bool natural = size == source->size();
+        const std::int64_t needed =
+            (sized.isNull() && !natural ? frameBytes : 0) + (adjusts ? frameBytes : 0);
+        if (kept.used + needed > CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES) {
+            QImage drawn = *source;
+            ApplyBrightnessAndTint(drawn, look.brightness, look.tintColor, look.tintPercent);
+            return {drawn, size};
+        }
+        if (sized.isNull()) {
+            sized = natural ? *source
+                            : source->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (sized.format() != QImage::Format_ARGB32_Premultiplied)
+                sized.convertTo(QImage::Format_ARGB32_Premultiplied);
+            Keep(scaled[index], scaledBytes, sized, *source);
+        }
+        if (!adjusts)
+            return {sized, size};
+        QImage out = sized;
+        ApplyBrightnessAndTint(out, look.brightness, look.tintColor, look.tintPercent);
+        Keep(processed[index], processedBytes, out, sized);
+        return {out, size};
+    }
+};
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    ReadFileBytes(path, bytes);
+    return bytes;
+}
+
+std::shared_ptr<const CPictureFrames> DecodeAll(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty())
+        return nullptr;
+    auto frames = std::make_shared<CPictureFrames>(
+        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
+    if (frames->IsEmpty())
+        return nullptr;
+    return frames;
+}
+
+class CCanvasWidget;
+
+} // namespace
+
+// The canvas behind every handle copy. The sprites live only while the window does.
+class CCanvasCore : public CCoreOf<CCanvasCore> {
+public:
+    QWidget* CreateWidget(QWidget* parent) override;
+    void OnWidgetDestroying(QWidget* widget) override;
+
+    bool Live() const { return widget != nullptr; }
+    QSize CanvasSize() const {
+        std::lock_guard guard(lock);
+        return QSize(clientWidth > 0 ? clientWidth : width,
+                     clientHeight > 0 ? clientHeight : height);
+    }
+
+    CSprite* Find(int spriteId) {
+        for (auto& sprite : sprites)
+            if (sprite->id == spriteId)
+                return sprite.get();
+        return nullptr;
+    }
+
+    // Brings the sprites to `now`: removes those whose lifetime or passes are over and moves
+    // animations to their current frame. Returns true when the picture changed.
+    bool Advance(std::int64_t now) {
+        bool changed = false;
+        for (auto it = sprites.begin(); it != sprites.end();) {
+            CSprite& sprite = **it;
+            bool usedUp = false;
+            const int frame = sprite.FrameAt(now, &usedUp, nullptr);
+            if (usedUp || (sprite.deadlineMs > 0 && now >= sprite.deadlineMs)) {
+                NoteRemoved(sprite.id);
+                it = sprites.erase(it);
+                changed = true;
+                continue;
+            }
+            if (frame != sprite.shownFrame) {
+                sprite.shownFrame = frame;
+                changed = !sprite.ShowsText() || changed;
+            }
+            ++it;
+        }
+        return changed;
+    }
+
+    // Advance outside painting: the window repaints when something changed.
+    void CatchUp(std::int64_t now) {
+        if (Advance(now))
+            Changed();
+    }
+    void CatchUp() { CatchUp(GetTickCountMs()); }
+
+    void NoteRemoved(int spriteId) {
+        if (spriteId == pressedId && pressedId > 0)
+            pressedRemoved = true;
+    }
+
+    // Called after every change: repaint and wake up for the next frame or expiry.
+    void Changed();
+    void ScheduleWake();
+
+    void RenderBase(const QSize& size) {
+        if (base.size() == size && baseValid)
+            return;
+        base = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        base.fill(ColorFromColorRef(backgroundColor));
+        if (!background.isNull()) {
+            QPainter painter(&base);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(QPoint(0, 0), size), background);
+        }
+        baseValid = true;
+    }
+
+    void Compose(QPainter& painter, const QSize& size) {
+        Advance(GetTickCountMs());
+        RenderBase(size);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, base);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (auto& sprite : sprites) {
+            const CFrameLook look = sprite->CurrentLook();
+            if (look.IsNull())
+                continue;
+            if (look.image.size() == look.size) {
+                painter.drawImage(sprite->x, sprite->y, look.image);
+            } else {
+                // Smoothing only here: the hint slows every plain blit down many times over.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.drawImage(QRect(QPoint(sprite->x, sprite->y), look.size), look.image);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            }
+        }
+    }
+
+    int HitTest(int px, int py) {
+        CatchUp();
+        for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) {
+            CSprite& sprite = **it;
+            const CFrameLook look = sprite.CurrentLook();
+            if (look.IsNull())
+                continue;
+            const int lx = px - sprite.x;
+            const int ly = py - sprite.y;
+            if (lx < 0 || ly < 0 || lx >= look.size.width() || ly >= look.size.height())
+                continue;
+            // A frame drawn scaled by the painter: the pixel it shows here.
+            const int sx = static_cast<int>(static_cast<std::int64_t>(lx) * look.image.width() /
+                                            look.size.width());
+            const int sy = static_cast<int>(static_cast<std::int64_t>(ly) * look.image.height() /
+                                            look.size.height());
+            if (qAlpha(look.image.pixel(sx, sy)) > 0)
+                return sprite.id;
+        }
+        return 0;
+    }
+
+    CSpriteRecord MakeRecord(const CSprite& sprite, std::int64_t now) const {
+        CSpriteRecord r;
+        r.id = sprite.id;
+        r.name = sprite.name;
+        r.layer = sprite.layer;
+        r.x = sprite.x;
+        r.y = sprite.y;
+        r.scaleX = sprite.look.scaleX;
+        r.scaleY = sprite.look.scaleY;
+        r.brightness = sprite.look.brightness;
+        r.tintColor = sprite.look.tintColor;
+        r.tintPercent = sprite.look.tintPercent;
+        r.text = sprite.text;
+        r.font = sprite.font;
+        r.textColor = sprite.textColor;
+        r.hasPicture = sprite.frames != nullptr;
+        const QSize natural = sprite.ShowsText() ? sprite.textImage.size()
+                              : sprite.frames    ? sprite.frames->GetSize()
+                                                 : QSize(0, 0);
+        r.naturalWidth = natural.width();
+        r.naturalHeight = natural.height();
+        r.animate = sprite.animate;
+        r.frameCount = sprite.FrameCount();
+        r.loopCount = sprite.loopCount;
+        r.frame = sprite.FrameAt(now, nullptr, &r.passesDone);
+        r.lifetimeLeftMs =
+            sprite.deadlineMs > 0 ? std::max<std::int64_t>(0, sprite.deadlineMs - now) : 0;
+        return r;
+    }
+
+    // Mouse input, in canvas coordinates (from the widget or from tests).
+    void LeftDown(int x, int y) {
+        pressPoint = {x, y};
+        const int hit = HitTest(x, y);
+        pressedId = hit;
+        pressedRemoved = false;
+        Raise(EVT_CANVAS_LBUTTON_DOWN, hit);
+    }
+    void LeftUp() {
+        pressedId = 0;
+        pressedRemoved = false;
+        Raise(EVT_CANVAS_LBUTTON_UP);
+    }
+    void RightDown(int x, int y) { Raise(EVT_CANVAS_RBUTTON_DOWN, HitTest(x, y)); }
+    void RightUp() { Raise(EVT_CANVAS_RBUTTON_UP); }
+    void MouseMove(int x, int y) {
+        CatchUp();
+        const int pressed = pressedRemoved ? -1 : pressedId;
+        Raise(EVT_CANVAS_MOUSE_MOVE, x, y, pressed);
+    }
+    void Wheel(int delta) {
+        wheelRemainder += delta;
+        const int steps = wheelRemainder / 120;
+        wheelRemainder -= steps * 120;
+        if (steps != 0)
+            Raise(EVT_CANVAS_WHEEL, steps);
+    }
+    void DoubleClick(int x, int y) {
+        // A double click stands for the second press of the pair: the press it replaces has
+        // made this sprite the pressed one as well.
+        pressPoint = {x, y};
+        const int hit = HitTest(x, y);
+        pressedId = hit;
+        pressedRemoved = false;
+        // Keep the core alive: a handler may drop the last handle of the canvas.
+        auto self = shared_from_this();
+        Raise(EVT_SPRITE_DBLCLK, hit);
+        Raise(EVT_CANVAS_DBLCLK);
+    }
+
+    // Before the sprites, which give their bytes back when they go.
+    CKeptBytes keptBytes;
+    std::vector<std::unique_ptr<CSprite>> sprites; // bottom to top
+    int nextId = 1;
+    int pressedId = 0;
+    bool pressedRemoved = false;
+    CCanvasPoint pressPoint;
+    int wheelRemainder = 0;
+    std::uint32_t backgroundColor = CAnimationCanvas::COLOR_DEFAULT_BACKGROUND;
+    QImage background;
+    QImage base; // background colour and stretched picture at the canvas size
+    bool baseValid = false;
+    QPointer<QTimer> wakeTimer; // child of the widget: gone with it
+};
+
+namespace {
+
+class CCanvasWidget : public QWidget {
+public:
+    CCanvasWidget(QWidget* parent, std::weak_ptr<CControlCore> core)
+        : QWidget(parent), m_core(std::move(core)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto core = Core();
+        if (!core)
+            return;
+        QPainter painter(this);
+        core->Compose(painter, size());
+        core->ScheduleWake();
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        auto core = Core();
+        if (!core)
+            return;
+        const QPoint p = event->position().toPoint();
+        if (event->button() == Qt::LeftButton)
+            core->LeftDown(p.x(), p.y());
+        else if (event->button() == Qt::RightButton)
+            core->RightDown(p.x(), p.y());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        auto core = Core();
+        if (!core)
+            return;
+        if (event->button() == Qt::LeftButton)
+            core->LeftUp();
+        else if (event->button() == Qt::RightButton)
+            core->RightUp();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (auto core = Core()) {
+            const QPoint p = event->position().toPoint();
+            core->MouseMove(p.x(), p.y());
+        }
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        auto core = Core();
+        if (!core)
+            return;
+        const QPoint p = event->position().toPoint();
+        if (event->button() == Qt::LeftButton)
+            core->DoubleClick(p.x(), p.y());
+        else if (event->button() == Qt::RightButton)
+            core->RightDown(p.x(), p.y());
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (auto core = Core())
+            core->Wheel(event->angleDelta().y());
+        event->accept();
+    }
+
+private:
+    std::shared_ptr<CCanvasCore> Core() const {
+        return std::static_pointer_cast<CCanvasCore>(m_core.lock());
+    }
+    std::weak_ptr<CControlCore> m_core;
+};
+
+} // namespace
+
+QWidget* CCanvasCore::CreateWidget(QWidget* parent) {
+    auto* made = new CCanvasWidget(parent, weak_from_this());
+    wakeTimer = new QTimer(made);
+    wakeTimer->setSingleShot(true);
+    wakeTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(wakeTimer, &QTimer::timeout, made, [made] { made->update(); });
+    sprites.clear();
+    pressedId = 0;
+    pressedRemoved = false;
+    pressPoint = {};
+    baseValid = false;
+    return made;
+}
+
+void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
+    sprites.clear();
+    background = QImage();
+    base = QImage();
+    baseValid = false;
+    pressedId = 0;
+    wakeTimer = nullptr;
+    CControlCore::OnWidgetDestroying(destroyed);
+}
+
+void CCanvasCore::Changed() {
+    if (widget)
+        widget->update();
+}
+
+void CCanvasCore::ScheduleWake() {
+    if (!wakeTimer)
+        return;
+    const std::int64_t now = GetTickCountMs();
+    std::int64_t next = TIME_NEVER;
+    for (const auto& sprite : sprites)
+        next = std::min(next, sprite->NextChangeAt(now));
+    // Virtual time does not pass by itself; the next look at the canvas brings it up to date.
+    if (next == TIME_NEVER || ptest::IsVirtualTime()) {
+        wakeTimer->stop();
+        return;
+    }
+    wakeTimer->start(static_cast<int>(std::clamp<std::int64_t>(next - now, 1, 1 << 30)));
+}
+
+namespace {
+
+CCanvasCore* LiveCore(const CAnimationCanvas& canvas) {
+    auto* core = static_cast<CCanvasCore*>(&canvas.GetCore());
+    return core->Live() ? core : nullptr;
+}
+
+} // namespace
+
+CAnimationCanvas::CAnimationCanvas() : CWinControl(std::make_shared<CCanvasCore>()) {}
+
+int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*reserved*/,
+                                const std::string& name) {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return -1;
+    const std::int64_t now = GetTickCountMs();
+    core->CatchUp(now);
+    auto sprite = std::make_unique<CSprite>(core->keptBytes);
+    sprite->id = core->nextId++;
+    sprite->name = name;
+    sprite->layer = spec.GetLayer();
+    sprite->x = x;
+    sprite->y = y;
+    // A description without a usable scale draws at natural size, never at "no size".
+    const int scale = spec.GetScale() > 0 ? spec.GetScale() : CSpriteSpec::SCALE_NATURAL;
+    sprite->look =
+        CLookKey{scale, scale, spec.GetBrightness(), spec.GetTintColor(), spec.GetTintPercent()};
+    sprite->animate = spec.IsAnimate();
+    sprite->loopCount = std::max(0, spec.GetLoopCount());
+    sprite->animStartMs = now;
+    sprite->deadlineMs = spec.GetLifetime() > 0 ? now + spec.GetLifetime() : 0;
+    sprite->text = spec.GetText();
+    sprite->font = spec.GetFont();
+    sprite->textColor = spec.GetTextColor();
+    // The description caches what it decoded, so nine cells from one picture decode once.
+    spec.GetRendering();
+    CSpriteSpecCache& cache = spec.GetCache();
+    if (!sprite->text.empty())
+        sprite->textImage = cache.textImage;
+    if (!cache.framesReady && spec.HasPicture()) {
+        cache.frames = DecodeAll(spec.GetPicture());
+        cache.framesReady = true;
+    }
+    sprite->frames = cache.frames;
+    const int id = sprite->id;
+    const int layer = sprite->layer;
+    auto at =
+        std::upper_bound(core->sprites.begin(), core->sprites.end(), layer,
+                         [](int l, const std::unique_ptr<CSprite>& s) { return l < s->layer; });
+    core->sprites.insert(at, std::move(sprite));
+    if (!spec.GetSound().empty())
+        CSoundPlayer::Play(spec.GetSound());
+    core->Changed();
+    return id;
+}
+
+int CAnimationCanvas::FindSpriteByName(const std::string& name) const {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return -1;
+    core->CatchUp();
+    for (auto it = core->sprites.rbegin(); it != core->sprites.rend(); ++it)
+        if ((*it)->name == name)
+            return (*it)->id;
+    return -1;
+}
+
+void CAnimationCanvas::RemoveSprite(int id) {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return;
+    auto& list = core->sprites;
+    auto it = std::find_if(list.begin(), list.end(), [id](const auto& s) { return s->id == id; });
+    if (it == list.end())
+        return;
+    core->NoteRemoved(id);
+    list.erase(it);
+    core->Changed();
+}
+
+void CAnimationCanvas::MoveSprite(int id, int x, int y) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    sprite->x = x;
+    sprite->y = y;
+    core->Changed();
+}
+
+void CAnimationCanvas::SetSpriteScale(int id, int scaleX, int scaleY) {
+    if (scaleX <= 0)
+        return;
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    sprite->look.scaleX = scaleX;
+    sprite->look.scaleY = scaleY <= 0 ? scaleX : scaleY;
+    core->Changed();
+}
+
+void CAnimationCanvas::SetSpriteBrightness(int id, int percent) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    sprite->look.brightness = percent;
+    core->Changed();
+}
+
+void CAnimationCanvas::SetSpriteText(int id, const std::string& text, const std::string& fontText,
+                                     std::uint32_t colorref) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    sprite->text = text;
+    if (!fontText.empty())
+        sprite->font = fontText;
+    if (colorref != COLOR_KEEP)
+        sprite->textColor = colorref;
+    sprite->textImage = RenderTextImage(sprite->text, sprite->font, sprite->textColor);
+    sprite->DropKept();
+    core->Changed();
+}
+
+void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>& bytes) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    sprite->frames = DecodeAll(bytes);
+    sprite->animStartMs = GetTickCountMs();
+    sprite->shownFrame = 0;
+    sprite->DropKept();
+    core->Changed();
+}
+
+void CAnimationCanvas::SetSpriteLoopForever(int id) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    const std::int64_t now = GetTickCountMs();
+    core->CatchUp(now);
+    if ((sprite = core->Find(id)) == nullptr)
+        return;
+    if (!sprite->animate)
+        sprite->animStartMs = now;
+    sprite->animate = true;
+    sprite->loopCount = 0;
+    core->Changed();
+}
+
+void CAnimationCanvas::SetSpriteLifetime(int id, int ms) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    sprite->deadlineMs = ms > 0 ? GetTickCountMs() + ms : 0;
+    core->Changed();
+}
+
+std::optional<CSpriteRecord> CAnimationCanvas::FindSprite(int id) const {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return std::nullopt;
+    const std::int64_t now = GetTickCountMs();
+    core->CatchUp(now);
+    CSprite* sprite = core->Find(id);
+    if (!sprite)
+        return std::nullopt;
+    return core->MakeRecord(*sprite, now);
+}
+
+std::string CAnimationCanvas::GetSpriteName(int id) const {
+    auto record = FindSprite(id);
+    return record ? record->name : std::string();
+}
+
+int CAnimationCanvas::GetSpriteTop(int id) const {
+    auto record = FindSprite(id);
+    return record ? record->y : 0;
+}
+
+std::vector<CSpriteRecord> CAnimationCanvas::ListSprites() const {
+    std::vector<CSpriteRecord> out;
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return out;
+    const std::int64_t now = GetTickCountMs();
+    core->CatchUp(now);
+    for (const auto& sprite : core->sprites)
+        out.push_back(core->MakeRecord(*sprite, now));
+    return out;
+}
+
+CCanvasPoint CAnimationCanvas::GetPressPoint() const {
+    CCanvasCore* core = LiveCore(*this);
+    return core ? core->pressPoint : CCanvasPoint{};
+}
+
+void CAnimationCanvas::SetBackgroundFile(const std::string& path) {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return;
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    core->background =
+        DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    core->baseValid = false;
+    core->Changed();
+}
+
+void CAnimationCanvas::SetDefaultBackground() {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return;
+    const std::vector<std::uint8_t> bytes = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
+    core->background =
+        DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    core->baseValid = false;
+    core->Changed();
+}
+
+void CAnimationCanvas::SetBackgroundColor(std::uint32_t colorref) {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core)
+        return;
+    core->backgroundColor = colorref;
+    core->baseValid = false;
+    core->Changed();
+}
+
+QImage CAnimationCanvas::Grab() const {
+    QImage image;
+    RenderInto(image);
+    return image;
+}
+
+void CAnimationCanvas::RenderInto(QImage& target) const {
+    CCanvasCore* core = LiveCore(*this);
+    if (!core) {
+        target = QImage();
+        return;
+    }
+    core->CatchUp();
+    const QSize size = core->CanvasSize();
+    if (size.isEmpty()) {
+        target = QImage();
+        return;
+    }
+    if (target.size() != size || target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    core->Compose(painter, size);
+}
+
+namespace ptest {
+
+namespace {
+
+QWidget* CanvasWidgetOf(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->widget.data() : nullptr;
+}
+
+void SendMouse(const CAnimationCanvas& canvas, QEvent::Type type, int x, int y,
+               Qt::MouseButton button) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    // The buttons held once the event has happened, as Qt reports them.
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+}
+
+void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
+}
+
+void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::RightButton);
+}
+
+void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::RightButton);
+}
+
+void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseMove, x, y, Qt::NoButton);
+}
+
+void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
+}
+
+std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->keptBytes.used : 0;
+}
+
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas) {
+    const QImage image = canvas.Grab();
+    CCanvasShot shot;
+    if (image.isNull())
+        return shot;
+    shot.width = image.width();
+    shot.height = image.height();
+    shot.colors.reserve(static_cast<std::size_t>(shot.width) *
+                        static_cast<std::size_t>(shot.height));
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            shot.colors.push_back(static_cast<std::uint32_t>(c.red()) |
+                                  static_cast<std::uint32_t>(c.green()) << 8 |
+                                  static_cast<std::uint32_t>(c.blue()) << 16);
+        }
+    return shot;
+}
+
+int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->HitTest(x, y) : 0;
+}
+
+} // namespace ptest

@@ -1,0 +1,6 @@
+#include "platform/forms/platform_hooks.h"
+
+CPlatformHooks& GetPlatformHooks() {
+    static CPlatformHooks hooks;
+    return hooks;
+}

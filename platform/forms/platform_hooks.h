@@ -1,0 +1,65 @@
+#pragma once
+
+// Platform-internal: the points where a test seam may take over what would otherwise block or
+// leave the process (modal boxes and dialogs, menus, balloons, browser, processes). Each is a
+// plain function pointer check on the production path; platform/testing/ installs them.
+
+#include "platform/controls/popup_menu.h"
+#include "platform/controls/win_control.h"
+#include "platform/forms/file_dialog_base.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum class CModalKind { MESSAGE_BOX, OPEN_FILE, FONT, COLOR };
+
+struct CModalAnswer;
+
+struct CModalRequest {
+    CModalKind kind = CModalKind::MESSAGE_BOX;
+    std::string text;    // message box text
+    std::string caption; // message box caption or dialog title
+    int type = 0;        // message box type
+    std::string filter;
+    std::string initialFolder;
+    CFileDialogBase::CFontPart presetFont;
+    std::uint32_t presetColor = 0;
+    // Set where the box or dialog is on screen with its loop about to run: answers it as its
+    // user would (a button, a typed file name) and does nothing once it is closed. isOpen tells
+    // whether it is still open after an answer (a refused file name keeps it open).
+    std::function<void(const CModalAnswer&)> respond;
+    std::function<bool()> isOpen;
+};
+
+struct CModalAnswer {
+    bool confirmed = false;
+    int button = 0; // message box answer
+    std::string path;
+    CFileDialogBase::CFontPart font;
+    std::uint32_t color = 0;
+};
+
+struct CPlatformHooks {
+    // Sees every modal before it runs. Where the request can be answered on screen (respond),
+    // the box or dialog then runs its own loop and the hook answers from inside it, returning
+    // false; otherwise it returns true with the answer in place of the dialog.
+    std::function<bool(const CModalRequest&, CModalAnswer&)> modal;
+    // Returns true when it took the menu instead of showing it.
+    std::function<bool(const CWinControl& owner, const std::vector<CMenuItem>& items)> menu;
+    std::function<void(const CWinControl& control, const std::string& title,
+                       const std::string& text)>
+        balloon;
+    // Return true when taken; *result is the operation's result.
+    std::function<bool(const std::string& address, bool* result)> openDocument;
+    std::function<bool(const std::string& path, bool* result)> runProgram;
+    // True: no request leaves the machine unless a test routed it to a server of its own.
+    bool offline = false;
+    // Told of every sound handed to the player; the player itself keeps nothing.
+    std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
+    // True: forms never get a system tray icon and use the stand-in window state only.
+    bool noSystemTray = false;
+};
+
+CPlatformHooks& GetPlatformHooks();

@@ -1,0 +1,743 @@
+#include "platform/forms/win_form.h"
+
+#include "platform/controls/panel_base_core.h"
+#include "platform/core/message_loop.h"
+#include "platform/drawing/resources.h"
+#include "platform/drawing/resources_qt.h"
+#include "platform/forms/platform_hooks.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void ReleaseSizeBounds(QWidget* w) {
+    if (w->minimumSize() != QSize(0, 0))
+        w->setMinimumSize(0, 0);
+    if (w->maximumSize() != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
+// maximise request, so the window is first given the screen's free area itself.
+void ShowMaximizedOnScreen(QWidget* w) {
+    ReleaseSizeBounds(w); // a fixed frame still maximises
+    if (QScreen* screen = w->screen())
+        w->setGeometry(screen->availableGeometry());
+    w->showMaximized();
+}
+
+constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
+constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
+constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
+constexpr int SIZE_TRAY_STAND_IN = 40;
+
+// The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
+// Qt::Tool: a utility window is transient for the program and window managers treat it as a
+// helper (KWin hides those of inactive programs by default), while the live room must stay a
+// normal window that the broadcasting tool finds and captures. Qt has no API for the hint; Qt
+// keeps state atoms already on an unmapped window when it maps it, so the hint is written
+// before every map and, on a mapped window, asked of the window manager. Other platforms keep
+// the taskbar button.
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Before the window is mapped: the hint goes into the window's own state list.
+void WriteSkipTaskbarState(QWidget* w, bool on) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w)
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+        return;
+    std::vector<xcb_atom_t> atoms;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    const bool has = std::find(atoms.begin(), atoms.end(), skip) != atoms.end();
+    if (has == on)
+        return;
+    if (on)
+        atoms.push_back(skip);
+    else
+        std::erase(atoms, skip);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection);
+}
+
+// On a mapped window the window manager owns the state list: ask it to change the hint.
+void RequestSkipTaskbarState(QWidget* w, bool on) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w)
+        return;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE || !geometry) {
+        std::free(geometry);
+        return;
+    }
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = state;
+    message.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
+    message.data.data32[1] = skip;
+    message.data.data32[3] = 1; // from a normal application
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+class CFormCore;
+
+// Where the desktop has no system tray: a small window of ours that offers the tray icon's
+// actions, so the program stays reachable.
+class CTrayStandIn : public QWidget {
+public:
+    CTrayStandIn(std::weak_ptr<CControlCore> form, const QIcon& icon)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint),
+          m_form(std::move(form)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        m_label = new QLabel(this);
+        m_label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_label);
+        SetIcon(icon);
+        resize(SIZE_TRAY_STAND_IN, SIZE_TRAY_STAND_IN);
+    }
+    void SetIcon(const QIcon& icon) {
+        m_label->setPixmap(icon.pixmap(SIZE_TRAY_STAND_IN - 8, SIZE_TRAY_STAND_IN - 8));
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            Notify(2);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton)
+            Notify(3);
+        else if (event->button() == Qt::LeftButton)
+            Notify(1);
+    }
+
+private:
+    void Notify(int action) {
+        if (auto core = m_form.lock())
+            core->Raise(EVT_TRAY_NOTIFY, action);
+    }
+
+    std::weak_ptr<CControlCore> m_form;
+    QLabel* m_label = nullptr;
+};
+
+// Without a window manager the newest mapped window is on top and the stand-in's stay-on-top
+// hint means nothing: a maximised form would cover it, and with it the way to the tray menu.
+// So each time a form of the program is shown or activated, the stand-ins are raised again,
+// on the next turn of the loop, after the form's window was mapped.
+void RaiseTrayStandInsLater() {
+    PostToUiThread([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* standIn = dynamic_cast<CTrayStandIn*>(top); standIn && standIn->isVisible())
+                standIn->raise();
+        }
+    });
+}
+
+class CFormCore : public CCoreOf<CFormCore, CPanelCore> {
+public:
+    ~CFormCore() override { RemoveTray(); }
+
+    bool IsTopLevel() const override { return true; }
+
+    QWidget* CreateWidget(QWidget*) override {
+        auto* w =
+            new CPanelWidget(nullptr, std::static_pointer_cast<CPanelCore>(shared_from_this()));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setWindowFlags(ComputeFlags());
+        return w;
+    }
+    void WriteText(QWidget* w, const std::string& t) override {
+        w->setWindowTitle(QString::fromStdString(t));
+    }
+    std::string ReadText(QWidget* w) const override { return w->windowTitle().toStdString(); }
+
+    bool FilterEvent(QWidget* w, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Close:
+            // Closing a form destroys its window; the object stays for the next Open.
+            event->ignore();
+            DestroyCoreWindow(shared_from_this());
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && escCloses) {
+                DestroyCoreWindow(shared_from_this());
+                return true;
+            }
+            return false;
+        case QEvent::WindowActivate:
+            RaiseTrayStandInsLater();
+            RaiseFirstActivation();
+            return false;
+        case QEvent::Show:
+            // Sent before the window is mapped; the window manager drops the state list of a
+            // window that was unmapped, so it is written again for every map.
+            if (noTaskbarButton && w->isWindow())
+                WriteSkipTaskbarState(w, true);
+            UpdateSizeBounds(w);
+            RaiseTrayStandInsLater();
+            return false;
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            UpdateSizeBounds(w);
+            return CPanelCore::FilterEvent(w, event);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return HandleBodyDrag(w, event);
+        default:
+            return CPanelCore::FilterEvent(w, event);
+        }
+    }
+
+    void OnWidgetDestroying(QWidget*) override { RemoveTray(); }
+
+    // A fixed dialog frame has no resize handles: the window manager learns it from equal
+    // minimum and maximum sizes, kept at the window's size in the normal state. The program's
+    // own resizes lift them for a moment (ApplyGeometry); maximising lifts them for as long.
+    void UpdateSizeBounds(QWidget* w) {
+        const bool normal = !(w->windowState() &
+                              (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal) {
+            if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
+                w->setFixedSize(w->size());
+        } else {
+            ReleaseSizeBounds(w);
+        }
+    }
+
+    void RaiseFirstActivation() {
+        if (!firstActivationPending)
+            return;
+        firstActivationPending = false;
+        Raise(EVT_FIRST_ACTIVATED);
+    }
+
+    Qt::WindowFlags ComputeFlags() const {
+        Qt::WindowFlags f = Qt::Window;
+        if (borderStyle == CWinForm::BORDER_NONE) {
+            f |= Qt::FramelessWindowHint;
+        } else {
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (systemMenu)
+                f |= Qt::WindowSystemMenuHint;
+            if (minimizeBox)
+                f |= Qt::WindowMinimizeButtonHint;
+            if (maximizeBox)
+                f |= Qt::WindowMaximizeButtonHint;
+            if (closeBox)
+                f |= Qt::WindowCloseButtonHint;
+        }
+        return f;
+    }
+
+    // Changing flags hides a shown window; it comes back at the same place and size.
+    void ApplyFlags() {
+        QWidget* w = widget.data();
+        if (!w)
+            return;
+        const Qt::WindowFlags f = ComputeFlags();
+        if (w->windowFlags() == f)
+            return;
+        const bool shown = w->isVisible();
+        const QRect g = w->geometry();
+        applyingGeometry = true;
+        w->setWindowFlags(f);
+        ReleaseSizeBounds(w);
+        w->setGeometry(g);
+        if (shown)
+            w->show();
+        UpdateSizeBounds(w);
+        applyingGeometry = false;
+        SyncGeometryFromWidget();
+    }
+
+    void ApplyShowState() {
+        QWidget* w = widget.data();
+        if (!w || !w->isVisible())
+            return;
+        if (showState == CWinForm::SHOW_MAXIMIZED)
+            ShowMaximizedOnScreen(w);
+        else if (showState == CWinForm::SHOW_MINIMIZED)
+            w->showMinimized();
+        else
+            w->showNormal();
+    }
+
+    bool ShowTray() {
+        QWidget* w = widget.data();
+        if (!w)
+            return false;
+        const QIcon icon = LoadResourceIcon(trayIconId);
+        trayPresent = true;
+        if (GetPlatformHooks().noSystemTray)
+            return true;
+        const QString tip = QString::fromStdString(trayTip);
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (!tray) {
+                tray = new QSystemTrayIcon(w);
+                std::weak_ptr<CControlCore> weak = shared_from_this();
+                QObject::connect(tray, &QSystemTrayIcon::activated, tray,
+                                 [weak](QSystemTrayIcon::ActivationReason reason) {
+                                     auto core = weak.lock();
+                                     if (!core)
+                                         return;
+                                     int action = 1;
+                                     if (reason == QSystemTrayIcon::DoubleClick)
+                                         action = 2;
+                                     else if (reason == QSystemTrayIcon::Context)
+                                         action = 3;
+                                     core->Raise(EVT_TRAY_NOTIFY, action);
+                                 });
+            }
+            tray->setIcon(icon);
+            tray->setToolTip(tip);
+            tray->show();
+            return true;
+        }
+        if (!standIn) {
+            standIn = new CTrayStandIn(weak_from_this(), icon);
+            // Where a tray would be: the bottom-right corner of the work area.
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
+                standIn->move(area.right() - SIZE_TRAY_STAND_IN - 8,
+                              area.bottom() - SIZE_TRAY_STAND_IN - 8);
+            }
+        }
+        standIn->SetIcon(icon);
+        standIn->setToolTip(tip);
+        standIn->setWindowTitle(tip);
+        standIn->show();
+        return true;
+    }
+
+    void RemoveTray() {
+        trayPresent = false;
+        if (tray) {
+            tray->hide();
+            tray->deleteLater();
+        }
+        tray = nullptr;
+        if (standIn) {
+            standIn->hide();
+            standIn->deleteLater();
+        }
+        standIn = nullptr;
+    }
+
+    int borderStyle = CWinForm::BORDER_FIXED_DIALOG;
+    bool systemMenu = true;
+    bool minimizeBox = true;
+    bool maximizeBox = false;
+    bool closeBox = true;
+    bool escCloses = true;
+    bool dragByBody = false;
+    bool noTaskbarButton = false;
+    int showState = CWinForm::SHOW_NORMAL;
+    int iconId = CWinForm::ICON_FORM_DEFAULT;
+    bool firstActivationPending = false;
+
+    bool trayPresent = false;
+    int trayIconId = 0;
+    std::string trayTip;
+    QPointer<QSystemTrayIcon> tray;
+    QPointer<CTrayStandIn> standIn;
+};
+
+CFormCore& Core(const CWinControl& c) {
+    return static_cast<CFormCore&>(c.GetCore());
+}
+
+// The frame's menu and buttons are one set of window flags: changing any one re-applies them all.
+void SetFrameFlag(const CWinControl& form, bool CFormCore::*flag, bool on) {
+    RunOnUiThread([&] {
+        Core(form).*flag = on;
+        Core(form).ApplyFlags();
+    });
+}
+
+} // namespace
+
+namespace {
+
+// A move by the body that the window system could not take over: the form follows the mouse
+// until the button is released.
+struct CManualDrag {
+    QPointer<QWidget> window;
+    QPoint offset; // cursor minus the window's outer corner
+};
+
+CManualDrag& ManualDrag() {
+    static CManualDrag drag;
+    return drag;
+}
+
+} // namespace
+
+bool HandleBodyDrag(QWidget* widget, QEvent* event) {
+    if (!widget)
+        return false;
+    auto& drag = ManualDrag();
+    // Only the mouse cases may treat the event as a mouse event: callers pass every event.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        QWidget* top = widget->window();
+        auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(top));
+        if (!core || !core->dragByBody)
+            return false;
+        if (top->windowHandle() && top->windowHandle()->startSystemMove())
+            return true;
+        drag.window = top;
+        drag.offset = mouse->globalPosition().toPoint() - top->frameGeometry().topLeft();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QWidget* top = drag.window.data();
+        if (!top || top != widget->window() || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        top->move(mouse->globalPosition().toPoint() - drag.offset);
+        if (auto core = FindCoreOfWidget(top))
+            core->SyncGeometryFromWidget();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !drag.window)
+            return false;
+        drag.window = nullptr;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+CWinForm::CWinForm() : CPanelBase(std::make_shared<CFormCore>()) {}
+
+CWinForm::CWinForm(std::shared_ptr<CControlCore> core) : CPanelBase(std::move(core)) {}
+
+int CWinForm::Open(const CWinControl*) {
+    if (!IsUiThread()) {
+        int result = 0;
+        RunOnUiThread([&] { result = Open(); });
+        return result;
+    }
+    auto core = std::static_pointer_cast<CFormCore>(GetCorePtr());
+    if (core->widget)
+        return 0;
+    BuildControls();
+    if (core->widget)
+        return 0;
+    QWidget* made = core->CreateWidget(nullptr);
+    if (!made)
+        return 0;
+    core->AttachWidget(made);
+
+    const int width = GetDesignWidth() > 0 ? GetDesignWidth() : SIZE_DEFAULT_FORM_WIDTH;
+    const int height = GetDesignHeight() > 0 ? GetDesignHeight() : SIZE_DEFAULT_FORM_HEIGHT;
+    int left = 0;
+    int top = 0;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        left = area.x() + std::max(0, (area.width() - width) / 2);
+        top = area.y() + std::max(0, (area.height() - height) / 2);
+    }
+    made->resize(width, height);
+    made->move(left, top);
+    {
+        std::lock_guard guard(core->lock);
+        core->left = left;
+        core->top = top;
+        core->width = core->clientWidth = width;
+        core->height = core->clientHeight = height;
+    }
+    core->firstActivationPending = true;
+    core->OnWidgetCreated(made);
+    core->Raise(EVT_CREATED);
+    // After the creation handler, which may choose the icon: a group is decoded only when a
+    // window shows it, and the live room never shows the default one.
+    if (QWidget* w = core->widget.data())
+        w->setWindowIcon(LoadResourceIcon(core->iconId));
+    if (core->hasWindow)
+        core->Raise(EVT_RESIZED);
+    if (core->hasWindow)
+        core->Raise(EVT_MOVED);
+    // A creation handler that sized the form from its controls left it placed for its design size,
+    // partly off the screen when it grew: centre it again for the size it has now, unless the
+    // handler placed it itself. (The frame is not known before the window is shown.)
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QWidget* w = core->widget.data();
+        w && screen && w->pos() == QPoint(left, top) && w->size() != QSize(width, height)) {
+        const QRect area = screen->availableGeometry();
+        SetBounds(area.x() + std::max(0, (area.width() - w->width()) / 2),
+                  area.y() + std::max(0, (area.height() - w->height()) / 2), w->width(),
+                  w->height());
+    }
+    if (QWidget* w = core->widget.data(); w && core->visible) {
+        if (core->showState == SHOW_MAXIMIZED)
+            ShowMaximizedOnScreen(w);
+        else if (core->showState == SHOW_MINIMIZED)
+            w->showMinimized();
+        else
+            w->show();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            w->raise();
+        w->activateWindow();
+        // Showing a new window activates it; where the window system refuses or delays the
+        // activation, the first-activation event still comes, on the next turn of the loop.
+        std::weak_ptr<CFormCore> weak = core;
+        const CWinHandle handle = core->handle;
+        PostToUiThread([weak, handle] {
+            if (auto alive = weak.lock(); alive && alive->handle == handle)
+                alive->RaiseFirstActivation();
+        });
+    }
+    return 1;
+}
+
+void CWinForm::BuildControls() {
+    BindEvents();
+}
+
+void CWinForm::SetBorderStyle(int style) {
+    RunOnUiThread([&] {
+        Core(*this).borderStyle = style;
+        Core(*this).ApplyFlags();
+    });
+}
+
+int CWinForm::GetBorderStyle() const {
+    return Core(*this).borderStyle;
+}
+
+void CWinForm::SetSystemMenu(bool on) {
+    SetFrameFlag(*this, &CFormCore::systemMenu, on);
+}
+
+void CWinForm::SetMinimizeBox(bool on) {
+    SetFrameFlag(*this, &CFormCore::minimizeBox, on);
+}
+
+void CWinForm::SetMaximizeBox(bool on) {
+    SetFrameFlag(*this, &CFormCore::maximizeBox, on);
+}
+
+void CWinForm::SetCloseBox(bool on) {
+    SetFrameFlag(*this, &CFormCore::closeBox, on);
+}
+
+bool CWinForm::HasMinimizeBox() const {
+    return Core(*this).minimizeBox;
+}
+
+bool CWinForm::HasMaximizeBox() const {
+    return Core(*this).maximizeBox;
+}
+
+bool CWinForm::HasCloseBox() const {
+    return Core(*this).closeBox;
+}
+
+void CWinForm::UpdateCaptionStyles() {
+    RunOnUiThread([&] { Core(*this).ApplyFlags(); });
+}
+
+void CWinForm::SetEscCloses(bool on) {
+    Core(*this).escCloses = on;
+}
+
+bool CWinForm::IsEscCloses() const {
+    return Core(*this).escCloses;
+}
+
+void CWinForm::SetDragByBody(bool on) {
+    Core(*this).dragByBody = on;
+}
+
+void CWinForm::SetShowState(int state) {
+    RunOnUiThread([&] {
+        Core(*this).showState = state;
+        Core(*this).ApplyShowState();
+    });
+}
+
+int CWinForm::GetWindowState() const {
+    const auto& core = Core(*this);
+    QWidget* w = core.widget.data();
+    if (!w || !IsUiThread())
+        return core.showState;
+    if (w->windowState() & Qt::WindowMinimized)
+        return SHOW_MINIMIZED;
+    if (w->windowState() & Qt::WindowMaximized)
+        return SHOW_MAXIMIZED;
+    return SHOW_NORMAL;
+}
+
+bool CWinForm::SetIcon(int iconId) {
+    if (!HasIconResource(iconId))
+        return false;
+    RunOnUiThread([&] {
+        Core(*this).iconId = iconId;
+        if (QWidget* w = Core(*this).widget.data())
+            w->setWindowIcon(LoadResourceIcon(iconId));
+    });
+    return true;
+}
+
+int CWinForm::GetIconId() const {
+    return Core(*this).iconId;
+}
+
+void CWinForm::SetOuterSize(int width, int height) {
+    SetSize(width, height);
+    // A shown form that grows (the live controller lays itself out on its first activation) is
+    // moved back inside the screen's free area rather than left hanging over its right or bottom
+    // edge. While the window is being created, Open centres it for its final size instead.
+    RunOnUiThread([&] {
+        QWidget* w = Core(*this).widget.data();
+        QScreen* screen = w ? w->screen() : nullptr;
+        if (!screen || !w->isVisible() || w->isMaximized() || w->isMinimized())
+            return;
+        const QRect area = screen->availableGeometry();
+        const QRect outer = w->frameGeometry();
+        const int dx = std::min(0, area.right() - outer.right());
+        const int dy = std::min(0, area.bottom() - outer.bottom());
+        if (dx == 0 && dy == 0)
+            return;
+        const QPoint moved(std::max(area.left(), outer.left() + dx),
+                           std::max(area.top(), outer.top() + dy));
+        w->move(moved);
+    });
+}
+
+void CWinForm::SetNoTaskbarButton(bool on) {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (core.noTaskbarButton == on)
+            return;
+        core.noTaskbarButton = on;
+        QWidget* w = core.widget.data();
+        if (!w)
+            return;
+        if (w->isVisible())
+            RequestSkipTaskbarState(w, on);
+        else if (w->testAttribute(Qt::WA_WState_Created))
+            WriteSkipTaskbarState(w, on);
+    });
+}
+
+bool CWinForm::SetTrayIcon(int iconId, const std::string& tip) {
+    bool shown = false;
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (iconId == 0) {
+            core.RemoveTray();
+            core.trayIconId = 0;
+            core.trayTip.clear();
+            return;
+        }
+        QString cut = QString::fromStdString(tip);
+        if (cut.size() > LEN_TRAY_TIP_MAX) {
+            // Never keep half of a surrogate pair.
+            const bool split = cut.at(LEN_TRAY_TIP_MAX - 1).isHighSurrogate();
+            cut.truncate(split ? LEN_TRAY_TIP_MAX - 1 : LEN_TRAY_TIP_MAX);
+        }
+        core.trayIconId = iconId;
+        core.trayTip = cut.toStdString();
+        shown = core.ShowTray();
+    });
+    return shown;
+}
+
+bool CWinForm::HasTrayIcon() const {
+    return Core(*this).trayPresent;
+}
+
+void CWinForm::ShowTrayBalloon(const std::string& title, const std::string& text) {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (!core.trayPresent)
+            return;
+        auto& hooks = GetPlatformHooks();
+        if (hooks.balloon)
+            hooks.balloon(*this, title, text);
+        if (core.tray)
+            core.tray->showMessage(QString::fromStdString(title), QString::fromStdString(text));
+    });
+}
+
+namespace ptest {
+
+// Seam access for the testing library.
+void GetFormTrayState(const CWinForm& form, bool& present, int& iconId, std::string& tip) {
+    const auto& core = Core(form);
+    present = core.trayPresent;
+    iconId = core.trayIconId;
+    tip = core.trayTip;
+}
+
+void RaiseFormFirstActivation(CWinForm& form) {
+    Core(form).RaiseFirstActivation();
+}
+
+} // namespace ptest

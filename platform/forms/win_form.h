@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/controls/panel_base.h"
+
+#include <string>
+
+// A top-level window. The form object lives as long as its owner; its window is made by Open and
+// destroyed by Destroy, the close box or (when enabled) Esc, and a later Open makes a new window
+// for the same object.
+//
+// Open, in order: BuildControls (whose default runs BindEvents), the window is made with the
+// design client size, EVT_CREATED, EVT_RESIZED and EVT_MOVED, then the window is shown and
+// activated. EVT_FIRST_ACTIVATED follows at the first activation of each new window.
+//
+// Defaults: fixed dialog frame (border style 2), caption bar with system menu, minimise and close
+// boxes, no maximise box, Esc closes, icon 100, normal show state. Options may be set before or
+// after the window exists.
+class CWinForm : public CPanelBase {
+public:
+    static constexpr int BORDER_NONE = 0;
+    static constexpr int BORDER_SIZABLE = 1;
+    static constexpr int BORDER_FIXED_DIALOG = 2;
+    static constexpr int SHOW_NORMAL = 1;
+    static constexpr int SHOW_MINIMIZED = 2;
+    static constexpr int SHOW_MAXIMIZED = 3;
+    static constexpr int ICON_FORM_DEFAULT = 100;
+
+    CWinForm();
+    CWinForm(const CWinForm& other) = default;
+    CWinForm& operator=(const CWinForm& other) = default;
+
+    // Makes the window and returns non-zero; 0 when the window exists already or cannot be made.
+    // The owner is unused (every form is modeless without an owner).
+    int Open(const CWinControl* owner = nullptr);
+
+    // Build steps run by Open before the window is made.
+    virtual void BuildControls();
+    virtual void BindEvents() {}
+    // Client size the window is made with; 0 takes the platform's default (400 x 300).
+    int GetDesignWidth() const override { return 0; }
+    int GetDesignHeight() const override { return 0; }
+
+    void SetCaption(const std::string& caption) { SetText(caption); }
+    std::string GetCaption() const { return GetText(); }
+    void SetBorderStyle(int style);
+    int GetBorderStyle() const;
+    void SetSystemMenu(bool on);
+    void SetMinimizeBox(bool on);
+    void SetMaximizeBox(bool on);
+    void SetCloseBox(bool on);
+    bool HasMinimizeBox() const;
+    bool HasMaximizeBox() const;
+    bool HasCloseBox() const;
+    // Applies the caption options to an existing window (they are applied on change anyway).
+    void UpdateCaptionStyles();
+    void SetEscCloses(bool on);
+    bool IsEscCloses() const;
+    // A left press on the form's background or on a label moves the window.
+    void SetDragByBody(bool on);
+    // SHOW_NORMAL / SHOW_MAXIMIZED / SHOW_MINIMIZED; applied at once when the window exists.
+    void SetShowState(int state);
+    int GetWindowState() const;
+    // Icon from the program's icon resources; false (icon unchanged) when it cannot be loaded.
+    bool SetIcon(int iconId);
+    int GetIconId() const;
+    // Sets the window's outer size (frame included).
+    void SetOuterSize(int width, int height);
+    // Leaves the window out of the taskbar where the desktop allows it (recorded under test).
+    void SetNoTaskbarButton(bool on);
+
+    // Tray icon of this form: icon resource id and tip (at most 126 UTF-16 units); id 0 removes
+    // it. Actions arrive as EVT_TRAY_NOTIFY. Where the desktop has no tray, a small stand-in
+    // window of the platform offers the same actions. False when the icon cannot be shown.
+    bool SetTrayIcon(int iconId, const std::string& tip);
+    bool HasTrayIcon() const;
+    // Balloon message at the tray icon.
+    void ShowTrayBalloon(const std::string& title, const std::string& text);
+
+protected:
+    explicit CWinForm(std::shared_ptr<CControlCore> core);
+};

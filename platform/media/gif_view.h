@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/controls/win_control.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A window that shows a GIF animation (or a still picture), animating by itself and looping
+// without end, whatever loop count the file carries. Drawing mode 3
+// stretches the frame over the whole view (aspect not kept); other modes centre it at its own
+// size. The background colour shows where no frame is drawn. Everything may be set before the
+// window exists.
+class CGifView : public CWinControl {
+public:
+    static constexpr int DRAW_MODE_CENTER = 0;
+    static constexpr int DRAW_MODE_STRETCH = 3;
+
+    CGifView();
+    CGifView(const CGifView& other) = default;
+    CGifView& operator=(const CGifView& other) = default;
+
+    // COLORREF 0x00BBGGRR.
+    void SetBackgroundColor(std::uint32_t colorref);
+    void SetDrawMode(int mode);
+    // Loads the file and starts its animation; false (and the view empty) when it is no picture.
+    bool LoadFile(const std::string& path);
+    // Shows these GIF bytes (copied); empty bytes clear the view. False (and the view empty)
+    // for bytes that are no picture.
+    bool LoadData(const std::vector<std::uint8_t>& bytes);
+    bool HasPicture() const;
+    int GetFrameCount() const;
+};
+
+namespace ptest {
+// Moves the view's animation on by one frame as its clock would; returns the frame shown
+// afterwards, -1 when the view is not animating.
+int StepGifView(const CGifView& view);
+} // namespace ptest

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/controls/win_control.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QVideoSink;
+
+// Play states in the embedded player's numbering.
+inline constexpr int PLAYSTATE_UNDEFINED = 0;
+inline constexpr int PLAYSTATE_STOPPED = 1;
+inline constexpr int PLAYSTATE_PAUSED = 2;
+inline constexpr int PLAYSTATE_PLAYING = 3;
+inline constexpr int PLAYSTATE_MEDIA_ENDED = 8;
+inline constexpr int PLAYSTATE_TRANSITIONING = 9;
+inline constexpr int PLAYSTATE_READY = 10;
+
+// Player mouse events: button (1 left, 2 right, 4 middle), shift state (1 shift, 2 control,
+// 4 alt), x, y in the player's own coordinates. A disabled player raises none.
+inline constexpr CEventKey<int, int, int, int> EVT_PLAYER_MOUSE_DOWN{70};
+inline constexpr CEventKey<int, int, int, int> EVT_PLAYER_MOUSE_MOVE{71};
+inline constexpr CEventKey<int, int, int, int> EVT_PLAYER_MOUSE_UP{72};
+inline constexpr CEventKey<> EVT_PLAYER_DBLCLK{73};
+
+class CMediaPlayer;
+
+// The player's "controls" object.
+class CMediaPlayerControls {
+public:
+    explicit CMediaPlayerControls(const CMediaPlayer& player);
+    void Play();
+    void Pause();
+    void Stop();
+
+private:
+    std::shared_ptr<CControlCore> m_core;
+};
+
+// An embedded video player window. Its life is reported as EVT_PLAY_STATE_CHANGED with the
+// numbers above: setting a URL reports 9 once the media is open, then 3 (auto start) or 10;
+// pause 2, stop 1, the end of the media 8 then 1. A missing or undecodable file reports
+// nothing at all (never 9, 10 or 3), and closing reports nothing, so a program that plays again
+// on 1 never restarts a closed player. Frames are painted by the player's own window, so mouse
+// input reaches the program; a closed player, or one given a file it cannot play, shows nothing,
+// also when a frame of the earlier media arrives late. Properties may be set before the window
+// exists, and the decoding engine is only made when the player first opens media: a parked
+// player costs nothing at start-up, and the settings given before are applied then.
+class CMediaPlayer : public CWinControl {
+public:
+    CMediaPlayer();
+    CMediaPlayer(const CMediaPlayer& other) = default;
+    CMediaPlayer& operator=(const CMediaPlayer& other) = default;
+
+    // A local file path (or URL); playback starts when auto start is on. Empty closes.
+    void SetUrl(const std::string& url);
+    std::string GetUrl() const;
+    // "none" shows no controls (the only mode the program uses; others show none either).
+    void SetUiMode(const std::string& mode);
+    std::string GetUiMode() const;
+    void SetEnableContextMenu(bool on);
+    // On: the video fills the window, aspect ignored; off: letterboxed.
+    void SetStretchToFit(bool on);
+    bool IsStretchToFit() const;
+    void SetFullScreen(bool on);
+    bool IsFullScreen() const;
+    void SetAutoStart(bool on);
+    bool IsAutoStart() const;
+    void SetMute(bool on);
+    bool IsMute() const;
+    // 0..100.
+    void SetVolume(int volume);
+    int GetVolume() const;
+
+    // Stops and releases the media; reports no state.
+    void Close();
+    CMediaPlayerControls GetControls() const;
+    // The last state reported (PLAYSTATE_UNDEFINED before any and after Close).
+    int GetPlayState() const;
+};
+
+// --- Media backend seam ------------------------------------------------------------------------
+
+// What a decoding engine reports to its player (on the UI thread).
+enum class CMediaEvent { LOADED, PLAYING, PAUSED, STOPPED, ENDED, FAILED };
+
+// The engine behind one player. The platform's own is Qt Multimedia (ffmpeg); tests install a
+// fake through SetMediaBackendFactory and drive the events themselves. Frames go to the video
+// sink the player gives the engine before it opens anything, from any thread.
+class CMediaBackend {
+public:
+    virtual ~CMediaBackend() = default;
+    virtual void SetVideoSink(QVideoSink* sink) = 0;
+    // Opens the media (empty: closes what is open).
+    virtual void Open(const std::string& url) = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    virtual void SetMuted(bool muted) = 0;
+    virtual void SetVolume(int volume) = 0;
+
+    // Set by the player.
+    std::function<void(CMediaEvent)> onEvent;
+};
+
+using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
+// Null returns to the Qt backend. Affects players whose window is made afterwards.
+void SetMediaBackendFactory(CMediaBackendFactory factory);
+
+namespace ptest {
+
+// A backend that records what the player asked of it and delivers the frames a test gives it.
+class CFakeMediaBackend : public CMediaBackend {
+public:
+    void SetVideoSink(QVideoSink* to) override { sink = to; }
+    void Open(const std::string& url) override {
+        openedUrl = url;
+        ++openCount;
+    }
+    void Play() override { ++playCount; }
+    void Pause() override { ++pauseCount; }
+    void Stop() override { ++stopCount; }
+    void SetMuted(bool on) override { muted = on; }
+    void SetVolume(int v) override { volume = v; }
+    void Emit(CMediaEvent event) {
+        if (onEvent)
+            onEvent(event);
+    }
+    // Hands a frame of one colour (0xRRGGBB) to the player's sink, as the engine's render thread
+    // does: the player takes it on a later turn of the loop, so a frame delivered before a
+    // Close or a new URL arrives after it, as a late frame of the real engine does.
+    void DeliverFrame(std::uint32_t rgb, int width = 32, int height = 18);
+
+    QVideoSink* sink = nullptr;
+    std::string openedUrl;
+    int openCount = 0;
+    int playCount = 0;
+    int pauseCount = 0;
+    int stopCount = 0;
+    bool muted = false;
+    int volume = -1;
+};
+
+// Installs a factory of fake backends; each player's fake is found by FindFakeMediaBackend.
+void UseFakeMediaBackend();
+CFakeMediaBackend* FindFakeMediaBackend(const CMediaPlayer& player);
+// Mouse input on the player window as the user gives it (nothing when disabled or no window).
+void PlayerMouse(const CMediaPlayer& player, int kind, int button, int x, int y);
+inline constexpr int PLAYER_MOUSE_DOWN = 0;
+inline constexpr int PLAYER_MOUSE_MOVE = 1;
+inline constexpr int PLAYER_MOUSE_UP = 2;
+inline constexpr int PLAYER_MOUSE_DBLCLK = 3;
+
+} // namespace ptest

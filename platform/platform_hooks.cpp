@@ -1,6 +1,0 @@
-#include "platform/platform_hooks.h"
-
-CPlatformHooks& GetPlatformHooks() {
-    static CPlatformHooks hooks;
-    return hooks;
-}

@@ -1,0 +1,95 @@
+#include "platform/controls/panel_base.h"
+#include "platform/controls/tab_control.h"
+#include "platform/forms/win_form.h"
+#include "platform/testing/platform_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The pages are panels made in the form and then handed to the tab control, as the data
+// manager does.
+class TabControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(form.Open(), 0);
+        form.SetOuterSize(600, 400);
+        ASSERT_TRUE(tab.Create(form, 0, 0, 1, 1));
+        tab.Bind(EVT_TAB_CHANGED, [this](CObjectBase&, int) {
+            const int i = tab.GetSelectedIndex();
+            log.push_back("tab " + std::to_string(i) +
+                          (pages[i].IsVisible() ? " shown" : " hidden"));
+            return 0;
+        });
+        const char* titles[] = {"互动题目管理", "九宫格游戏管理", "教学资料管理"};
+        for (int i = 0; i < 3; ++i) {
+            pages[i].Bind(EVT_RESIZED, [this, i](CObjectBase&, int) {
+                log.push_back("resized " + std::to_string(i));
+                return 0;
+            });
+            ASSERT_TRUE(pages[i].Create(form, 0, 0, 1, 1));
+            ASSERT_EQ(tab.AddPage(pages[i], titles[i]), i);
+        }
+        log.clear();
+    }
+    std::string Shown() const {
+        std::string shown;
+        for (const CPanel& p : pages)
+            shown += p.IsVisible() ? '1' : '0';
+        return shown;
+    }
+
+    CWinForm form;
+    CTabControl tab;
+    CPanel pages[3];
+    std::vector<std::string> log;
+};
+
+TEST_F(TabControlTest, FirstPageIsSelectedAndOnlyTheSelectedPageShows) {
+    EXPECT_EQ(tab.GetPageCount(), 3);
+    EXPECT_EQ(tab.GetPageTitle(1), "九宫格游戏管理");
+    EXPECT_EQ(tab.GetSelectedIndex(), 0);
+    EXPECT_EQ(Shown(), "100");
+}
+
+TEST_F(TabControlTest, UserSwitchRaisesAfterTheNewPageShowsAndProgramSelectionIsSilent) {
+    ptest::UserSelectTab(tab, 2);
+    ptest::UserSelectTab(tab, 2); // the selected tab again: no change
+    tab.SelectPage(1);
+    EXPECT_EQ(Shown(), "010");
+    tab.SelectPage(7);
+    EXPECT_EQ(tab.GetSelectedIndex(), 1);
+    ptest::UserSelectTab(tab, 0);
+    const std::vector<std::string> expected = {"tab 2 shown", "tab 0 shown"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(TabControlTest, PagesFollowTheTabControlsSizeAtOnce) {
+    tab.Move(0, 0, 500, 300);
+    ptest::RunUntilIdle();
+    for (const CPanel& page : pages) {
+        EXPECT_EQ(page.GetWidth(), 500);
+        EXPECT_GT(page.GetTop(), 0) << "below the tabs";
+        EXPECT_EQ(page.GetTop() + page.GetHeight(), 300);
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "resized 2"), 1);
+}
+
+TEST_F(TabControlTest, ANewWindowStartsWithoutPages) {
+    form.Destroy();
+    ptest::RunUntilIdle();
+    EXPECT_EQ(tab.GetPageCount(), 0);
+    EXPECT_EQ(tab.GetSelectedIndex(), -1);
+    ASSERT_NE(form.Open(), 0);
+    ASSERT_TRUE(tab.Create(form, 0, 0, 100, 100));
+    ASSERT_TRUE(pages[1].Create(form, 0, 0, 1, 1));
+    EXPECT_EQ(tab.AddPage(pages[1], "九宫格游戏管理"), 0);
+    EXPECT_EQ(tab.AddPage(pages[0], "互动题目管理"), -1) << "a page without a window";
+    EXPECT_EQ(tab.GetSelectedIndex(), 0);
+}
+
+} // namespace

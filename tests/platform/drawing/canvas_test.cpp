@@ -1,0 +1,705 @@
+#include "platform/core/clock.h"
+#include "platform/drawing/animation_canvas.h"
+#include "platform/drawing/picture.h"
+#include "platform/drawing/resources.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/sound_player.h"
+#include "platform/testing/platform_test.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CBytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t RED = 0x0000FF; // COLORREF 0x00BBGGRR
+constexpr std::uint32_t GREEN = 0x00FF00;
+constexpr std::uint32_t BLUE = 0xFF0000;
+
+QColor Rgb(std::uint32_t colorref) {
+    return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+}
+
+CBytes PngBytes(int w, int h, QColor colour) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return CBytes(bytes.begin(), bytes.end());
+}
+
+CBytes SolidPng(int w, int h, std::uint32_t colorref) {
+    return PngBytes(w, h, Rgb(colorref));
+}
+
+// A tiny GIF: every frame one solid palette entry (index 3 transparent), with its delay.
+// Codes are written uncompressed (a clear code every two pixels keeps them 3 bits wide).
+CBytes SolidGif(int w, int h, const std::vector<std::pair<int, int>>& framesIndexDelayMs) {
+    CBytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    auto u16 = [&](int v) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    u16(w);
+    u16(h);
+    out.insert(out.end(), {0x81, 0, 0});
+    // Palette: red, green, blue, (transparent) black.
+    out.insert(out.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0});
+    for (auto [index, delayMs] : framesIndexDelayMs) {
+        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x05});
+        u16(delayMs / 10);
+        out.insert(out.end(), {3, 0, 0x2C});
+        u16(0);
+        u16(0);
+        u16(w);
+        u16(h);
+        out.push_back(0);
+        out.push_back(2); // minimum code size
+        std::vector<std::uint8_t> data;
+        unsigned acc = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            acc |= static_cast<unsigned>(code) << bits;
+            bits += 3;
+            while (bits >= 8) {
+                data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+                acc >>= 8;
+                bits -= 8;
+            }
+        };
+        for (int i = 0; i < w * h; ++i) {
+            if (i % 2 == 0)
+                put(4); // clear
+            put(index);
+        }
+        put(5); // end
+        if (bits > 0)
+            data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
+        for (std::size_t pos = 0; pos < data.size(); pos += 255) {
+            const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
+            out.push_back(static_cast<std::uint8_t>(n));
+            out.insert(out.end(), data.begin() + static_cast<long>(pos),
+                       data.begin() + static_cast<long>(pos + n));
+        }
+        out.push_back(0);
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+class CRoomForm : public CWinForm {
+public:
+    int GetDesignWidth() const override { return 450; }
+    int GetDesignHeight() const override { return 800; }
+};
+
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 12, 0, 0, 0, 0});
+        ASSERT_NE(form.Open(), 0);
+        ASSERT_TRUE(canvas.Create(form, 0, 0, 450, 800));
+        canvas.SetBackgroundColor(0x000000);
+        ptest::ClearPlayedSounds();
+    }
+    void TearDown() override {
+        form.Destroy();
+        ptest::DisableVirtualTime();
+    }
+
+    int Add(const CBytes& picture, int x, int y, int layer, const std::string& name = {}) {
+        CSpriteSpec spec;
+        spec.SetPicture(picture);
+        spec.SetLayer(layer);
+        return canvas.AddSprite(spec, x, y, 0, name);
+    }
+    QColor PixelAt(int x, int y) { return canvas.Grab().pixelColor(x, y); }
+
+    CRoomForm form;
+    CAnimationCanvas canvas;
+};
+
+// Each case adds solid 20 x 20 squares at one spot and names the colour that must be on top.
+TEST_F(CanvasTest, StacksByLayerThenInsertionOrder) {
+    struct CAdd {
+        std::uint32_t colour;
+        int layer;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<CAdd> adds;
+        std::uint32_t top;
+    };
+    const CCase cases[] = {
+        {"equal layers: later on top", {{RED, 5}, {GREEN, 5}}, GREEN},
+        {"higher layer added first still wins", {{RED, 9}, {GREEN, 5}}, RED},
+        {"lower layer added last goes below", {{RED, 5}, {GREEN, 5}, {BLUE, 1}}, GREEN},
+        {"inserted after its equals, below higher", {{RED, 9}, {GREEN, 5}, {BLUE, 5}}, RED},
+        {"negative and zero layers", {{RED, 0}, {GREEN, -3}}, RED},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& r : canvas.ListSprites())
+            canvas.RemoveSprite(r.id);
+        for (const CAdd& add : c.adds)
+            Add(SolidPng(20, 20, add.colour), 100, 100, add.layer);
+        EXPECT_EQ(PixelAt(110, 110), Rgb(c.top));
+        // The list runs bottom to top in the same order as the picture.
+        const auto list = canvas.ListSprites();
+        for (std::size_t i = 1; i < list.size(); ++i)
+            EXPECT_LE(list[i - 1].layer, list[i].layer);
+    }
+}
+
+TEST_F(CanvasTest, FindsTopmostByNameAndNeverReusesIds) {
+    const CBytes red = SolidPng(4, 4, RED);
+    const int low = Add(red, 0, 0, 1, "sq_02");
+    const int high = Add(red, 0, 0, 7, "sq_02");
+    const int middle = Add(red, 0, 0, 3, "sq_02");
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, 2);
+    EXPECT_EQ(middle, 3);
+    EXPECT_EQ(canvas.FindSpriteByName("sq_02"), high);
+    EXPECT_EQ(canvas.FindSpriteByName("sq_0"), -1); // whole name only
+    canvas.RemoveSprite(high);
+    EXPECT_EQ(canvas.FindSpriteByName("sq_02"), middle);
+    canvas.RemoveSprite(middle);
+    canvas.RemoveSprite(middle); // unknown id: nothing
+    EXPECT_EQ(Add(red, 0, 0, 1, "x"), 4);
+    EXPECT_EQ(canvas.GetSpriteName(low), "sq_02");
+    EXPECT_EQ(canvas.GetSpriteName(high), "");
+    EXPECT_EQ(canvas.GetSpriteTop(high), 0);
+    EXPECT_FALSE(canvas.FindSprite(high).has_value());
+}
+
+TEST_F(CanvasTest, ScaleRules) {
+    struct CCase {
+        const char* name;
+        int pictureW, pictureH;
+        int specScale;
+        int setX, setY; // 0, 0 = no call
+        int wantX, wantY;
+        int drawnW, drawnH; // pixels covered on the canvas
+    };
+    const CCase cases[] = {
+        {"spec scale on both axes", 40, 20, 500, 0, 0, 500, 500, 20, 10},
+        {"spec scale 0 draws at natural size", 40, 20, 0, 0, 0, 1000, 1000, 40, 20},
+        {"negative spec scale draws at natural size", 40, 20, -20, 0, 0, 1000, 1000, 40, 20},
+        {"both axes set", 40, 20, 1000, 2000, 1500, 2000, 1500, 80, 30},
+        {"y 0 means the same as x", 40, 20, 1000, 1500, 0, 1500, 1500, 60, 30},
+        {"y negative means the same as x", 40, 20, 1000, 700, -5, 700, 700, 28, 14},
+        {"x 0 ignores the whole call", 40, 20, 800, 0, 1500, 800, 800, 32, 16},
+        {"x negative ignores the whole call", 40, 20, 800, -1, 1500, 800, 800, 32, 16},
+        // Sizes that do not come out whole go to the nearest pixel, up or down.
+        {"a nine-grid cell: 390 at 333 is 130", 390, 390, 333, 0, 0, 333, 333, 130, 130},
+        {"the grown winner: 390 at 999 is 390", 390, 390, 333, 999, 0, 999, 999, 390, 390},
+        {"13.48 and 6.74 round to 13 and 7", 40, 20, 337, 0, 0, 337, 337, 13, 7},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpriteSpec spec;
+        spec.SetPicture(SolidPng(c.pictureW, c.pictureH, RED));
+        spec.SetScale(c.specScale);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "s");
+        if (c.setX != 0 || c.setY != 0)
+            canvas.SetSpriteScale(id, c.setX, c.setY);
+        const auto record = canvas.FindSprite(id);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->scaleX, c.wantX);
+        EXPECT_EQ(record->scaleY, c.wantY);
+        // The last covered pixel and the first bare one on each axis.
+        const QImage shot = canvas.Grab();
+        EXPECT_EQ(shot.pixelColor(c.drawnW - 1, c.drawnH - 1), Rgb(RED));
+        EXPECT_EQ(shot.pixelColor(c.drawnW, 0), QColor(0, 0, 0));
+        EXPECT_EQ(shot.pixelColor(0, c.drawnH), QColor(0, 0, 0));
+        EXPECT_EQ(ptest::CanvasHitTest(canvas, c.drawnW - 1, c.drawnH - 1), id);
+        EXPECT_EQ(ptest::CanvasHitTest(canvas, c.drawnW, 0), 0);
+        canvas.RemoveSprite(id);
+    }
+}
+
+// Nine cells of a 390-pixel picture a third of its size, side by side: no background shows
+// between them.
+TEST_F(CanvasTest, ScaledCellsCloseUpWithoutSeams) {
+    const CBytes cell = SolidPng(390, 390, GREEN);
+    CSpriteSpec spec;
+    spec.SetPicture(cell);
+    spec.SetScale(333);
+    for (int p = 0; p < 9; ++p)
+        canvas.AddSprite(spec, 20 + p % 3 * 130, 30 + p / 3 * 130, 0, "nice_" + std::to_string(p));
+    const QImage shot = canvas.Grab();
+    int bare = 0;
+    for (int y = 30; y < 420; ++y)
+        for (int x = 20; x < 410; ++x)
+            bare += shot.pixelColor(x, y) != Rgb(GREEN);
+    EXPECT_EQ(bare, 0);
+    EXPECT_EQ(shot.pixelColor(410, 100), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(100, 420), QColor(0, 0, 0));
+}
+
+TEST_F(CanvasTest, BrightnessAndTintFormulas) {
+    struct CCase {
+        const char* name;
+        QColor picture;
+        int brightness;
+        std::uint32_t tint;
+        int tintPercent;
+        QColor want;
+    };
+    const CCase cases[] = {
+        {"brightness 100 doubles", QColor(0x40, 0x40, 0x40), 100, 0xFFFFFF, 0,
+         QColor(0x80, 0x80, 0x80)},
+        {"brightness clamps at 255", QColor(0x90, 0x10, 0x00), 100, 0xFFFFFF, 0,
+         QColor(0xFF, 0x20, 0x00)},
+        {"negative brightness darkens", QColor(0x80, 0x40, 0x10), -50, 0xFFFFFF, 0,
+         QColor(0x40, 0x20, 0x08)},
+        {"brightness -100 is black", QColor(0x80, 0x40, 0x10), -100, 0xFFFFFF, 0, QColor(0, 0, 0)},
+        {"tint 100 % is the tint colour", QColor(0x10, 0x20, 0x30), 0, RED, 100,
+         QColor(0xFF, 0, 0)},
+        {"tint -1 acts as white", QColor(0, 0, 0), 0, 0xFFFFFFFF, 50, QColor(127, 127, 127)},
+        {"tint 0 % changes nothing", QColor(0x10, 0x20, 0x30), 0, RED, 0, QColor(0x10, 0x20, 0x30)},
+        {"tint below 0 changes nothing", QColor(0x10, 0x20, 0x30), 0, RED, -40,
+         QColor(0x10, 0x20, 0x30)},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpriteSpec spec;
+        spec.SetPicture(PngBytes(8, 8, c.picture));
+        spec.SetBrightness(c.brightness);
+        spec.SetTintColor(c.tint);
+        spec.SetTintPercent(c.tintPercent);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "");
+        EXPECT_EQ(PixelAt(4, 4), c.want);
+        canvas.RemoveSprite(id);
+    }
+    // Changing the brightness of an added sprite redraws it; back to 0 restores it.
+    const int id = Add(PngBytes(8, 8, QColor(0x40, 0x40, 0x40)), 0, 0, 0);
+    canvas.SetSpriteBrightness(id, 100);
+    EXPECT_EQ(PixelAt(4, 4), QColor(0x80, 0x80, 0x80));
+    canvas.SetSpriteBrightness(id, 0);
+    EXPECT_EQ(PixelAt(4, 4), QColor(0x40, 0x40, 0x40));
+}
+
+TEST_F(CanvasTest, TintLeavesTransparentPixelsAlone) {
+    // Frame with the transparent index over a green sprite: tinting the upper one to red must
+    // not paint its transparent pixels.
+    Add(SolidPng(8, 8, GREEN), 0, 0, 0);
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(8, 8, {{3, 100}}));
+    spec.SetTintColor(RED);
+    spec.SetTintPercent(100);
+    canvas.AddSprite(spec, 0, 0, 0, "");
+    EXPECT_EQ(PixelAt(4, 4), Rgb(GREEN));
+}
+
+TEST_F(CanvasTest, TextSprites) {
+    // A text takes precedence over the picture; COLORREF 0x0000FF is red.
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(200, 60, GREEN));
+    spec.SetText("字字字");
+    spec.SetFont("宋体,30,1,0,0,0,0");
+    spec.SetTextColor(RED);
+    const CSpriteRendering rendering = spec.GetRendering();
+    EXPECT_GT(rendering.width, 60);
+    EXPECT_GT(rendering.height, 30);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "time");
+    auto countColour = [&](QColor want) {
+        const QImage shot = canvas.Grab();
+        int n = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                n += shot.pixelColor(x, y) == want;
+        return n;
+    };
+    EXPECT_GT(countColour(Rgb(RED)), 50);
+    EXPECT_EQ(countColour(Rgb(GREEN)), 0);
+
+    // Empty font and COLOR_KEEP keep what the sprite had; a second line makes it taller.
+    canvas.SetSpriteText(id, "字\n字", "", CAnimationCanvas::COLOR_KEEP);
+    auto record = canvas.FindSprite(id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->font, "宋体,30,1,0,0,0,0");
+    EXPECT_EQ(record->textColor, RED);
+    EXPECT_GT(record->naturalHeight, rendering.height);
+    EXPECT_GT(countColour(Rgb(RED)), 20);
+
+    // "No colour" (-1) draws white.
+    canvas.SetSpriteText(id, "字字字", "", 0xFFFFFFFF);
+    EXPECT_GT(countColour(QColor(255, 255, 255)), 50);
+
+    // The font's angle turns the text: a quarter turn makes the line stand upright.
+    canvas.SetSpriteText(id, "字字字", "宋体,30,0,0,0,0,900", CAnimationCanvas::COLOR_KEEP);
+    record = canvas.FindSprite(id);
+    EXPECT_GT(record->naturalHeight, record->naturalWidth);
+
+    // An empty text lets the picture show again.
+    canvas.SetSpriteText(id, "", "", CAnimationCanvas::COLOR_KEEP);
+    EXPECT_EQ(PixelAt(100, 30), Rgb(GREEN));
+    record = canvas.FindSprite(id);
+    EXPECT_EQ(record->naturalWidth, 200);
+}
+
+TEST_F(CanvasTest, PictureReplacedAndCleared) {
+    const int id = Add(SolidPng(10, 10, RED), 5, 5, 0);
+    canvas.SetSpritePicture(id, SolidPng(10, 10, BLUE));
+    EXPECT_EQ(PixelAt(9, 9), Rgb(BLUE));
+    canvas.SetSpritePicture(id, {});
+    EXPECT_EQ(PixelAt(9, 9), QColor(0, 0, 0));
+    EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
+    // Bytes that are no picture: the sprite stays and shows nothing.
+    canvas.SetSpritePicture(id, CBytes{1, 2, 3});
+    EXPECT_TRUE(canvas.FindSprite(id).has_value());
+    canvas.MoveSprite(id, 30, 40);
+    EXPECT_EQ(canvas.GetSpriteTop(id), 40);
+    EXPECT_EQ(canvas.FindSprite(id)->x, 30);
+}
+
+// Frames: red 100 ms, green 200 ms, blue with delay 0 (shown for the fallback 100 ms).
+TEST_F(CanvasTest, GifFramesAndLifetimesFollowVirtualTime) {
+    const CBytes gif = SolidGif(10, 10, {{0, 100}, {1, 200}, {2, 0}});
+    struct CSpriteCase {
+        const char* name;
+        bool animate;
+        int loopCount;
+        int lifetimeMs;
+    };
+    struct CStep {
+        int atMs;
+        QColor colour; // invalid = sprite gone
+    };
+    struct CCase {
+        CSpriteCase sprite;
+        std::vector<CStep> steps;
+    };
+    const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE), gone;
+    const CCase cases[] = {
+        {{"still without the animate flag", false, 0, 0}, {{0, red}, {150, red}, {5000, red}}},
+        {{"loops without end", true, 0, 0},
+         {{0, red}, {99, red}, {100, green}, {299, green}, {300, blue}, {400, red}, {10400, red}}},
+        {{"two passes then gone", true, 2, 0}, {{0, red}, {799, blue}, {800, gone}}},
+        {{"lifetime ends it", true, 0, 1000}, {{999, green}, {1000, gone}}},
+        {{"lifetime on a still picture", false, 0, 250}, {{249, red}, {250, gone}}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.sprite.name);
+        CSpriteSpec spec;
+        spec.SetPicture(gif);
+        spec.SetAnimate(c.sprite.animate);
+        spec.SetLoopCount(c.sprite.loopCount);
+        spec.SetLifetime(c.sprite.lifetimeMs);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "g");
+        int now = 0;
+        for (const CStep& step : c.steps) {
+            ptest::AdvanceVirtualTime(step.atMs - now);
+            now = step.atMs;
+            SCOPED_TRACE(step.atMs);
+            if (!step.colour.isValid()) {
+                EXPECT_EQ(canvas.FindSpriteByName("g"), -1);
+                EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 0));
+            } else {
+                EXPECT_EQ(PixelAt(5, 5), step.colour);
+            }
+        }
+        canvas.RemoveSprite(id);
+    }
+}
+
+TEST_F(CanvasTest, LoopForeverAndLifetimeFromNow) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(10, 10, {{0, 100}, {1, 100}}));
+    spec.SetAnimate(true);
+    spec.SetLoopCount(1);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    ptest::AdvanceVirtualTime(150);
+    canvas.SetSpriteLoopForever(id); // the one pass no longer ends it
+    ptest::AdvanceVirtualTime(5000);
+    ASSERT_TRUE(canvas.FindSprite(id).has_value());
+    EXPECT_EQ(canvas.FindSprite(id)->loopCount, 0);
+    canvas.SetSpriteLifetime(id, 300);
+    EXPECT_EQ(canvas.FindSprite(id)->lifetimeLeftMs, 300);
+    ptest::AdvanceVirtualTime(299);
+    EXPECT_TRUE(canvas.FindSprite(id).has_value());
+    ptest::AdvanceVirtualTime(1);
+    EXPECT_FALSE(canvas.FindSprite(id).has_value());
+}
+
+TEST_F(CanvasTest, AppearSoundIsCopiedAndPlayedOnce) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(4, 4, RED));
+    spec.SetSound(CBytes{'R', 'I', 'F', 'F', 9, 9});
+    canvas.AddSprite(spec, 0, 0, 0, "");
+    spec.Reset(); // the caller drops its buffer at once
+    canvas.AddSprite(spec, 0, 0, 0, "");
+    const auto played = ptest::GetPlayedSounds();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], (CBytes{'R', 'I', 'F', 'F', 9, 9}));
+}
+
+TEST_F(CanvasTest, MouseHitTestingAndPressedSprite) {
+    struct CEvents {
+        std::vector<std::string> log;
+    } events;
+    auto logOf = [&](const char* what) {
+        return [&events, what](CObjectBase&, int, int value) {
+            events.log.push_back(std::string(what) + " " + std::to_string(value));
+            return 0;
+        };
+    };
+    canvas.Bind(EVT_CANVAS_LBUTTON_DOWN, logOf("down"));
+    canvas.Bind(EVT_CANVAS_RBUTTON_DOWN, logOf("right"));
+    canvas.Bind(EVT_CANVAS_WHEEL, logOf("wheel"));
+    canvas.Bind(EVT_SPRITE_DBLCLK, logOf("dblclk-sprite"));
+    canvas.Bind(EVT_CANVAS_DBLCLK, [&](CObjectBase&, int) {
+        events.log.push_back("dblclk-canvas");
+        return 0;
+    });
+    canvas.Bind(EVT_CANVAS_LBUTTON_UP, [&](CObjectBase&, int) {
+        events.log.push_back("up");
+        return 0;
+    });
+    canvas.Bind(EVT_CANVAS_MOUSE_MOVE, [&](CObjectBase&, int, int x, int y, int id) {
+        events.log.push_back("move " + std::to_string(x) + "," + std::to_string(y) + " " +
+                             std::to_string(id));
+        return 0;
+    });
+
+    const int lower = Add(SolidPng(50, 50, GREEN), 0, 0, 1);
+    // A fully transparent upper sprite over the same spot: presses go through it.
+    const int upper = Add(SolidGif(50, 50, {{3, 100}}), 0, 0, 9);
+    const int opaque = Add(SolidPng(10, 10, RED), 100, 100, 0);
+    EXPECT_EQ(ptest::CanvasHitTest(canvas, 10, 10), lower);
+    EXPECT_EQ(ptest::CanvasHitTest(canvas, 105, 105), opaque);
+    EXPECT_EQ(ptest::CanvasHitTest(canvas, 300, 300), 0);
+    (void)upper;
+
+    ptest::CanvasLeftDown(canvas, 10, 10);
+    ptest::CanvasMouseMove(canvas, 12, 13);
+    canvas.RemoveSprite(lower);
+    ptest::CanvasMouseMove(canvas, 14, 15);
+    ptest::CanvasLeftUp(canvas, 14, 15);
+    ptest::CanvasMouseMove(canvas, 16, 17);
+    ptest::CanvasLeftDown(canvas, 300, 300);
+    ptest::CanvasMouseMove(canvas, 301, 301);
+    ptest::CanvasLeftUp(canvas, 301, 301);
+    ptest::CanvasRightDown(canvas, 105, 105);
+    ptest::CanvasWheel(canvas, 105, 105, 3);
+    ptest::CanvasWheel(canvas, 105, 105, -1);
+    ptest::CanvasDoubleClick(canvas, 105, 105);
+    ptest::CanvasDoubleClick(canvas, 300, 300);
+
+    const std::vector<std::string> want = {
+        "down 1",        "move 12,13 1",    "move 14,15 -1",  "up",
+        "move 16,17 0",  "down 0",          "move 301,301 0", "up",
+        "right 3",       "wheel 3",         "wheel -1",       "dblclk-sprite 3",
+        "dblclk-canvas", "dblclk-sprite 0", "dblclk-canvas"};
+    EXPECT_EQ(events.log, want);
+}
+
+// A GIF blown up far beyond its file: 40 frames of 1 x 10 pixels as the big screen, one scale
+// across the room's width, so each frame shows at 450 x 4500 (8 MB). Kept, every frame would
+// take 324 MB (and 300 such frames in an 8 KB file 2.4 GB); the canvas keeps what its budget
+// holds and scales the rest as they are shown.
+TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
+    const QColor shown[] = {Rgb(RED), Rgb(GREEN), Rgb(BLUE)};
+    std::vector<std::pair<int, int>> strip;
+    for (int i = 0; i < 40; ++i)
+        strip.push_back({i % 3, 100});
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(1, 10, strip));
+    spec.SetAnimate(true);
+    spec.SetScale(450 * 1000);
+    const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
+    for (int pass = 0; pass < 2; ++pass) {
+        // Darkened in the second pass: frames scaled as they are drawn get the formulas too.
+        canvas.SetSpriteBrightness(id, pass == 0 ? 0 : -50);
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE("pass " + std::to_string(pass) + ", frame " + std::to_string(i));
+            QColor want = shown[i % 3];
+            if (pass == 1)
+                want = QColor(want.red() / 2 + want.red() % 2, want.green() / 2 + want.green() % 2,
+                              want.blue() / 2 + want.blue() % 2); // 255 -> 128
+            const QImage shot = canvas.Grab();
+            ASSERT_EQ(shot.pixelColor(225, 700), want);
+            ASSERT_EQ(shot.pixelColor(449, 100), want);
+            ASSERT_LE(ptest::GetCanvasKeptFrameBytes(canvas),
+                      CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES);
+            ASSERT_EQ(ptest::CanvasHitTest(canvas, 449, 799), id);
+            ptest::AdvanceVirtualTime(100);
+        }
+    }
+    // What a sprite kept goes with it.
+    canvas.RemoveSprite(id);
+    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
+
+    // An ordinary GIF, 30 frames shown at 450 x 300, plays from kept frames alone: after one
+    // pass every frame is kept, so none has to be scaled again.
+    std::vector<std::pair<int, int>> ordinary;
+    for (int i = 0; i < 30; ++i)
+        ordinary.push_back({i % 3, 100});
+    spec.SetPicture(SolidGif(225, 150, ordinary));
+    spec.SetScale(2000);
+    canvas.AddSprite(spec, 0, 100, 0, "big");
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(PixelAt(225, 250), shown[i % 3]) << i;
+        ptest::AdvanceVirtualTime(100);
+    }
+    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 30LL * 450 * 300 * 4);
+}
+
+TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
+    // The canvas is exactly the room's 450 x 800 client area: a picture stretched over it
+    // reaches every corner, and nothing lies outside.
+    const QImage empty = canvas.Grab();
+    EXPECT_EQ(empty.size(), QSize(450, 800));
+    EXPECT_EQ(canvas.GetWidth(), 450);
+    EXPECT_EQ(canvas.GetHeight(), 800);
+
+    QTemporaryDir dir;
+    const std::string path = QDir(dir.path()).filePath("bg.png").toStdString();
+    {
+        QImage image(45, 80, QImage::Format_RGB32);
+        image.fill(QColor(10, 200, 30));
+        ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    }
+    canvas.SetBackgroundFile(path);
+    const QImage shot = canvas.Grab();
+    for (QPoint p : {QPoint(0, 0), QPoint(449, 0), QPoint(0, 799), QPoint(449, 799)})
+        EXPECT_EQ(shot.pixelColor(p), QColor(10, 200, 30)) << p.x() << "," << p.y();
+
+    // A missing file leaves the plain background colour.
+    canvas.SetBackgroundColor(0x00FFFF); // yellow
+    canvas.SetBackgroundFile(path + ".missing");
+    EXPECT_EQ(PixelAt(225, 400), QColor(255, 255, 0));
+
+    // The built-in background is a real picture, not a plain fill.
+    canvas.SetDefaultBackground();
+    const QImage builtIn = canvas.Grab();
+    EXPECT_NE(builtIn.pixelColor(225, 50), builtIn.pixelColor(225, 750));
+    EXPECT_NE(builtIn.pixelColor(225, 400), QColor(255, 255, 0));
+}
+
+TEST_F(CanvasTest, HostileGifsStayBounded) {
+    // Thousands of frames: the animation keeps a bounded number of them.
+    std::vector<std::pair<int, int>> many(1500, {0, 20});
+    const int id = Add(SolidGif(2, 2, many), 0, 0, 0);
+    ASSERT_TRUE(canvas.FindSprite(id).has_value());
+    EXPECT_EQ(canvas.FindSprite(id)->frameCount, 1000);
+    // A screen of 65535 x 65535 declared in the header: no picture, and no size either.
+    CBytes huge = SolidGif(2, 2, {{0, 100}});
+    huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+    const int hugeId = Add(huge, 0, 0, 0);
+    EXPECT_FALSE(canvas.FindSprite(hugeId)->hasPicture);
+    EXPECT_EQ(GetPictureSize(huge).width, 0);
+}
+
+TEST(CanvasWithoutWindow, EveryOperationDoesNothing) {
+    CAnimationCanvas canvas; // never created
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(4, 4, RED));
+    spec.SetSound(CBytes{1, 2, 3});
+    ptest::ClearPlayedSounds();
+    EXPECT_EQ(canvas.AddSprite(spec, 0, 0, 0, "a"), -1);
+    EXPECT_EQ(canvas.FindSpriteByName("a"), -1);
+    canvas.RemoveSprite(1);
+    canvas.MoveSprite(1, 5, 5);
+    canvas.SetSpriteScale(1, 500, 500);
+    canvas.SetSpriteText(1, "x", "", 0);
+    canvas.SetSpritePicture(1, SolidPng(4, 4, RED));
+    canvas.SetSpriteBrightness(1, 50);
+    canvas.SetSpriteLoopForever(1);
+    canvas.SetSpriteLifetime(1, 100);
+    canvas.SetDefaultBackground();
+    canvas.SetBackgroundFile("/nonexistent/bg.png");
+    canvas.SetBackgroundColor(0x00FF00);
+    EXPECT_FALSE(canvas.FindSprite(1).has_value());
+    EXPECT_EQ(canvas.GetSpriteName(1), "");
+    EXPECT_EQ(canvas.GetSpriteTop(1), 0);
+    EXPECT_EQ(canvas.GetHeight(), 0);
+    QImage target(4, 4, QImage::Format_ARGB32_Premultiplied);
+    canvas.RenderInto(target);
+    EXPECT_TRUE(target.isNull());
+    EXPECT_TRUE(canvas.ListSprites().empty());
+    EXPECT_TRUE(canvas.Grab().isNull());
+    EXPECT_EQ(canvas.GetWidth(), 0);
+    EXPECT_TRUE(ptest::GetPlayedSounds().empty()); // no sound from a failed add
+}
+
+TEST(CanvasHandles, CopiesShareOneCanvasAndResetGivesNone) {
+    CRoomForm form;
+    ASSERT_NE(form.Open(), 0);
+    CAnimationCanvas canvas;
+    ASSERT_TRUE(canvas.Create(form, 0, 0, 450, 800));
+    CAnimationCanvas copy(canvas);
+    CAnimationCanvas assigned;
+    assigned.CopyFrom(canvas);
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(4, 4, RED));
+    const int id = copy.AddSprite(spec, 0, 0, 0, "elf");
+    EXPECT_EQ(canvas.FindSpriteByName("elf"), id);
+    EXPECT_EQ(assigned.FindSpriteByName("elf"), id);
+    assigned.Reset();
+    EXPECT_EQ(assigned.FindSpriteByName("elf"), -1);
+    EXPECT_EQ(assigned.AddSprite(spec, 0, 0, 0, "x"), -1);
+    EXPECT_EQ(canvas.FindSpriteByName("elf"), id);
+
+    // Destroying the window drops the sprites; a new window starts empty but keeps counting.
+    form.Destroy();
+    EXPECT_EQ(canvas.FindSpriteByName("elf"), -1);
+    ASSERT_NE(form.Open(), 0);
+    ASSERT_TRUE(canvas.Create(form, 0, 0, 450, 800));
+    EXPECT_EQ(canvas.FindSpriteByName("elf"), -1);
+    EXPECT_GT(canvas.AddSprite(spec, 0, 0, 0, "elf"), id);
+    form.Destroy();
+}
+
+TEST(SpriteSpec, ResetAndRendering) {
+    CSpriteSpec spec;
+    spec.SetText("abc");
+    spec.SetPicture(SolidPng(30, 20, RED));
+    spec.SetLayer(5);
+    spec.SetScale(200);
+    spec.SetBrightness(10);
+    spec.SetTintColor(RED);
+    spec.SetTintPercent(40);
+    spec.SetAnimate(true);
+    spec.SetLoopCount(2);
+    spec.SetLifetime(50);
+    spec.SetSound(CBytes{1});
+    spec.Reset();
+    EXPECT_EQ(spec.GetText(), "");
+    EXPECT_EQ(spec.GetFont(), "");
+    EXPECT_EQ(spec.GetTextColor(), 0u);
+    EXPECT_FALSE(spec.HasPicture());
+    EXPECT_TRUE(spec.GetSound().empty());
+    EXPECT_EQ(spec.GetLayer(), 0);
+    EXPECT_EQ(spec.GetScale(), 1000);
+    EXPECT_EQ(spec.GetBrightness(), 0);
+    EXPECT_EQ(spec.GetTintColor(), 0xFFFFFFu);
+    EXPECT_EQ(spec.GetTintPercent(), 0);
+    EXPECT_FALSE(spec.IsAnimate());
+    EXPECT_EQ(spec.GetLoopCount(), 0);
+    EXPECT_EQ(spec.GetLifetime(), 0);
+
+    // The rendering follows the picture and is dropped when the picture changes.
+    spec.SetPicture(SolidPng(30, 20, RED));
+    EXPECT_EQ(spec.GetRendering().width, 30);
+    spec.SetPicture(SolidPng(7, 9, RED));
+    EXPECT_EQ(spec.GetRendering().width, 7);
+    EXPECT_EQ(spec.GetRendering().height, 9);
+    spec.SetPicture(CBytes{1, 2, 3});
+    EXPECT_EQ(spec.GetRendering().width, 0);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "platform/drawing/picture.h"
+#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/resources.h"
+#include "platform/drawing/resources_qt.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(Resources, BuiltInPicturesDecodeAtTheirSizes) {
+    struct CCase {
+        int id;
+        int w, h;
+        bool transparent; // has see-through pixels
+    };
+    const CCase cases[] = {
+        {RESOURCE_DEFAULT_BACKGROUND, 450, 800, false}, {RESOURCE_NINE_GRID_FILLER, 390, 390, true},
+        {RESOURCE_FIREWORKS, 450, 450, true},           {RESOURCE_SOUND_PICTURE, 96, 96, true},
+        {RESOURCE_MAGIC_RULE, 430, 360, true},          {RESOURCE_REFRESH, 128, 128, true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto bytes = LoadResourceBytes(c.id);
+        ASSERT_FALSE(bytes.empty());
+        const CSizeValue size = GetPictureSize(bytes);
+        EXPECT_EQ(size.width, c.w);
+        EXPECT_EQ(size.height, c.h);
+        const QImage image = *DecodePicture(bytes).GetImage();
+        bool seeThrough = false;
+        for (int y = 0; y < image.height() && !seeThrough; y += 3)
+            for (int x = 0; x < image.width() && !seeThrough; x += 3)
+                seeThrough = qAlpha(image.pixel(x, y)) == 0;
+        EXPECT_EQ(seeThrough, c.transparent);
+    }
+    EXPECT_TRUE(LoadResourceBytes(507).empty());
+}
+
+TEST(Resources, BackgroundIsAPictureNotAFill) {
+    const auto bytes = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
+    EXPECT_EQ(bytes[0], 0xFF); // JPEG
+    EXPECT_EQ(bytes[1], 0xD8);
+    const QImage image = *DecodePicture(bytes).GetImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 20)
+        for (int x = 0; x < image.width(); x += 20)
+            colours.insert(image.pixel(x, y) & 0xF0F0F0);
+    EXPECT_GT(colours.size(), 40u);
+}
+
+TEST(Resources, FireworksAnimate) {
+    const auto bytes = LoadResourceBytes(RESOURCE_FIREWORKS);
+    const CPictureFrames frames =
+        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true);
+    ASSERT_GT(frames.frames.size(), 5u);
+    EXPECT_NE(frames.frames[0], frames.frames[5]);
+    EXPECT_GT(frames.totalMs, 0);
+}
+
+TEST(Resources, IconGroups) {
+    for (int id : {RESOURCE_ICON_PROGRAM, RESOURCE_ICON_DEFAULT}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(HasIconResource(id));
+        const QIcon icon = LoadResourceIcon(id);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_GE(icon.availableSizes().size(), 3);
+        // Decoded once: a window and its tray icon share the pixmaps.
+        EXPECT_EQ(LoadResourceIcon(id).cacheKey(), icon.cacheKey());
+    }
+    EXPECT_NE(LoadResourceIcon(RESOURCE_ICON_PROGRAM).cacheKey(),
+              LoadResourceIcon(RESOURCE_ICON_DEFAULT).cacheKey());
+    EXPECT_FALSE(HasIconResource(501));
+    EXPECT_TRUE(LoadResourceIcon(7).isNull());
+}
+
+} // namespace

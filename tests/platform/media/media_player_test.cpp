@@ -1,0 +1,515 @@
+#include "platform/drawing/resources.h"
+#include "platform/forms/platform_hooks.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/gif_view.h"
+#include "platform/media/media_player.h"
+#include "platform/media/sound_player.h"
+#include "platform/testing/platform_test.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Qt's ffmpeg plugin leaves a few bytes of codec options it allocated through libavutil when it
+// opens a real file; the leak checker of sanitized builds would pin that on the real-engine test.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libavutil.so\n";
+}
+
+namespace {
+
+using CEvent = CMediaEvent;
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ptest::UseFakeMediaBackend();
+        ASSERT_NE(form.Open(), 0);
+        video = QDir(dir.path()).filePath("clip.mp4").toStdString();
+        QFile file(QString::fromStdString(video));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not decoded by the fake");
+    }
+    void TearDown() override {
+        form.Destroy();
+        SetMediaBackendFactory(nullptr);
+    }
+
+    // A player set up as the live room sets up its players, recording every state it reports.
+    void MakePlayer(bool autoStart) {
+        ASSERT_TRUE(player.Create(form, 0, 0, 1, 1));
+        player.SetUiMode("none");
+        player.SetEnableContextMenu(false);
+        player.SetStretchToFit(true);
+        player.SetMute(true);
+        player.SetVolume(0);
+        player.SetAutoStart(autoStart);
+        player.Close();
+        player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
+            states.push_back(state);
+            return 0;
+        });
+    }
+    ptest::CFakeMediaBackend& Fake() {
+        ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(player);
+        EXPECT_NE(fake, nullptr);
+        return *fake;
+    }
+
+    CWinForm form;
+    CMediaPlayer player;
+    QTemporaryDir dir;
+    std::string video;
+    std::vector<int> states;
+};
+
+// Each case sets a URL, lets the engine report a sequence and lists the states the program
+// sees. A missing file or an engine failure must never show up as 9, 10 or 3.
+TEST_F(MediaPlayerTest, StateMappingFromEngineEvents) {
+    struct CCase {
+        const char* name;
+        bool autoStart;
+        bool missingFile;
+        std::vector<CEvent> events;
+        std::vector<int> want;
+    };
+    const CCase cases[] = {
+        {"auto start: transitioning then playing",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::PLAYING},
+         {9, 3}},
+        {"no auto start: transitioning then ready", false, false, {CEvent::LOADED}, {9, 10}},
+        {"end of media: ended then stopped",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::PLAYING, CEvent::ENDED},
+         {9, 3, 8, 1}},
+        {"pause and stop",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::PLAYING, CEvent::PAUSED, CEvent::STOPPED},
+         {9, 3, 2, 1}},
+        {"engine says playing before the media is open",
+         true,
+         false,
+         {CEvent::PLAYING, CEvent::LOADED, CEvent::PLAYING},
+         {9, 3}},
+        {"missing file reports nothing",
+         true,
+         true,
+         {CEvent::LOADED, CEvent::PLAYING, CEvent::ENDED},
+         {}},
+        {"undecodable file reports nothing",
+         true,
+         false,
+         {CEvent::FAILED, CEvent::LOADED, CEvent::PLAYING},
+         {}},
+        {"failure after opening stops the reports",
+         true,
+         false,
+         {CEvent::LOADED, CEvent::FAILED, CEvent::PLAYING},
+         {9}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(c.autoStart);
+        // A missing file opens nothing; the engine that reports is the one of earlier media.
+        if (c.missingFile)
+            player.SetUrl(video);
+        const int playsBefore = c.missingFile ? Fake().playCount : 0;
+        states.clear();
+        const std::string url = c.missingFile ? video + ".gone" : video;
+        player.SetUrl(url);
+        EXPECT_EQ(Fake().openedUrl, c.missingFile ? "" : url);
+        EXPECT_EQ(Fake().playCount - playsBefore, c.autoStart && !c.missingFile ? 1 : 0);
+        for (CEvent event : c.events)
+            Fake().Emit(event);
+        EXPECT_EQ(states, c.want);
+        player.Destroy();
+    }
+}
+
+TEST_F(MediaPlayerTest, LoopsOnStoppedButNeverRestartsAClosedPlayer) {
+    MakePlayer(true);
+    // The live room's rule: play again on 1.
+    player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
+        states.push_back(state);
+        if (state == PLAYSTATE_STOPPED)
+            player.GetControls().Play();
+        return 0;
+    });
+    player.SetUrl(video);
+    Fake().Emit(CEvent::LOADED);
+    Fake().Emit(CEvent::PLAYING);
+    Fake().Emit(CEvent::ENDED);
+    EXPECT_EQ(Fake().playCount, 2); // auto start, then the loop
+    EXPECT_EQ(states, (std::vector<int>{9, 3, 8, 1}));
+
+    player.Close();
+    EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+    EXPECT_EQ(Fake().openedUrl, "");
+    Fake().Emit(CEvent::STOPPED);
+    Fake().Emit(CEvent::PLAYING);
+    player.GetControls().Play();
+    EXPECT_EQ(Fake().playCount, 2);
+    EXPECT_EQ(states, (std::vector<int>{9, 3, 8, 1}));
+}
+
+TEST_F(MediaPlayerTest, SettingsReachTheEngineAndSurviveCreation) {
+    // Set before the window exists, applied when it is made.
+    player.SetMute(true);
+    player.SetVolume(140);
+    player.SetUrl(video);
+    ASSERT_TRUE(player.Create(form, 0, 0, 10, 10));
+    EXPECT_TRUE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 100);
+    EXPECT_EQ(Fake().openedUrl, video);
+    EXPECT_EQ(player.GetVolume(), 100);
+    EXPECT_TRUE(player.IsAutoStart());
+}
+
+// The engine is made when media is first opened, not with the window (the live room makes a
+// parked player before its first paint); what was set before reaches it then, and later
+// changes go on reaching it.
+TEST_F(MediaPlayerTest, EngineIsMadeWhenMediaFirstOpensWithTheSettingsGivenBefore) {
+    MakePlayer(true); // mute, volume 0, closed: as the room parks its player
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+    player.SetUrl(video + ".gone");
+    EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+    player.GetControls().Play();
+    player.SetUrl(video);
+    ASSERT_NE(ptest::FindFakeMediaBackend(player), nullptr);
+    EXPECT_TRUE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 0);
+    EXPECT_EQ(Fake().openedUrl, video);
+    EXPECT_EQ(Fake().playCount, 1);
+    player.SetVolume(30);
+    player.SetMute(false);
+    EXPECT_FALSE(Fake().muted);
+    EXPECT_EQ(Fake().volume, 30);
+}
+
+// What the player's window shows after each step, frames coming through its sink as the
+// engine's do. A frame delivered before a step reaches the player after it (the engine's render
+// thread hands frames over through the loop), so each case also covers a late frame.
+TEST_F(MediaPlayerTest, ShowsOnlyFramesOfTheMediaOpenNow) {
+    constexpr std::uint32_t BLACK = 0x000000;
+    constexpr std::uint32_t RED = 0xFF0000;
+    constexpr std::uint32_t BLUE = 0x0000FF;
+    const std::string other = QDir(dir.path()).filePath("other.mp4").toStdString();
+    QFile otherFile(QString::fromStdString(other));
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("also not decoded");
+    otherFile.close();
+
+    enum class CStep { CLOSE, MISSING_FILE, EMPTY_URL, OTHER_VIDEO, SAME_VIDEO_AGAIN };
+    struct CCase {
+        const char* name;
+        CStep step;
+        bool newFrameAfter; // the engine delivers a frame of what is open after the step
+        std::uint32_t shown;
+    };
+    const CCase cases[] = {
+        {"closed", CStep::CLOSE, false, BLACK},
+        {"a missing file opened", CStep::MISSING_FILE, false, BLACK},
+        {"an empty URL", CStep::EMPTY_URL, false, BLACK},
+        {"another video, before its first frame", CStep::OTHER_VIDEO, false, BLACK},
+        {"another video, with its first frame", CStep::OTHER_VIDEO, true, BLUE},
+        {"the same video opened again", CStep::SAME_VIDEO_AGAIN, true, BLUE},
+        {"closed, the engine still delivering", CStep::CLOSE, true, BLACK},
+        {"a missing file, the engine still delivering", CStep::MISSING_FILE, true, BLACK},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player = CMediaPlayer();
+        MakePlayer(true);
+        player.Move(0, 0, 64, 36);
+        player.Show();
+        player.SetUrl(video);
+        Fake().DeliverFrame(RED);
+        ptest::RunUntilIdle();
+        ASSERT_TRUE(ptest::GrabControl(player).IsAll(RED));
+
+        ptest::CFakeMediaBackend& engine = Fake();
+        engine.DeliverFrame(RED); // on its way when the step is taken
+        switch (c.step) {
+        case CStep::CLOSE:
+            player.Close();
+            break;
+        case CStep::MISSING_FILE:
+            player.SetUrl(video + ".gone");
+            break;
+        case CStep::EMPTY_URL:
+            player.SetUrl("");
+            break;
+        case CStep::OTHER_VIDEO:
+            player.SetUrl(other);
+            break;
+        case CStep::SAME_VIDEO_AGAIN:
+            player.SetUrl(video);
+            break;
+        }
+        ptest::RunUntilIdle();
+        if (c.newFrameAfter) {
+            engine.DeliverFrame(BLUE);
+            ptest::RunUntilIdle();
+        }
+        const ptest::CGrabbedPixels shown = ptest::GrabControl(player);
+        EXPECT_EQ(shown.width, 64);
+        EXPECT_TRUE(shown.IsAll(c.shown)) << std::hex << shown.At(32, 18);
+        player.Destroy();
+    }
+}
+
+// Stretched, a frame fills the window whatever its shape; otherwise it keeps its aspect and
+// the rest is black.
+TEST_F(MediaPlayerTest, FramesFillOrFitTheWindow) {
+    MakePlayer(true);
+    player.Move(0, 0, 80, 20);
+    player.Show();
+    player.SetUrl(video);
+    Fake().DeliverFrame(0x00FF00, 40, 40);
+    ptest::RunUntilIdle();
+    EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x00FF00));
+
+    player.SetStretchToFit(false);
+    const ptest::CGrabbedPixels fitted = ptest::GrabControl(player);
+    EXPECT_EQ(fitted.At(40, 10), 0x00FF00u);
+    EXPECT_EQ(fitted.At(5, 10), 0x000000u);
+    EXPECT_EQ(fitted.At(75, 10), 0x000000u);
+    // A new size is drawn at once, without waiting for the next frame.
+    player.SetStretchToFit(true);
+    player.Move(0, 0, 30, 60);
+    const ptest::CGrabbedPixels resized = ptest::GrabControl(player);
+    EXPECT_EQ(resized.height, 60);
+    EXPECT_TRUE(resized.IsAll(0x00FF00));
+}
+
+TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
+    MakePlayer(true);
+    std::vector<std::string> log;
+    player.Bind(EVT_PLAYER_MOUSE_DOWN, [&](CObjectBase&, int, int b, int, int x, int y) {
+        log.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," +
+                      std::to_string(y));
+        return 0;
+    });
+    player.Bind(EVT_PLAYER_MOUSE_UP, [&](CObjectBase&, int, int, int, int, int) {
+        log.push_back("up");
+        return 0;
+    });
+    player.Bind(EVT_PLAYER_DBLCLK, [&](CObjectBase&, int) {
+        log.push_back("dblclk");
+        return 0;
+    });
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_DOWN, 1, 4, 5);
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_UP, 1, 4, 5);
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_DBLCLK, 1, 4, 5);
+    player.SetDisabled(true);
+    ptest::PlayerMouse(player, ptest::PLAYER_MOUSE_DOWN, 1, 4, 5);
+    EXPECT_EQ(log, (std::vector<std::string>{"down 1 4,5", "up", "dblclk"}));
+}
+
+TEST(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
+    SetMediaBackendFactory(nullptr);
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CMediaPlayer player;
+    ASSERT_TRUE(player.Create(form, 0, 0, 16, 16));
+    std::vector<int> states;
+    player.Bind(EVT_PLAY_STATE_CHANGED, [&](CObjectBase&, int, int state) {
+        states.push_back(state);
+        return 0;
+    });
+    player.SetMute(true);
+    player.SetUrl("/nonexistent/folder/clip.mp4");
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+    form.Destroy();
+}
+
+// The real engine's frames reach the window through the same sink, and Close empties it. The
+// video is made by ffmpeg (installed with the build tools); the wait is bounded, not timed.
+TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
+    QTemporaryDir dir;
+    const QString video = QDir(dir.path()).filePath("red.mp4");
+    const int made = QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                  "color=c=red:size=64x36:rate=25:duration=2",
+                                                  "-pix_fmt", "yuv420p", video});
+    if (made != 0)
+        GTEST_SKIP() << "ffmpeg could not make a video";
+    SetMediaBackendFactory(nullptr);
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CMediaPlayer player;
+    ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
+    player.SetStretchToFit(true);
+    player.SetMute(true);
+    player.Show();
+    player.SetUrl(video.toStdString());
+    auto centre = [&] {
+        const ptest::CGrabbedPixels shown = ptest::GrabControl(player);
+        return shown.At(shown.width / 2, shown.height / 2);
+    };
+    auto reddish = [](std::uint32_t rgb) {
+        return (rgb >> 16 & 0xFF) > 0xC0 && (rgb >> 8 & 0xFF) < 0x40 && (rgb & 0xFF) < 0x40;
+    };
+    QDeadlineTimer deadline(10000);
+    while (!reddish(centre()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(reddish(centre())) << std::hex << centre();
+
+    player.Close();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
+    form.Destroy();
+}
+
+TEST(GifView, LoadsAnimationsAndClears) {
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    view.SetBackgroundColor(0x808080);
+    view.SetDrawMode(CGifView::DRAW_MODE_STRETCH);
+    // Bytes given before the window exists are shown once it does.
+    EXPECT_TRUE(view.LoadData(LoadResourceBytes(RESOURCE_FIREWORKS)));
+    ASSERT_TRUE(view.Create(form, 0, 0, 90, 90));
+    EXPECT_TRUE(view.HasPicture());
+    EXPECT_GT(view.GetFrameCount(), 1);
+    EXPECT_TRUE(view.LoadData({}));
+    EXPECT_FALSE(view.HasPicture());
+    EXPECT_FALSE(view.LoadFile("/nonexistent.gif"));
+    EXPECT_FALSE(view.LoadData({'G', 'I', 'F'}));
+    EXPECT_EQ(view.GetFrameCount(), 0);
+    form.Destroy();
+}
+
+// A GIF without a loop block asks for one pass; the view, like the live room, loops it anyway.
+// A still picture is not restarted.
+TEST(GifView, LoopsWithoutEndWhateverTheFileAsks) {
+    const std::vector<std::uint8_t> twoFramesNoLoopBlock = {
+        'G',  'I',  'F',  '8',  '9',  'a',  0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0x80,
+        0x80, 0x80, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C,
+        0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x51, 0x00,
+        0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02,
+        0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x51, 0x00, 0x3B};
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    ASSERT_TRUE(view.Create(form, 0, 0, 20, 20));
+    ASSERT_TRUE(view.LoadData(twoFramesNoLoopBlock));
+    ASSERT_EQ(view.GetFrameCount(), 2);
+    std::vector<int> frames;
+    for (int i = 0; i < 5; ++i)
+        frames.push_back(ptest::StepGifView(view));
+    EXPECT_EQ(frames, (std::vector<int>{1, 0, 1, 0, 1}));
+
+    // One frame only: shown, and left alone once its pass is over.
+    std::vector<std::uint8_t> oneFrame(twoFramesNoLoopBlock.begin(),
+                                       twoFramesNoLoopBlock.begin() + 42);
+    oneFrame.push_back(0x3B);
+    ASSERT_TRUE(view.LoadData(oneFrame));
+    ASSERT_EQ(view.GetFrameCount(), 1);
+    ptest::StepGifView(view);
+    EXPECT_EQ(ptest::StepGifView(view), -1);
+    EXPECT_TRUE(view.HasPicture());
+    form.Destroy();
+}
+
+// The WAV reader takes only what the bytes hold.
+TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
+    auto wav = [](int format, int channels, int bits, std::uint32_t dataLength, int dataBytes) {
+        std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
+                                       'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
+        auto u16 = [&](int v) {
+            b.push_back(static_cast<std::uint8_t>(v));
+            b.push_back(static_cast<std::uint8_t>(v >> 8));
+        };
+        auto u32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        u16(format);
+        u16(channels);
+        u32(8000);
+        u32(8000 * channels * bits / 8);
+        u16(channels * bits / 8);
+        u16(bits);
+        b.insert(b.end(), {'d', 'a', 't', 'a'});
+        u32(dataLength);
+        b.insert(b.end(), static_cast<std::size_t>(dataBytes), 0x80);
+        return b;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool valid;
+        std::size_t dataSize;
+    };
+    const CCase cases[] = {
+        {"16-bit mono", wav(1, 1, 16, 100, 100), true, 100},
+        {"8-bit stereo", wav(1, 2, 8, 10, 10), true, 10},
+        {"data chunk longer than the file is cut", wav(1, 1, 16, 100000, 40), true, 40},
+        {"not PCM", wav(3, 1, 32, 100, 100), false, 0},
+        {"24-bit", wav(1, 1, 24, 90, 90), false, 0},
+        {"no samples", wav(1, 1, 16, 0, 0), false, 0},
+        {"cut inside the header", std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 1, 0}, false, 0},
+        {"no RIFF", std::vector<std::uint8_t>(64, 0x41), false, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CWavFormat format = ParseWavFormat(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(format.valid, c.valid);
+        if (c.valid) {
+            EXPECT_EQ(format.dataSize, c.dataSize);
+            EXPECT_LE(format.dataOffset + format.dataSize, c.bytes.size());
+        }
+    }
+    // A fmt chunk claiming more bytes than exist is refused.
+    std::vector<std::uint8_t> hostile = wav(1, 1, 16, 10, 10);
+    hostile[16] = 0xFF;
+    hostile[17] = 0xFF;
+    EXPECT_FALSE(ParseWavFormat(hostile.data(), hostile.size()).valid);
+    // Playing without an audio device (or bytes that are no sound) is silent, not an error.
+    CSoundPlayer::Play(wav(1, 1, 16, 100, 100));
+    CSoundPlayer::Play({1, 2, 3});
+    CSoundPlayer::Stop();
+}
+
+// An emoticon's sound plays again and again on air: the player must not keep what it played.
+// Without the test seam's listener the shipped program runs, and its heap must not grow by the
+// sounds it was handed.
+TEST(SoundPlayer, PlayingKeepsNoCopyOfTheSound) {
+    const std::vector<std::uint8_t> sound(4u << 20, 0x80); // no WAV: nothing is heard either
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const auto listener = std::exchange(GetPlatformHooks().soundPlayed, nullptr);
+    const std::size_t before = inUse();
+    for (int play = 0; play < 8; ++play)
+        CSoundPlayer::Play(sound);
+    const std::size_t after = inUse();
+    GetPlatformHooks().soundPlayed = listener;
+    if (before == 0)
+        GTEST_SKIP() << "the allocator in use does not report its heap";
+    EXPECT_LT(after, before + sound.size());
+}
+
+} // namespace

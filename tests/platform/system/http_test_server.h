@@ -1,0 +1,275 @@
+#pragma once
+
+// A small HTTPS server for tests, on 127.0.0.1 and a thread of its own. It makes a throw-away CA
+// and a certificate for the host name it serves, so the client's real certificate and host-name
+// checks run against it. Connections close after each answer.
+
+#include "platform/system/http_client.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct CTestReply {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Bytes of the body actually sent before the connection closes (npos: all of it). The
+    // Content-Length still announces the whole body.
+    std::size_t sendBytes = std::string::npos;
+    // Sent in pieces of chunkBytes with a pause after each (0: in one go).
+    std::size_t chunkBytes = 0;
+    int chunkPauseMs = 0;
+};
+
+using CTestHandler = std::function<CTestReply(const std::string& method, const std::string& path)>;
+
+class CTestHttpsServer {
+public:
+    explicit CTestHttpsServer(CTestHandler handler, std::string host = "update.plumvane.com")
+        : m_handler(std::move(handler)), m_host(std::move(host)) {
+        std::signal(SIGPIPE, SIG_IGN);
+        MakeCertificates();
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listen, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+
+    ~CTestHttpsServer() {
+        Stop();
+        ptest::SetHttpRoute("", "");
+        SSL_CTX_free(m_context);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    CTestHttpsServer(const CTestHttpsServer&) = delete;
+    CTestHttpsServer& operator=(const CTestHttpsServer&) = delete;
+
+    // Points the HTTP client's connections for the host at this server, trusting its CA.
+    void Route(bool trustCa = true) const {
+        ptest::SetHttpRoute(m_host + ":443:127.0.0.1:" + std::to_string(m_port),
+                            trustCa ? m_caFile : std::string());
+    }
+
+    void Stop() {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listen >= 0) {
+            ::close(m_listen);
+            m_listen = -1;
+        }
+    }
+
+    // "METHOD path" of every request so far.
+    std::vector<std::string> GetRequests() const {
+        std::lock_guard guard(m_lock);
+        return m_requests;
+    }
+    int GetPort() const { return m_port; }
+    const std::string& GetCaFile() const { return m_caFile; }
+
+private:
+    static X509* MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer,
+                                 EVP_PKEY* issuerKey, bool isCa, const std::string& dnsName) {
+        X509* cert = X509_new();
+        X509_set_version(cert, 2);
+        static int serial = 1;
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), serial++);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                                   -1, 0);
+        X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
+        auto add = [&](int nid, const char* value) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        };
+        if (isCa) {
+            add(NID_basic_constraints, "critical,CA:TRUE");
+            add(NID_key_usage, "critical,keyCertSign,cRLSign");
+            add(NID_subject_key_identifier, "hash");
+        } else {
+            add(NID_basic_constraints, "CA:FALSE");
+            add(NID_subject_alt_name, ("DNS:" + dnsName).c_str());
+            add(NID_ext_key_usage, "serverAuth");
+        }
+        X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
+        return cert;
+    }
+
+    // Keys and certificates are made once per host and run: RSA key generation is slow.
+    struct CCredentials {
+        EVP_PKEY* caKey = nullptr;
+        X509* caCert = nullptr;
+        EVP_PKEY* leafKey = nullptr;
+        X509* leafCert = nullptr;
+
+        CCredentials() = default;
+        CCredentials(const CCredentials&) = delete;
+        CCredentials& operator=(const CCredentials&) = delete;
+        ~CCredentials() {
+            X509_free(leafCert);
+            EVP_PKEY_free(leafKey);
+            X509_free(caCert);
+            EVP_PKEY_free(caKey);
+        }
+    };
+    static const CCredentials& GetCredentials(const std::string& host) {
+        // OpenSSL is set up before the credentials exist, so its clean-up at exit runs after
+        // they are freed.
+        static const bool openSslReady = OPENSSL_init_ssl(0, nullptr) == 1;
+        (void)openSslReady;
+        static std::mutex lock;
+        // Kept for the whole run and never torn down, so the keys stay reachable at exit.
+        static auto* made = new std::map<std::string, CCredentials>();
+        std::lock_guard guard(lock);
+        CCredentials& credentials = (*made)[host];
+        if (credentials.caKey == nullptr) {
+            credentials.caKey = EVP_RSA_gen(2048);
+            credentials.caCert =
+                MakeCertificate(credentials.caKey, "Plumvane Test CA", nullptr, nullptr, true, "");
+            credentials.leafKey = EVP_RSA_gen(2048);
+            credentials.leafCert = MakeCertificate(credentials.leafKey, host, credentials.caCert,
+                                                   credentials.caKey, false, host);
+        }
+        return credentials;
+    }
+
+    void MakeCertificates() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "plumvane-https-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        m_folder = pattern;
+        m_caFile = m_folder + "/ca.pem";
+        const CCredentials& credentials = GetCredentials(m_host);
+        std::FILE* file = std::fopen(m_caFile.c_str(), "w");
+        PEM_write_X509(file, credentials.caCert);
+        std::fclose(file);
+        m_context = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(m_context, credentials.leafCert);
+        SSL_CTX_use_PrivateKey(m_context, credentials.leafKey);
+    }
+
+    bool Send(SSL* ssl, const char* data, std::size_t size) {
+        std::size_t sent = 0;
+        while (sent < size) {
+            const int n = SSL_write(ssl, data + sent, static_cast<int>(size - sent));
+            if (n <= 0)
+                return false;
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    void Answer(int fd) {
+        SSL* ssl = SSL_new(m_context);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+                const int n = SSL_read(ssl, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            const std::size_t space1 = request.find(' ');
+            const std::size_t space2 = request.find(' ', space1 + 1);
+            if (space1 != std::string::npos && space2 != std::string::npos) {
+                const std::string method = request.substr(0, space1);
+                const std::string path = request.substr(space1 + 1, space2 - space1 - 1);
+                {
+                    std::lock_guard guard(m_lock);
+                    m_requests.push_back(method + " " + path);
+                }
+                Reply(ssl, method, m_handler(method, path));
+            }
+            SSL_shutdown(ssl);
+        }
+        SSL_free(ssl);
+        ::close(fd);
+    }
+
+    void Reply(SSL* ssl, const std::string& method, const CTestReply& reply) {
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n";
+        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        head += "Connection: close\r\n";
+        for (const auto& [key, value] : reply.headers)
+            head += key + ": " + value + "\r\n";
+        head += "\r\n";
+        if (!Send(ssl, head.data(), head.size()) || method == "HEAD")
+            return;
+        const std::size_t total = std::min(reply.sendBytes, reply.body.size());
+        const std::size_t chunk = reply.chunkBytes == 0 ? total : reply.chunkBytes;
+        for (std::size_t at = 0; at < total && !m_stop.load(); at += chunk) {
+            if (!Send(ssl, reply.body.data() + at, std::min(chunk, total - at)))
+                return;
+            if (reply.chunkPauseMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(reply.chunkPauseMs));
+        }
+    }
+
+    void Serve() {
+        while (!m_stop.load()) {
+            pollfd waiting{m_listen, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0)
+                Answer(fd);
+        }
+    }
+
+    CTestHandler m_handler;
+    std::string m_host;
+    std::string m_folder;
+    std::string m_caFile;
+    SSL_CTX* m_context = nullptr;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
