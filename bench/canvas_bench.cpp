@@ -21,6 +21,7 @@
 #include <QPainter>
 
 #include "bench/bench_support.h"
+#include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,55 +159,13 @@ void BM_ComposeWithBrightnessToggles(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeWithBrightnessToggles)->Unit(benchmark::kMicrosecond);
 
-// A GIF whose frames are each one solid palette entry, 100 ms apiece; the codes are written
-// uncompressed (a clear code every two pixels keeps them 3 bits wide), so the file stays small
-// only because the frames are.
+// A GIF whose frames step through four colours, 100 ms apiece; it stays small only because
+// the frames are.
 CBytes TinyGif(int w, int h, int frames) {
-    CBytes out = {'G', 'I', 'F', '8', '9', 'a'};
-    auto u16 = [&](int v) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    u16(w);
-    u16(h);
-    out.insert(out.end(), {0x81, 0, 0});
-    out.insert(out.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
-    for (int f = 0; f < frames; ++f) {
-        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
-        u16(10);
-        out.insert(out.end(), {0, 0, 0x2C});
-        u16(0);
-        u16(0);
-        u16(w);
-        u16(h);
-        out.push_back(0);
-        out.push_back(2);
-        CBytes data;
-        unsigned acc = 0;
-        int bits = 0;
-        auto put = [&](int code) {
-            acc |= static_cast<unsigned>(code) << bits;
-            bits += 3;
-            while (bits >= 8) {
-                data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-                acc >>= 8;
-                bits -= 8;
-            }
-        };
-        for (int i = 0; i < w * h; ++i) {
-            if (i % 2 == 0)
-                put(4);
-            put(f % 4);
-        }
-        put(5);
-        if (bits > 0)
-            data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(data.size()));
-        out.insert(out.end(), data.begin(), data.end());
-        out.push_back(0);
-    }
-    out.push_back(0x3B);
-    return out;
+    std::vector<gifmake::CSolidFrame> list;
+    for (int f = 0; f < frames; ++f)
+        list.push_back({f % 4, 100});
+    return gifmake::MakeSolidGif(w, h, list, false, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
 }
 
 void BM_TinyGifAsBigScreenResident(benchmark::State& state) {

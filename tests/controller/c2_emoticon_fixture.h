@@ -9,6 +9,7 @@
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
+#include "support/solid_gif.h"
 #include "util/json_document.h"
 
 #include <gtest/gtest.h>
@@ -28,58 +29,12 @@ namespace emotest {
 
 using CBytes = std::vector<std::uint8_t>;
 
-// A GIF whose frames are each one solid palette entry, with a delay. The codes are written
-// uncompressed (a clear code every two pixels keeps them 3 bits wide).
+// A GIF whose frames step through red, green and blue, each with the same delay.
 inline CBytes SolidGif(int w, int h, int frames = 1, int delayMs = 100) {
-    CBytes out = {'G', 'I', 'F', '8', '9', 'a'};
-    auto u16 = [&](int v) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    u16(w);
-    u16(h);
-    out.insert(out.end(), {0x81, 0, 0});
-    out.insert(out.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0});
-    for (int frame = 0; frame < frames; ++frame) {
-        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
-        u16(delayMs / 10);
-        out.insert(out.end(), {3, 0, 0x2C});
-        u16(0);
-        u16(0);
-        u16(w);
-        u16(h);
-        out.push_back(0);
-        out.push_back(2);
-        std::vector<std::uint8_t> data;
-        unsigned acc = 0;
-        int bits = 0;
-        auto put = [&](int code) {
-            acc |= static_cast<unsigned>(code) << bits;
-            bits += 3;
-            while (bits >= 8) {
-                data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-                acc >>= 8;
-                bits -= 8;
-            }
-        };
-        for (int i = 0; i < w * h; ++i) {
-            if (i % 2 == 0)
-                put(4);
-            put(frame % 3);
-        }
-        put(5);
-        if (bits > 0)
-            data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-        for (std::size_t pos = 0; pos < data.size(); pos += 255) {
-            const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
-            out.push_back(static_cast<std::uint8_t>(n));
-            out.insert(out.end(), data.begin() + static_cast<long>(pos),
-                       data.begin() + static_cast<long>(pos + n));
-        }
-        out.push_back(0);
-    }
-    out.push_back(0x3B);
-    return out;
+    std::vector<gifmake::CSolidFrame> list;
+    for (int frame = 0; frame < frames; ++frame)
+        list.push_back({frame % 3, delayMs});
+    return gifmake::MakeSolidGif(w, h, list);
 }
 
 // A short 8-bit mono PCM WAV; the tone byte tells two sounds apart.

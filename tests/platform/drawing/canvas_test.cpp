@@ -5,6 +5,7 @@
 #include "platform/forms/win_form.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"
+#include "support/solid_gif.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -44,59 +45,13 @@ CBytes SolidPng(int w, int h, std::uint32_t colorref) {
     return PngBytes(w, h, Rgb(colorref));
 }
 
-// A tiny GIF: every frame one solid palette entry (index 3 transparent), with its delay.
-// Codes are written uncompressed (a clear code every two pixels keeps them 3 bits wide).
+// A tiny GIF: every frame one solid palette entry (red, green, blue; 3 transparent), with its
+// delay.
 CBytes SolidGif(int w, int h, const std::vector<std::pair<int, int>>& framesIndexDelayMs) {
-    CBytes out = {'G', 'I', 'F', '8', '9', 'a'};
-    auto u16 = [&](int v) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    u16(w);
-    u16(h);
-    out.insert(out.end(), {0x81, 0, 0});
-    // Palette: red, green, blue, (transparent) black.
-    out.insert(out.end(), {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0});
-    for (auto [index, delayMs] : framesIndexDelayMs) {
-        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x05});
-        u16(delayMs / 10);
-        out.insert(out.end(), {3, 0, 0x2C});
-        u16(0);
-        u16(0);
-        u16(w);
-        u16(h);
-        out.push_back(0);
-        out.push_back(2); // minimum code size
-        std::vector<std::uint8_t> data;
-        unsigned acc = 0;
-        int bits = 0;
-        auto put = [&](int code) {
-            acc |= static_cast<unsigned>(code) << bits;
-            bits += 3;
-            while (bits >= 8) {
-                data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-                acc >>= 8;
-                bits -= 8;
-            }
-        };
-        for (int i = 0; i < w * h; ++i) {
-            if (i % 2 == 0)
-                put(4); // clear
-            put(index);
-        }
-        put(5); // end
-        if (bits > 0)
-            data.push_back(static_cast<std::uint8_t>(acc & 0xFF));
-        for (std::size_t pos = 0; pos < data.size(); pos += 255) {
-            const std::size_t n = std::min<std::size_t>(255, data.size() - pos);
-            out.push_back(static_cast<std::uint8_t>(n));
-            out.insert(out.end(), data.begin() + static_cast<long>(pos),
-                       data.begin() + static_cast<long>(pos + n));
-        }
-        out.push_back(0);
-    }
-    out.push_back(0x3B);
-    return out;
+    std::vector<gifmake::CSolidFrame> frames;
+    for (auto [index, delayMs] : framesIndexDelayMs)
+        frames.push_back({index, delayMs});
+    return gifmake::MakeSolidGif(w, h, frames, true);
 }
 
 class CRoomForm : public CWinForm {
