@@ -455,13 +455,12 @@ std::vector<std::string> FindClippedCaptions(const CWinControl& root) {
 }
 
 std::uint32_t GrabPixel(const CWinControl& control, int x, int y) {
-    QWidget* w = WidgetOf(control);
-    if (!w)
+    const CGrabbedPixels pixels = GrabControl(control);
+    if (x < 0 || y < 0 || x >= pixels.width || y >= pixels.height)
         return 0;
-    const QColor color = w->grab().toImage().pixelColor(x, y);
-    return static_cast<std::uint32_t>(color.red()) |
-           (static_cast<std::uint32_t>(color.green()) << 8) |
-           (static_cast<std::uint32_t>(color.blue()) << 16);
+    // 0xRRGGBB to COLORREF.
+    const std::uint32_t rgb = pixels.At(x, y);
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
 void UserDoubleClick(CWinControl& control) {
