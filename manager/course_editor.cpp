@@ -456,10 +456,7 @@ int CCourseEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     if (!AskYesNo(this, "是否删除已勾选的教学教材数据?"))
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [](std::int32_t id) { return DeleteCourse(id); });
-    });
+    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteCourse(id); });
     if (!done) {
         // Nothing was deleted: the rows stay listed and checked for another try.
         RaiseStatusText(TEXT_BULK_FAILED);
@@ -477,10 +474,8 @@ int CCourseEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids
     const std::string word = state == 1 ? "停用" : "启用";
     if (!AskYesNo(this, "是否要" + word + "已勾选课程?"))
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [state](std::int32_t id) { return UpdateCourseState(state, id); });
-    });
+    const bool done =
+        WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateCourseState(state, id); });
     if (!done) {
         RaiseStatusText(TEXT_BULK_FAILED);
         return 0;

@@ -416,10 +416,7 @@ int CProductEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     if (!AskYesNo(this, "是否删除已勾选的商品数据?"))
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [](std::int32_t id) { return DeleteProduct(id); });
-    });
+    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteProduct(id); });
     if (!done) {
         // Nothing was deleted: the rows stay listed and checked for another try.
         RaiseStatusText(TEXT_BULK_FAILED);
@@ -437,10 +434,8 @@ int CProductEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& id
     const std::string word = state == 1 ? "停用" : "启用";
     if (!AskYesNo(this, "是否要" + word + "已勾选商品吗?"))
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [state](std::int32_t id) { return UpdateProductState(state, id); });
-    });
+    const bool done =
+        WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateProductState(state, id); });
     if (!done) {
         RaiseStatusText(TEXT_BULK_FAILED);
         return 0;

@@ -365,3 +365,8 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
 void RemoveCheckedRows(CCheckedListBox& list) {
     list.DeleteCheckedItems();
 }
+
+bool WriteCheckedRows(const std::vector<std::int32_t>& ids,
+                      const std::function<bool(std::int32_t id)>& write) {
+    return RunLiveTransaction([&] { return std::all_of(ids.begin(), ids.end(), write); });
+}

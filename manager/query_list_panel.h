@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,11 @@ private:
 
 // Removes the checked rows of the list, after the page deleted their records.
 void RemoveCheckedRows(CCheckedListBox& list);
+
+// Runs one write per checked row's id, in order, as one transaction: true when every write
+// succeeded and was kept, false when nothing was (a bulk action is done whole or not at all).
+bool WriteCheckedRows(const std::vector<std::int32_t>& ids,
+                      const std::function<bool(std::int32_t id)>& write);
 
 // Loads the record with the _id a double-clicked row carries. When the row is gone the record
 // keeps its former _id: the next save must not target a missing row, which would update nothing

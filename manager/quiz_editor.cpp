@@ -233,10 +233,7 @@ int CQuizEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     // Each row is deleted by its own id, all or none; the question on the page is forgotten
     // only when its own row went, so no other row's _id is left for the next save.
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [](std::int32_t id) { return DeleteQuizQuestion(id); });
-    });
+    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteQuizQuestion(id); });
     if (!done)
         return 0;
     if (m_question._id > 0 && std::find(ids.begin(), ids.end(), m_question._id) != ids.end())
@@ -249,10 +246,8 @@ int CQuizEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, 
                                    int state) {
     if (tag != TAG_LIST)
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [state](std::int32_t id) { return UpdateQuizQuestionState(id, state); });
-    });
+    const bool done = WriteCheckedRows(
+        ids, [state](std::int32_t id) { return UpdateQuizQuestionState(id, state); });
     if (!done)
         return 0;
     m_listPanel.GetQueryButton().Click();

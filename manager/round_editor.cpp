@@ -600,9 +600,7 @@ int CNineGridRoundEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray
         return 0;
     if (MessageBox("是否删除已勾选的游戏局数据?", "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(), [](std::int32_t id) { return DeleteRound(id); });
-    });
+    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteRound(id); });
     if (!done) {
         // Nothing was deleted: the rows stay listed and checked for another try.
         RaiseStatusText(TEXT_BULK_FAILED);
@@ -617,10 +615,8 @@ int CNineGridRoundEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArr
                                             CCheckedListBox&, int state) {
     if (tag != TAG_LIST)
         return 0;
-    const bool done = RunLiveTransaction([&] {
-        return std::all_of(ids.begin(), ids.end(),
-                           [state](std::int32_t id) { return UpdateRoundState(id, state); });
-    });
+    const bool done =
+        WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateRoundState(id, state); });
     if (!done) {
         RaiseStatusText(TEXT_BULK_FAILED);
         return 0;
