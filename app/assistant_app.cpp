@@ -1,7 +1,7 @@
 #include "app/assistant_app.h"
 
-#include "app/constants.h"
 #include "app/instance_lock.h"
+#include "config/constants.h"
 #include "util/base64.h"
 #include "util/folders.h"
 

@@ -1,4 +1,4 @@
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "room_fixture.h"
 
 #include <gtest/gtest.h>

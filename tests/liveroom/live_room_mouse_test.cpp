@@ -1,4 +1,4 @@
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "platform/system/files.h"
 #include "room_fixture.h"
 
