@@ -5,6 +5,9 @@
 
 namespace {
 
+constexpr const char* TEXT_HELP_NOT_OPENED =
+    "无法打开使用帮助页面（没有找到可用的浏览器），请在浏览器中访问：\n";
+
 void OpenOrBringToTop(CWinForm& form) {
     if (form.Open() == 0) {
         form.BringToTop();
@@ -27,7 +30,10 @@ int CLiveRoomForm::OnTrayNotify(CObjectBase&, int, int action) {
 int CLiveRoomForm::OnTrayCommand(CObjectBase&, int, int commandId) {
     switch (commandId) {
     case IDM_TRAY_HELP:
-        OpenDocument(g_helpPageAddress);
+        // Where no browser takes the page, the streamer still gets the address to type in.
+        if (!OpenDocument(g_helpPageAddress))
+            MessageBox(std::string(TEXT_HELP_NOT_OPENED) + g_helpPageAddress,
+                       "信息:", MB_OK | MB_ICONINFORMATION);
         break;
     case IDM_TRAY_ABOUT:
         OpenAboutForm();

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the fuzz drivers with clang into build-fuzz/ and runs each on
-# its seeds for FUZZ_SECONDS (5 by default). A crash, a sanitizer report or a hang fails the run
-# and leaves the input that caused it in build-fuzz/crashes/.
+# Installs what is needed, builds the fuzz drivers with clang into build-fuzz/ (warnings as
+# errors) and runs each on its seeds for FUZZ_SECONDS (5 by default). A crash, a sanitizer report
+# or a hang fails the run and leaves the input that caused it in build-fuzz/crashes/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-5}
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$top/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMVANE_FUZZ=ON \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$top/build-fuzz" --target plumvane_fuzzers -j"$(nproc)"
+  -DCMAKE_CXX_COMPILER=clang++ -DPLUMVANE_WERROR=ON >/dev/null
+cmake --build "$top/build-fuzz" --target plumvane_fuzzers \
+  --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=abort_on_error=1:print_stacktrace=1

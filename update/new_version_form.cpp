@@ -40,6 +40,9 @@ void CNewVersionForm::OnUpdateFetched(CServerRequest& request) {
     const std::string body = document.GetText("body");
     const std::string md5 = document.GetText("md5");
     const std::int64_t size = document.GetInt64("size");
+    // The size bounds the download; without a sensible one there is nothing safe to offer.
+    if (size <= 0)
+        return;
     const std::string day = document.GetText("day");
     const std::string verns = document.GetText("verns");
     ShowUpdate(verns, day, size, md5, body, url);

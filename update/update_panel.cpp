@@ -98,6 +98,7 @@ void CUpdatePanel::ShowUpdateInfo(const std::string& verns, const std::string& d
     m_installerPath = installerPath;
     m_downloadAddress = address;
     m_fingerprint = md5;
+    m_installerSize = size;
 }
 
 int CUpdatePanel::OnCreate(CObjectBase&, int) {
@@ -188,9 +189,15 @@ int CUpdatePanel::DownloadWorker(CObjectBase&, int) {
 
     const std::string address = GetDownloadAddress();
     const std::string path = GetInstallerPath();
+    std::int64_t size = 0;
+    {
+        std::lock_guard guard(m_lock);
+        size = m_installerSize;
+    }
     int status = 0;
-    if (!address.empty() && !path.empty())
-        status = m_client.DownloadToFile(address, path);
+    // Without a size there is no bound, and a server could fill the disk: no download.
+    if (!address.empty() && !path.empty() && size > 0)
+        status = m_client.DownloadToFile(address, path, size);
 
     // Each change runs on the UI thread while this thread waits; when the program is ending
     // the changes are dropped instead.

@@ -96,6 +96,8 @@ private:
     std::string m_installerPath;
     std::string m_downloadAddress;
     std::string m_fingerprint;
+    // The installer's size from the update document: the download never takes more.
+    std::int64_t m_installerSize = 0;
     std::string m_publicKey;
     CWorkerThread m_worker;
     CHttpClient m_client;

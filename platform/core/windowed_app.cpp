@@ -9,8 +9,14 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 CWinHandle g_mainWindow = 0;
 
@@ -23,7 +29,68 @@ void ShowExceptionBox(const std::string& text) {
     ShowMessageBox(nullptr, text, TEXT_EXCEPTION_CAPTION, MB_OK | MB_ICONERROR);
 }
 
+bool IsSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+
+// Qt's platforms that draw without any display server.
+bool NeedsNoDisplay(std::string_view platform) {
+    for (const std::string_view name :
+         {"offscreen", "minimal", "minimalegl", "vnc", "eglfs", "linuxfb", "vkkhrdisplay"}) {
+        if (platform == name)
+            return true;
+    }
+    return false;
+}
+
+// Only what ends the program or means it cannot work gets through; the rest (a runtime folder
+// Qt made itself, the media back end's codec and hardware probing, a sound server that is not
+// running) reads like errors to a streamer and changes nothing.
+void DropLibraryChatter(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void SilenceLibraries() {
+    qInstallMessageHandler(&DropLibraryChatter);
+    // FFmpeg, which Qt's media back end loads, logs on its own; its level is process-wide. The
+    // library stays loaded, so the level holds when the back end comes to use it.
+    for (const char* name : {"libavutil.so.57", "libavutil.so.58", "libavutil.so.59"}) {
+        void* avutil = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (avutil == nullptr)
+            continue;
+        using CSetLevel = void (*)(int);
+        constexpr int AV_LOG_LEVEL_QUIET = -8;
+        if (auto* setLevel = reinterpret_cast<CSetLevel>(::dlsym(avutil, "av_log_set_level")))
+            setLevel(AV_LOG_LEVEL_QUIET);
+        break;
+    }
+}
+
 } // namespace
+
+bool HasGraphicalSession(const char* display, const char* waylandDisplay, const char* qpaPlatform) {
+    if (IsSet(display) || IsSet(waylandDisplay))
+        return true;
+    if (!IsSet(qpaPlatform))
+        return false;
+    // "name:options", or several such separated by ";", tried in order: every one of them
+    // must work without a display.
+    std::string_view rest = qpaPlatform;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        const std::string_view entry = rest.substr(0, end);
+        if (!NeedsNoDisplay(entry.substr(0, entry.find(':'))))
+            return false;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return true;
+}
+
+bool IsDebugOutputOn(const char* debugSwitch) {
+    return IsSet(debugSwitch) && std::strcmp(debugSwitch, "0") != 0;
+}
 
 bool InstallChineseQtTexts() {
     auto* app = QCoreApplication::instance();
@@ -74,6 +141,14 @@ int RunApplication(const std::function<CWindowedApp*()>& makeApp) {
 }
 
 int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& makeApp) {
+    // Checked before Qt starts: Qt itself would abort with advice to reinstall.
+    if (!HasGraphicalSession(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                             std::getenv("QT_QPA_PLATFORM"))) {
+        std::fprintf(stderr, "%s\n", TEXT_NO_GRAPHICAL_SESSION);
+        return EXIT_CODE_NO_DISPLAY;
+    }
+    if (!IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG")))
+        SilenceLibraries();
     // One Qt pixel is one device pixel; the program scales by g_dpiScale itself.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))

@@ -19,7 +19,9 @@ public:
 // ends with code 0 when the window with this handle is destroyed.
 extern CWinHandle g_mainWindow;
 
-// The platform's entry: turns Qt's own high-DPI scaling off, creates the Qt application, sets
+// The platform's entry: ends with EXIT_CODE_NO_DISPLAY and one line where there is no graphical
+// session; unless PLUMVANE_DEBUG asks for them, silences the libraries' messages; turns Qt's own
+// high-DPI scaling off, creates the Qt application, sets
 // g_dpiScale, makes the application object with makeApp, runs Start inside the exception box,
 // runs the loop when g_mainWindow is set, destroys the application object. Returns the exit code
 // (0, or -1 after the exception box or an allocation failure).
@@ -32,3 +34,18 @@ bool InstallChineseQtTexts();
 
 // The part of the entry after the Qt application exists (tests run it in-process).
 int RunApplication(const std::function<CWindowedApp*()>& makeApp);
+
+// What the entry prints, and the status it ends with, where no window can be shown.
+inline constexpr const char* TEXT_NO_GRAPHICAL_SESSION =
+    "Plumvane needs a graphical session (neither DISPLAY nor WAYLAND_DISPLAY is set): start it "
+    "from the desktop. Plumvane 需要在图形桌面中运行。";
+inline constexpr int EXIT_CODE_NO_DISPLAY = 1;
+
+// Whether Qt can show windows: a display is named (DISPLAY or WAYLAND_DISPLAY), or
+// QT_QPA_PLATFORM picks only platforms that draw without one (offscreen, minimal, ...). Each
+// argument is the variable's value, null where it is unset; an empty value counts as unset.
+bool HasGraphicalSession(const char* display, const char* waylandDisplay, const char* qpaPlatform);
+
+// Whether the messages of Qt and of the media libraries reach the terminal: only where the
+// switch (the value of PLUMVANE_DEBUG) is set to anything but "" and "0".
+bool IsDebugOutputOn(const char* debugSwitch);

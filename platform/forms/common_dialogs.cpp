@@ -26,6 +26,8 @@ int RunMessageBox(const CWinControl* owner, const std::string& text, const std::
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
+    // An address or a path in a box can be copied out of it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (type & 0xF0) {
     case MB_ICONERROR:
         box.setIcon(QMessageBox::Critical);

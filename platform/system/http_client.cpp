@@ -150,16 +150,27 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// The file a download writes, and the most it may take (0: no bound).
+struct CFileSink {
+    int fd = -1;
+    std::int64_t written = 0;
+    std::int64_t maxBytes = 0;
+};
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-    const int fd = *static_cast<int*>(user);
+    auto& sink = *static_cast<CFileSink*>(user);
     const size_t bytes = size * count;
+    // A body without a length (or longer than it said) is cut here, before the disk fills.
+    if (sink.maxBytes > 0 && sink.written + static_cast<std::int64_t>(bytes) > sink.maxBytes)
+        return 0;
     size_t written = 0;
     while (written < bytes) {
-        const ssize_t n = ::write(fd, data + written, bytes - written);
+        const ssize_t n = ::write(sink.fd, data + written, bytes - written);
         if (n <= 0)
             return 0;
         written += static_cast<size_t>(n);
     }
+    sink.written += static_cast<std::int64_t>(bytes);
     return bytes;
 }
 
@@ -194,13 +205,16 @@ CHttpResponse CHttpClient::Get(const std::string& url) {
     return m_last;
 }
 
-int CHttpClient::DownloadToFile(const std::string& url, const std::string& path) {
+int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
+                                std::int64_t maxBytes) {
     m_last = CHttpResponse{};
     if (m_cancelled.load() || path.empty())
         return 0;
     CTransfer transfer;
     transfer.client = this;
     transfer.response = &m_last;
+    CFileSink sink;
+    sink.maxBytes = maxBytes > 0 ? maxBytes : 0;
 
     // The length first, so progress has a total even when the GET does not announce one.
     if (CURL* head = static_cast<CURL*>(OpenHandle(url, transfer))) {
@@ -216,7 +230,8 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path)
         }
         CloseHandle(head, transfer.connectTo);
     }
-    if (m_cancelled.load())
+    // Announced longer than allowed: not even started.
+    if (m_cancelled.load() || (sink.maxBytes > 0 && transfer.knownTotal > sink.maxBytes))
         return 0;
     m_last.headers.clear();
 
@@ -227,19 +242,23 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path)
     int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return 0;
+    sink.fd = fd;
     CURL* curl = static_cast<CURL*>(OpenHandle(url, transfer));
     if (!curl) {
         ::close(fd);
         ::unlink(partPath.c_str());
         return 0;
     }
+    // The GET's own Content-Length above the bound ends it before any body arrives.
+    if (sink.maxBytes > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     transfer.reporting = true;
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, TIME_STALL_SECONDS);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fd);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

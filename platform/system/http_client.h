@@ -43,8 +43,9 @@ public:
     CHttpResponse Get(const std::string& url);
     // HEAD for the length, then a GET whose body goes to the file. The file is replaced only by
     // a complete transfer answered with 200; returns that status, else the final status of a
-    // complete transfer, else 0.
-    int DownloadToFile(const std::string& url, const std::string& path);
+    // complete transfer, else 0. With maxBytes above 0, a body announced or received longer than
+    // that ends the transfer as a broken one, so an endless body never fills the disk.
+    int DownloadToFile(const std::string& url, const std::string& path, std::int64_t maxBytes = 0);
     // The response of the last request (for a download: without its body).
     const CHttpResponse& GetLastResponse() const { return m_last; }
 

@@ -78,6 +78,7 @@ struct CSeams {
     std::vector<std::string> programs;
     std::vector<std::vector<std::uint8_t>> sounds;
     bool runProgramResult = true;
+    bool openDocumentResult = true;
     std::vector<CShownMenu> menus;
     std::weak_ptr<CControlCore> menuOwner;
 };
@@ -307,6 +308,10 @@ void ClearPlayedSounds() {
 
 void SetRunProgramResult(bool started) {
     Seams().runProgramResult = started;
+}
+
+void SetOpenDocumentResult(bool opened) {
+    Seams().openDocumentResult = opened;
 }
 
 const std::vector<CShownMenu>& GetShownMenus() {
@@ -631,7 +636,7 @@ void InstallSeams() {
     };
     hooks.openDocument = [](const std::string& address, bool* result) {
         Seams().documents.push_back(address);
-        *result = true;
+        *result = Seams().openDocumentResult;
         return true;
     };
     hooks.runProgram = [](const std::string& path, bool* result) {

@@ -69,6 +69,8 @@ const std::vector<CBalloonCall>& GetBalloons();
 const std::vector<std::string>& GetOpenedDocuments();
 const std::vector<std::string>& GetStartedPrograms();
 void SetRunProgramResult(bool started);
+// Whether the recorded pages count as opened (false: as where no browser is installed).
+void SetOpenDocumentResult(bool opened);
 // Every sound handed to the sound player since the test began, in order.
 std::vector<std::vector<std::uint8_t>> GetPlayedSounds();
 void ClearPlayedSounds();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -235,6 +236,23 @@ TEST_F(LiveRoomTest, HelpOpensTheUsageHelpPage) {
     Choose(IDM_TRAY_HELP);
     ASSERT_EQ(ptest::GetOpenedDocuments().size(), 1U);
     EXPECT_EQ(ptest::GetOpenedDocuments().front(), g_helpPageAddress);
+    EXPECT_TRUE(ptest::GetModalCalls().empty());
+    EXPECT_TRUE(m_room.HasWindow());
+}
+
+// Where no browser takes the page (none installed), a box gives the address instead.
+TEST_F(LiveRoomTest, HelpWithoutABrowserShowsTheAddress) {
+    OpenRoom();
+    ptest::SetOpenDocumentResult(false);
+    ptest::AnswerMessageBox(IDOK);
+    Choose(IDM_TRAY_HELP);
+    EXPECT_EQ(ptest::GetOpenedDocuments(), std::vector<std::string>{g_helpPageAddress});
+    ASSERT_EQ(ptest::GetModalCalls().size(), 1U);
+    const ptest::CModalCall& box = ptest::GetModalCalls().front();
+    EXPECT_EQ(box.kind, ptest::CModalCallKind::MESSAGE_BOX);
+    EXPECT_NE(box.text.find(g_helpPageAddress), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("浏览器"), std::string::npos) << box.text;
+    EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
     EXPECT_TRUE(m_room.HasWindow());
 }
 

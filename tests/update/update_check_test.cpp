@@ -79,7 +79,12 @@ TEST_F(UpdateCheckTest, OffersOnlyANewerVersionFromAWholeDocument) {
         {"version as text", {200, {}, MakeDocument({{"ver", "\"3\""}})}, true},
         {"version 1.9", {200, {}, MakeDocument({{"ver", "1.9"}})}, false},
         {"version null", {200, {}, MakeDocument({{"ver", "null"}})}, false},
-        {"size missing", {200, {}, MakeDocument({{"size", ""}})}, true},
+        // The size bounds the download: without a positive one nothing is offered.
+        {"size missing", {200, {}, MakeDocument({{"size", ""}})}, false},
+        {"size 0", {200, {}, MakeDocument({{"size", "0"}})}, false},
+        {"size negative", {200, {}, MakeDocument({{"size", "-9223372036854775807"}})}, false},
+        {"size as text", {200, {}, MakeDocument({{"size", "\"2048\""}})}, true},
+        {"size as a negative text", {200, {}, MakeDocument({{"size", "\"-5\""}})}, false},
         {"body missing", {200, {}, MakeDocument({{"body", ""}})}, false},
         {"name missing", {200, {}, MakeDocument({{"name", ""}})}, false},
         {"md5 null still counts", {200, {}, MakeDocument({{"md5", "null"}})}, true},
@@ -116,9 +121,6 @@ TEST_F(UpdateCheckTest, OffersOnlyANewerVersionFromAWholeDocument) {
         EXPECT_EQ(form.HasWindow(), test.offered);
         const bool dayWritten = ReadConfig().find("update_day=2026年1月9日") != std::string::npos;
         EXPECT_EQ(dayWritten, test.offered);
-        if (test.offered && std::string(test.name) == "size missing") {
-            EXPECT_EQ(form.GetPanel().GetSizeLabel().GetText(), "文件大小:0MB");
-        }
         if (form.HasWindow())
             form.Destroy();
         ptest::RunUntilIdle();

@@ -37,11 +37,12 @@ protected:
         CUpdateFixture::TearDown();
     }
 
-    // Offers the installer at the test server's address with the given fingerprint.
-    void Offer(const std::string& md5, const std::string& path = FILE_PATH) {
+    // Offers the installer at the test server's address with the given fingerprint and size.
+    void Offer(const std::string& md5, const std::string& path = FILE_PATH,
+               std::int64_t size = 1572864) {
         const std::u16string address =
             u"https://update.plumvane.com" + std::u16string(path.begin(), path.end());
-        m_form->ShowUpdate("32002E0030002E003000", "2026-12-09", 1572864, md5, "a;b;",
+        m_form->ShowUpdate("32002E0030002E003000", "2026-12-09", size, md5, "a;b;",
                            CTestUpdateKey::Get().EncipherAddress(address));
     }
     CUpdatePanel& Panel() { return m_form->GetPanel(); }
@@ -245,6 +246,31 @@ TEST_F(UpdatePanelTest, TruncatedOrUnaddressedDownloadsFail) {
     EXPECT_EQ(server.GetRequests().size(), requests);
 }
 
+// The document's size bounds the download: a server that sends more, saying so or not, gets
+// the download error, and no installer is left behind.
+TEST_F(UpdatePanelTest, DownloadsLongerThanTheOfferedSizeFail) {
+    const std::string tooLong = INSTALLER + std::string(1 << 20, '#');
+    const struct {
+        const char* name;
+        long long announcedBytes;
+    } cases[] = {{"said so", -1}, {"without a length", -2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        CTestHttpsServer server([&](auto&, auto&) {
+            CTestReply reply{200, {}, tooLong};
+            reply.announcedBytes = test.announcedBytes;
+            return reply;
+        });
+        server.Route();
+        Offer(ComputeMd5Hex(Bytes(tooLong)), FILE_PATH,
+              static_cast<std::int64_t>(INSTALLER.size()));
+        Download();
+        ExpectButtons(true, "立即下载");
+        EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
+        EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
+    }
+}
+
 TEST_F(UpdatePanelTest, ClosingTheFormLetsTheDownloadFinish) {
     CTestHttpsServer server([&](auto&, auto&) {
         CTestReply reply{200, {}, INSTALLER + std::string(100000, '#')};
@@ -271,7 +297,7 @@ TEST_F(UpdatePanelTest, ReleasingThePanelDuringADownloadCancelsAndJoins) {
         return reply;
     });
     server.Route();
-    Offer("X");
+    Offer("X", FILE_PATH, 4 << 20);
     ptest::UserClick(Panel().GetDownloadButton());
     // Until the transfer is under way (bounded: the server trickles from the start).
     for (int i = 0; i < 2000 && Panel().GetProgressLabel().GetText().empty(); ++i) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -69,6 +70,34 @@ TEST(WindowedAppTest, EntryRunsTheLoopOnlyForAMainWindowAndReportsExceptions) {
             EXPECT_TRUE(ptest::GetModalCalls().empty());
         }
         EXPECT_GE(g_dpiScale, 1.0);
+    }
+}
+
+// Without any display the entry stops before Qt, which would abort; a platform that draws
+// without one (the tests' offscreen) still starts.
+TEST(WindowedAppTest, GraphicalSessionNeedsADisplayOrAPlatformWithoutOne) {
+    const struct {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        bool has;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, false},
+        {"", "", "", false},
+        {":0", nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, true},
+        {":0", nullptr, "xcb", true},
+        {nullptr, nullptr, "offscreen", true},
+        {nullptr, nullptr, "minimal:enable_fonts", true},
+        {nullptr, nullptr, "xcb", false},
+        {nullptr, nullptr, "wayland", false},
+        {nullptr, nullptr, "offscreen;xcb", false},
+        {nullptr, nullptr, "vnc;offscreen", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.display ? c.display : "-") + " " +
+                     (c.wayland ? c.wayland : "-") + " " + (c.platform ? c.platform : "-"));
+        EXPECT_EQ(HasGraphicalSession(c.display, c.wayland, c.platform), c.has);
     }
 }
 

@@ -200,6 +200,72 @@ TEST_F(HttpClientTest, DownloadSucceedsOnlyForAWholeTransferWith200) {
     }
 }
 
+struct CBoundCase {
+    const char* name;
+    CTestHandler handler;
+    int result;
+    std::vector<std::string> requests;
+};
+
+// A server that sends more than the installer's size, with or without saying so, never gets
+// more than that size onto the disk; a body of just that size still arrives whole.
+TEST_F(HttpClientTest, DownloadStopsAtTheBoundItIsGiven) {
+    constexpr std::int64_t BOUND = 100000;
+    const std::string whole(BOUND, 'b');
+    const std::string endless(8 << 20, 'e');
+    const std::vector<std::string> both = {"HEAD /files/setup.run", "GET /files/setup.run"};
+    const std::vector<CBoundCase> cases = {
+        {"length above the bound: not even fetched",
+         [&](auto&, auto&) {
+             return CTestReply{200, {}, endless};
+         },
+         0,
+         {"HEAD /files/setup.run"}},
+        {"HEAD refused, the GET's length above the bound",
+         [&](const std::string& method, auto&) {
+             return method == "HEAD" ? CTestReply{405, {}, ""} : CTestReply{200, {}, endless};
+         },
+         0, both},
+        {"no length, a body without end",
+         [&](auto&, auto&) {
+             CTestReply reply{200, {}, endless};
+             reply.announcedBytes = -2;
+             reply.chunkBytes = 65536;
+             return reply;
+         },
+         0, both},
+        {"no length, just the bound",
+         [&](auto&, auto&) {
+             CTestReply reply{200, {}, whole};
+             reply.announcedBytes = -2;
+             return reply;
+         },
+         200, both},
+        {"length of just the bound",
+         [&](auto&, auto&) {
+             return CTestReply{200, {}, whole};
+         },
+         200, both},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(FilePath());
+        CTestHttpsServer server(test.handler);
+        server.Route();
+        CHttpClient client;
+        EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath(), BOUND), test.result);
+        EXPECT_EQ(server.GetRequests(), test.requests);
+        EXPECT_EQ(std::filesystem::exists(FilePath()), test.result == 200);
+        if (test.result == 200) {
+            EXPECT_EQ(ReadFile(), whole);
+        }
+        EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
+        server.Stop();
+        // The transfer ended near the bound, not at the end of what the server had to send.
+        EXPECT_LT(server.GetSentBodyBytes(), endless.size() / 2);
+    }
+}
+
 TEST_F(HttpClientTest, CancelEndsARunningDownload) {
     const std::string content(1 << 20, 's');
     CTestHttpsServer server([&](auto&, auto&) {

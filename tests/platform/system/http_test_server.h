@@ -42,6 +42,9 @@ struct CTestReply {
     // Sent in pieces of chunkBytes with a pause after each (0: in one go).
     std::size_t chunkBytes = 0;
     int chunkPauseMs = 0;
+    // The Content-Length header: the body's size (-1), none at all (-2, the closing connection
+    // ends the body), or the number given.
+    long long announcedBytes = -1;
 };
 
 using CTestHandler = std::function<CTestReply(const std::string& method, const std::string& path)>;
@@ -98,6 +101,8 @@ public:
         std::lock_guard guard(m_lock);
         return m_requests;
     }
+    // Body bytes handed to the connections so far, over every request.
+    std::size_t GetSentBodyBytes() const { return m_sentBodyBytes.load(); }
     int GetPort() const { return m_port; }
     const std::string& GetCaFile() const { return m_caFile; }
 
@@ -233,7 +238,12 @@ private:
 
     void Reply(SSL* ssl, const std::string& method, const CTestReply& reply) {
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n";
-        head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        if (reply.announcedBytes != -2) {
+            const long long announced = reply.announcedBytes == -1
+                                            ? static_cast<long long>(reply.body.size())
+                                            : reply.announcedBytes;
+            head += "Content-Length: " + std::to_string(announced) + "\r\n";
+        }
         head += "Connection: close\r\n";
         for (const auto& [key, value] : reply.headers)
             head += key + ": " + value + "\r\n";
@@ -243,8 +253,10 @@ private:
         const std::size_t total = std::min(reply.sendBytes, reply.body.size());
         const std::size_t chunk = reply.chunkBytes == 0 ? total : reply.chunkBytes;
         for (std::size_t at = 0; at < total && !m_stop.load(); at += chunk) {
-            if (!Send(ssl, reply.body.data() + at, std::min(chunk, total - at)))
+            const std::size_t piece = std::min(chunk, total - at);
+            if (!Send(ssl, reply.body.data() + at, piece))
                 return;
+            m_sentBodyBytes.fetch_add(piece);
             if (reply.chunkPauseMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(reply.chunkPauseMs));
         }
@@ -269,6 +281,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_sentBodyBytes{0};
     mutable std::mutex m_lock;
     std::vector<std::string> m_requests;
     std::thread m_thread;
