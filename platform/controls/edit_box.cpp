@@ -3,7 +3,7 @@
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/timer.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>
 #include <QFrame>

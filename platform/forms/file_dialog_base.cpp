@@ -4,7 +4,7 @@
 #include "platform/core/message_loop.h"
 #include "platform/drawing/font_qt.h"
 #include "platform/forms/common_dialogs.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

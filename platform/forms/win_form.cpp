@@ -4,7 +4,7 @@
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_qt.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "platform/system/http_client.h"
 
 #include "platform/core/message_loop.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

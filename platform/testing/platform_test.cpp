@@ -20,7 +20,7 @@
 #include "platform/core/message_loop_internal.h"
 #include "platform/core/timer.h"
 #include "platform/core/windowed_app.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/forms/win_form.h"
 
 #include <QAbstractButton>
