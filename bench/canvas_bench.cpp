@@ -11,7 +11,7 @@
 //   ./canvas_bench --benchmark_filter=Resident
 
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"
 

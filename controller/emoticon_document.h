@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/drawing/sprite_spec.h"
 #include "util/json_document.h"
 

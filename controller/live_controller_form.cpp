@@ -6,7 +6,7 @@
 #include "liveroom/clock_display.h"
 #include "liveroom/elf_display.h"
 #include "liveroom/live_room_form.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "platform/system/files.h"
 #include "util/auto_layout.h"
 #include "util/base64.h"

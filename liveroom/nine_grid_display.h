@@ -2,7 +2,7 @@
 
 #include "platform/controls/win_control.h"
 #include "platform/core/object_base.h"
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/drawing/sprite_spec.h"
 
 #include <array>

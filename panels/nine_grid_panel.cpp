@@ -3,7 +3,7 @@
 #include "liveroom/live_room_form.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/resources.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test (offscreen, no display needed): the suite
-# as users get it, the same suite under AddressSanitizer and UBSan, then a few seconds of each
+# Installs what is needed, checks that includes follow the folder order, builds, and runs every
+# test (offscreen, no display needed): the suite as users get it (and a check that the program
+# holds no test code), the same suite under AddressSanitizer and UBSan, then a few seconds of each
 # fuzz driver. The last two steps also run on their own (test-sanitized.sh, fuzz.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+"$top/scripts/check-layers.py"
 "$top/scripts/build.sh"
 (cd "$top/build" && ctest --output-on-failure -j"$(nproc)")
 "$top/scripts/test-sanitized.sh"

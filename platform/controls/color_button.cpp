@@ -3,7 +3,7 @@
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/picture_qt.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/hooks/platform_hooks.h"
 
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
-#include "platform/core/timer.h"
+#include "platform/core/timer_queue.h"
 #include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>

@@ -18,8 +18,8 @@
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/message_loop_internal.h"
-#include "platform/core/timer.h"
-#include "platform/core/windowed_app.h"
+#include "platform/controls/timer.h"
+#include "platform/forms/windowed_app.h"
 #include "platform/hooks/platform_hooks.h"
 #include "platform/forms/win_form.h"
 

@@ -4,7 +4,7 @@
 #include "data/emoticon_table.h"
 #include "data/live_database.h"
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"

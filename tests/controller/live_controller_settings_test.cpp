@@ -1,6 +1,6 @@
 #include "c1_controller_fixture.h"
 
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_source.h"
 #include "widgets/file_choosers.h"
 

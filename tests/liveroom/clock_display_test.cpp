@@ -2,7 +2,7 @@
 
 #include "liveroom/clock_display.h"
 #include "liveroom/layers.h"
-#include "platform/core/timer.h"
+#include "platform/controls/timer.h"
 #include "util/font_text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "app/app_config.h"
 #include "app/settings.h"
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"

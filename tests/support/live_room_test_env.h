@@ -4,7 +4,7 @@
 #include "app/settings.h"
 #include "liveroom/live_room_form.h"
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/media/media_player.h"
 #include "platform/system/files.h"
 #include "platform/testing/platform_test.h"

@@ -1,4 +1,4 @@
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "util/font_text.h"
 
 #include <gtest/gtest.h>

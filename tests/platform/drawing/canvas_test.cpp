@@ -1,5 +1,5 @@
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/drawing/picture.h"
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"

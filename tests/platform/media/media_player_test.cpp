@@ -1,5 +1,5 @@
 #include "platform/drawing/resources.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/gif_view.h"
 #include "platform/media/media_player.h"

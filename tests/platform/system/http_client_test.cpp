@@ -1,5 +1,5 @@
 #include "http_test_server.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/system/http_client.h"
 
 #include <gtest/gtest.h>

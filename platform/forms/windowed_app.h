@@ -2,7 +2,7 @@
 
 #include "platform/controls/win_control.h"
 #include "platform/core/object_base.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 
 #include <functional>
 
@@ -14,10 +14,6 @@ class CWindowedApp : public CAppBase {
 public:
     virtual int Start() { return 1; }
 };
-
-// Handle of the main window; the entry runs the message loop only when it is set, and the loop
-// ends with code 0 when the window with this handle is destroyed.
-extern CWinHandle g_mainWindow;
 
 // The platform's entry: turns Qt's own high-DPI scaling off, creates the Qt application, sets
 // g_dpiScale, makes the application object with makeApp, runs Start inside the exception box,

@@ -1,4 +1,4 @@
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 
 #include "platform/controls/control_core.h"
 #include "platform/core/clock.h"

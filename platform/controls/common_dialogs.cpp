@@ -1,4 +1,4 @@
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
