@@ -1,6 +1,7 @@
 #include "platform/core/timer_queue.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/time_source.h"
 #include "platform/core/timer_queue_internal.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ CQueue& Queue() {
 
 void ArmWake() {
     auto& q = Queue();
-    if (ptest::IsVirtualTime()) {
+    if (GetTimeSource() != nullptr) {
         if (q.wake)
             q.wake->stop();
         return;
@@ -107,7 +108,7 @@ void RunDueTimers(std::int64_t now) {
         if (pick->second.repeat) {
             pick->second.due += pick->second.period;
             // Real time does not catch up on missed ticks; virtual time fires each one.
-            if (!ptest::IsVirtualTime() && pick->second.due <= now)
+            if (GetTimeSource() == nullptr && pick->second.due <= now)
                 pick->second.due = now + pick->second.period;
         } else {
             q.entries.erase(pick);
