@@ -59,8 +59,6 @@ int GetScreenHeight() {
     return ReadScreenSize().height();
 }
 
-namespace ptest {
-void SetScreenDpiY(int dpi) {
+void SetScreenDpiOverride(int dpi) {
     s_dpiOverride.store(dpi > 0 ? dpi : 0);
 }
-} // namespace ptest

@@ -68,6 +68,8 @@ struct CPlatformHooks {
     bool offline = false;
     // Told of every sound handed to the player; the player itself keeps nothing.
     std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
+    // Told of every beep (a key the box refused); the beep sounds all the same.
+    std::function<void()> beeped;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

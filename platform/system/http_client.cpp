@@ -258,13 +258,9 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path)
     return 0;
 }
 
-namespace ptest {
-
 void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
     auto& route = Route();
     std::lock_guard guard(route.lock);
     route.connectTo = connectTo;
     route.caFile = caFile;
 }
-
-} // namespace ptest
