@@ -4,6 +4,7 @@
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_graph.h"
+#include "platform/testing/virtual_time.h"
 #include "util/sql_statement.h"
 
 #include <limits>

@@ -2,6 +2,7 @@
 
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_source.h"
+#include "platform/testing/fake_camera.h"
 #include "widgets/file_choosers.h"
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "liveroom/clock_display.h"
 #include "liveroom/layers.h"
 #include "platform/controls/timer.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "liveroom/layers.h"
 #include "liveroom/magic_sensing_display.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
 

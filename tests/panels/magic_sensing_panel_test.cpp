@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "c3_magic_fixture.h"
 #include "liveroom/layers.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"
 

@@ -7,6 +7,7 @@
 #include "platform/media/animation_canvas.h"
 #include "platform/media/media_player.h"
 #include "platform/system/files.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
