@@ -1,7 +1,9 @@
 #include "app/assistant_app.h"
 
-#include "app/constants.h"
 #include "app/instance_lock.h"
+#include "config/constants.h"
+#include "data/live_database.h"
+#include "platform/controls/common_dialogs.h"
 #include "util/base64.h"
 #include "util/folders.h"
 
@@ -18,6 +20,12 @@ int CAssistantApp::Start() {
 
     if (m_liveRoom.Open() != 0) {
         g_mainWindow = m_liveRoom.GetHandle();
+        // Named once the room is up: the room works without its stored content, and a streamer
+        // who is told why the lists are empty can mend the file.
+        const std::string failure = DescribeLiveDatabaseStartFailure();
+        if (!failure.empty()) {
+            ShowMessageBox(&m_liveRoom, failure, "提示:", MB_OK | MB_ICONWARNING);
+        }
     }
     return 1;
 }

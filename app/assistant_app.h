@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_config.h"
+#include "config/app_config.h"
 #include "liveroom/live_room_form.h"
 
 // The application object, root of the running program. Building it registers g_app and then

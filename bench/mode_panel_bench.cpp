@@ -6,8 +6,8 @@
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./mode_panel_bench
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "app/app_config.h"
-#include "app/settings.h"
+#include "config/app_config.h"
+#include "config/settings.h"
 #include "controller/emoticon_document.h"
 #include "controller/live_controller_form.h"
 #include "data/course_document.h"

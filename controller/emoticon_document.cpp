@@ -1,6 +1,6 @@
 #include "controller/emoticon_document.h"
 
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "platform/drawing/picture.h"
 #include "platform/system/files.h"
 

@@ -1,11 +1,11 @@
 #include "controller/live_controller_form.h"
 
-#include "app/constants.h"
-#include "app/settings.h"
+#include "config/constants.h"
+#include "config/settings.h"
 #include "controller/emoticon_document.h"
-#include "liveroom/clock_display.h"
-#include "liveroom/elf_display.h"
-#include "liveroom/live_room_form.h"
+#include "displays/clock_display.h"
+#include "displays/elf_display.h"
+#include "displays/live_room_stage.h"
 #include "platform/drawing/screen.h"
 #include "platform/system/files.h"
 #include "util/auto_layout.h"
@@ -36,8 +36,7 @@ void CreateSmall(const CWinControl& parent, CWinControl& control, const std::str
 
 } // namespace
 
-int ShowElfFromFile(const std::string& path) {
-    CLiveRoomForm* room = GetLiveRoomForm();
+int ShowElfFromFile(CLiveRoomStage* room, const std::string& path) {
     if (path.empty() || !FileExists(path) || room == nullptr) {
         return 0;
     }
@@ -84,6 +83,15 @@ CLiveControllerForm::CLiveControllerForm() : m_target(this) {
 
     BindControlEvents(false);
     m_noticeReceiver.Bind(EVT_NOTICE, m_target, &CLiveControllerForm::OnNotice);
+}
+
+void CLiveControllerForm::SetLiveRoom(CLiveRoomStage* room) {
+    m_room = room;
+    m_magicPanel.SetLiveRoom(room);
+    m_nineGridPanel.SetLiveRoom(room);
+    m_quizPanel.SetLiveRoom(room);
+    m_coursePanel.SetLiveRoom(room);
+    m_productPanel.SetLiveRoom(room);
 }
 
 CLiveControllerForm::~CLiveControllerForm() {
@@ -212,7 +220,7 @@ int CLiveControllerForm::OnCreate(CObjectBase&, int) {
     m_noticeReceiver.SetExpiry(0);
     g_layoutFontText = font;
 
-    if (CLiveRoomForm* room = GetLiveRoomForm()) {
+    if (CLiveRoomStage* room = m_room) {
         const CAnimationCanvas& canvas = room->GetCanvas();
         m_bigScreenDisplay.SetCanvas(canvas);
         m_titleDisplay.SetCanvas(canvas);
@@ -336,8 +344,9 @@ void CLiveControllerForm::ShowModePanel(int mode) {
 }
 
 int CLiveControllerForm::OnFirstActivated(CObjectBase&, int) {
-    CLiveRoomForm* room = GetLiveRoomForm();
-    const bool titleBarShown = room == nullptr || room->GetBorderStyle() != BORDER_NONE;
+    CLiveRoomStage* room = m_room;
+    const bool titleBarShown =
+        room == nullptr || room->GetRoomForm().GetBorderStyle() != BORDER_NONE;
     m_titleBarButton.SetText(titleBarShown ? TEXT_TITLE_BAR_HIDE : TEXT_TITLE_BAR_SHOW);
     ShowModePanel(m_modeCombo.GetSelectedIndex());
     m_noticeReceiver.Post(NOTICE_EMOTICONS_RELOAD, 0, 0, nullptr);
@@ -358,13 +367,13 @@ void CLiveControllerForm::ApplySavedLayers() {
     }
 
     if (ReadConfigText("show_elf", "0") == "1") {
-        ShowElfFromFile(ReadConfigText("elf_gif", ""));
+        ShowElfFromFile(m_room, ReadConfigText("elf_gif", ""));
     }
 
     m_timeColorButton.SetColor(static_cast<std::uint32_t>(ReadConfigColor("time_color", "")));
     m_timeCheck.SetChecked(ReadConfigInt("show_time", "") == 1);
     if (m_timeCheck.IsChecked()) {
-        if (CLiveRoomForm* room = GetLiveRoomForm()) {
+        if (CLiveRoomStage* room = m_room) {
             room->GetClockDisplay().Show(ReadConfigText("time_font", ""), GetTimeColorValue());
         }
     }

@@ -3,11 +3,11 @@
 #include "controller/custom_module_panel.h"
 #include "controller/emoticon_editor.h"
 #include "controller/emoticon_gallery.h"
-#include "liveroom/big_screen_display.h"
-#include "liveroom/custom_module_display.h"
-#include "liveroom/magic_sensing_display.h"
-#include "liveroom/nine_grid_display.h"
-#include "liveroom/title_display.h"
+#include "displays/big_screen_display.h"
+#include "displays/custom_module_display.h"
+#include "displays/magic_sensing_display.h"
+#include "displays/nine_grid_display.h"
+#include "displays/title_display.h"
 #include "panels/course_panel.h"
 #include "panels/magic_sensing_panel.h"
 #include "panels/nine_grid_panel.h"
@@ -28,6 +28,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class CLiveRoomStage;
 
 // Deferred work of the live controller, posted to its own notice receiver.
 inline constexpr int NOTICE_EMOTICONS_RELOAD = 999;
@@ -72,6 +74,9 @@ inline constexpr const char* TEXT_EMOTICON_DELETE_QUESTION = "删除后不可恢
 // built again from config.ini.
 class CLiveControllerForm : public CWinForm {
 public:
+    // The live room the controller and its panels drive; set by the room that owns it.
+    void SetLiveRoom(CLiveRoomStage* room);
+
     static constexpr int SIZE_DESIGN_WIDTH = 500;
     static constexpr int SIZE_DESIGN_HEIGHT = 800;
     static constexpr std::uint32_t COLOR_THEME_PREVIEW = 0xC0C0C0;
@@ -187,6 +192,7 @@ public:
     CNineGridDisplay& GetNineGridDisplay() { return m_nineGridDisplay; }
 
 private:
+    CLiveRoomStage* m_room = nullptr;
     // Binds every control and panel event; tag 0 at construction, the real tags at creation.
     void BindControlEvents(bool created);
     // The colour of the clock colour button as the clock takes it: no colour is -1.
@@ -242,6 +248,6 @@ private:
     CEventTarget m_target;
 };
 
-// Shows the elf from the picture file on the live room; nothing when the path is empty or the
-// file is missing. Returns 0.
-int ShowElfFromFile(const std::string& path);
+// Shows the elf from the picture file on the live room; nothing without a room, when the path is
+// empty or the file is missing. Returns 0.
+int ShowElfFromFile(CLiveRoomStage* room, const std::string& path);

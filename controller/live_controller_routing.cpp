@@ -1,7 +1,7 @@
 #include "controller/emoticon_document.h"
 #include "controller/live_controller_form.h"
 #include "data/emoticon_table.h"
-#include "liveroom/live_room_form.h"
+#include "displays/live_room_stage.h"
 #include "platform/drawing/resources.h"
 #include "platform/system/files.h"
 #include "util/file_types.h"
@@ -41,7 +41,7 @@ int CLiveControllerForm::OnCustomModuleAdd(CObjectBase&, int tag, const CCustomM
         break;
     }
     case CCustomModule::TYPE_VIDEO:
-        if (CLiveRoomForm* room = GetLiveRoomForm()) {
+        if (CLiveRoomStage* room = m_room) {
             room->AddCustomVideo(module.videoPath, static_cast<int>(module.width),
                                  static_cast<int>(module.height));
         }
@@ -57,7 +57,7 @@ int CLiveControllerForm::OnCustomModulesClear(CObjectBase&, int tag) {
         return 0;
     }
     m_customModuleDisplay.ClearAll();
-    if (CLiveRoomForm* room = GetLiveRoomForm()) {
+    if (CLiveRoomStage* room = m_room) {
         room->ClearCustomPlayers();
     }
     return 0;

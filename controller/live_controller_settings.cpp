@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "config/settings.h"
 #include "controller/live_controller_form.h"
-#include "liveroom/clock_display.h"
-#include "liveroom/elf_display.h"
-#include "liveroom/live_room_form.h"
+#include "displays/clock_display.h"
+#include "displays/elf_display.h"
+#include "displays/live_room_stage.h"
 #include "platform/system/files.h"
 #include "util/file_types.h"
 #include "util/font_text.h"
@@ -38,7 +38,7 @@ int CLiveControllerForm::OnComboChanged(CObjectBase&, int tag) {
     } else if (tag == COMBO_ELF_SITE) {
         const int index = m_elfPlaceCombo.GetSelectedIndex();
         const int site = index >= 0 ? m_elfPlaceCombo.GetItemData(index) : -1;
-        if (CLiveRoomForm* room = GetLiveRoomForm()) {
+        if (CLiveRoomStage* room = m_room) {
             // Moved while the old place is still stored: a new place takes its own position,
             // the stored place keeps the position the streamer dragged it to.
             CElfDisplay elf(room->GetCanvas());
@@ -86,7 +86,7 @@ void CLiveControllerForm::ChangeBackground() {
         return;
     }
     WriteConfigText("bg_image", path);
-    if (CLiveRoomForm* room = GetLiveRoomForm()) {
+    if (CLiveRoomStage* room = m_room) {
         room->GetCanvas().SetBackgroundFile(path);
     }
 }
@@ -108,7 +108,7 @@ void CLiveControllerForm::ChangeElf() {
     const std::string path = PickImageFile(dialog, m_changeElfButton, "", FILTER_GIF);
     WriteConfigText("elf_gif", path);
     if (ReadConfigInt("show_elf", "0") == 1 && ReadConfigInt("elf_site", "0") != -1) {
-        ShowElfFromFile(path);
+        ShowElfFromFile(m_room, path);
     }
 }
 
@@ -117,7 +117,7 @@ void CLiveControllerForm::ChangeTimeFont() {
         ChooseFontText(m_timeFontButton, ReadConfigText("time_font", GetDefaultFontText()));
     WriteConfigText("time_font", fontText);
     if (ReadConfigInt("show_time", "") == 1) {
-        if (CLiveRoomForm* room = GetLiveRoomForm()) {
+        if (CLiveRoomStage* room = m_room) {
             room->GetClockDisplay().Show(fontText, GetTimeColorValue());
         }
     }
@@ -137,7 +137,7 @@ void CLiveControllerForm::ClearAll() {
     if (MessageBox(TEXT_CLEAR_ALL_QUESTION, "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     if (room != nullptr) {
         room->ClearSprites(CLEAR_SCOPE_ALL);
     }
@@ -152,22 +152,22 @@ void CLiveControllerForm::ClearAll() {
 }
 
 void CLiveControllerForm::ToggleTitleBar() {
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     if (m_titleBarButton.GetText() == TEXT_TITLE_BAR_HIDE) {
         m_titleBarButton.SetText(TEXT_TITLE_BAR_SHOW);
         if (room != nullptr) {
-            room->SetBorderStyle(BORDER_NONE);
+            room->GetRoomForm().SetBorderStyle(BORDER_NONE);
         }
     } else {
         m_titleBarButton.SetText(TEXT_TITLE_BAR_HIDE);
         if (room != nullptr) {
-            room->SetBorderStyle(BORDER_SIZABLE);
+            room->GetRoomForm().SetBorderStyle(BORDER_SIZABLE);
         }
     }
 }
 
 int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     switch (tag) {
     case CHECK_BIG_SCREEN:
         if (m_bigScreenCheck.IsChecked()) {
@@ -192,7 +192,7 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
             } else if (ReadConfigText("elf_site", "0") == "-1") {
                 ShowMessage(TEXT_ELF_NO_SITE);
             } else {
-                ShowElfFromFile(path);
+                ShowElfFromFile(m_room, path);
             }
         } else {
             WriteConfigText("show_elf", "0");
@@ -258,7 +258,7 @@ int CLiveControllerForm::OnTimeColorChanged(CObjectBase&, int tag) {
     const std::uint32_t color = GetTimeColorValue();
     WriteConfigInt("time_color", static_cast<int>(color));
     if (ReadConfigInt("show_time", "") == 1) {
-        if (CLiveRoomForm* room = GetLiveRoomForm()) {
+        if (CLiveRoomStage* room = m_room) {
             room->GetClockDisplay().Show(ReadConfigText("time_font", GetDefaultFontText()), color);
         }
     }

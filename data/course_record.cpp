@@ -168,7 +168,7 @@ bool UpdateCourse(const std::string& eduname, const std::string& edujson, std::i
     statement.BindInt64(edutime, 3);
     statement.BindInt(0, 4);
     statement.BindInt(id, 5);
-    return statement.RunWriter();
+    return statement.RunRowWriter();
 }
 
 bool UpdateCourseState(std::int32_t state, std::int32_t id) {

@@ -54,7 +54,8 @@ public:
 
     // Writes a new row from the title and the document, stamped now.
     bool Insert();
-    // Rewrites the row with _id from the title and the document, stamped now and enabled.
+    // Rewrites the row with _id from the title and the document, stamped now and enabled; false
+    // when no row has that _id any more.
     bool Update();
 
     // Copies every field from another course record; 0 (nothing copied) for another class.

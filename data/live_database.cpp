@@ -10,6 +10,10 @@
 
 CLiveDatabase g_liveDatabase;
 
+namespace {
+CSqlFailure s_startFailure = CSqlFailure::NONE;
+} // namespace
+
 int OpenLiveDatabase() {
     const std::string dataFolder = GetProgramFolder() + "src/data/";
     if (!FileExists(dataFolder)) {
@@ -97,13 +101,61 @@ void CreateLiveSchema() {
 
 int StartLiveDatabase() {
     const int result = OpenLiveDatabase();
-    if (result == DB_OPEN_CREATED) {
+    s_startFailure = CSqlFailure::NONE;
+    if (result == DB_OPEN_FAILED) {
+        s_startFailure = CSqlFailure::CANNOT_OPEN;
+    } else if (result == DB_OPEN_CREATED) {
         CreateLiveSchema();
-    } else if (result == DB_OPEN_EXISTING && g_liveDatabase.ReadSchemaVersion() < 1) {
-        CreateLiveSchema();
-        g_liveDatabase.WriteSchemaVersion();
+    } else {
+        // Opening reads nothing; the version is the first read of the file. A refused read is no
+        // empty database: running the schema pass then would wait on every statement of it.
+        const int32_t version = g_liveDatabase.ReadSchemaVersion();
+        s_startFailure = g_liveDatabase.GetLastFailure();
+        if (s_startFailure == CSqlFailure::NONE && version < 1) {
+            CreateLiveSchema();
+            g_liveDatabase.WriteSchemaVersion();
+        }
     }
     return result;
+}
+
+CSqlFailure GetLiveDatabaseStartFailure() {
+    return s_startFailure;
+}
+
+std::string DescribeLiveDatabaseStartFailure() {
+    switch (s_startFailure) {
+    case CSqlFailure::CANNOT_OPEN:
+    case CSqlFailure::CORRUPT:
+    case CSqlFailure::NO_DATABASE:
+    case CSqlFailure::OTHER:
+        break;
+    default:
+        return std::string();
+    }
+    const std::string reason = s_startFailure == CSqlFailure::CORRUPT ? "数据库文件已损坏，无法读取"
+                                                                      : "数据库文件无法打开或读取";
+    return reason + ":\n" + g_liveDatabase.GetPath() +
+           "\n直播间可照常使用，但题目、游戏局、课程、商品和表情数据暂不可用。";
+}
+
+std::string DescribeDatabaseFailure(CSqlFailure failure) {
+    switch (failure) {
+    case CSqlFailure::BUSY:
+        return "数据库正被其他程序占用，请稍后再试";
+    case CSqlFailure::READ_ONLY:
+        return "数据库文件为只读，无法保存修改";
+    case CSqlFailure::CORRUPT:
+        return "数据库文件已损坏，无法读写";
+    case CSqlFailure::FULL:
+        return "磁盘已满，数据库无法写入";
+    case CSqlFailure::CANNOT_OPEN:
+        return "数据库文件无法读写";
+    case CSqlFailure::NO_DATABASE:
+        return "数据库未能打开";
+    default:
+        return std::string();
+    }
 }
 
 void CloseLiveDatabase() {
@@ -116,6 +168,8 @@ bool RunLiveTransaction(const std::function<bool()>& writes) {
         return false;
     if (writes() && g_liveDatabase.Execute("COMMIT") == 0)
         return true;
+    const CSqlFailure failure = g_liveDatabase.GetLastFailure();
     g_liveDatabase.Execute("ROLLBACK");
+    g_liveDatabase.SetLastFailure(failure);
     return false;
 }

@@ -139,7 +139,7 @@ bool UpdateRound(std::int64_t day, std::int32_t index, const std::string& name,
     statement.BindText(document, 4);
     statement.BindInt(0, 5);
     statement.BindInt(id, 6);
-    return statement.RunWriter();
+    return statement.RunRowWriter();
 }
 
 bool UpdateRoundState(std::int32_t id, std::int32_t state) {

@@ -46,7 +46,8 @@ public:
     bool LoadByDayAndIndex(double date, std::int32_t index, std::int32_t id);
     // Writes a new row from the record (the round is enabled).
     bool Insert();
-    // Rewrites the row with _id from the record and enables it.
+    // Rewrites the row with _id from the record and enables it; false when no row has that _id
+    // any more.
     bool Update();
 
     // Copies every field from another round record; 0 (nothing copied) for another class.

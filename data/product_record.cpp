@@ -124,7 +124,7 @@ bool UpdateProduct(const std::string& spname, const std::string& bgpimg, const s
     BindWrittenValues(statement, spname, bgpimg, price, way, spimgs, spword, sptime);
     statement.BindInt(0, 8);
     statement.BindInt(id, 9);
-    return statement.RunWriter();
+    return statement.RunRowWriter();
 }
 
 bool UpdateProductState(std::int32_t state, std::int32_t id) {

@@ -39,7 +39,8 @@ public:
     // Writes a new row from the fields as they are (sptime included; the new row is on air).
     // False for a name another row holds.
     bool Insert();
-    // Rewrites the row with _id from the fields and puts it back on air.
+    // Rewrites the row with _id from the fields and puts it back on air; false when no row has
+    // that _id any more (deleted meanwhile).
     bool Update();
 
     // Copies every field from another product record; 0 (nothing copied) for another class.

@@ -111,7 +111,7 @@ bool UpdateQuizQuestion(const std::string& title, const std::string& file,
     statement.BindInt64(subtime, 5);
     statement.BindInt(0, 6);
     statement.BindInt(id, 7);
-    return statement.RunWriter();
+    return statement.RunRowWriter();
 }
 
 bool UpdateQuizQuestionState(std::int32_t id, std::int32_t state) {

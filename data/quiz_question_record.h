@@ -26,7 +26,7 @@ public:
     // keeps the user's input on failure.
     bool Insert();
     // Rewrites the row with _id from the four texts, stamped now and open again; the record is
-    // cleared on success.
+    // cleared on success. False, with the record kept, when no row has that _id any more.
     bool Update();
     void Clear();
 

@@ -1,5 +1,5 @@
 // The input is the body of an answer from the update server.
-#include "app/constants.h"
+#include "config/constants.h"
 #include "update/update_key.h"
 #include "update/update_texts.h"
 #include "util/json_document.h"

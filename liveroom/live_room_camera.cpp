@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "config/settings.h"
+#include "displays/layers.h"
 #include "liveroom/camera_frame.h"
-#include "liveroom/layers.h"
 #include "liveroom/live_room_form.h"
 #include "platform/drawing/picture.h"
 #include "platform/drawing/sprite_spec.h"

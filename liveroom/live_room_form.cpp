@@ -1,21 +1,13 @@
 #include "liveroom/live_room_form.h"
 
-#include "app/constants.h"
-#include "app/settings.h"
+#include "config/constants.h"
+#include "config/settings.h"
 #include "data/live_database.h"
 #include "platform/core/clock.h"
 #include "util/base64.h"
 
-namespace {
-CLiveRoomForm* s_liveRoomForm = nullptr;
-} // namespace
-
-CLiveRoomForm* GetLiveRoomForm() {
-    return s_liveRoomForm;
-}
-
 CLiveRoomForm::CLiveRoomForm() : m_target(this) {
-    s_liveRoomForm = this;
+    m_liveController.SetLiveRoom(this);
     SetCaption("我的直播间");
     SetBorderStyle(BORDER_SIZABLE);
     SetSystemMenu(true);
@@ -33,9 +25,6 @@ CLiveRoomForm::CLiveRoomForm() : m_target(this) {
 }
 
 CLiveRoomForm::~CLiveRoomForm() {
-    if (s_liveRoomForm == this) {
-        s_liveRoomForm = nullptr;
-    }
     m_target.Detach();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "controller/live_controller_form.h"
-#include "liveroom/clock_display.h"
+#include "displays/clock_display.h"
+#include "displays/live_room_stage.h"
 #include "manager/data_manager_form.h"
 #include "platform/controls/panel_base.h"
+#include "platform/controls/timer.h"
 #include "platform/core/event_target.h"
 #include "platform/core/notice_receiver.h"
-#include "platform/controls/timer.h"
-#include "platform/media/animation_canvas.h"
 #include "platform/drawing/raster_image.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/media/camera_graph.h"
 #include "platform/media/media_player.h"
 #include "update/about_form.h"
@@ -34,12 +35,6 @@ inline constexpr int PLAYER_ID_COURSE = 2;
 inline constexpr int PLAYER_ID_CUSTOM_BASE = 100;
 inline constexpr int PLAYER_ID_PRODUCT_BASE = 1000;
 
-// Scopes of CLiveRoomForm::ClearSprites; any value other than the first two clears the base
-// layers only.
-inline constexpr int CLEAR_SCOPE_ALL = 0;
-inline constexpr int CLEAR_SCOPE_CONTENT = 1;
-inline constexpr int CLEAR_SCOPE_BASE = 2;
-
 // True unless the name is exactly one of the base layers "big", "time", "title", "elf", "vid".
 bool IsContentSpriteName(const std::string& name);
 
@@ -48,7 +43,7 @@ bool IsContentSpriteName(const std::string& name);
 // a sprite. It carries the tray icon and menu, owns the controller, data manager, about and
 // new-version forms, and its creation and destruction are the program's start-up and shutdown
 // (the database is opened in the one and closed in the other).
-class CLiveRoomForm : public CWinForm {
+class CLiveRoomForm : public CWinForm, public CLiveRoomStage {
 public:
     // The captured area. The canvas is exactly this client area: a canvas larger than the
     // window would shift and clip every layer placed from its width or height.
@@ -85,31 +80,31 @@ public:
     // Removes the named layers of a scope (CLEAR_SCOPE_*), each name's topmost sprite only; then
     // whatever the scope stops the quiz video, removes the course and custom videos and reloads
     // the background. Custom modules and emoticons survive every scope.
-    void ClearSprites(int scope);
+    void ClearSprites(int scope) override;
     // Removes the product videos; with reload > 0 the background is loaded again from settings.
-    void ResetBackground(int reload);
+    void ResetBackground(int reload) override;
     // Removes the clock layer and stops its timer.
-    void HideClock();
+    void HideClock() override;
 
     // --- Video players (over the canvas, silent, looping) ---
     // The quiz video at (x, y), 416 x 234, when the file exists.
-    void PlayQuizVideo(const std::string& path, int x, int y);
+    void PlayQuizVideo(const std::string& path, int x, int y) override;
     // Parks the quiz player again when it shows a video.
-    void StopMainPlayer();
-    void AddCustomVideo(const std::string& path, int width, int height);
-    void AddProductVideo(const std::string& path, int x, int y, int width, int height);
-    void AddCourseVideo(const std::string& path);
+    void StopMainPlayer() override;
+    void AddCustomVideo(const std::string& path, int width, int height) override;
+    void AddProductVideo(const std::string& path, int x, int y, int width, int height) override;
+    void AddCourseVideo(const std::string& path) override;
     // 1: the quiz and custom players take no mouse input; 0: they take it again.
-    void SetPlayersLocked(int locked);
+    void SetPlayersLocked(int locked) override;
     // Destroys the custom-module videos (also when the streamer clears the custom modules).
-    void ClearCustomPlayers();
+    void ClearCustomPlayers() override;
     const std::vector<std::unique_ptr<CMediaPlayer>>& GetCustomPlayers() const {
         return m_customPlayers;
     }
     const std::vector<std::unique_ptr<CMediaPlayer>>& GetProductPlayers() const {
         return m_productPlayers;
     }
-    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCoursePlayers() const {
+    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCoursePlayers() const override {
         return m_coursePlayers;
     }
 
@@ -134,7 +129,8 @@ public:
     bool ConsumeCustomModuleRemoval();
 
     CPaintBox& GetCameraPaintBox() { return m_cameraPaintBox; }
-    CAnimationCanvas& GetCanvas() { return m_canvas; }
+    CWinForm& GetRoomForm() override { return *this; }
+    CAnimationCanvas& GetCanvas() override { return m_canvas; }
     const CAnimationCanvas& GetCanvas() const { return m_canvas; }
     CMediaPlayer& GetMainPlayer() { return m_mainPlayer; }
     CLiveControllerForm& GetLiveController() { return m_liveController; }
@@ -142,14 +138,14 @@ public:
     CAboutForm& GetAboutForm() { return m_aboutForm; }
     CNewVersionForm& GetNewVersionForm() { return m_newVersionForm; }
     CTimer& GetClockTimer() { return m_clockTimer; }
-    CClockDisplay& GetClockDisplay() { return m_clock; }
+    CClockDisplay& GetClockDisplay() override { return m_clock; }
     CNoticeReceiver& GetNoticeReceiver() { return m_noticeReceiver; }
     CTimer& GetUpdateCheckTimer() { return m_updateCheckTimer; }
 
     // Camera (live_room_camera.cpp). StopCamera releases the capture in any state and joins its
     // thread; every start stops first.
-    void StartCamera(bool wholeWindow);
-    void StopCamera();
+    void StartCamera(bool wholeWindow) override;
+    void StopCamera() override;
     bool StartCapture();
     int OnCanvasDoubleClick(CObjectBase& sender, int tag);
     int OnCameraFrame(CObjectBase& sender, int tag, const std::uint8_t* data, std::size_t size);
@@ -227,10 +223,6 @@ private:
     CSampleGrabberSink m_grabberSink;
     CCameraGraph m_cameraGraph;
 };
-
-// The live room of this program, or null while none exists. The room registers itself when it is
-// constructed and unregisters when destroyed; panels and display elements reach it through this.
-CLiveRoomForm* GetLiveRoomForm();
 
 // Today's local date as the update check records it: "%d年%d月%d日", no leading zeros.
 std::string GetTodayDateText();

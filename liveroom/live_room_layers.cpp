@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "config/settings.h"
 #include "data/product_layout.h"
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "liveroom/live_room_form.h"
 
 #include <array>

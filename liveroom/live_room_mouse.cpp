@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "liveroom/layers.h"
+#include "config/settings.h"
+#include "displays/layers.h"
 #include "liveroom/live_room_form.h"
 
 #include <optional>

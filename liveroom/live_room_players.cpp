@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "config/settings.h"
 #include "liveroom/live_room_form.h"
 #include "platform/system/files.h"
 

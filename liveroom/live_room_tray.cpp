@@ -1,4 +1,4 @@
-#include "app/constants.h"
+#include "config/constants.h"
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
 #include "platform/system/shell.h"

@@ -416,7 +416,7 @@ void CCourseEditor::SaveCourse() {
     const bool update = m_course._id > 0;
     const bool saved = update ? m_course.Update() : m_course.Insert();
     if (!saved) {
-        RaiseStatusText(update ? "修改课程失败" : "添加课程失败");
+        RaiseStatusText(DescribeWriteFailure(update ? "修改课程失败" : "添加课程失败"));
         return;
     }
     ResetFields();
@@ -441,8 +441,11 @@ int CCourseEditor::OnQueryRequested(CObjectBase&, int tag) {
 int CCourseEditor::OnListOpen(CObjectBase&, int tag, int id) {
     if (tag != TAG_LIST)
         return 0;
-    if (!LoadRecordById(m_course, id))
+    if (!LoadRecordById(m_course, id)) {
+        if (const std::string reason = DescribeReadFailure(); !reason.empty())
+            RaiseStatusText(reason);
         return 0;
+    }
     m_titleBox.SetText(m_course.eduname);
     m_course.FillSectionList(m_sectionList);
     // The section being edited belonged to the course shown before.
@@ -459,7 +462,7 @@ int CCourseEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
     const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteCourse(id); });
     if (!done) {
         // Nothing was deleted: the rows stay listed and checked for another try.
-        RaiseStatusText(TEXT_BULK_FAILED);
+        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
         return 0;
     }
     RemoveCheckedRows(list);
@@ -477,7 +480,7 @@ int CCourseEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids
     const bool done =
         WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateCourseState(state, id); });
     if (!done) {
-        RaiseStatusText(TEXT_BULK_FAILED);
+        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
         return 0;
     }
     m_listPanel.GetQueryButton().Click();

@@ -1,6 +1,6 @@
 #include "manager/data_manager_form.h"
 
-#include "app/constants.h"
+#include "config/constants.h"
 #include "platform/drawing/screen.h"
 #include "util/auto_layout.h"
 #include "util/base64.h"

@@ -327,7 +327,7 @@ void CProductEditor::SaveProduct() {
             outcome = "恭喜您！添加商品成功!";
             m_nameBox.SetFocus();
         } else {
-            outcome = "对不起！添加商品失败!";
+            outcome = DescribeWriteFailure("对不起！添加商品失败!");
         }
     } else {
         if (m_product.Update()) {
@@ -335,7 +335,7 @@ void CProductEditor::SaveProduct() {
             outcome = "恭喜您！修改商品成功!";
             m_nameBox.SetFocus();
         } else {
-            outcome = "对不起！修改商品失败!";
+            outcome = DescribeWriteFailure("对不起！修改商品失败!");
         }
     }
     // The list is queried first: its count text would otherwise replace the outcome in the
@@ -388,8 +388,11 @@ int CProductEditor::OnQueryRequested(CObjectBase&, int tag) {
 int CProductEditor::OnListOpen(CObjectBase&, int tag, int id) {
     if (tag != 1)
         return 0;
-    if (!LoadRecordById(m_product, id))
+    if (!LoadRecordById(m_product, id)) {
+        if (const std::string reason = DescribeReadFailure(); !reason.empty())
+            RaiseStatusText(reason);
         return 0;
+    }
     // Filling the boxes writes their trimmed texts back into the record: keep the stored ones.
     const std::string name = m_product.spname;
     const std::string price = m_product.price;
@@ -419,7 +422,7 @@ int CProductEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
     const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteProduct(id); });
     if (!done) {
         // Nothing was deleted: the rows stay listed and checked for another try.
-        RaiseStatusText(TEXT_BULK_FAILED);
+        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
         return 0;
     }
     RemoveCheckedRows(list);
@@ -437,7 +440,7 @@ int CProductEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& id
     const bool done =
         WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateProductState(state, id); });
     if (!done) {
-        RaiseStatusText(TEXT_BULK_FAILED);
+        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
         return 0;
     }
     m_listPanel.GetQueryButton().Click();

@@ -355,7 +355,15 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
             text += "[" + std::to_string(rowState) + "]";
         rows.push_back({std::move(text), statement.ColumnInt(0), false});
     }
+    const CSqlFailure failure = statement.GetFailure();
     statement.Finalize();
+    // A read the database refused (another program holds it, the file is damaged) says so and
+    // keeps the rows shown: an empty list would read as if the content were gone. Without any
+    // database the list is empty, as the start named the file that could not be opened.
+    if (IsDatabaseFailure(failure) && failure != CSqlFailure::NO_DATABASE) {
+        RaiseStatusText(DescribeDatabaseFailure(failure));
+        return;
+    }
     const int count = static_cast<int>(rows.size());
     m_list.SetItems(std::move(rows));
     UpdateButtons();
@@ -364,6 +372,17 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
 
 void RemoveCheckedRows(CCheckedListBox& list) {
     list.DeleteCheckedItems();
+}
+
+std::string DescribeWriteFailure(const std::string& pageText) {
+    const std::string reason = DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
+    if (reason.empty())
+        return pageText;
+    return pageText.empty() ? reason : pageText + reason;
+}
+
+std::string DescribeReadFailure() {
+    return DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
 }
 
 bool WriteCheckedRows(const std::vector<std::int32_t>& ids,

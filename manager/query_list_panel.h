@@ -143,6 +143,14 @@ private:
 // Removes the checked rows of the list, after the page deleted their records.
 void RemoveCheckedRows(CCheckedListBox& list);
 
+// The status text for a save or a bulk action that was not written, read right after it: the
+// page's own text, followed by what is wrong where the database itself refused (locked,
+// read-only, damaged, disk full).
+std::string DescribeWriteFailure(const std::string& pageText);
+// What is wrong with the database after a read that found nothing (a row that could not be
+// opened); empty when the read itself went well and the row is simply gone.
+std::string DescribeReadFailure();
+
 // Runs one write per checked row's id, in order, as one transaction: true when every write
 // succeeded and was kept, false when nothing was (a bulk action is done whole or not at all).
 bool WriteCheckedRows(const std::vector<std::int32_t>& ids,

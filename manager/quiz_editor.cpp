@@ -183,7 +183,7 @@ void CQuizEditor::SaveQuestion() {
     // otherwise replace the outcome in the status bar at once.
     if (m_question._id <= 0) {
         if (!m_question.Insert()) {
-            RaiseStatusText(TEXT_QUIZ_ADD_FAILED);
+            RaiseStatusText(DescribeWriteFailure(TEXT_QUIZ_ADD_FAILED));
             return;
         }
         ClearPage();
@@ -191,8 +191,12 @@ void CQuizEditor::SaveQuestion() {
         RaiseStatusText(TEXT_QUIZ_ADDED);
         return;
     }
-    if (!m_question.Update())
+    if (!m_question.Update()) {
+        // The row may have been deleted meanwhile (another user of live.db): nothing was
+        // written, and the page keeps everything for another try.
+        RaiseStatusText(DescribeWriteFailure(TEXT_QUIZ_UPDATE_FAILED));
         return;
+    }
     ClearPage();
     m_listPanel.QueryQuestions();
     RaiseStatusText(TEXT_QUIZ_UPDATED);
@@ -215,8 +219,11 @@ void CQuizEditor::ClearPage() {
 int CQuizEditor::OnQuestionOpen(CObjectBase&, int tag, int id) {
     if (tag != TAG_LIST)
         return 0;
-    if (!LoadRecordById(m_question, id))
+    if (!LoadRecordById(m_question, id)) {
+        if (const std::string reason = DescribeReadFailure(); !reason.empty())
+            RaiseStatusText(reason);
         return 0;
+    }
     m_titleBox.SetText(m_question.title);
     m_preview.ShowFile(m_question.file);
     m_answerBox.SetText(m_question.answer);
@@ -234,8 +241,12 @@ int CQuizEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
     // Each row is deleted by its own id, all or none; the question on the page is forgotten
     // only when its own row went, so no other row's _id is left for the next save.
     const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteQuizQuestion(id); });
-    if (!done)
+    if (!done) {
+        // The page has no text of its own for this; a refusal of the database is still named.
+        if (const std::string reason = DescribeWriteFailure(""); !reason.empty())
+            RaiseStatusText(reason);
         return 0;
+    }
     if (m_question._id > 0 && std::find(ids.begin(), ids.end(), m_question._id) != ids.end())
         m_question.Clear();
     RemoveCheckedRows(list);
@@ -248,8 +259,11 @@ int CQuizEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, 
         return 0;
     const bool done = WriteCheckedRows(
         ids, [state](std::int32_t id) { return UpdateQuizQuestionState(id, state); });
-    if (!done)
+    if (!done) {
+        if (const std::string reason = DescribeWriteFailure(""); !reason.empty())
+            RaiseStatusText(reason);
         return 0;
+    }
     m_listPanel.GetQueryButton().Click();
     return 0;
 }

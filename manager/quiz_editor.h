@@ -13,6 +13,7 @@
 
 inline constexpr const char* TEXT_QUIZ_ADDED = "一个题目成功添加";
 inline constexpr const char* TEXT_QUIZ_ADD_FAILED = "添加题目失败";
+inline constexpr const char* TEXT_QUIZ_UPDATE_FAILED = "修改题目失败";
 inline constexpr const char* TEXT_QUIZ_UPDATED =
     "题目修改成功,修改后的数据将保存为当前日期中，可以今天中查找";
 

@@ -432,14 +432,14 @@ void CNineGridRoundEditor::SaveRound() {
             ResetRound();
             RaiseStatusText("恭喜您！添加游戏局成功！");
         } else {
-            RaiseStatusText("对不起！添加游戏局失败!");
+            RaiseStatusText(DescribeWriteFailure("对不起！添加游戏局失败!"));
         }
     } else {
         if (m_round.Update()) {
             ResetRound();
             RaiseStatusText("恭喜您！修改游戏局成功！");
         } else {
-            RaiseStatusText("对不起！修改游戏局失败！");
+            RaiseStatusText(DescribeWriteFailure("对不起！修改游戏局失败！"));
         }
     }
     UpdateItemButtonsByRows();
@@ -566,7 +566,7 @@ int CNineGridRoundEditor::OnListOpen(CObjectBase&, int tag, int id) {
     if (tag != TAG_LIST)
         return 0;
     if (!LoadRecordById(m_round, id)) {
-        RaiseStatusText("获取数据失败");
+        RaiseStatusText("获取数据失败" + DescribeReadFailure());
         return 0;
     }
     const double day = StampToOleDate(m_round.juday);
@@ -603,7 +603,7 @@ int CNineGridRoundEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray
     const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteRound(id); });
     if (!done) {
         // Nothing was deleted: the rows stay listed and checked for another try.
-        RaiseStatusText(TEXT_BULK_FAILED);
+        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
         return 0;
     }
     RemoveCheckedRows(list);
@@ -618,7 +618,7 @@ int CNineGridRoundEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArr
     const bool done =
         WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateRoundState(id, state); });
     if (!done) {
-        RaiseStatusText(TEXT_BULK_FAILED);
+        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
         return 0;
     }
     m_listPanel.GetQueryButton().Click();

@@ -1,6 +1,6 @@
 #include "panels/course_panel.h"
 
-#include "liveroom/live_room_form.h"
+#include "displays/live_room_stage.h"
 #include "panels/lock_button.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/media_player.h"
@@ -90,7 +90,7 @@ int CCoursePanel::OnCreate(CObjectBase&, int) {
     for (int i = 0; i < BUTTON_COUNT; ++i)
         m_buttons[i].Bind(EVT_CLICKED, m_target, &CCoursePanel::OnButton, i + 1);
 
-    if (CLiveRoomForm* room = GetLiveRoomForm())
+    if (CLiveRoomStage* room = m_room)
         m_display.SetCanvas(room->GetCanvas());
     FillCourseCombo(m_courseBox);
     OnCourseChanged();
@@ -157,7 +157,7 @@ void CCoursePanel::ShowSection() {
     const std::string file = m_preview.GetFile();
     if (file.empty())
         return;
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     if (room != nullptr)
         room->ClearSprites(CLEAR_SCOPE_CONTENT);
     if (IsVideoFile(file)) {
@@ -173,7 +173,7 @@ void CCoursePanel::ShowSection() {
 
 void CCoursePanel::TakeOffAir() {
     m_display.Hide();
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     if (room == nullptr)
         return;
     room->StopMainPlayer();
@@ -237,7 +237,7 @@ void CCoursePanel::StepToCourse(int index) {
 int CCoursePanel::OnButton(CObjectBase&, int tag) {
     const int course = m_courseBox.GetSelectedIndex();
     const int section = m_sectionBox.GetSelectedIndex();
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     switch (tag) {
     case BUTTON_MOUNT:
         ShowSection();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/course_record.h"
-#include "liveroom/course_display.h"
+#include "displays/course_display.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit_box.h"
@@ -10,6 +10,8 @@
 #include "widgets/media_preview.h"
 
 #include <array>
+
+class CLiveRoomStage;
 
 // Fills the box with the enabled courses by ascending _id after "选择课程" (data 0) and selects
 // the first item.
@@ -20,6 +22,9 @@ void FillCourseCombo(CComboBox& box);
 // and steps through sections and courses.
 class CCoursePanel : public CPanelBase {
 public:
+    // The live room the panel draws in and clears; set by the form that hosts it.
+    void SetLiveRoom(CLiveRoomStage* room) { m_room = room; }
+
     // Button tags, in the row's order.
     static constexpr int BUTTON_MOUNT = 1;
     static constexpr int BUTTON_CLEAR = 2;
@@ -57,6 +62,7 @@ public:
     CCourseDisplay& GetDisplay() { return m_display; }
 
 private:
+    CLiveRoomStage* m_room = nullptr;
     void OnCourseChanged();
     void OnSectionChanged();
     void ShowSectionItem(int index);

@@ -1,9 +1,9 @@
 #include "panels/lock_button.h"
 
-#include "liveroom/live_room_form.h"
+#include "displays/live_room_stage.h"
 #include "platform/controls/button_base.h"
 
-void ToggleLockButton(CPushButton& lock, CLiveRoomForm* room) {
+void ToggleLockButton(CPushButton& lock, CLiveRoomStage* room) {
     const bool locking = lock.GetText() == TEXT_LOCK;
     if (room != nullptr)
         room->SetPlayersLocked(locking ? 1 : 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-class CLiveRoomForm;
+class CLiveRoomStage;
 class CPushButton;
 
 // The "锁屏" button the course and quiz panels share: its caption tells whether the room's video
@@ -11,6 +11,6 @@ inline constexpr const char* TEXT_UNLOCK = "解锁";
 
 // Locks the room's players when the button says "锁屏", unlocks them when it says "解锁", and
 // flips the caption. Without a room only the caption flips.
-void ToggleLockButton(CPushButton& lock, CLiveRoomForm* room);
+void ToggleLockButton(CPushButton& lock, CLiveRoomStage* room);
 // Enables or disables the button and shows it unlocked again.
 void ResetLockButton(CPushButton& lock, bool enabled);

@@ -1,7 +1,7 @@
 #include "panels/magic_sensing_panel.h"
 
-#include "app/settings.h"
-#include "liveroom/live_room_form.h"
+#include "config/settings.h"
+#include "displays/live_room_stage.h"
 #include "platform/drawing/resources.h"
 #include "platform/system/files.h"
 #include "util/auto_layout.h"
@@ -9,7 +9,7 @@
 #include "util/text_helpers.h"
 #include "widgets/file_choosers.h"
 
-#include "app/constants.h"
+#include "config/constants.h"
 
 #include <cstdlib>
 
@@ -347,7 +347,7 @@ void CMagicSensingPanel::Start() {
         if (missing && MessageBox(TEXT_MAGIC_DEFAULT_PICTURE_QUESTION,
                                   "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        if (CLiveRoomForm* room = GetLiveRoomForm())
+        if (CLiveRoomStage* room = m_room)
             room->ClearSprites(CLEAR_SCOPE_CONTENT);
         RaiseRuleImage(missing ? std::string() : image, ReadMagicBrightness());
     }

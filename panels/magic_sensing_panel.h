@@ -11,6 +11,8 @@
 
 #include <string>
 
+class CLiveRoomStage;
+
 // Raised by "开始" for a text rule: rule text, font text, colour (0x00BBGGRR, -1 none).
 inline constexpr CEventKey<const std::string&, const std::string&, int> EVT_MAGIC_RULE_TEXT{
     EVT_PROGRAM_BASE + 780};
@@ -37,6 +39,9 @@ inline constexpr const char* TEXT_MAGIC_DEFAULT_PICTURE_QUESTION =
 // events into the room's rule and answer layers.
 class CMagicSensingPanel : public CPanelBase {
 public:
+    // The live room the panel draws in and clears; set by the form that hosts it.
+    void SetLiveRoom(CLiveRoomStage* room) { m_room = room; }
+
     static constexpr int KIND_TEXT = 1;
     static constexpr int KIND_PICTURE = 2;
     // Clicks.
@@ -91,6 +96,7 @@ public:
     CPushButton& GetClearButton() { return m_clearButton; }
 
 private:
+    CLiveRoomStage* m_room = nullptr;
     void BindEvents(bool created);
     void ShowPreviewPicture(const std::string& path);
     void Start();

@@ -1,7 +1,7 @@
 #include "panels/magic_sensing_settings.h"
 
-#include "app/constants.h"
-#include "app/settings.h"
+#include "config/constants.h"
+#include "config/settings.h"
 #include "platform/core/clock.h"
 #include "util/base64.h"
 #include "util/font_text.h"

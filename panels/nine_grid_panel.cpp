@@ -1,9 +1,9 @@
 #include "panels/nine_grid_panel.h"
 
-#include "liveroom/live_room_form.h"
+#include "displays/live_room_stage.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/resources.h"
-#include "platform/controls/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"
@@ -289,7 +289,7 @@ void CNineGridPanel::MountRound() {
         return;
     }
     ++m_buttonGeneration;
-    if (CLiveRoomForm* room = GetLiveRoomForm())
+    if (CLiveRoomStage* room = m_room)
         room->ClearSprites(CLEAR_SCOPE_CONTENT);
     const CTextArray items = m_round.itemTexts;
     Raise(EVT_NINEGRID_MOUNT, m_round.GetName(), m_round.juindex, items);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class CLiveRoomStage;
+
 // The prize texts of a round: each a JSON object with the picture path under "img".
 using CTextArray = std::vector<std::string>;
 
@@ -72,6 +74,9 @@ void FillRoundCombo(double date, CComboBox& combo, std::vector<std::int32_t>* ro
 // round. The live controller binds its three events and does the drawing in the room.
 class CNineGridPanel : public CPanelBase {
 public:
+    // The live room the panel draws in and clears; set by the form that hosts it.
+    void SetLiveRoom(CLiveRoomStage* room) { m_room = room; }
+
     static constexpr int TAG_DATE = 1;
     static constexpr int TAG_REFRESH = 1;
     static constexpr int TAG_ROUND_COMBO = 1;
@@ -115,6 +120,7 @@ public:
     CPushButton& GetClearButton() { return m_clearButton; }
 
 private:
+    CLiveRoomStage* m_room = nullptr;
     void BindChildEvents(int firstTag, int secondTag, int thirdTag, int fourthTag);
     void OnRoundSelected();
     void MountRound();

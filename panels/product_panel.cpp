@@ -2,7 +2,7 @@
 
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
-#include "liveroom/live_room_form.h"
+#include "displays/live_room_stage.h"
 #include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"
@@ -120,7 +120,7 @@ int CProductPanel::OnCreate(CObjectBase&, int) {
         m_buttons[i].Bind(EVT_CLICKED, m_target, &CProductPanel::OnButton, i + 1);
 
     ReloadProducts();
-    if (CLiveRoomForm* room = GetLiveRoomForm()) {
+    if (CLiveRoomStage* room = m_room) {
         m_display.SetCanvas(room->GetCanvas());
         m_display.SetLiveRoom(room);
     }
@@ -230,7 +230,7 @@ int CProductPanel::OnButton(CObjectBase&, int tag) {
         if (m_product._id <= 0 || selected < 0 ||
             m_product._id != m_productBox.GetItemData(selected))
             return 0;
-        if (CLiveRoomForm* room = GetLiveRoomForm())
+        if (CLiveRoomStage* room = m_room)
             room->ClearSprites(CLEAR_SCOPE_CONTENT);
         if (!ShowProduct())
             return 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/product_record.h"
-#include "liveroom/product_display.h"
+#include "displays/product_display.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit_box.h"
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+class CLiveRoomStage;
+
 // Fills the box with the products on air, by _id in the given direction ("ASC"), after the
 // placeholder "选择商品" (data -1): text spname, data _id. True once the query ran.
 bool FillProductCombo(std::string_view direction, CComboBox& box);
@@ -23,6 +25,9 @@ bool FillProductCombo(std::string_view direction, CComboBox& box);
 // products or takes the product out again.
 class CProductPanel : public CPanelBase {
 public:
+    // The live room the panel draws in and clears; set by the form that hosts it.
+    void SetLiveRoom(CLiveRoomStage* room) { m_room = room; }
+
     // Button tags, in the row's order.
     static constexpr int BUTTON_SHOW = 1;
     static constexpr int BUTTON_LOCK = 2;
@@ -65,6 +70,7 @@ public:
     CProductDisplay& GetDisplay() { return m_display; }
 
 private:
+    CLiveRoomStage* m_room = nullptr;
     // Puts the record's product on the canvas; true when the display took it.
     bool ShowProduct();
     void StepTo(int index);

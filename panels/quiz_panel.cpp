@@ -1,8 +1,8 @@
 #include "panels/quiz_panel.h"
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "data/live_database.h"
-#include "liveroom/live_room_form.h"
+#include "displays/live_room_stage.h"
 #include "panels/lock_button.h"
 #include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
@@ -109,7 +109,7 @@ int CQuizPanel::OnCreate(CObjectBase&, int) {
     ReloadQuestions();
     GetButton(BUTTON_LOCK).SetEnabled(false);
     GetButton(BUTTON_CLEAR).SetEnabled(false);
-    if (CLiveRoomForm* room = GetLiveRoomForm())
+    if (CLiveRoomStage* room = m_room)
         m_display.SetCanvas(room->GetCanvas());
     return 0;
 }
@@ -179,7 +179,7 @@ void CQuizPanel::ShowQuestion() {
     const std::string file = m_question.file;
     if (file.empty())
         return;
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     if (IsVideoFile(file)) {
         m_display.Hide();
         if (room != nullptr)
@@ -196,7 +196,7 @@ void CQuizPanel::ShowQuestion() {
 }
 
 int CQuizPanel::OnButton(CObjectBase&, int tag) {
-    CLiveRoomForm* room = GetLiveRoomForm();
+    CLiveRoomStage* room = m_room;
     const int selected = m_questionBox.GetSelectedIndex();
     switch (tag) {
     case BUTTON_SHOW:

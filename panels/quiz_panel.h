@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/quiz_question_record.h"
-#include "liveroom/quiz_title_display.h"
+#include "displays/quiz_title_display.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/date_picker.h"
@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+class CLiveRoomStage;
+
 // Fills the box with the open questions whose subtime lies in [dayStart, dayEnd], newest first,
 // after the placeholder "请选择即将直播的题目" (data -1): text title, data _id.
 void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& box);
@@ -22,6 +24,9 @@ void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& bo
 // questions and closes a question once it is done.
 class CQuizPanel : public CPanelBase {
 public:
+    // The live room the panel draws in and clears; set by the form that hosts it.
+    void SetLiveRoom(CLiveRoomStage* room) { m_room = room; }
+
     // Button tags, in the row's order.
     static constexpr int BUTTON_SHOW = 1;
     static constexpr int BUTTON_LOCK = 2;
@@ -60,6 +65,7 @@ public:
     CQuizTitleDisplay& GetDisplay() { return m_display; }
 
 private:
+    CLiveRoomStage* m_room = nullptr;
     CPanel m_refreshPicture;
     CDatePicker m_datePicker;
     CComboBox m_questionBox;

@@ -17,31 +17,21 @@ import sys
 TOP_LEVELS = [
     ["platform"],
     ["util"],
+    ["config"],
     ["data"],
     ["widgets"],
-    ["liveroom", "controller", "panels", "manager", "update"],
+    ["displays"],
+    ["panels"],
+    ["controller"],
+    ["manager", "update"],
+    ["liveroom"],
     ["app"],
 ]
 
 # Known top-level edges that run against the order, to be emptied as the folders are untangled.
-# Each entry is (from, to); nothing in platform/ may be listed here.
-KNOWN_TOP_EXCEPTIONS = {
-    # The live room owns the controller, the data manager and the update forms, while those
-    # reach back into the room for its display elements and GetLiveRoomForm().
-    ("liveroom", "controller"),
-    ("liveroom", "manager"),
-    ("liveroom", "update"),
-    ("controller", "liveroom"),
-    ("controller", "panels"),
-    ("panels", "liveroom"),
-    # app/ is the top (main, the application object) and also holds constants and settings
-    # that the forms include.
-    ("liveroom", "app"),
-    ("controller", "app"),
-    ("panels", "app"),
-    ("manager", "app"),
-    ("update", "app"),
-}
+# Each entry is (from, to), with a comment saying why it is still there; nothing in platform/
+# may be listed here.
+KNOWN_TOP_EXCEPTIONS = set()
 
 # platform/'s sub-folders, lowest first. No exceptions.
 PLATFORM_LEVELS = [

@@ -1,6 +1,6 @@
 #include "update/about_form.h"
 
-#include "app/constants.h"
+#include "config/constants.h"
 #include "util/base64.h"
 
 CAboutForm::CAboutForm() : m_target(this) {}

@@ -1,6 +1,6 @@
 #include "update/new_version_form.h"
 
-#include "app/settings.h"
+#include "config/settings.h"
 #include "platform/core/clock.h"
 #include "update/update_texts.h"
 #include "util/auto_layout.h"

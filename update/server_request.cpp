@@ -1,6 +1,6 @@
 #include "update/server_request.h"
 
-#include "app/constants.h"
+#include "config/constants.h"
 
 #include <string_view>
 

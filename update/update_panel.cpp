@@ -1,6 +1,6 @@
 #include "update/update_panel.h"
 
-#include "app/constants.h"
+#include "config/constants.h"
 #include "platform/system/shell.h"
 #include "update/update_key.h"
 #include "update/update_texts.h"

@@ -4,10 +4,15 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 struct CSqlStatement::CHolder {
     sqlite3_stmt* handle = nullptr;
+    CSqlFailure failure = CSqlFailure::NONE;
+    std::shared_ptr<CSqlFailure> note;
 
-    explicit CHolder(sqlite3_stmt* statement) : handle(statement) {
+    explicit CHolder(sqlite3_stmt* statement, std::shared_ptr<CSqlFailure> connectionNote = {})
+        : handle(statement), note(std::move(connectionNote)) {
         if (handle)
             NoteSqlStatementPrepared();
     }
@@ -26,7 +31,55 @@ struct CSqlStatement::CHolder {
 
 CSqlStatement::CSqlStatement() : m_holder(std::make_shared<CHolder>(nullptr)) {}
 
-CSqlStatement::CSqlStatement(sqlite3_stmt* handle) : m_holder(std::make_shared<CHolder>(handle)) {}
+CSqlStatement::CSqlStatement(sqlite3_stmt* handle, std::shared_ptr<CSqlFailure> note)
+    : m_holder(std::make_shared<CHolder>(handle, std::move(note))) {}
+
+CSqlStatement::CSqlStatement(CSqlFailure failure) : m_holder(std::make_shared<CHolder>(nullptr)) {
+    m_holder->failure = failure;
+}
+
+CSqlFailure ClassifySqlResult(int resultCode) {
+    switch (resultCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return CSqlFailure::NONE;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return CSqlFailure::BUSY;
+    case SQLITE_READONLY:
+        return CSqlFailure::READ_ONLY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return CSqlFailure::CORRUPT;
+    case SQLITE_FULL:
+        return CSqlFailure::FULL;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+        return CSqlFailure::CANNOT_OPEN;
+    case SQLITE_CONSTRAINT:
+        return CSqlFailure::CONSTRAINT;
+    default:
+        return CSqlFailure::OTHER;
+    }
+}
+
+bool IsDatabaseFailure(CSqlFailure failure) {
+    switch (failure) {
+    case CSqlFailure::BUSY:
+    case CSqlFailure::READ_ONLY:
+    case CSqlFailure::CORRUPT:
+    case CSqlFailure::FULL:
+    case CSqlFailure::CANNOT_OPEN:
+    case CSqlFailure::NO_DATABASE:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool CSqlStatement::IsEmpty() const {
     return m_holder->handle == nullptr;
@@ -57,7 +110,20 @@ void CSqlStatement::BindInt64(int64_t value, int index) {
 int CSqlStatement::Step() {
     if (IsEmpty())
         return SQL_STEP_EMPTY;
-    return sqlite3_step(m_holder->handle);
+    // The extended code names the cause (a read-only file, a lock) where the step's own code
+    // after a failure is often the generic one.
+    const int result = sqlite3_step(m_holder->handle);
+    m_holder->failure =
+        result == SQLITE_ROW || result == SQLITE_DONE
+            ? CSqlFailure::NONE
+            : ClassifySqlResult(sqlite3_extended_errcode(sqlite3_db_handle(m_holder->handle)));
+    if (m_holder->note)
+        *m_holder->note = m_holder->failure;
+    return result;
+}
+
+CSqlFailure CSqlStatement::GetFailure() const {
+    return m_holder->failure;
 }
 
 std::string CSqlStatement::ColumnText(int index) const {
@@ -90,6 +156,15 @@ bool CSqlStatement::RunWriter() {
     if (IsEmpty())
         return false;
     const bool done = Step() == SQL_STEP_DONE;
+    Finalize();
+    return done;
+}
+
+bool CSqlStatement::RunRowWriter() {
+    if (IsEmpty())
+        return false;
+    const bool done =
+        Step() == SQL_STEP_DONE && sqlite3_changes(sqlite3_db_handle(m_holder->handle)) > 0;
     Finalize();
     return done;
 }

@@ -15,14 +15,38 @@ constexpr int SQL_STEP_DONE = 101;
 // Step on an empty statement: neither a row nor done.
 constexpr int SQL_STEP_EMPTY = -1;
 
+// Why a call on the database failed, read from SQLite's result code. The first five belong to
+// the database itself (another program holds its lock, the file is read-only, damaged, the disk
+// is full, the file cannot be opened or read); the others to the statement or the row.
+enum class CSqlFailure {
+    NONE,
+    BUSY,
+    READ_ONLY,
+    CORRUPT,
+    FULL,
+    CANNOT_OPEN,
+    NO_DATABASE,
+    CONSTRAINT,
+    OTHER
+};
+
+// NONE for SQLITE_OK, SQLITE_ROW and SQLITE_DONE; extended codes are taken by their primary code.
+CSqlFailure ClassifySqlResult(int resultCode);
+// True for the failures of the database itself, which no change of the written row mends.
+bool IsDatabaseFailure(CSqlFailure failure);
+
 // One prepared statement in a shared holder: copies share it, and the statement is finalised by
 // Finalize or when the last copy goes. The holder is empty when preparing failed or no database
 // was open; every operation on an empty holder does nothing and reads give 0 or "".
 class CSqlStatement : public CObjectBase {
 public:
     CSqlStatement();
-    // Takes ownership of a prepared statement; a null handle gives an empty holder.
-    explicit CSqlStatement(sqlite3_stmt* handle);
+    // Takes ownership of a prepared statement; a null handle gives an empty holder. Each step's
+    // failure is also written to the note, when one is given (the connection's latest failure).
+    explicit CSqlStatement(sqlite3_stmt* handle,
+                           std::shared_ptr<CSqlFailure> note = std::shared_ptr<CSqlFailure>());
+    // An empty holder that remembers why it could not be prepared.
+    explicit CSqlStatement(CSqlFailure failure);
 
     bool IsEmpty() const;
     sqlite3_stmt* GetHandle() const;
@@ -33,6 +57,9 @@ public:
     void BindInt64(int64_t value, int index);
 
     int Step();
+    // Why the latest step failed, or why preparing failed for an empty holder; NONE after a row
+    // or the end. A list that stops early tells a refused read from the end of the rows by it.
+    CSqlFailure GetFailure() const;
 
     // Column indexes count from 0. NULL gives "" or 0.
     std::string ColumnText(int index) const;
@@ -46,6 +73,9 @@ public:
 
     // Writers: steps once and finalises; true exactly when the step completed the statement.
     bool RunWriter();
+    // Writers of one existing row: as RunWriter, and true only when a row was changed, so that
+    // an update of a row deleted meanwhile is not taken for a save.
+    bool RunRowWriter();
     // Scalar readers: steps once and finalises; column 0 of the first row, else 0.
     int32_t ReadScalarInt();
 

@@ -8,6 +8,8 @@
 
 struct CVersionedDatabase::CConnection {
     sqlite3* handle = nullptr;
+    // Shared with the statements prepared on the connection, which note their steps in it.
+    std::shared_ptr<CSqlFailure> lastFailure = std::make_shared<CSqlFailure>(CSqlFailure::NONE);
 
     CConnection() = default;
     CConnection(const CConnection&) = delete;
@@ -17,6 +19,7 @@ struct CVersionedDatabase::CConnection {
     void Keep(sqlite3* opened) {
         Close();
         handle = opened;
+        *lastFailure = CSqlFailure::NONE;
         NoteSqlConnectionOpened();
     }
 
@@ -50,21 +53,27 @@ bool CVersionedDatabase::Open(const std::string& path, int flags, const std::str
     if (result != SQLITE_OK) {
         // SQLite hands out a handle even when opening fails; it must still be closed.
         sqlite3_close_v2(handle);
+        *m_connection->lastFailure = ClassifySqlResult(result);
         return false;
     }
-    // Without a wait, a write that meets another reader of the file fails at once and, as writes
-    // are not reported, silently.
+    // Without a wait, a write that meets another reader of the file fails at once, where the
+    // reader would have let go a moment later.
     sqlite3_busy_timeout(handle, DB_BUSY_TIMEOUT_MS);
     m_connection->Keep(handle);
     return true;
 }
 
 int CVersionedDatabase::Execute(std::string_view sql, std::string* message) {
-    if (!m_connection->handle)
+    if (!m_connection->handle) {
+        *m_connection->lastFailure = CSqlFailure::NO_DATABASE;
         return DB_EXEC_NO_CONNECTION;
+    }
     char* error = nullptr;
     const std::string text(sql);
     const int result = sqlite3_exec(m_connection->handle, text.c_str(), nullptr, nullptr, &error);
+    *m_connection->lastFailure =
+        result == SQLITE_OK ? CSqlFailure::NONE
+                            : ClassifySqlResult(sqlite3_extended_errcode(m_connection->handle));
     if (error) {
         if (message)
             *message = error;
@@ -74,16 +83,30 @@ int CVersionedDatabase::Execute(std::string_view sql, std::string* message) {
 }
 
 CSqlStatement CVersionedDatabase::Prepare(std::string_view sql) const {
-    if (!m_connection->handle)
-        return CSqlStatement();
+    CSqlFailure& lastFailure = *m_connection->lastFailure;
+    if (!m_connection->handle) {
+        lastFailure = CSqlFailure::NO_DATABASE;
+        return CSqlStatement(lastFailure);
+    }
     sqlite3_stmt* statement = nullptr;
-    // The whole text is handed over; SQLite compiles its first statement.
+    // The whole text is handed over; SQLite compiles its first statement. Compiling reads the
+    // schema, so a locked or damaged file already fails here.
     if (sqlite3_prepare_v2(m_connection->handle, sql.data() ? sql.data() : "",
                            static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        lastFailure = ClassifySqlResult(sqlite3_extended_errcode(m_connection->handle));
         sqlite3_finalize(statement);
-        return CSqlStatement();
+        return CSqlStatement(lastFailure);
     }
-    return CSqlStatement(statement);
+    lastFailure = CSqlFailure::NONE;
+    return CSqlStatement(statement, m_connection->lastFailure);
+}
+
+CSqlFailure CVersionedDatabase::GetLastFailure() const {
+    return *m_connection->lastFailure;
+}
+
+void CVersionedDatabase::SetLastFailure(CSqlFailure failure) {
+    *m_connection->lastFailure = failure;
 }
 
 CSqlStatement CVersionedDatabase::RunQuery(std::string_view sql) const {

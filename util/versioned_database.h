@@ -15,8 +15,9 @@ constexpr int DB_OPEN_FAILED = 0;
 constexpr int DB_OPEN_CREATED = 1;
 constexpr int DB_OPEN_EXISTING = 2;
 // How long a statement waits for another connection (a backup tool, a database browser) to let go
-// of the file before it gives up.
-constexpr int DB_BUSY_TIMEOUT_MS = 2000;
+// of the file before it gives up. The connection serves the UI thread, which draws the live
+// room: a longer wait would freeze the broadcast picture, and a refused statement is reported.
+constexpr int DB_BUSY_TIMEOUT_MS = 100;
 
 // Execute's result when no connection is open.
 constexpr int DB_EXEC_NO_CONNECTION = -100;
@@ -33,7 +34,7 @@ public:
     // Prepared anew on every call; empty when nothing is open or the text does not compile.
     CSqlStatement RunQuery(std::string_view sql) const;
 
-    // 0 when the version cannot be read.
+    // 0 when the version cannot be read; GetLastFailure then tells a refused read from a new file.
     int32_t ReadSchemaVersion() const;
     // Marks the schema as version 1.
     bool WriteSchemaVersion();
@@ -45,6 +46,12 @@ public:
     // error message, if one comes, goes to message.
     int Execute(std::string_view sql, std::string* message = nullptr);
     CSqlStatement Prepare(std::string_view sql) const;
+
+    // Why the latest preparation, step or Execute on this connection failed; NONE when it
+    // succeeded. Read it right after the call that reported a failure.
+    CSqlFailure GetLastFailure() const;
+    // Puts back a failure that a later call (a rollback after a refused write) replaced.
+    void SetLastFailure(CSqlFailure failure);
 
     // Closes the connection (statements still alive keep it until they are finalised).
     void Close();

@@ -287,6 +287,32 @@ TEST_F(StartupTest, ExitFromTheTrayEndsWithZero) {
     EXPECT_TRUE(fs::exists(Database()));
 }
 
+// A live.db that cannot be read is named in a box once the room is up; the room stays.
+TEST_F(StartupTest, ADamagedDatabaseIsNamedAndTheRoomStillAppears) {
+    fs::create_directories(Database().parent_path());
+    std::ofstream(Database()) << std::string(4096, 'x');
+    ptest::AnswerMessageBox(IDOK);
+    bool sawRoom = false;
+    const int code = RunApplication([&]() -> CWindowedApp* {
+        auto* app = new CAssistantApp();
+        PostToUiThread([app, &sawRoom] {
+            CLiveRoomForm& room = app->GetLiveRoom();
+            sawRoom = room.HasWindow() && g_mainWindow == room.GetHandle();
+            ptest::TrayAction(room, CLiveRoomForm::TRAY_ACTION_MENU);
+            ptest::ChooseMenuItem(IDM_TRAY_EXIT);
+        });
+        return app;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(sawRoom);
+    ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
+    const ptest::CModalCall& box = ptest::GetModalCalls().back();
+    EXPECT_EQ(box.caption, "提示:");
+    EXPECT_EQ(box.text.rfind("数据库文件已损坏，无法读取:\n" + Database().string() + "\n", 0), 0u)
+        << box.text;
+    EXPECT_EQ(ReadFile(Database()), std::string(4096, 'x')) << "the file is left for mending";
+}
+
 // An exception escaping the live room's creation handler ends the start-up with the box and -1.
 TEST_F(StartupTest, ExceptionDuringCreationShowsTheBoxAndExitsWithMinusOne) {
     const struct {

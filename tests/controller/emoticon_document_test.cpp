@@ -1,7 +1,7 @@
 #include "c2_emoticon_fixture.h"
 
 #include "controller/emoticon_document.h"
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "platform/testing/virtual_time.h"
 
 #include <gtest/gtest.h>

@@ -322,6 +322,7 @@ TEST_F(CLiveControllerRoutingTest, PanelEventsDoNothingBeforeTheControllerHasAWi
     Form().Destroy();
     ptest::RunUntilIdle();
     CLiveControllerForm fresh;
+    fresh.SetLiveRoom(&m_room);
     fresh.GetMagicPanel().Raise(EVT_MAGIC_RULE_TEXT, std::string("规则"), std::string(), 0);
     fresh.GetNineGridPanel().Raise(EVT_NINEGRID_MOUNT, std::string("第1局"), 1, RoundItems(9));
     ptest::RunUntilIdle();

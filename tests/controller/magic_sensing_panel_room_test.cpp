@@ -2,7 +2,7 @@
 // onto the live room.
 #include "c1_controller_fixture.h"
 #include "controller/custom_module_panel.h"
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "panels/magic_sensing_panel.h"
 #include "platform/testing/virtual_time.h"
 

@@ -1,5 +1,7 @@
 #include "live_database_fixture.h"
 
+#include "support/sqlite_wait_meter.h"
+
 #include "data/course_record.h"
 #include "data/emoticon_table.h"
 #include "data/nine_grid_round_record.h"
@@ -192,6 +194,67 @@ TEST_F(CLiveDatabaseRunsTest, NoDatabaseMakesEveryTableFunctionFailQuietly) {
         EXPECT_FALSE(question.Insert());
         EXPECT_EQ(question._id, 4);
         EXPECT_EQ(question.title, "题目");
+        CloseLiveDatabase();
+    }
+}
+
+// Another program holds the write lock while the room starts: the start waits once, briefly,
+// and does not take the refused version read for a new file; the next start versions it.
+TEST_F(CLiveDatabaseRunsTest, AStartUnderALockWaitsOnceAndCreatesNothing) {
+    ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
+    CloseLiveDatabase();
+    testenv::CSqliteWaitMeter meter;
+    testenv::CSqliteLockHolder holder(GetDatabasePath().string());
+    ASSERT_TRUE(holder.Lock());
+
+    EXPECT_EQ(StartLiveDatabase(), DB_OPEN_EXISTING);
+    EXPECT_EQ(GetLiveDatabaseStartFailure(), CSqlFailure::BUSY);
+    EXPECT_LE(meter.GetWaitedMs(), DB_BUSY_TIMEOUT_MS) << "one refused statement, not seven";
+    EXPECT_EQ(DescribeLiveDatabaseStartFailure(), "") << "a lock may go: no box at start";
+
+    holder.Release();
+    EXPECT_EQ(g_liveDatabase.ReadSchemaVersion(), 0);
+    CloseLiveDatabase();
+    ASSERT_EQ(StartLiveDatabase(), DB_OPEN_EXISTING);
+    EXPECT_EQ(GetLiveDatabaseStartFailure(), CSqlFailure::NONE);
+    EXPECT_EQ(g_liveDatabase.ReadSchemaVersion(), 1);
+}
+
+// What the start's message box says about a live.db it cannot use; nothing for a usable one.
+TEST_F(CLiveDatabaseRunsTest, AnUnusableFileIsNamedForTheStartBox) {
+    const struct {
+        const char* name;
+        void (*prepare)(const std::filesystem::path& folder);
+        CSqlFailure failure;
+        const char* reason;
+    } cases[] = {
+        {"usable", [](const std::filesystem::path&) {}, CSqlFailure::NONE, ""},
+        {"folder cannot be made",
+         [](const std::filesystem::path& folder) { std::ofstream(folder / "src") << "x"; },
+         CSqlFailure::CANNOT_OPEN, "数据库文件无法打开或读取"},
+        {"damaged",
+         [](const std::filesystem::path& folder) {
+             std::filesystem::create_directories(folder / "src/data");
+             std::ofstream(folder / "src/data/live.db") << std::string(2048, 'x');
+         },
+         CSqlFailure::CORRUPT, "数据库文件已损坏，无法读取"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        c.prepare(m_folder);
+        StartLiveDatabase();
+        EXPECT_EQ(GetLiveDatabaseStartFailure(), c.failure);
+        const std::string text = DescribeLiveDatabaseStartFailure();
+        if (*c.reason) {
+            EXPECT_EQ(
+                text.rfind(std::string(c.reason) + ":\n" + GetDatabasePath().string() + "\n", 0),
+                0u)
+                << text;
+        } else {
+            EXPECT_EQ(text, "");
+        }
         CloseLiveDatabase();
     }
 }

@@ -1,4 +1,4 @@
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "platform/testing/virtual_time.h"
 #include "room_fixture.h"
 

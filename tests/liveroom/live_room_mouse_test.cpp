@@ -1,4 +1,4 @@
-#include "liveroom/layers.h"
+#include "displays/layers.h"
 #include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
 #include "room_fixture.h"

@@ -170,7 +170,8 @@ TEST_F(CBulkActionTest, AFailedDeleteKeepsTheOpenedRecord) {
 }
 
 // A file that cannot be written (another program holds it read-only, the disk turned
-// read-only) refuses the first write; nothing is removed from the list.
+// read-only) refuses the first write; nothing is removed from the list, and the status bar says
+// why.
 TEST_F(CBulkActionTest, AReadOnlyDatabaseDeletesNothing) {
     const CBulkPage& page = BULK_PAGES[1];
     ASSERT_NO_FATAL_FAILURE(OpenOn(page, 0));
@@ -180,7 +181,7 @@ TEST_F(CBulkActionTest, AReadOnlyDatabaseDeletesNothing) {
     ASSERT_TRUE(RunSql("PRAGMA query_only=0;"));
     EXPECT_EQ(StoredRows(page).size(), 3u);
     EXPECT_EQ(ListRows(page).size(), 3u);
-    EXPECT_EQ(StatusText(), page.failureText);
+    EXPECT_EQ(StatusText(), std::string(page.failureText) + "数据库文件为只读，无法保存修改");
 }
 
 } // namespace

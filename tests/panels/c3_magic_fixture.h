@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_config.h"
-#include "app/settings.h"
+#include "config/app_config.h"
+#include "config/settings.h"
 #include "liveroom/live_room_form.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/sprite_spec.h"

@@ -1,8 +1,8 @@
 #include "panels/magic_sensing_panel.h"
 
-#include "app/constants.h"
 #include "c3_magic_fixture.h"
-#include "liveroom/layers.h"
+#include "config/constants.h"
+#include "displays/layers.h"
 #include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"
@@ -33,6 +33,7 @@ protected:
     CMagicSensingPanel& CreatePanel() {
         m_panel = std::make_unique<CMagicSensingPanel>();
         CMagicSensingPanel& panel = *m_panel;
+        panel.SetLiveRoom(&m_room);
         panel.Bind(EVT_MAGIC_RULE_TEXT, [this](CObjectBase&, int, const std::string& text,
                                                const std::string& font, int color) {
             m_raised.push_back({"text", text, font, color, 0});

@@ -1,7 +1,7 @@
 #include "panels/magic_sensing_settings.h"
 
-#include "app/constants.h"
 #include "c3_magic_fixture.h"
+#include "config/constants.h"
 #include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "util/utf16.h"

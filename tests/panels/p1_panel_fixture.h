@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_config.h"
-#include "app/settings.h"
+#include "config/app_config.h"
+#include "config/settings.h"
 #include "data/live_database.h"
 #include "liveroom/live_room_form.h"
 #include "platform/core/clock.h"
@@ -57,6 +57,7 @@ protected:
     Panel& CreatePanel() {
         if (!m_panel)
             m_panel = std::make_unique<Panel>();
+        m_panel->SetLiveRoom(&m_room);
         EXPECT_TRUE(m_panel->Create(m_host, 15, 10, 1, 1));
         return *m_panel;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_config.h"
-#include "app/settings.h"
+#include "config/app_config.h"
+#include "config/settings.h"
 #include "data/live_database.h"
 #include "data/nine_grid_round_record.h"
 #include "liveroom/live_room_form.h"
@@ -58,6 +58,7 @@ protected:
         m_host.Move(0, 0, 900, 400);
         InitAutoLayout(15);
         m_panel = std::make_unique<CNineGridPanel>();
+        m_panel->SetLiveRoom(&m_room);
         BindRecorders();
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/app_config.h"
-#include "app/settings.h"
-#include "liveroom/live_room_form.h"
+#include "config/app_config.h"
+#include "config/settings.h"
 #include "platform/core/clock.h"
+#include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
 #include "platform/media/media_player.h"
 #include "platform/system/files.h"
@@ -140,7 +140,7 @@ public:
     }
 
     // Opens the live room with the update check's timer kept out of the way.
-    static void OpenRoom(CLiveRoomForm& room) {
+    static void OpenRoom(CWinForm& room) {
         WriteConfigText("update_day", "2026年12月9日");
         ASSERT_NE(room.Open(), 0);
         ptest::RunUntilIdle();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_config.h"
+#include "config/app_config.h"
 #include "platform/testing/platform_test.h"
 #include "tests/platform/system/http_test_server.h"
 

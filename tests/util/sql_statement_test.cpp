@@ -2,6 +2,7 @@
 #include "util/versioned_database.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,63 @@ TEST_F(SqlStatementTest, CopiesShareOneStatement) {
     EXPECT_TRUE(other.IsEmpty());
     EXPECT_FALSE(kept.IsEmpty());
     EXPECT_EQ(kept.Step(), SQL_STEP_ROW);
+}
+
+} // namespace
+
+namespace {
+
+// An update that matches no row completes like any other statement; only a row writer calls it
+// a failure, so a save of a row deleted meanwhile is not reported as done.
+TEST_F(SqlStatementTest, ARowWriterFailsWhenNoRowChanged) {
+    ASSERT_TRUE(Insert("a", 3, 0));
+    const struct {
+        const char* name;
+        int id;
+        bool written;
+    } cases[] = {{"existing row", 1, true}, {"row deleted meanwhile", 99, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSqlStatement update = m_db.RunQuery("UPDATE t SET n=? WHERE _id=?;");
+        update.BindInt(5, 1);
+        update.BindInt(c.id, 2);
+        EXPECT_EQ(update.RunRowWriter(), c.written);
+        EXPECT_TRUE(update.IsEmpty());
+        EXPECT_EQ(update.GetFailure(), CSqlFailure::NONE) << "nothing went wrong with the file";
+    }
+    EXPECT_EQ(m_db.RunQuery("SELECT n From t WHERE _id=1;").ReadScalarInt(), 5);
+}
+
+TEST(SqlFailureTest, ResultCodesNameWhatFailed) {
+    const struct {
+        int code;
+        CSqlFailure failure;
+        bool ofTheDatabase;
+    } cases[] = {
+        {SQLITE_OK, CSqlFailure::NONE, false},
+        {SQLITE_ROW, CSqlFailure::NONE, false},
+        {SQLITE_DONE, CSqlFailure::NONE, false},
+        {SQLITE_BUSY, CSqlFailure::BUSY, true},
+        {SQLITE_BUSY_SNAPSHOT, CSqlFailure::BUSY, true},
+        {SQLITE_LOCKED, CSqlFailure::BUSY, true},
+        {SQLITE_READONLY, CSqlFailure::READ_ONLY, true},
+        {SQLITE_READONLY_DBMOVED, CSqlFailure::READ_ONLY, true},
+        {SQLITE_CORRUPT, CSqlFailure::CORRUPT, true},
+        {SQLITE_NOTADB, CSqlFailure::CORRUPT, true},
+        {SQLITE_FULL, CSqlFailure::FULL, true},
+        {SQLITE_CANTOPEN, CSqlFailure::CANNOT_OPEN, true},
+        {SQLITE_IOERR_WRITE, CSqlFailure::CANNOT_OPEN, true},
+        {SQLITE_CONSTRAINT_UNIQUE, CSqlFailure::CONSTRAINT, false},
+        {SQLITE_CONSTRAINT_TRIGGER, CSqlFailure::CONSTRAINT, false},
+        {SQLITE_ERROR, CSqlFailure::OTHER, false},
+        {SQLITE_MISMATCH, CSqlFailure::OTHER, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(ClassifySqlResult(c.code), c.failure);
+        EXPECT_EQ(IsDatabaseFailure(c.failure), c.ofTheDatabase);
+    }
+    EXPECT_TRUE(IsDatabaseFailure(CSqlFailure::NO_DATABASE));
 }
 
 } // namespace

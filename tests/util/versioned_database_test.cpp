@@ -1,5 +1,7 @@
 #include "util/versioned_database.h"
 
+#include "support/sqlite_wait_meter.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -169,13 +171,51 @@ TEST_F(VersionedDatabaseTest, WriteWaitsForAnotherReaderOfTheFile) {
     ASSERT_EQ(reader.OpenOrCreate(PathOf("shared.db")), DB_OPEN_EXISTING);
     CSqlStatement reading = reader.RunQuery("SELECT count(*) FROM t;");
     ASSERT_EQ(reading.Step(), SQL_STEP_ROW);
+    // It lets go well within the wait the UI thread allows itself.
     std::thread finishReading([&reading] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(DB_BUSY_TIMEOUT_MS / 4));
         reading.Finalize();
     });
     EXPECT_EQ(writer.Execute("INSERT INTO t VALUES (1);"), SQLITE_OK);
     finishReading.join();
     EXPECT_EQ(writer.RunQuery("SELECT count(*) FROM t;").ReadScalarInt(), 1);
+}
+
+// Another program holding the write lock (a database browser with an unfinished write): every
+// read and write of this connection is refused after a short wait and says why, and works again
+// once the lock is gone.
+TEST_F(VersionedDatabaseTest, ALockHeldElsewhereIsRefusedAfterAShortWaitAndNamed) {
+    testenv::CSqliteWaitMeter meter;
+    CVersionedDatabase db;
+    ASSERT_EQ(db.OpenOrCreate(PathOf("locked.db")), DB_OPEN_CREATED);
+    ASSERT_EQ(db.Execute("CREATE TABLE t(x INTEGER); INSERT INTO t VALUES (1);"), SQLITE_OK);
+    testenv::CSqliteLockHolder holder(PathOf("locked.db"));
+    ASSERT_TRUE(holder.Lock());
+
+    CSqlStatement reading = db.RunQuery("SELECT count(*) FROM t;");
+    EXPECT_EQ(reading.Step(), SQLITE_BUSY);
+    EXPECT_EQ(reading.GetFailure(), CSqlFailure::BUSY);
+    EXPECT_EQ(db.GetLastFailure(), CSqlFailure::BUSY);
+    reading.Finalize();
+    EXPECT_EQ(db.Execute("INSERT INTO t VALUES (2);"), SQLITE_BUSY);
+    EXPECT_EQ(db.GetLastFailure(), CSqlFailure::BUSY);
+    // A connection that has not read the schema yet is refused while compiling.
+    CVersionedDatabase fresh;
+    ASSERT_EQ(fresh.OpenOrCreate(PathOf("locked.db")), DB_OPEN_EXISTING);
+    CSqlStatement compiled = fresh.RunQuery("SELECT x FROM t;");
+    EXPECT_TRUE(compiled.IsEmpty());
+    EXPECT_EQ(compiled.GetFailure(), CSqlFailure::BUSY);
+    EXPECT_EQ(fresh.ReadSchemaVersion(), 0);
+    EXPECT_EQ(fresh.GetLastFailure(), CSqlFailure::BUSY) << "a refused read is no version 0";
+    // Four refused calls wait once each, within the bound the UI thread allows.
+    EXPECT_GT(meter.GetWaitedMs(), 0);
+    EXPECT_LE(meter.GetWaitedMs(), 4 * DB_BUSY_TIMEOUT_MS);
+    EXPECT_LE(DB_BUSY_TIMEOUT_MS, 100);
+
+    holder.Release();
+    EXPECT_EQ(db.RunQuery("SELECT count(*) FROM t;").ReadScalarInt(), 1);
+    EXPECT_EQ(db.GetLastFailure(), CSqlFailure::NONE);
+    EXPECT_EQ(fresh.RunQuery("SELECT count(*) FROM t;").GetFailure(), CSqlFailure::NONE);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#include "displays/big_screen_display.h"
+
+#include "config/settings.h"
+#include "displays/layers.h"
+#include "platform/drawing/picture.h"
+
+void CBigScreenDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes, double width) {
+    m_scaleX = ComputeFitPermille(width, GetPictureSize(pictureBytes).width);
+    m_x = ReadConfigPosition("big_x", "0");
+    m_y = ReadConfigPosition("big_y", "100");
+}
+
+void CBigScreenDisplay::Show(const std::vector<std::uint8_t>& pictureBytes, int animate) {
+    Measure(pictureBytes, m_canvas.GetWidth());
+    const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
+    if (id < 0) {
+        // The description's one scale applies to both axes, so no scale call follows.
+        m_spec.SetPicture(pictureBytes);
+        m_spec.SetLayer(LAYER_BIG_SCREEN);
+        m_spec.SetScale(m_scaleX);
+        m_spec.SetAnimate(animate == 1);
+        m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_BIG_SCREEN);
+        return;
+    }
+    m_canvas.SetSpritePicture(id, pictureBytes);
+    if (animate == 1) {
+        m_canvas.SetSpriteLoopForever(id);
+    }
+    m_canvas.SetSpriteScale(id, m_scaleX, 0);
+}
+
+void CBigScreenDisplay::Hide() {
+    const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
+    if (id < 0) {
+        return;
+    }
+    m_canvas.RemoveSprite(id);
+    m_spec.Reset();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "displays/display_element.h"
+
+#include <cstdint>
+#include <vector>
+
+// The big screen: a GIF or picture spread across the whole width of the live room, by default
+// 100 pixels below its top, as sprite "big". One scale serves both axes, so the picture keeps
+// its proportions.
+class CBigScreenDisplay : public CDisplayElement {
+public:
+    CBigScreenDisplay() : CDisplayElement(-1, 0, 0, 0) {}
+
+    // Scale x = the fit of the picture's width into `width`; x and y from big_x / big_y.
+    void Measure(const std::vector<std::uint8_t>& pictureBytes, double width);
+    // Shows the picture as "big" at the saved position, or swaps picture and scale of the one
+    // shown, which stays where it is. animate 1: a GIF plays, looping without end.
+    void Show(const std::vector<std::uint8_t>& pictureBytes, int animate);
+    // Removes "big" when it is shown.
+    void Hide();
+};
