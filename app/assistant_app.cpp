@@ -3,7 +3,7 @@
 #include "app/instance_lock.h"
 #include "config/constants.h"
 #include "data/live_database.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "util/base64.h"
 #include "util/folders.h"
 

@@ -7,8 +7,8 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 2 ./camera_bench --benchmark_repetitions=5
 
 #include "liveroom/camera_frame.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
 
 #include <QApplication>
 

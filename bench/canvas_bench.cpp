@@ -11,9 +11,9 @@
 //   ./canvas_bench --benchmark_filter=Resident
 
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -21,6 +21,7 @@
 #include <QPainter>
 
 #include "bench/bench_support.h"
+#include "platform/testing/virtual_time.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>

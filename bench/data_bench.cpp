@@ -4,6 +4,7 @@
 #include "data/product_record.h"
 #include "data/round_document.h"
 #include "platform/system/files.h"
+#include "platform/testing/platform_test.h"
 
 #include <benchmark/benchmark.h>
 

@@ -31,6 +31,7 @@
 #include <QImage>
 
 #include "bench/bench_support.h"
+#include "platform/testing/fake_media.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/windowed_app.h"
+#include "platform/forms/windowed_app.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/drawing/animation_canvas.h"
 #include "platform/drawing/sprite_spec.h"
+#include "platform/media/animation_canvas.h"
 #include "util/json_document.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "controller/emoticon_document.h"
 #include "data/emoticon_table.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "util/font_text.h"
 #include "util/json_document.h"
 

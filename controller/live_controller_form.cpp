@@ -6,7 +6,7 @@
 #include "displays/clock_display.h"
 #include "displays/elf_display.h"
 #include "displays/live_room_stage.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "platform/system/files.h"
 #include "util/auto_layout.h"
 #include "util/base64.h"

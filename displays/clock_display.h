@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/controls/timer.h"
 #include "platform/core/clock.h"
 #include "platform/core/object_base.h"
-#include "platform/core/timer.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/drawing/sprite_spec.h"
+#include "platform/media/animation_canvas.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "platform/controls/win_control.h"
 #include "platform/core/object_base.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/drawing/sprite_spec.h"
+#include "platform/media/animation_canvas.h"
 
 #include <array>
 #include <cstdint>

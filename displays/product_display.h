@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/object_base.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/drawing/sprite_spec.h"
+#include "platform/media/animation_canvas.h"
 #include "util/json_document.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "data/course_document.h"
 #include "data/live_database.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"

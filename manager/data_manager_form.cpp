@@ -1,7 +1,7 @@
 #include "manager/data_manager_form.h"
 
 #include "config/constants.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "util/auto_layout.h"
 #include "util/base64.h"
 

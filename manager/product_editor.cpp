@@ -3,7 +3,7 @@
 #include "data/live_database.h"
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/system/files.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"

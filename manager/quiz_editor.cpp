@@ -1,7 +1,7 @@
 #include "manager/quiz_editor.h"
 
 #include "data/live_database.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/system/files.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"

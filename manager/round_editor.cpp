@@ -2,7 +2,7 @@
 
 #include "data/live_database.h"
 #include "data/round_document.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/system/files.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"

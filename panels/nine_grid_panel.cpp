@@ -1,9 +1,9 @@
 #include "panels/nine_grid_panel.h"
 
 #include "displays/live_room_stage.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/resources.h"
-#include "platform/forms/common_dialogs.h"
 #include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"

@@ -1,6 +1,6 @@
 #include "util/font_text.h"
 
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "util/text_builder.h"
 #include "util/text_helpers.h"
 

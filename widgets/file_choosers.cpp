@@ -1,8 +1,8 @@
 #include "widgets/file_choosers.h"
 
+#include "platform/controls/common_dialogs.h"
 #include "platform/controls/win_control.h"
 #include "platform/drawing/picture.h"
-#include "platform/forms/common_dialogs.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
 

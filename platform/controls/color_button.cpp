@@ -1,10 +1,10 @@
 #include "platform/controls/color_button.h"
 
+#include "platform/controls/common_dialogs.h"
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/picture_qt.h"
-#include "platform/forms/common_dialogs.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QMenu>
 #include <QPainter>

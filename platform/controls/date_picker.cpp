@@ -124,11 +124,3 @@ double CDatePicker::GetValue() const {
     const auto& core = Core(*this);
     return core.hasValue ? core.value : NowAsOleDate();
 }
-
-namespace ptest {
-
-double MakeOleDate(int year, int month, int day, int hour, int minute, int second) {
-    return ToOleDate(QDate(year, month, day), ((hour * 60LL + minute) * 60 + second) * 1000);
-}
-
-} // namespace ptest

@@ -18,8 +18,3 @@ public:
     // The current local date and time when neither the window nor the program gave a value.
     double GetValue() const;
 };
-
-namespace ptest {
-// The OLE date of a local date and time, for tests that compare picker values.
-double MakeOleDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-} // namespace ptest

@@ -1,9 +1,10 @@
 #include "platform/controls/edit_box.h"
 
 #include "platform/controls/control_core.h"
+#include "platform/controls/edit_box_internal.h"
 #include "platform/core/message_loop.h"
-#include "platform/core/timer.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/core/timer_queue.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,11 +20,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
-
-std::atomic<int> g_editBeeps{0};
 
 bool IsNumberKey(QChar c) {
     return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
@@ -209,7 +207,8 @@ public:
             return false;
         for (QChar c : key->text()) {
             if (c.isPrint() && !IsNumberKey(c)) {
-                ++g_editBeeps;
+                if (const auto& heard = GetPlatformHooks().beeped)
+                    heard();
                 QApplication::beep();
                 return true;
             }
@@ -462,14 +461,8 @@ void CEditBox::ShowBalloonTip(const std::string& title, const std::string& text)
     });
 }
 
-namespace ptest {
-
-int GetEditBeepCount() {
-    return g_editBeeps;
-}
-
-CBalloonView GetBalloonView(const CEditBox& edit) {
-    CBalloonView view;
+CEditBalloonView ReadEditBalloon(const CEditBox& edit) {
+    CEditBalloonView view;
     const CBalloonTip* balloon = Core(edit).balloon.data();
     if (!balloon || !balloon->isVisible())
         return view;
@@ -483,5 +476,3 @@ CBalloonView GetBalloonView(const CEditBox& edit) {
     view.height = outer.height();
     return view;
 }
-
-} // namespace ptest

@@ -49,19 +49,3 @@ public:
     // happens to the focus, until its time runs out or the user types in the box.
     void ShowBalloonTip(const std::string& title, const std::string& text);
 };
-
-namespace ptest {
-// Beeps of refused keys since the program started (compare before and after).
-int GetEditBeepCount();
-// The balloon of the box as it is on screen (outer rectangle in screen coordinates).
-struct CBalloonView {
-    bool shown = false;
-    std::string title;
-    std::string text;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-CBalloonView GetBalloonView(const CEditBox& edit);
-} // namespace ptest

@@ -1,6 +1,7 @@
 #include "platform/controls/list_view.h"
 
 #include "platform/controls/control_core.h"
+#include "platform/controls/list_view_internal.h"
 #include "platform/core/message_loop.h"
 
 #include <QEvent>
@@ -364,9 +365,7 @@ void CListView::SelectRow(int row) {
     });
 }
 
-namespace ptest {
-
-void UserSelectRow(CListView& list, int row) {
+void SelectListRowAsUser(CListView& list, int row) {
     auto& core = Core(list);
     const int target = core.IsRow(row) ? row : -1;
     const int before = core.selected;
@@ -377,15 +376,13 @@ void UserSelectRow(CListView& list, int row) {
     core.ChangeSelection(target);
 }
 
-void UserClickRow(CListView& list, int row) {
-    UserSelectRow(list, row);
+void ClickListRowAsUser(CListView& list, int row) {
+    SelectListRowAsUser(list, row);
     if (Core(list).IsRow(row))
         Core(list).Raise(EVT_ITEM_CLICKED);
 }
 
-void UserDoubleClickRow(CListView& list, int row) {
-    UserSelectRow(list, row);
+void DoubleClickListRowAsUser(CListView& list, int row) {
+    SelectListRowAsUser(list, row);
     Core(list).Raise(EVT_LBUTTON_DBLCLK);
 }
-
-} // namespace ptest

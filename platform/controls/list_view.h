@@ -57,13 +57,3 @@ public:
     // Selects the row (an index out of range clears the selection); raises nothing.
     void SelectRow(int row);
 };
-
-namespace ptest {
-// User actions on a list view, through the platform's own raise paths (work without a window).
-// Selecting moves the selection and raises EVT_ITEM_SELECTED when it changed; a click selects
-// the row and raises EVT_ITEM_CLICKED; a double click (row -1: on no row) raises
-// EVT_LBUTTON_DBLCLK.
-void UserSelectRow(CListView& list, int row);
-void UserClickRow(CListView& list, int row);
-void UserDoubleClickRow(CListView& list, int row);
-} // namespace ptest

@@ -1,7 +1,7 @@
 #include "platform/controls/popup_menu.h"
 
 #include "platform/controls/control_core.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QCursor>
 #include <QMenu>

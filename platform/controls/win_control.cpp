@@ -1,10 +1,9 @@
 #include "platform/controls/win_control.h"
 
+#include "platform/controls/common_dialogs.h"
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
-#include "platform/core/windowed_app.h"
 #include "platform/drawing/font_qt.h"
-#include "platform/forms/common_dialogs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -291,6 +290,8 @@ void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {
     if (handle != 0 && handle == g_mainWindow)
         RequestQuit(0);
 }
+
+CWinHandle g_mainWindow = 0;
 
 // --- CWinControl ---------------------------------------------------------------------------
 

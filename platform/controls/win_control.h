@@ -11,6 +11,10 @@ class CControlCore;
 // Identity of a window while it exists; 0 = none. A new window never reuses a handle.
 using CWinHandle = std::uintptr_t;
 
+// Handle of the main window; the entry runs the message loop only when it is set, and the loop
+// ends with code 0 when the window with this handle is destroyed.
+extern CWinHandle g_mainWindow;
+
 inline constexpr int CONTROL_ID_AUTO = 0xFFFF;
 
 // Message box types and answers (the values the program passes and compares).

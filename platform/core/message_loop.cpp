@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/message_loop_internal.h"
+#include "platform/core/time_source.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,7 +34,6 @@ struct CLoopState {
     std::atomic<int> quitCode{0};
     std::atomic<bool> mainLoopRunning{false};
     std::vector<QEventLoop*> pumpLoops; // UI thread only
-    std::vector<int> pumpLog;           // UI thread only
 };
 
 CLoopState& Loop() {
@@ -163,9 +163,8 @@ void PumpMessagesFor(int ms) {
     auto& loop = Loop();
     if (IsQuitting())
         return;
-    if (ptest::IsVirtualTime()) {
-        loop.pumpLog.push_back(ms);
-        ptest::AdvanceVirtualTime(std::max(ms, 0));
+    if (CTimeSource* source = GetTimeSource()) {
+        source->WaitOnUiThread(ms);
         return;
     }
     QEventLoop pump;
@@ -196,15 +195,3 @@ void SeedRandom(std::uint32_t seed) {
     r.value = seed;
     r.seeded = true;
 }
-
-namespace ptest {
-
-const std::vector<int>& GetPumpLog() {
-    return Loop().pumpLog;
-}
-
-void ClearPumpLog() {
-    Loop().pumpLog.clear();
-}
-
-} // namespace ptest

@@ -4,8 +4,8 @@
 #include <functional>
 
 // Waits ms milliseconds while the loop keeps running (timers, notices, clicks). Ends early when
-// the program is quitting. Under virtual time it advances the clock instead of sleeping and the
-// wait is logged (ptest::GetPumpLog).
+// the program is quitting. With a time source in the clock's place (time_source.h) the wait is
+// handed to the source instead.
 void PumpMessagesFor(int ms);
 
 // Runs fn on the UI thread: directly when called there, else on the UI thread while the caller

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/object_base.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <string>
 
@@ -13,14 +14,7 @@ public:
     static constexpr int KIND_OPEN_FILE = 0;
     static constexpr int KIND_FONT = 2;
 
-    struct CFontPart {
-        std::string face;
-        int sizePt = 0;
-        bool bold = false;
-        bool italic = false;
-        bool underline = false;
-        bool strikeout = false;
-    };
+    using CFontPart = CFontChoice;
 
     int kind = KIND_OPEN_FILE;
     std::string title; // empty: the system's title

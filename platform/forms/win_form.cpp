@@ -1,10 +1,12 @@
 #include "platform/forms/win_form.h"
 
+#include "platform/forms/win_form_internal.h"
+
 #include "platform/controls/panel_base_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_qt.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -726,10 +728,7 @@ void CWinForm::ShowTrayBalloon(const std::string& title, const std::string& text
     });
 }
 
-namespace ptest {
-
-// Seam access for the testing library.
-void GetFormTrayState(const CWinForm& form, bool& present, int& iconId, std::string& tip) {
+void ReadFormTray(const CWinForm& form, bool& present, int& iconId, std::string& tip) {
     const auto& core = Core(form);
     present = core.trayPresent;
     iconId = core.trayIconId;
@@ -739,5 +738,3 @@ void GetFormTrayState(const CWinForm& form, bool& present, int& iconId, std::str
 void RaiseFormFirstActivation(CWinForm& form) {
     Core(form).RaiseFirstActivation();
 }
-
-} // namespace ptest

@@ -151,15 +151,3 @@ bool CGifView::HasPicture() const {
 int CGifView::GetFrameCount() const {
     return ViewCore(*this).frameCount;
 }
-
-namespace ptest {
-
-int StepGifView(const CGifView& view) {
-    QMovie* movie = ViewCore(view).movie.data();
-    if (!movie || movie->state() == QMovie::NotRunning)
-        return -1;
-    movie->jumpToNextFrame();
-    return movie->state() == QMovie::NotRunning ? -1 : movie->currentFrameNumber();
-}
-
-} // namespace ptest

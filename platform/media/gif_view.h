@@ -31,9 +31,3 @@ public:
     bool HasPicture() const;
     int GetFrameCount() const;
 };
-
-namespace ptest {
-// Moves the view's animation on by one frame as its clock would; returns the frame shown
-// afterwards, -1 when the view is not animating.
-int StepGifView(const CGifView& view);
-} // namespace ptest

@@ -21,6 +21,12 @@
 
 namespace {
 
+// What reached the player's window.
+constexpr int MOUSE_DOWN = 0;
+constexpr int MOUSE_MOVE = 1;
+constexpr int MOUSE_UP = 2;
+constexpr int MOUSE_DBLCLK = 3;
+
 CMediaBackendFactory& Factory() {
     static CMediaBackendFactory factory;
     return factory;
@@ -435,13 +441,13 @@ public:
         if (disabled || !widget)
             return;
         switch (kind) {
-        case ptest::PLAYER_MOUSE_DOWN:
+        case MOUSE_DOWN:
             Raise(EVT_PLAYER_MOUSE_DOWN, button, shift, x, y);
             break;
-        case ptest::PLAYER_MOUSE_MOVE:
+        case MOUSE_MOVE:
             Raise(EVT_PLAYER_MOUSE_MOVE, button, shift, x, y);
             break;
-        case ptest::PLAYER_MOUSE_UP:
+        case MOUSE_UP:
             Raise(EVT_PLAYER_MOUSE_UP, button, shift, x, y);
             break;
         default:
@@ -506,12 +512,10 @@ protected:
         else
             painter.drawImage(target.topLeft(), picture);
     }
-    void mousePressEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_DOWN, event); }
-    void mouseMoveEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_MOVE, event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { Forward(ptest::PLAYER_MOUSE_UP, event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        Forward(ptest::PLAYER_MOUSE_DBLCLK, event);
-    }
+    void mousePressEvent(QMouseEvent* event) override { Forward(MOUSE_DOWN, event); }
+    void mouseMoveEvent(QMouseEvent* event) override { Forward(MOUSE_MOVE, event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Forward(MOUSE_UP, event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Forward(MOUSE_DBLCLK, event); }
 
 private:
     void Forward(int kind, QMouseEvent* event) {
@@ -520,7 +524,7 @@ private:
             return;
         const QPoint p = event->position().toPoint();
         const int button =
-            kind == ptest::PLAYER_MOUSE_MOVE
+            kind == MOUSE_MOVE
                 ? ButtonCode(event->buttons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton)
                 : ButtonCode(event->button());
         core->Mouse(kind, button, ShiftCode(event->modifiers()), p.x(), p.y());
@@ -634,63 +638,6 @@ void SetMediaBackendFactory(CMediaBackendFactory factory) {
     Factory() = std::move(factory);
 }
 
-namespace ptest {
-
-namespace {
-
-struct CFakeRegistry {
-    std::mutex lock;
-    std::vector<CFakeMediaBackend*> made;
-};
-
-CFakeRegistry& Fakes() {
-    static CFakeRegistry registry;
-    return registry;
+CMediaBackend* GetMediaBackend(const CMediaPlayer& player) {
+    return PlayerCore(player).backend.get();
 }
-
-class CRegisteredFake : public CFakeMediaBackend {
-public:
-    CRegisteredFake() {
-        std::lock_guard guard(Fakes().lock);
-        Fakes().made.push_back(this);
-    }
-    ~CRegisteredFake() override {
-        std::lock_guard guard(Fakes().lock);
-        std::erase(Fakes().made, this);
-    }
-};
-
-} // namespace
-
-void CFakeMediaBackend::DeliverFrame(std::uint32_t rgb, int width, int height) {
-    if (!sink)
-        return;
-    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_BGRX8888));
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(frame.bits(0) + y * frame.bytesPerLine(0));
-        std::fill(row, row + width, 0xFF000000u | rgb);
-    }
-    frame.unmap();
-    sink->setVideoFrame(frame);
-}
-
-void UseFakeMediaBackend() {
-    SetMediaBackendFactory([] { return std::make_unique<CRegisteredFake>(); });
-}
-
-CFakeMediaBackend* FindFakeMediaBackend(const CMediaPlayer& player) {
-    CMediaBackend* backend = PlayerCore(player).backend.get();
-    std::lock_guard guard(Fakes().lock);
-    for (CFakeMediaBackend* fake : Fakes().made)
-        if (fake == backend)
-            return fake;
-    return nullptr;
-}
-
-void PlayerMouse(const CMediaPlayer& player, int kind, int button, int x, int y) {
-    PlayerCore(player).Mouse(kind, button, 0, x, y);
-}
-
-} // namespace ptest

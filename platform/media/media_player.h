@@ -108,49 +108,5 @@ public:
 using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
 // Null returns to the Qt backend. Affects players whose window is made afterwards.
 void SetMediaBackendFactory(CMediaBackendFactory factory);
-
-namespace ptest {
-
-// A backend that records what the player asked of it and delivers the frames a test gives it.
-class CFakeMediaBackend : public CMediaBackend {
-public:
-    void SetVideoSink(QVideoSink* to) override { sink = to; }
-    void Open(const std::string& url) override {
-        openedUrl = url;
-        ++openCount;
-    }
-    void Play() override { ++playCount; }
-    void Pause() override { ++pauseCount; }
-    void Stop() override { ++stopCount; }
-    void SetMuted(bool on) override { muted = on; }
-    void SetVolume(int v) override { volume = v; }
-    void Emit(CMediaEvent event) {
-        if (onEvent)
-            onEvent(event);
-    }
-    // Hands a frame of one colour (0xRRGGBB) to the player's sink, as the engine's render thread
-    // does: the player takes it on a later turn of the loop, so a frame delivered before a
-    // Close or a new URL arrives after it, as a late frame of the real engine does.
-    void DeliverFrame(std::uint32_t rgb, int width = 32, int height = 18);
-
-    QVideoSink* sink = nullptr;
-    std::string openedUrl;
-    int openCount = 0;
-    int playCount = 0;
-    int pauseCount = 0;
-    int stopCount = 0;
-    bool muted = false;
-    int volume = -1;
-};
-
-// Installs a factory of fake backends; each player's fake is found by FindFakeMediaBackend.
-void UseFakeMediaBackend();
-CFakeMediaBackend* FindFakeMediaBackend(const CMediaPlayer& player);
-// Mouse input on the player window as the user gives it (nothing when disabled or no window).
-void PlayerMouse(const CMediaPlayer& player, int kind, int button, int x, int y);
-inline constexpr int PLAYER_MOUSE_DOWN = 0;
-inline constexpr int PLAYER_MOUSE_MOVE = 1;
-inline constexpr int PLAYER_MOUSE_UP = 2;
-inline constexpr int PLAYER_MOUSE_DBLCLK = 3;
-
-} // namespace ptest
+// The engine the player made when it first opened media; null before.
+CMediaBackend* GetMediaBackend(const CMediaPlayer& player);

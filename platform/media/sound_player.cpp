@@ -1,6 +1,6 @@
 #include "platform/media/sound_player.h"
 
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

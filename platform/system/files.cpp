@@ -193,11 +193,7 @@ void CMappedFile::Close() {
     }
 }
 
-namespace ptest {
-
-void SetProgramFolder(const std::string& folder) {
+void SetProgramFolderOverride(const std::string& folder) {
     std::lock_guard guard(ProgramFolderLock());
     ProgramFolderOverride() = folder;
 }
-
-} // namespace ptest

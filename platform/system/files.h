@@ -60,8 +60,6 @@ private:
     int m_fd = -1;
 };
 
-namespace ptest {
-// Tests only (the program never calls it): GetExecutableFolder answers this folder instead of
-// the test executable's; the empty text ends it.
-void SetProgramFolder(const std::string& folder);
-} // namespace ptest
+// GetExecutableFolder answers this folder in place of the executable's own (a sandbox the program
+// runs in); the empty text ends it.
+void SetProgramFolderOverride(const std::string& folder);

@@ -1,7 +1,7 @@
 #include "platform/system/http_client.h"
 
 #include "platform/core/message_loop.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -277,13 +277,9 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
     return 0;
 }
 
-namespace ptest {
-
 void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
     auto& route = Route();
     std::lock_guard guard(route.lock);
     route.connectTo = connectTo;
     route.caFile = caFile;
 }
-
-} // namespace ptest

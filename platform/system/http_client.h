@@ -68,10 +68,8 @@ private:
     std::atomic<bool> m_cancelled{false};
 };
 
-namespace ptest {
-// Tests only: routes connections for "host:port" to "127.0.0.1:port2" (libcurl's connect-to
-// form "host:port:127.0.0.1:port2") and trusts the CA file instead of the system's store. The
-// address, Host header and certificate check stay as they are. Empty texts restore the normal
-// route.
+// Routes connections for "host:port" to "127.0.0.1:port2" (libcurl's connect-to form
+// "host:port:127.0.0.1:port2") and trusts the CA file instead of the system's store: a local
+// server standing in for a host. The address, Host header and certificate check stay as they
+// are. Empty texts restore the normal route.
 void SetHttpRoute(const std::string& connectTo, const std::string& caFile);
-} // namespace ptest

@@ -1,6 +1,6 @@
 #include "platform/system/shell.h"
 
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QDesktopServices>
 #include <QProcess>

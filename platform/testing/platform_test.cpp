@@ -15,13 +15,15 @@
 #include "platform/controls/radio_button.h"
 #include "platform/controls/scroll_bar.h"
 #include "platform/controls/tab_control.h"
+#include "platform/controls/timer.h"
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/message_loop_internal.h"
-#include "platform/core/timer.h"
-#include "platform/core/windowed_app.h"
-#include "platform/forms/platform_hooks.h"
 #include "platform/forms/win_form.h"
+#include "platform/forms/win_form_internal.h"
+#include "platform/forms/windowed_app.h"
+#include "platform/hooks/platform_hooks.h"
+#include "platform/testing/fake_camera.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -50,12 +52,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-
-namespace ptest {
-// In win_form.cpp.
-void GetFormTrayState(const CWinForm& form, bool& present, int& iconId, std::string& tip);
-void RaiseFormFirstActivation(CWinForm& form);
-} // namespace ptest
 
 namespace ptest {
 namespace {
@@ -336,7 +332,7 @@ void DismissMenu() {
 
 CTrayState GetTrayState(const CWinForm& form) {
     CTrayState state;
-    GetFormTrayState(form, state.present, state.iconId, state.tip);
+    ReadFormTray(form, state.present, state.iconId, state.tip);
     return state;
 }
 
@@ -621,6 +617,15 @@ void UserWheel(CWinControl& control, int notches) {
     }
 }
 
+namespace {
+
+int& EditBeeps() {
+    static int beeps = 0;
+    return beeps;
+}
+
+} // namespace
+
 void InstallSeams() {
     auto& hooks = GetPlatformHooks();
     hooks.modal = AnswerModal;
@@ -647,8 +652,14 @@ void InstallSeams() {
     hooks.soundPlayed = [](const std::vector<std::uint8_t>& wavBytes) {
         Seams().sounds.push_back(wavBytes);
     };
+    // Counted for the whole run, so the count only grows (tests compare before and after).
+    hooks.beeped = [] { ++EditBeeps(); };
     hooks.noSystemTray = true;
     hooks.offline = true;
+}
+
+int GetEditBeepCount() {
+    return EditBeeps();
 }
 
 CGrabbedPixels GrabControl(const CWinControl& control) {

@@ -2,21 +2,25 @@
 
 // Test seams of the platform (namespace ptest). The shared test main installs them before the
 // first test and resets them after each test; tests script answers and read what was recorded.
-// Virtual time: platform/core/clock.h (ptest::EnableVirtualTime, ptest::AdvanceVirtualTime).
+// Virtual time: virtual_time.h; fakes of the engines: fake_media.h, fake_camera.h.
 
+#include "platform/controls/edit_box_internal.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/controls/win_control.h"
 #include "platform/forms/file_dialog_base.h"
+#include "platform/testing/virtual_time.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CAnimationCanvas;
 class CCheckedListBox;
 class CComboBox;
 class CDatePicker;
 class CEditBox;
+class CListView;
 class CScrollBar;
 class CTabControl;
 class CWinForm;
@@ -101,11 +105,6 @@ void TrayAction(CWinForm& form, int action);
 // Runs the loop until nothing is pending (posted events, notices, deferred deletes). Does not
 // move time.
 void RunUntilIdle();
-// Moves virtual time forward without running the loop, as if the UI thread were busy.
-void StallUiFor(std::int64_t ms);
-// Waits requested from PumpMessagesFor under virtual time, in order.
-const std::vector<int>& GetPumpLog();
-void ClearPumpLog();
 // Fires a timer now, as if its period had elapsed.
 void FireTimer(CTimer& timer);
 
@@ -146,11 +145,64 @@ void UserDoubleClickRow(CCheckedListBox& list, int row);
 void UserSelectTab(CTabControl& tab, int index);
 // Picks a day in the calendar; the picker keeps its time of day.
 void UserSetDate(CDatePicker& picker, int year, int month, int day);
+// List view: selecting moves the selection and raises EVT_ITEM_SELECTED when it changed; a click
+// selects the row and raises EVT_ITEM_CLICKED; a double click (row -1: on no row) raises
+// EVT_LBUTTON_DBLCLK. They work without a window.
+void UserSelectRow(CListView& list, int row);
+void UserClickRow(CListView& list, int row);
+void UserDoubleClickRow(CListView& list, int row);
 // Drags the scroll box to the position (clamped by the bar).
 void UserScroll(CScrollBar& bar, int position);
 // Turns the mouse wheel over the control by notches (positive away from the user); the event
 // goes on to the parents as Qt sends it.
 void UserWheel(CWinControl& control, int notches);
+
+// Mouse input on the animation canvas as the user gives it: real mouse events sent to the
+// canvas's window at canvas coordinates, each on its own (a press is not preceded by a move
+// unless the test sends one). Nothing happens without a window.
+void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y);
+void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y);
+void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y);
+void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y);
+void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y);
+void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps);
+void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y);
+// Bytes of the scaled and brightened frames the canvas keeps now (at most
+// CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES).
+std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas);
+// The canvas as shown now, one COLORREF a pixel row by row; empty without a window.
+struct CCanvasShot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> colors;
+    std::uint32_t At(int x, int y) const {
+        return colors[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas);
+// The id the hit test gives at (x, y): topmost sprite with a visible pixel, 0 for none.
+int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y);
+
+// --- Edit boxes, dates -------------------------------------------------------------------------
+// Beeps of refused keys since the tests began (compare before and after).
+int GetEditBeepCount();
+// The balloon of the box as it is on screen (outer rectangle in screen coordinates).
+using CBalloonView = CEditBalloonView;
+CBalloonView GetBalloonView(const CEditBox& edit);
+// The OLE date of a local date and time, for tests that compare picker values.
+double MakeOleDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// --- Machine and screen ----------------------------------------------------------------------
+// Makes GetScreenDpiY report `dpi` (0 returns to the real screen), so font sizes at other DPIs
+// can be checked on the 96-DPI offscreen screen.
+void SetScreenDpiY(int dpi);
+// GetExecutableFolder answers this folder instead of the test executable's; the empty text ends
+// it.
+void SetProgramFolder(const std::string& folder);
+// Routes connections for "host:port" to "127.0.0.1:port2" and trusts the CA file instead of the
+// system's store (see SetHttpRoute in http_client.h). Empty texts restore the normal route.
+void SetHttpRoute(const std::string& connectTo, const std::string& caFile);
 
 // --- What a control shows ---------------------------------------------------------------------
 // The control's pixels as its window draws them, visible children included (0xRRGGBB, row by

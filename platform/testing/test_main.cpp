@@ -1,4 +1,4 @@
-#include "platform/core/windowed_app.h"
+#include "platform/forms/windowed_app.h"
 #include "platform/testing/platform_test.h"
 
 #include <QApplication>

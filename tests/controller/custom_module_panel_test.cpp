@@ -2,6 +2,7 @@
 
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "util/auto_layout.h"
 #include "util/font_text.h"

@@ -2,6 +2,7 @@
 
 #include "controller/emoticon_document.h"
 #include "displays/layers.h"
+#include "platform/testing/virtual_time.h"
 
 #include <gtest/gtest.h>
 

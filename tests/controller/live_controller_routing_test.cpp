@@ -2,8 +2,9 @@
 
 #include "data/emoticon_table.h"
 #include "data/live_database.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_graph.h"
+#include "platform/testing/virtual_time.h"
 #include "util/sql_statement.h"
 
 #include <limits>

@@ -1,7 +1,8 @@
 #include "c1_controller_fixture.h"
 
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_source.h"
+#include "platform/testing/fake_camera.h"
 #include "widgets/file_choosers.h"
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "controller/custom_module_panel.h"
 #include "displays/layers.h"
 #include "panels/magic_sensing_panel.h"
+#include "platform/testing/virtual_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "panels/p2_nine_grid_fixture.h"
 
 #include "controller/live_controller_form.h"
-#include "platform/core/timer.h"
+#include "platform/controls/timer.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "data/course_document.h"
 #include "data/course_record.h"
+#include "platform/testing/virtual_time.h"
 
 namespace {
 

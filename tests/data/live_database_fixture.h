@@ -3,6 +3,7 @@
 #include "data/live_database.h"
 #include "platform/core/clock.h"
 #include "platform/system/files.h"
+#include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 

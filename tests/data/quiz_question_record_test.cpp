@@ -2,6 +2,7 @@
 
 #include "data/product_record.h"
 #include "data/quiz_question_record.h"
+#include "platform/testing/virtual_time.h"
 
 namespace {
 

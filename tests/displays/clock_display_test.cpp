@@ -2,7 +2,8 @@
 
 #include "displays/clock_display.h"
 #include "displays/layers.h"
-#include "platform/core/timer.h"
+#include "platform/controls/timer.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "displays/custom_module_display.h"
 #include "displays/layers.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
 

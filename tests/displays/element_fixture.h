@@ -3,8 +3,8 @@
 #include "config/app_config.h"
 #include "config/settings.h"
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
 

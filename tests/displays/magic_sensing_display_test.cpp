@@ -2,6 +2,7 @@
 
 #include "displays/layers.h"
 #include "displays/magic_sensing_display.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
 

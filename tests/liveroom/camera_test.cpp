@@ -9,6 +9,7 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 
+#include "platform/testing/fake_camera.h"
 #include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "displays/layers.h"
+#include "platform/testing/virtual_time.h"
 #include "room_fixture.h"
 
 #include <gtest/gtest.h>

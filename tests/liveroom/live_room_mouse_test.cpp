@@ -1,5 +1,6 @@
 #include "displays/layers.h"
 #include "platform/system/files.h"
+#include "platform/testing/platform_test.h"
 #include "room_fixture.h"
 
 #include <gtest/gtest.h>

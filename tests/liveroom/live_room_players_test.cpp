@@ -1,4 +1,5 @@
 #include "platform/system/files.h"
+#include "platform/testing/fake_media.h"
 #include "room_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "platform/core/clock.h"
 #include "platform/media/media_player.h"
 #include "platform/system/files.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "tests/update/update_fixture.h"
 #include "update/new_version_form.h"

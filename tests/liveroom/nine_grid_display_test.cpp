@@ -3,9 +3,9 @@
 #include "displays/nine_grid_display.h"
 #include "liveroom/live_room_form.h"
 #include "platform/controls/button_base.h"
+#include "platform/controls/timer.h"
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
-#include "platform/core/timer.h"
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 

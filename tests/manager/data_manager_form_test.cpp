@@ -1,7 +1,7 @@
 #include "m1_manager_fixture.h"
 
 #include "manager/data_manager_form.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 
 #include <string>
 #include <vector>

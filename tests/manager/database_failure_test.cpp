@@ -1,6 +1,7 @@
 #include "m1_manager_fixture.h"
 
 #include "manager/data_manager_form.h"
+#include "platform/testing/platform_test.h"
 #include "support/sqlite_wait_meter.h"
 
 #include <sqlite3.h>

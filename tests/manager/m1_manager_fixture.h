@@ -3,6 +3,7 @@
 #include "data/live_database.h"
 #include "platform/core/clock.h"
 #include "platform/media/media_player.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
 #include "util/auto_layout.h"

@@ -2,6 +2,7 @@
 
 #include "manager/quiz_editor.h"
 #include "platform/forms/win_form.h"
+#include "platform/testing/platform_test.h"
 #include "util/font_text.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "m2_editor_fixture.h"
 #include "platform/controls/date_picker.h"
+#include "platform/testing/platform_test.h"
 #include "widgets/file_choosers.h"
 
 #include <gtest/gtest.h>

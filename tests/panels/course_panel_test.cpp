@@ -2,6 +2,7 @@
 
 #include "data/course_document.h"
 #include "p1_panel_fixture.h"
+#include "platform/testing/fake_media.h"
 #include "util/text_helpers.h"
 
 #include <functional>

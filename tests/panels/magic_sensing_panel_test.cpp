@@ -3,6 +3,7 @@
 #include "c3_magic_fixture.h"
 #include "config/constants.h"
 #include "displays/layers.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"
 

@@ -2,6 +2,7 @@
 
 #include "c3_magic_fixture.h"
 #include "config/constants.h"
+#include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
 

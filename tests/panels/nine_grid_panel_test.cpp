@@ -1,7 +1,8 @@
 #include "p2_nine_grid_fixture.h"
 
+#include "platform/controls/common_dialogs.h"
 #include "platform/controls/date_picker.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/testing/platform_test.h"
 #include "util/text_helpers.h"
 
 namespace {

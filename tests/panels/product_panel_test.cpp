@@ -3,6 +3,7 @@
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
 #include "p1_panel_fixture.h"
+#include "platform/testing/fake_media.h"
 #include "util/text_helpers.h"
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "panels/quiz_panel.h"
 
 #include "p1_panel_fixture.h"
+#include "platform/testing/fake_media.h"
 #include "util/text_helpers.h"
 
 #include <functional>

@@ -3,10 +3,11 @@
 #include "config/app_config.h"
 #include "config/settings.h"
 #include "platform/core/clock.h"
-#include "platform/drawing/animation_canvas.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
 #include "platform/media/media_player.h"
 #include "platform/system/files.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/controls/label.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 #include "platform/testing/platform_test.h"
 #include "update/about_form.h"
 

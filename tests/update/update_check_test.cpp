@@ -1,4 +1,5 @@
 #include "platform/core/clock.h"
+#include "platform/testing/virtual_time.h"
 #include "update/new_version_form.h"
 #include "update/server_request.h"
 #include "update_fixture.h"

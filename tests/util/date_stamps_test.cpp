@@ -1,3 +1,4 @@
+#include "platform/testing/virtual_time.h"
 #include "util/date_stamps.h"
 
 #include <gtest/gtest.h>

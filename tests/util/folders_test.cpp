@@ -1,6 +1,7 @@
 #include "util/folders.h"
 
 #include "platform/system/files.h"
+#include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
+#include "platform/testing/platform_test.h"
 #include "util/font_text.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "platform/controls/list_view.h"
 
 #include "platform/forms/win_form.h"
+#include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 

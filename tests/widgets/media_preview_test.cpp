@@ -1,6 +1,7 @@
 #include "widgets/media_preview.h"
 
 #include "platform/forms/win_form.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/controls/color_button.h"
 #include "platform/core/message_loop.h"
-#include "platform/forms/platform_hooks.h"
 #include "platform/forms/win_form.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/testing/platform_test.h"
 
 #include <QApplication>

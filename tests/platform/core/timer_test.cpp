@@ -1,7 +1,7 @@
+#include "platform/controls/timer.h"
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/notice_receiver.h"
-#include "platform/core/timer.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
 

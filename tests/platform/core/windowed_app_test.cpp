@@ -1,6 +1,6 @@
 #include "platform/core/message_loop.h"
-#include "platform/core/windowed_app.h"
 #include "platform/forms/win_form.h"
+#include "platform/forms/windowed_app.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>

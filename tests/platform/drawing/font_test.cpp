@@ -1,6 +1,7 @@
 #include "platform/drawing/font.h"
 #include "platform/drawing/font_qt.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
+#include "platform/testing/platform_test.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "platform/drawing/font_qt.h"
 #include "platform/forms/file_dialog_base.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
+#include "platform/controls/common_dialogs.h"
 #include "platform/controls/edit_box.h"
 #include "platform/core/message_loop.h"
-#include "platform/forms/common_dialogs.h"
 #include "platform/forms/file_dialog_base.h"
 #include "platform/forms/win_form.h"
 #include "platform/system/shell.h"

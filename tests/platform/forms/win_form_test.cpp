@@ -3,11 +3,11 @@
 #include "platform/controls/label.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/core/message_loop.h"
-#include "platform/core/windowed_app.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_qt.h"
-#include "platform/forms/platform_hooks.h"
 #include "platform/forms/win_form.h"
+#include "platform/forms/windowed_app.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/testing/platform_test.h"
 
 #include <QApplication>

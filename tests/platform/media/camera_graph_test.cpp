@@ -2,6 +2,7 @@
 #include "platform/forms/win_form.h"
 #include "platform/media/camera_graph.h"
 #include "platform/media/camera_source.h"
+#include "platform/testing/fake_camera.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
 #include "platform/drawing/resources.h"
-#include "platform/forms/platform_hooks.h"
 #include "platform/forms/win_form.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/media/gif_view.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 
 #include <QCoreApplication>

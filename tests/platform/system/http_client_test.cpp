@@ -1,6 +1,7 @@
 #include "http_test_server.h"
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/system/http_client.h"
+#include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // checks run against it. Connections close after each answer.
 
 #include "platform/system/http_client.h"
+#include "platform/testing/platform_test.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

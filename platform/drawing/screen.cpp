@@ -1,4 +1,4 @@
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -59,8 +59,6 @@ int GetScreenHeight() {
     return ReadScreenSize().height();
 }
 
-namespace ptest {
-void SetScreenDpiY(int dpi) {
+void SetScreenDpiOverride(int dpi) {
     s_dpiOverride.store(dpi > 0 ? dpi : 0);
 }
-} // namespace ptest

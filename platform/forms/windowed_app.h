@@ -2,7 +2,7 @@
 
 #include "platform/controls/win_control.h"
 #include "platform/core/object_base.h"
-#include "platform/forms/screen.h"
+#include "platform/drawing/screen.h"
 
 #include <functional>
 
@@ -15,16 +15,12 @@ public:
     virtual int Start() { return 1; }
 };
 
-// Handle of the main window; the entry runs the message loop only when it is set, and the loop
-// ends with code 0 when the window with this handle is destroyed.
-extern CWinHandle g_mainWindow;
-
 // The platform's entry: ends with EXIT_CODE_NO_DISPLAY and one line where there is no graphical
 // session; unless PLUMVANE_DEBUG asks for them, silences the libraries' messages; turns Qt's own
-// high-DPI scaling off, creates the Qt application, sets
-// g_dpiScale, makes the application object with makeApp, runs Start inside the exception box,
-// runs the loop when g_mainWindow is set, destroys the application object. Returns the exit code
-// (0, or -1 after the exception box or an allocation failure).
+// high-DPI scaling off, creates the Qt application, sets g_dpiScale, makes the application object
+// with makeApp, runs Start inside the exception box, runs the loop when g_mainWindow is set,
+// destroys the application object. Returns the exit code (0, or -1 after the exception box or an
+// allocation failure).
 int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& makeApp);
 
 // Loads Qt's own Chinese texts (the standard file, font and colour dialogs, the text boxes'

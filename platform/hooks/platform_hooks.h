@@ -1,17 +1,27 @@
 #pragma once
 
 // Platform-internal: the points where a test seam may take over what would otherwise block or
-// leave the process (modal boxes and dialogs, menus, balloons, browser, processes). Each is a
-// plain function pointer check on the production path; platform/testing/ installs them.
-
-#include "platform/controls/popup_menu.h"
-#include "platform/controls/win_control.h"
-#include "platform/forms/file_dialog_base.h"
+// leave the process (modal boxes and dialogs, menus, balloons, browser, processes). Each is empty
+// in the program, a plain check on the production path; platform/testing/ sets them. The bottom
+// of platform/: it includes nothing of platform/, so every sub-folder may reach its hooks.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+class CWinControl;
+struct CMenuItem;
+
+// A font as the font dialog offers and returns it.
+struct CFontChoice {
+    std::string face;
+    int sizePt = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+};
 
 enum class CModalKind { MESSAGE_BOX, OPEN_FILE, FONT, COLOR };
 
@@ -24,7 +34,7 @@ struct CModalRequest {
     int type = 0;        // message box type
     std::string filter;
     std::string initialFolder;
-    CFileDialogBase::CFontPart presetFont;
+    CFontChoice presetFont;
     std::uint32_t presetColor = 0;
     // Set where the box or dialog is on screen with its loop about to run: answers it as its
     // user would (a button, a typed file name) and does nothing once it is closed. isOpen tells
@@ -37,7 +47,7 @@ struct CModalAnswer {
     bool confirmed = false;
     int button = 0; // message box answer
     std::string path;
-    CFileDialogBase::CFontPart font;
+    CFontChoice font;
     std::uint32_t color = 0;
 };
 
@@ -58,6 +68,8 @@ struct CPlatformHooks {
     bool offline = false;
     // Told of every sound handed to the player; the player itself keeps nothing.
     std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
+    // Told of every beep (a key the box refused); the beep sounds all the same.
+    std::function<void()> beeped;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

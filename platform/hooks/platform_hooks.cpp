@@ -1,4 +1,4 @@
-#include "platform/forms/platform_hooks.h"
+#include "platform/hooks/platform_hooks.h"
 
 CPlatformHooks& GetPlatformHooks() {
     static CPlatformHooks hooks;

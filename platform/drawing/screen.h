@@ -18,8 +18,6 @@ double ReadScreenDpiScale();
 int GetScreenWidth();
 int GetScreenHeight();
 
-namespace ptest {
-// Makes GetScreenDpiY report `dpi` (0 returns to the real screen), so font sizes at other DPIs
-// can be checked on the 96-DPI offscreen screen.
-void SetScreenDpiY(int dpi);
-} // namespace ptest
+// Makes GetScreenDpiY report `dpi` in place of the screen's (0: the screen's own), for sizes at
+// other DPIs than the screen's.
+void SetScreenDpiOverride(int dpi);

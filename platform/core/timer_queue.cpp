@@ -1,7 +1,7 @@
-#include "platform/core/timer.h"
+#include "platform/core/timer_queue.h"
 
-#include "platform/controls/control_core.h"
 #include "platform/core/clock.h"
+#include "platform/core/time_source.h"
 #include "platform/core/timer_queue_internal.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ CQueue& Queue() {
 
 void ArmWake() {
     auto& q = Queue();
-    if (ptest::IsVirtualTime()) {
+    if (GetTimeSource() != nullptr) {
         if (q.wake)
             q.wake->stop();
         return;
@@ -58,34 +58,6 @@ void ArmWake() {
     const std::int64_t wait = std::max<std::int64_t>(0, due - GetTickCountMs());
     q.wake->start(static_cast<int>(std::min<std::int64_t>(wait, 24LL * 3600 * 1000)));
 }
-
-// The timer's window: invisible, takes no input, dies with its form.
-class CTimerCore : public CCoreOf<CTimerCore> {
-public:
-    CTimerCore() { visible = false; }
-    ~CTimerCore() override { Stop(); }
-
-    void OnWidgetDestroying(QWidget*) override { Stop(); }
-
-    void Start(int ms) {
-        Stop();
-        interval = ms;
-        std::weak_ptr<CControlCore> weak = shared_from_this();
-        queueId = CTimerQueue::AddTimer(ms, true, [weak] {
-            if (auto core = weak.lock())
-                core->Raise(EVT_TIMER);
-        });
-    }
-    void Stop() {
-        if (queueId)
-            CTimerQueue::RemoveTimer(queueId);
-        queueId = 0;
-        interval = 0;
-    }
-
-    int interval = 0;
-    CTimerQueue::CTimerId queueId = 0;
-};
 
 } // namespace
 
@@ -136,7 +108,7 @@ void RunDueTimers(std::int64_t now) {
         if (pick->second.repeat) {
             pick->second.due += pick->second.period;
             // Real time does not catch up on missed ticks; virtual time fires each one.
-            if (!ptest::IsVirtualTime() && pick->second.due <= now)
+            if (GetTimeSource() == nullptr && pick->second.due <= now)
                 pick->second.due = now + pick->second.period;
         } else {
             q.entries.erase(pick);
@@ -153,24 +125,4 @@ void ShiftTimers(std::int64_t shift) {
     for (auto& [id, entry] : Queue().entries)
         entry.due += shift;
     ArmWake();
-}
-
-CTimer::CTimer() : CWinControl(std::make_shared<CTimerCore>()) {}
-
-void CTimer::SetInterval(int ms) {
-    auto& core = static_cast<CTimerCore&>(GetCore());
-    if (!HasWindow())
-        return;
-    if (ms > 0)
-        core.Start(ms);
-    else
-        core.Stop();
-}
-
-int CTimer::GetInterval() const {
-    return static_cast<CTimerCore&>(GetCore()).interval;
-}
-
-bool CTimer::IsRunning() const {
-    return static_cast<CTimerCore&>(GetCore()).queueId != 0;
 }

@@ -1,8 +1,8 @@
-#include "platform/core/windowed_app.h"
+#include "platform/forms/windowed_app.h"
 
+#include "platform/controls/common_dialogs.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/message_loop_internal.h"
-#include "platform/forms/common_dialogs.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -17,8 +17,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-
-CWinHandle g_mainWindow = 0;
 
 namespace {
 

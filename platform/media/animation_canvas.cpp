@@ -1,9 +1,11 @@
-#include "platform/drawing/animation_canvas.h"
+#include "platform/media/animation_canvas.h"
 
 #include "platform/controls/control_core.h"
 #include "platform/core/clock.h"
+#include "platform/core/time_source.h"
 #include "platform/drawing/picture_qt.h"
 #include "platform/drawing/resources.h"
+#include "platform/media/animation_canvas_internal.h"
 #include "platform/media/sound_player.h"
 #include "platform/system/files.h"
 
@@ -555,7 +557,7 @@ void CCanvasCore::ScheduleWake() {
     for (const auto& sprite : sprites)
         next = std::min(next, sprite->NextChangeAt(now));
     // Virtual time does not pass by itself; the next look at the canvas brings it up to date.
-    if (next == TIME_NEVER || ptest::IsVirtualTime()) {
+    if (next == TIME_NEVER || GetTimeSource() != nullptr) {
         wakeTimer->stop();
         return;
     }
@@ -821,90 +823,12 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
     core->Compose(painter, size);
 }
 
-namespace ptest {
-
-namespace {
-
-QWidget* CanvasWidgetOf(const CAnimationCanvas& canvas) {
-    CCanvasCore* core = LiveCore(canvas);
-    return core ? core->widget.data() : nullptr;
-}
-
-void SendMouse(const CAnimationCanvas& canvas, QEvent::Type type, int x, int y,
-               Qt::MouseButton button) {
-    QWidget* w = CanvasWidgetOf(canvas);
-    if (!w)
-        return;
-    const QPointF at(x, y);
-    // The buttons held once the event has happened, as Qt reports them.
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
-}
-
-} // namespace
-
-void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
-    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-}
-
-void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y) {
-    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
-}
-
-void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y) {
-    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::RightButton);
-}
-
-void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y) {
-    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::RightButton);
-}
-
-void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y) {
-    SendMouse(canvas, QEvent::MouseMove, x, y, Qt::NoButton);
-}
-
-void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps) {
-    QWidget* w = CanvasWidgetOf(canvas);
-    if (!w)
-        return;
-    const QPointF at(x, y);
-    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(w, &event);
-}
-
-void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y) {
-    SendMouse(canvas, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
-}
-
-std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas) {
+std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->keptBytes.used : 0;
 }
 
-CCanvasShot GrabCanvas(const CAnimationCanvas& canvas) {
-    const QImage image = canvas.Grab();
-    CCanvasShot shot;
-    if (image.isNull())
-        return shot;
-    shot.width = image.width();
-    shot.height = image.height();
-    shot.colors.reserve(static_cast<std::size_t>(shot.width) *
-                        static_cast<std::size_t>(shot.height));
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            shot.colors.push_back(static_cast<std::uint32_t>(c.red()) |
-                                  static_cast<std::uint32_t>(c.green()) << 8 |
-                                  static_cast<std::uint32_t>(c.blue()) << 16);
-        }
-    return shot;
-}
-
-int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y) {
+int HitTestCanvas(const CAnimationCanvas& canvas, int x, int y) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->HitTest(x, y) : 0;
 }
-
-} // namespace ptest

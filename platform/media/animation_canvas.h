@@ -132,32 +132,3 @@ public:
     // Draws the canvas into target (made or re-made at the canvas size when it differs).
     void RenderInto(QImage& target) const;
 };
-
-namespace ptest {
-// Mouse input as the user gives it: real mouse events sent to the canvas's window at canvas
-// coordinates, each on its own (a press is not preceded by a move unless the test sends one).
-// Nothing happens without a window.
-void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y);
-void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y);
-void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y);
-void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y);
-void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y);
-void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps);
-void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y);
-// Bytes of the scaled and brightened frames the canvas keeps now (at most
-// CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES).
-std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas);
-// The canvas as shown now, one COLORREF a pixel row by row; empty without a window.
-struct CCanvasShot {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> colors;
-    std::uint32_t At(int x, int y) const {
-        return colors[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-CCanvasShot GrabCanvas(const CAnimationCanvas& canvas);
-// The id the hit test gives at (x, y): topmost sprite with a visible pixel, 0 for none.
-int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y);
-} // namespace ptest

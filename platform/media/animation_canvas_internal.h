@@ -1,0 +1,13 @@
+#pragma once
+
+// Platform-internal: what the canvas keeps and hits, for the platform's tests.
+
+#include "platform/media/animation_canvas.h"
+
+#include <cstdint>
+
+// Bytes of the scaled and brightened frames the canvas keeps now (at most
+// CAnimationCanvas::LIMIT_KEPT_FRAME_BYTES).
+std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas);
+// The id the hit test gives at (x, y): topmost sprite with a visible pixel, 0 for none.
+int HitTestCanvas(const CAnimationCanvas& canvas, int x, int y);

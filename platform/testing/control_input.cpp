@@ -1,0 +1,139 @@
+#include "platform/testing/platform_test.h"
+
+#include "platform/controls/control_core.h"
+#include "platform/controls/edit_box_internal.h"
+#include "platform/controls/list_view_internal.h"
+#include "platform/drawing/screen.h"
+#include "platform/media/animation_canvas.h"
+#include "platform/media/animation_canvas_internal.h"
+#include "platform/system/files.h"
+#include "platform/system/http_client.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDate>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+namespace ptest {
+
+void UserSelectRow(CListView& list, int row) {
+    SelectListRowAsUser(list, row);
+}
+
+void UserClickRow(CListView& list, int row) {
+    ClickListRowAsUser(list, row);
+}
+
+void UserDoubleClickRow(CListView& list, int row) {
+    DoubleClickListRowAsUser(list, row);
+}
+
+CBalloonView GetBalloonView(const CEditBox& edit) {
+    return ReadEditBalloon(edit);
+}
+
+double MakeOleDate(int year, int month, int day, int hour, int minute, int second) {
+    // Days since 1899-12-30; the time of day is a fraction away from that day (also before it).
+    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+    const long long msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000;
+    const double fraction = static_cast<double>(msOfDay) / static_cast<double>(86400000LL);
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+void SetScreenDpiY(int dpi) {
+    SetScreenDpiOverride(dpi);
+}
+
+void SetProgramFolder(const std::string& folder) {
+    SetProgramFolderOverride(folder);
+}
+
+void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
+    ::SetHttpRoute(connectTo, caFile);
+}
+
+namespace {
+
+QWidget* CanvasWidgetOf(const CAnimationCanvas& canvas) {
+    return canvas.GetCore().widget.data();
+}
+
+void SendMouse(const CAnimationCanvas& canvas, QEvent::Type type, int x, int y,
+               Qt::MouseButton button) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    // The buttons held once the event has happened, as Qt reports them.
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+void CanvasLeftDown(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+}
+
+void CanvasLeftUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
+}
+
+void CanvasRightDown(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonPress, x, y, Qt::RightButton);
+}
+
+void CanvasRightUp(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonRelease, x, y, Qt::RightButton);
+}
+
+void CanvasMouseMove(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseMove, x, y, Qt::NoButton);
+}
+
+void CanvasWheel(const CAnimationCanvas& canvas, int x, int y, int steps) {
+    QWidget* w = CanvasWidgetOf(canvas);
+    if (!w)
+        return;
+    const QPointF at(x, y);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void CanvasDoubleClick(const CAnimationCanvas& canvas, int x, int y) {
+    SendMouse(canvas, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton);
+}
+
+std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas) {
+    return GetCanvasKeptBytes(canvas);
+}
+
+CCanvasShot GrabCanvas(const CAnimationCanvas& canvas) {
+    const QImage image = canvas.Grab();
+    CCanvasShot shot;
+    if (image.isNull())
+        return shot;
+    shot.width = image.width();
+    shot.height = image.height();
+    shot.colors.reserve(static_cast<std::size_t>(shot.width) *
+                        static_cast<std::size_t>(shot.height));
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            shot.colors.push_back(static_cast<std::uint32_t>(c.red()) |
+                                  static_cast<std::uint32_t>(c.green()) << 8 |
+                                  static_cast<std::uint32_t>(c.blue()) << 16);
+        }
+    return shot;
+}
+
+int CanvasHitTest(const CAnimationCanvas& canvas, int x, int y) {
+    return HitTestCanvas(canvas, x, y);
+}
+
+} // namespace ptest
