@@ -1,4 +1,4 @@
-#include "platform/core/windowed_app.h"
+#include "platform/forms/windowed_app.h"
 #include "platform/system/files.h"
 
 #include <gtest/gtest.h>
