@@ -369,23 +369,3 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     UpdateButtons();
     RaiseStatusText(config.statusPrefix + std::to_string(count) + config.statusSuffix);
 }
-
-void RemoveCheckedRows(CCheckedListBox& list) {
-    list.DeleteCheckedItems();
-}
-
-std::string DescribeWriteFailure(const std::string& pageText) {
-    const std::string reason = DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
-    if (reason.empty())
-        return pageText;
-    return pageText.empty() ? reason : pageText + reason;
-}
-
-std::string DescribeReadFailure() {
-    return DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
-}
-
-bool WriteCheckedRows(const std::vector<std::int32_t>& ids,
-                      const std::function<bool(std::int32_t id)>& write) {
-    return RunLiveTransaction([&] { return std::all_of(ids.begin(), ids.end(), write); });
-}
