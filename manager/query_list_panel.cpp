@@ -357,15 +357,19 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     }
     const CSqlFailure failure = statement.GetFailure();
     statement.Finalize();
-    // A read the database refused (another program holds it, the file is damaged) says so and
-    // keeps the rows shown: an empty list would read as if the content were gone. Without any
-    // database the list is empty, as the start named the file that could not be opened.
-    if (IsDatabaseFailure(failure) && failure != CSqlFailure::NO_DATABASE) {
-        RaiseStatusText(DescribeDatabaseFailure(failure));
+    // A read the database refused says so and keeps the rows shown: an empty list would read as
+    // if the content were gone. Without any database the list is empty, as the start named the
+    // file that could not be opened.
+    if (const std::string refusal = DescribeRefusedRead(failure); !refusal.empty()) {
+        RaiseStatusText(refusal);
         return;
     }
     const int count = static_cast<int>(rows.size());
     m_list.SetItems(std::move(rows));
     UpdateButtons();
     RaiseStatusText(config.statusPrefix + std::to_string(count) + config.statusSuffix);
+}
+
+std::string DescribeRefusedRead(CSqlFailure failure) {
+    return failure == CSqlFailure::NO_DATABASE ? std::string() : DescribeDatabaseFailure(failure);
 }

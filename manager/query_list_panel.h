@@ -8,6 +8,7 @@
 #include "platform/controls/panel_base.h"
 #include "platform/controls/radio_button.h"
 #include "platform/core/event_target.h"
+#include "util/sql_statement.h"
 
 #include <array>
 #include <cstdint>
@@ -135,3 +136,8 @@ private:
     int m_checkedCount = 0;
     CEventTarget m_target;
 };
+
+// What the status bar says for a read the database refused (another program holds it, the
+// file is damaged); empty for a read that went well, and without any database, which the start
+// named already.
+std::string DescribeRefusedRead(CSqlFailure failure);

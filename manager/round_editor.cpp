@@ -228,7 +228,15 @@ std::int32_t CNineGridRoundEditor::ProposeRoundNumber() const {
 }
 
 void CNineGridRoundEditor::ShowProposedRoundNumber() {
-    m_roundNumberBox.SetText(std::to_string(ProposeRoundNumber()));
+    const std::int32_t number = ProposeRoundNumber();
+    // A lookup the database refused knows no highest number: proposing 1 would repeat a round
+    // of the day. The box keeps what it shows, and the status bar says why.
+    if (const std::string refusal = DescribeRefusedRead(g_liveDatabase.GetLastFailure());
+        !refusal.empty()) {
+        RaiseStatusText(refusal);
+        return;
+    }
+    m_roundNumberBox.SetText(std::to_string(number));
 }
 
 int CNineGridRoundEditor::OnDateChanged(CObjectBase&, int tag) {
