@@ -34,14 +34,13 @@ int ReadDecimal(const std::string& text) {
 }
 
 const CEditorPageRules COURSE_PAGE_RULES{
-    &CQueryListPanel::CONFIG_COURSES,
-    1,
-    "是否删除已勾选的教学教材数据?",
-    "已勾选课程?",
-    "修改课程失败",
-    "",
-    [](std::int32_t id) { return DeleteCourse(id); },
-    [](std::int32_t id, std::int32_t state) { return UpdateCourseState(state, id); },
+    .list = &CQueryListPanel::CONFIG_COURSES,
+    .listTag = 1,
+    .deleteQuestion = "是否删除已勾选的教学教材数据?",
+    .stateQuestionEnd = "已勾选课程?",
+    .bulkFailureText = "修改课程失败",
+    .deleteRow = [](std::int32_t id) { return DeleteCourse(id); },
+    .setRowState = [](std::int32_t id, std::int32_t state) { return UpdateCourseState(state, id); },
 };
 
 } // namespace

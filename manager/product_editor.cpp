@@ -46,14 +46,14 @@ const char TEXT_BACKGROUND_TIP[] =
     "单击选图,底图预览，在控制台中可以随时更换,这里设置默认图,尽寸9:16,像素大于等于450*800";
 
 const CEditorPageRules PRODUCT_PAGE_RULES{
-    &CQueryListPanel::CONFIG_PRODUCTS,
-    1,
-    "是否删除已勾选的商品数据?",
-    "已勾选商品吗?",
-    "对不起！修改商品失败!",
-    "",
-    [](std::int32_t id) { return DeleteProduct(id); },
-    [](std::int32_t id, std::int32_t state) { return UpdateProductState(state, id); },
+    .list = &CQueryListPanel::CONFIG_PRODUCTS,
+    .listTag = 1,
+    .deleteQuestion = "是否删除已勾选的商品数据?",
+    .stateQuestionEnd = "已勾选商品吗?",
+    .bulkFailureText = "对不起！修改商品失败!",
+    .deleteRow = [](std::int32_t id) { return DeleteProduct(id); },
+    .setRowState = [](std::int32_t id,
+                      std::int32_t state) { return UpdateProductState(state, id); },
 };
 
 } // namespace

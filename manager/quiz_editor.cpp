@@ -12,15 +12,14 @@
 
 namespace {
 
+// The quiz page changes a state without asking and has no failure texts of its own.
 const CEditorPageRules QUIZ_PAGE_RULES{
-    &CQueryListPanel::CONFIG_QUESTIONS,
-    1,
-    "是否删除已勾选的题目?",
-    nullptr,
-    "",
-    "",
-    [](std::int32_t id) { return DeleteQuizQuestion(id); },
-    [](std::int32_t id, std::int32_t state) { return UpdateQuizQuestionState(id, state); },
+    .list = &CQueryListPanel::CONFIG_QUESTIONS,
+    .listTag = 1,
+    .deleteQuestion = "是否删除已勾选的题目?",
+    .deleteRow = [](std::int32_t id) { return DeleteQuizQuestion(id); },
+    .setRowState = [](std::int32_t id,
+                      std::int32_t state) { return UpdateQuizQuestionState(id, state); },
 };
 
 } // namespace

@@ -74,15 +74,15 @@ double StampToOleDate(std::int64_t stamp) {
     return DateTimeToOleDate(dateTime);
 }
 
+// The round page changes a state without asking.
 const CEditorPageRules ROUND_PAGE_RULES{
-    &CQueryListPanel::CONFIG_ROUNDS,
-    TAG_LIST,
-    "是否删除已勾选的游戏局数据?",
-    nullptr,
-    "对不起！修改游戏局失败！",
-    "获取数据失败",
-    [](std::int32_t id) { return DeleteRound(id); },
-    [](std::int32_t id, std::int32_t state) { return UpdateRoundState(id, state); },
+    .list = &CQueryListPanel::CONFIG_ROUNDS,
+    .listTag = TAG_LIST,
+    .deleteQuestion = "是否删除已勾选的游戏局数据?",
+    .bulkFailureText = "对不起！修改游戏局失败！",
+    .openFailureText = "获取数据失败",
+    .deleteRow = [](std::int32_t id) { return DeleteRound(id); },
+    .setRowState = [](std::int32_t id, std::int32_t state) { return UpdateRoundState(id, state); },
 };
 
 } // namespace
