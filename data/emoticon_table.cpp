@@ -47,7 +47,9 @@ bool UpdateEmoticon(const std::string& name, const std::string& document, std::i
     statement.BindText(name, 1);
     statement.BindText(document, 2);
     statement.BindInt(editedId, 3);
-    return statement.RunWriter();
+    // The edited row may have been deleted meanwhile (another user of live.db): an update that
+    // changed no row saved nothing.
+    return statement.RunRowWriter();
 }
 
 bool UpdateEmoticonOrder(std::int32_t id, std::int32_t order) {

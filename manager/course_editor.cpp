@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int TAG_LIST = 1;
-
 constexpr int COLUMN_NUMBER = 0;
 constexpr int COLUMN_NAME = 1;
 constexpr int COLUMN_FILE = 2;
@@ -35,12 +33,19 @@ int ReadDecimal(const std::string& text) {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-// A bulk action that could not be written whole; nothing of it was kept.
-constexpr char TEXT_BULK_FAILED[] = "修改课程失败";
+const CEditorPageRules COURSE_PAGE_RULES{
+    .list = &CQueryListPanel::CONFIG_COURSES,
+    .listTag = 1,
+    .deleteQuestion = "是否删除已勾选的教学教材数据?",
+    .stateQuestionEnd = "已勾选课程?",
+    .bulkFailureText = "修改课程失败",
+    .deleteRow = [](std::int32_t id) { return DeleteCourse(id); },
+    .setRowState = [](std::int32_t id, std::int32_t state) { return UpdateCourseState(state, id); },
+};
 
 } // namespace
 
-CCourseEditor::CCourseEditor() : m_target(this) {
+CCourseEditor::CCourseEditor() : CEditorPage(COURSE_PAGE_RULES) {
     Bind(EVT_CREATED, m_target, &CCourseEditor::OnCreate);
     Bind(EVT_RESIZED, m_target, &CCourseEditor::OnResize);
 
@@ -75,13 +80,7 @@ CCourseEditor::~CCourseEditor() {
 
 void CCourseEditor::BindControlEvents(bool created) {
     const auto tag = [created](int real) { return created ? real : 0; };
-    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CCourseEditor::OnListLayout, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CCourseEditor::OnListStatus, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CCourseEditor::OnQueryRequested, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CCourseEditor::OnListOpen, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CCourseEditor::OnDeleteChecked, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CCourseEditor::OnSetStateChecked,
-                     tag(TAG_LIST));
+    BindListPanel(created);
     m_sectionList.Bind(EVT_LBUTTON_DBLCLK, m_target, &CCourseEditor::OnSectionDoubleClick, tag(1));
     m_sectionList.Bind(EVT_ITEM_CLICKED, m_target, &CCourseEditor::OnSectionClicked, tag(1));
     const std::pair<CPushButton*, int> buttons[] = {
@@ -157,9 +156,7 @@ int CCourseEditor::OnCreate(CObjectBase&, int) {
     return 0;
 }
 
-int CCourseEditor::OnListLayout(CObjectBase&, int tag, int left, int, int width, int) {
-    if (tag != TAG_LIST)
-        return 0;
+void CCourseEditor::LayOutBesideList(int left, int, int width, int) {
     const int cw = g_layoutCharWidth;
     const int clientWidth = GetClientWidth();
     m_titleBox.SetWidth(std::max(1, clientWidth - 5 - m_titleBox.GetLeft()));
@@ -180,7 +177,6 @@ int CCourseEditor::OnListLayout(CObjectBase&, int tag, int left, int, int width,
         left + width + (clientWidth - m_titleCaption.GetLeft() - 5 - m_saveButton.GetWidth()) / 2,
         m_saveButton.GetTop());
     m_cancelEditButton.SetPosition(GetRight(m_saveButton) + 5, m_saveButton.GetTop());
-    return 0;
 }
 
 int CCourseEditor::OnResize(CObjectBase&, int) {
@@ -204,11 +200,6 @@ int CCourseEditor::OnResize(CObjectBase&, int) {
     return 0;
 }
 
-void CCourseEditor::RefreshList() {
-    m_listPanel.QueryCourses();
-    UpdateSectionButtons();
-}
-
 void CCourseEditor::UpdateSectionButtons() {
     const int selected = m_sectionList.GetSelectedRow();
     const int rows = m_sectionList.GetRowCount();
@@ -216,10 +207,6 @@ void CCourseEditor::UpdateSectionButtons() {
     m_moveDownButton.SetEnabled(selected >= 0 && selected < rows - 1);
     m_deleteButton.SetEnabled(selected >= 0);
     m_clearButton.SetEnabled(rows > 0);
-}
-
-void CCourseEditor::RaiseStatusText(const std::string& text) {
-    Raise(EVT_EDITOR_STATUS, text);
 }
 
 void CCourseEditor::ResetFields() {
@@ -426,63 +413,15 @@ void CCourseEditor::SaveCourse() {
     m_titleBox.SetFocus();
 }
 
-int CCourseEditor::OnListStatus(CObjectBase&, int tag, const std::string& text) {
-    if (tag == TAG_LIST)
-        RaiseStatusText(text);
-    return 0;
-}
-
-int CCourseEditor::OnQueryRequested(CObjectBase&, int tag) {
-    if (tag == TAG_LIST)
-        m_listPanel.QueryCourses();
-    return 0;
-}
-
-int CCourseEditor::OnListOpen(CObjectBase&, int tag, int id) {
-    if (tag != TAG_LIST)
-        return 0;
-    if (!LoadRecordById(m_course, id)) {
-        if (const std::string reason = DescribeReadFailure(); !reason.empty())
-            RaiseStatusText(reason);
-        return 0;
-    }
+void CCourseEditor::OpenRow(std::int32_t id) {
+    if (!LoadOpenedRecord(m_course, id))
+        return;
     m_titleBox.SetText(m_course.eduname);
     m_course.FillSectionList(m_sectionList);
     // The section being edited belonged to the course shown before.
     m_editedSection = -1;
-    return 0;
 }
 
-int CCourseEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
-                                   CCheckedListBox& list) {
-    if (tag != TAG_LIST)
-        return 0;
-    if (!AskYesNo(this, "是否删除已勾选的教学教材数据?"))
-        return 0;
-    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteCourse(id); });
-    if (!done) {
-        // Nothing was deleted: the rows stay listed and checked for another try.
-        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
-        return 0;
-    }
-    RemoveCheckedRows(list);
+void CCourseEditor::ForgetDeletedRows(const CIntArray&) {
     m_course.Clear();
-    return 0;
-}
-
-int CCourseEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, CCheckedListBox&,
-                                     int state) {
-    if (tag != TAG_LIST)
-        return 0;
-    const std::string word = state == 1 ? "停用" : "启用";
-    if (!AskYesNo(this, "是否要" + word + "已勾选课程?"))
-        return 0;
-    const bool done =
-        WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateCourseState(state, id); });
-    if (!done) {
-        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
-        return 0;
-    }
-    m_listPanel.GetQueryButton().Click();
-    return 0;
 }

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "data/course_record.h"
-#include "manager/query_list_panel.h"
+#include "manager/editor_page.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/group_box.h"
 #include "platform/controls/label.h"
 #include "platform/controls/list_view.h"
-#include "platform/controls/panel_base.h"
-#include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
 
 #include <cstdint>
@@ -17,7 +15,7 @@
 // The data manager's page of courses: the stored courses listed on the left, one course (a
 // title and an ordered list of sections, each a name, a picture or video and a script) edited
 // on the right.
-class CCourseEditor : public CPanelBase {
+class CCourseEditor : public CEditorPage {
 public:
     // Button tags.
     static constexpr int TAG_PICK_MATERIAL = 1;
@@ -35,23 +33,13 @@ public:
     CCourseEditor(const CCourseEditor&) = delete;
     CCourseEditor& operator=(const CCourseEditor&) = delete;
 
-    CQueryListPanel& GetListPanel() { return m_listPanel; }
     const CCourseRecord& GetCourse() const { return m_course; }
     std::int32_t GetEditedSection() const { return m_editedSection; }
 
-    void RefreshList();
     void UpdateSectionButtons();
-    void RaiseStatusText(const std::string& text);
     void ResetFields();
 
     int OnCreate(CObjectBase& sender, int tag);
-    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
-    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
-    int OnQueryRequested(CObjectBase& sender, int tag);
-    int OnListOpen(CObjectBase& sender, int tag, int id);
-    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
-    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
-                          int state);
     int OnResize(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
     int OnSectionDoubleClick(CObjectBase& sender, int tag);
@@ -75,6 +63,11 @@ public:
     CPushButton& GetSaveButton() { return m_saveButton; }
     CPushButton& GetCancelEditButton() { return m_cancelEditButton; }
 
+protected:
+    void LayOutBesideList(int left, int top, int width, int height) override;
+    void OpenRow(std::int32_t id) override;
+    void ForgetDeletedRows(const CIntArray& ids) override;
+
 private:
     // Tag 0 before the window exists, the real tags from its creation on.
     void BindControlEvents(bool created);
@@ -86,7 +79,6 @@ private:
     void CancelSection();
     void SaveCourse();
 
-    CQueryListPanel m_listPanel;
     CLabel m_titleCaption;
     CEditBox m_titleBox;
     CGroupBox m_sectionGroup;
@@ -108,5 +100,4 @@ private:
     CPushButton m_cancelEditButton;
     std::int32_t m_editedSection = -1;
     CCourseRecord m_course;
-    CEventTarget m_target;
 };

@@ -134,17 +134,17 @@ int CDataManagerForm::OnTabChanged(CObjectBase&, int tag) {
         return 0;
     switch (m_tabControl.GetSelectedIndex()) {
     case PAGE_QUIZ:
-        m_quizEditor.GetListPanel().QueryQuestions();
+        m_quizEditor.RefreshList();
         break;
     case PAGE_ROUNDS:
-        m_roundEditor.GetListPanel().QueryRounds();
+        m_roundEditor.RefreshList();
         break;
     case PAGE_COURSES:
-        m_courseEditor.GetListPanel().QueryCourses();
+        m_courseEditor.RefreshList();
         m_courseEditor.UpdateSectionButtons();
         break;
     case PAGE_PRODUCTS:
-        m_productEditor.GetListPanel().QueryProducts();
+        m_productEditor.RefreshList();
         break;
     default:
         break;

@@ -45,12 +45,20 @@ const char* const TEXT_CLEAR_TIPS[PRODUCT_SLOT_COUNT] = {"清除主图", "清除
 const char TEXT_BACKGROUND_TIP[] =
     "单击选图,底图预览，在控制台中可以随时更换,这里设置默认图,尽寸9:16,像素大于等于450*800";
 
-// A bulk action that could not be written whole; nothing of it was kept.
-constexpr char TEXT_BULK_FAILED[] = "对不起！修改商品失败!";
+const CEditorPageRules PRODUCT_PAGE_RULES{
+    .list = &CQueryListPanel::CONFIG_PRODUCTS,
+    .listTag = 1,
+    .deleteQuestion = "是否删除已勾选的商品数据?",
+    .stateQuestionEnd = "已勾选商品吗?",
+    .bulkFailureText = "对不起！修改商品失败!",
+    .deleteRow = [](std::int32_t id) { return DeleteProduct(id); },
+    .setRowState = [](std::int32_t id,
+                      std::int32_t state) { return UpdateProductState(state, id); },
+};
 
 } // namespace
 
-CProductEditor::CProductEditor() : m_target(this) {
+CProductEditor::CProductEditor() : CEditorPage(PRODUCT_PAGE_RULES) {
     m_previews = {&m_mainPreview, &m_onePreview, &m_twoPreview, &m_threePreview, &m_fourPreview};
 
     Bind(EVT_CREATED, m_target, &CProductEditor::OnCreate);
@@ -91,12 +99,7 @@ CProductEditor::~CProductEditor() {
 
 void CProductEditor::BindControlEvents(bool created) {
     const auto tag = [created](int real) { return created ? real : 0; };
-    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CProductEditor::OnListLayout, tag(1));
-    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CProductEditor::OnListStatus, tag(1));
-    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CProductEditor::OnQueryRequested, tag(1));
-    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CProductEditor::OnListOpen, tag(1));
-    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CProductEditor::OnDeleteChecked, tag(1));
-    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CProductEditor::OnSetStateChecked, tag(1));
+    BindListPanel(created);
     m_nameBox.Bind(EVT_TEXT_CHANGED, m_target, &CProductEditor::OnFieldEdited, tag(TAG_NAME));
     m_priceBox.Bind(EVT_TEXT_CHANGED, m_target, &CProductEditor::OnFieldEdited, tag(TAG_PRICE));
     m_scriptBox.Bind(EVT_TEXT_CHANGED, m_target, &CProductEditor::OnFieldEdited, tag(TAG_SCRIPT));
@@ -197,10 +200,6 @@ int CProductEditor::OnResize(CObjectBase&, int) {
                              GetBottom(m_scriptBox) + m_saveButton.GetHeight());
     m_cancelButton.SetPosition(GetRight(m_saveButton) + 5, m_saveButton.GetTop());
     return 0;
-}
-
-void CProductEditor::RaiseStatusText(const std::string& text) {
-    Raise(EVT_EDITOR_STATUS, text);
 }
 
 void CProductEditor::FillLayoutNames() {
@@ -340,7 +339,7 @@ void CProductEditor::SaveProduct() {
     }
     // The list is queried first: its count text would otherwise replace the outcome in the
     // status bar at once, and a failed save would go unnoticed.
-    m_listPanel.GetQueryButton().Click();
+    RefreshList();
     RaiseStatusText(outcome);
 }
 
@@ -369,30 +368,9 @@ void CProductEditor::ResetFields() {
     ArrangeDemo(0);
 }
 
-int CProductEditor::OnListLayout(CObjectBase&, int, int, int, int, int) {
-    return 0;
-}
-
-int CProductEditor::OnListStatus(CObjectBase&, int tag, const std::string& text) {
-    if (tag == 1)
-        RaiseStatusText(text);
-    return 0;
-}
-
-int CProductEditor::OnQueryRequested(CObjectBase&, int tag) {
-    if (tag == 1)
-        m_listPanel.QueryProducts();
-    return 0;
-}
-
-int CProductEditor::OnListOpen(CObjectBase&, int tag, int id) {
-    if (tag != 1)
-        return 0;
-    if (!LoadRecordById(m_product, id)) {
-        if (const std::string reason = DescribeReadFailure(); !reason.empty())
-            RaiseStatusText(reason);
-        return 0;
-    }
+void CProductEditor::OpenRow(std::int32_t id) {
+    if (!LoadOpenedRecord(m_product, id))
+        return;
     // Filling the boxes writes their trimmed texts back into the record: keep the stored ones.
     const std::string name = m_product.spname;
     const std::string price = m_product.price;
@@ -410,39 +388,8 @@ int CProductEditor::OnListOpen(CObjectBase&, int tag, int id) {
     m_scriptBox.SetText(script);
     m_product.spword = script;
     RaiseStatusText("需要对“" + name + "”商品进行重新编辑");
-    return 0;
 }
 
-int CProductEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
-                                    CCheckedListBox& list) {
-    if (tag != 1)
-        return 0;
-    if (!AskYesNo(this, "是否删除已勾选的商品数据?"))
-        return 0;
-    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteProduct(id); });
-    if (!done) {
-        // Nothing was deleted: the rows stay listed and checked for another try.
-        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
-        return 0;
-    }
-    RemoveCheckedRows(list);
+void CProductEditor::ForgetDeletedRows(const CIntArray&) {
     m_product._id = 0;
-    return 0;
-}
-
-int CProductEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, CCheckedListBox&,
-                                      int state) {
-    if (tag != 1)
-        return 0;
-    const std::string word = state == 1 ? "停用" : "启用";
-    if (!AskYesNo(this, "是否要" + word + "已勾选商品吗?"))
-        return 0;
-    const bool done =
-        WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateProductState(state, id); });
-    if (!done) {
-        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
-        return 0;
-    }
-    m_listPanel.GetQueryButton().Click();
-    return 0;
 }

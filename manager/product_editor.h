@@ -1,32 +1,29 @@
 #pragma once
 
 #include "data/product_record.h"
-#include "manager/query_list_panel.h"
+#include "manager/editor_page.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/label.h"
-#include "platform/controls/panel_base.h"
-#include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 // The data manager's page of products: the stored products listed on the left, one product
 // edited on the right (name, background, price, layout with its demo of the five slots, live
 // script). Outcomes go to the data manager's status bar through EVT_EDITOR_STATUS.
-class CProductEditor : public CPanelBase {
+class CProductEditor : public CEditorPage {
 public:
     CProductEditor();
     ~CProductEditor() override;
     CProductEditor(const CProductEditor&) = delete;
     CProductEditor& operator=(const CProductEditor&) = delete;
 
-    CQueryListPanel& GetListPanel() { return m_listPanel; }
     const CProductRecord& GetProduct() const { return m_product; }
 
-    void RaiseStatusText(const std::string& text);
     // The eight layout names with their numbers; item 0 selected.
     void FillLayoutNames();
     // Takes the layout box's selection as the product's layout and arranges the demo by it.
@@ -37,13 +34,6 @@ public:
     std::string PickMediaFile(const CWinControl& owner);
 
     int OnCreate(CObjectBase& sender, int tag);
-    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
-    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
-    int OnQueryRequested(CObjectBase& sender, int tag);
-    int OnListOpen(CObjectBase& sender, int tag, int id);
-    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
-    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
-                          int state);
     int OnResize(CObjectBase& sender, int tag);
     int OnFieldEdited(CObjectBase& sender, int tag);
     int OnBackgroundClicked(CObjectBase& sender, int tag);
@@ -65,6 +55,10 @@ public:
     CPushButton& GetSaveButton() { return m_saveButton; }
     CPushButton& GetCancelButton() { return m_cancelButton; }
 
+protected:
+    void OpenRow(std::int32_t id) override;
+    void ForgetDeletedRows(const CIntArray& ids) override;
+
 private:
     // Tag 0 before the window exists, the real tags from its creation on.
     void BindControlEvents(bool created);
@@ -72,7 +66,6 @@ private:
     void SaveProduct();
     void ArrangeDemo(int way);
 
-    CQueryListPanel m_listPanel;
     CLabel m_nameCaption;
     CEditBox m_nameBox;
     CLabel m_backgroundCaption;
@@ -96,5 +89,4 @@ private:
     CPushButton m_saveButton;
     CPushButton m_cancelButton;
     CProductRecord m_product;
-    CEventTarget m_target;
 };

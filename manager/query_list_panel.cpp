@@ -357,11 +357,11 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     }
     const CSqlFailure failure = statement.GetFailure();
     statement.Finalize();
-    // A read the database refused (another program holds it, the file is damaged) says so and
-    // keeps the rows shown: an empty list would read as if the content were gone. Without any
-    // database the list is empty, as the start named the file that could not be opened.
-    if (IsDatabaseFailure(failure) && failure != CSqlFailure::NO_DATABASE) {
-        RaiseStatusText(DescribeDatabaseFailure(failure));
+    // A read the database refused says so and keeps the rows shown: an empty list would read as
+    // if the content were gone. Without any database the list is empty, as the start named the
+    // file that could not be opened.
+    if (const std::string refusal = DescribeRefusedRead(failure); !refusal.empty()) {
+        RaiseStatusText(refusal);
         return;
     }
     const int count = static_cast<int>(rows.size());
@@ -370,22 +370,6 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     RaiseStatusText(config.statusPrefix + std::to_string(count) + config.statusSuffix);
 }
 
-void RemoveCheckedRows(CCheckedListBox& list) {
-    list.DeleteCheckedItems();
-}
-
-std::string DescribeWriteFailure(const std::string& pageText) {
-    const std::string reason = DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
-    if (reason.empty())
-        return pageText;
-    return pageText.empty() ? reason : pageText + reason;
-}
-
-std::string DescribeReadFailure() {
-    return DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
-}
-
-bool WriteCheckedRows(const std::vector<std::int32_t>& ids,
-                      const std::function<bool(std::int32_t id)>& write) {
-    return RunLiveTransaction([&] { return std::all_of(ids.begin(), ids.end(), write); });
+std::string DescribeRefusedRead(CSqlFailure failure) {
+    return failure == CSqlFailure::NO_DATABASE ? std::string() : DescribeDatabaseFailure(failure);
 }

@@ -8,10 +8,10 @@
 #include "platform/controls/panel_base.h"
 #include "platform/controls/radio_button.h"
 #include "platform/core/event_target.h"
+#include "util/sql_statement.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +33,6 @@ inline constexpr CEventKey<const CIntArray&, CCheckedListBox&> EVT_LIST_DELETE{E
                                                                                504};
 // A row double-clicked: its _id.
 inline constexpr CEventKey<int> EVT_LIST_OPEN{EVT_PROGRAM_BASE + 505};
-
-// Raised by every editor page of the data manager with a text for its status bar.
-inline constexpr CEventKey<const std::string&> EVT_EDITOR_STATUS{EVT_PROGRAM_BASE + 510};
 
 // Command ids (and tags) of the panel's buttons.
 inline constexpr int IDB_LIST_QUERY = 100;
@@ -140,30 +137,7 @@ private:
     CEventTarget m_target;
 };
 
-// Removes the checked rows of the list, after the page deleted their records.
-void RemoveCheckedRows(CCheckedListBox& list);
-
-// The status text for a save or a bulk action that was not written, read right after it: the
-// page's own text, followed by what is wrong where the database itself refused (locked,
-// read-only, damaged, disk full).
-std::string DescribeWriteFailure(const std::string& pageText);
-// What is wrong with the database after a read that found nothing (a row that could not be
-// opened); empty when the read itself went well and the row is simply gone.
-std::string DescribeReadFailure();
-
-// Runs one write per checked row's id, in order, as one transaction: true when every write
-// succeeded and was kept, false when nothing was (a bulk action is done whole or not at all).
-bool WriteCheckedRows(const std::vector<std::int32_t>& ids,
-                      const std::function<bool(std::int32_t id)>& write);
-
-// Loads the record with the _id a double-clicked row carries. When the row is gone the record
-// keeps its former _id: the next save must not target a missing row, which would update nothing
-// and still report success.
-template <class TRecord> bool LoadRecordById(TRecord& record, std::int32_t id) {
-    const std::int32_t previousId = record._id;
-    record._id = id;
-    if (record.Load())
-        return true;
-    record._id = previousId;
-    return false;
-}
+// What the status bar says for a read the database refused (another program holds it, the
+// file is damaged); empty for a read that went well, and without any database, which the start
+// named already.
+std::string DescribeRefusedRead(CSqlFailure failure);

@@ -10,7 +10,21 @@
 
 #include <algorithm>
 
-CQuizEditor::CQuizEditor() : m_target(this) {
+namespace {
+
+// The quiz page changes a state without asking and has no failure texts of its own.
+const CEditorPageRules QUIZ_PAGE_RULES{
+    .list = &CQueryListPanel::CONFIG_QUESTIONS,
+    .listTag = 1,
+    .deleteQuestion = "是否删除已勾选的题目?",
+    .deleteRow = [](std::int32_t id) { return DeleteQuizQuestion(id); },
+    .setRowState = [](std::int32_t id,
+                      std::int32_t state) { return UpdateQuizQuestionState(id, state); },
+};
+
+} // namespace
+
+CQuizEditor::CQuizEditor() : CEditorPage(QUIZ_PAGE_RULES) {
     BuildControls();
 }
 
@@ -33,27 +47,18 @@ void CQuizEditor::BuildControls() {
 
     Bind(EVT_CREATED, m_target, &CQuizEditor::OnCreate);
     Bind(EVT_RESIZED, m_target, &CQuizEditor::OnResize);
-    BindChildEvents(0, 0, 0, 0);
+    BindChildEvents(0, 0, 0);
 }
 
-void CQuizEditor::BindChildEvents(int listTag, int pickTag, int saveTag, int cancelTag) {
-    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CQuizEditor::OnListPanelLayout, listTag);
-    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CQuizEditor::OnQueryRequested, listTag);
-    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CQuizEditor::OnListStatus, listTag);
-    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CQuizEditor::OnQuestionOpen, listTag);
-    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CQuizEditor::OnDeleteChecked, listTag);
-    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CQuizEditor::OnSetStateChecked, listTag);
+void CQuizEditor::BindChildEvents(int pickTag, int saveTag, int cancelTag) {
     m_pickButton.Bind(EVT_CLICKED, m_target, &CQuizEditor::OnButton, pickTag);
     m_saveButton.Bind(EVT_CLICKED, m_target, &CQuizEditor::OnButton, saveTag);
     m_cancelButton.Bind(EVT_CLICKED, m_target, &CQuizEditor::OnButton, cancelTag);
 }
 
-int CQuizEditor::RaiseStatusText(const std::string& text) {
-    return Raise(EVT_EDITOR_STATUS, text);
-}
-
 int CQuizEditor::OnCreate(CObjectBase&, int) {
-    BindChildEvents(TAG_LIST, TAG_PICK, TAG_SAVE, TAG_CANCEL);
+    BindListPanel(true);
+    BindChildEvents(TAG_PICK, TAG_SAVE, TAG_CANCEL);
 
     m_fontText = GetDefaultFontText();
     for (CWinControl* control : std::initializer_list<CWinControl*>{
@@ -79,7 +84,7 @@ int CQuizEditor::OnCreate(CObjectBase&, int) {
     m_cancelButton.Create(*this, 0, 0, 1, 1);
     m_listPanel.Create(*this, 0, 0, 1, 1);
 
-    m_listPanel.QueryQuestions();
+    RefreshList();
     return 0;
 }
 
@@ -89,9 +94,7 @@ int CQuizEditor::OnResize(CObjectBase&, int) {
     return 0;
 }
 
-int CQuizEditor::OnListPanelLayout(CObjectBase&, int tag, int x, int, int width, int) {
-    if (tag != TAG_LIST)
-        return 0;
+void CQuizEditor::LayOutBesideList(int x, int, int width, int) {
     const int right = GetClientWidth();
     const int bottom = GetClientHeight();
     const int listRight = x + width;
@@ -114,19 +117,6 @@ int CQuizEditor::OnListPanelLayout(CObjectBase&, int tag, int x, int, int width,
     const int k = (e + w + 30 - 6 * h - 5) / 2;
     m_saveButton.Move(listRight + k, m_scriptBox.GetTop() + m_scriptBox.GetHeight() + 20, 3 * h, h);
     m_cancelButton.Move(listRight + k + 3 * h + 5, m_saveButton.GetTop(), 3 * h, h);
-    return 0;
-}
-
-int CQuizEditor::OnQueryRequested(CObjectBase&, int tag) {
-    if (tag == TAG_LIST)
-        m_listPanel.QueryQuestions();
-    return 0;
-}
-
-int CQuizEditor::OnListStatus(CObjectBase&, int tag, const std::string& text) {
-    if (tag == TAG_LIST)
-        RaiseStatusText(text);
-    return 0;
 }
 
 int CQuizEditor::OnButton(CObjectBase&, int tag) {
@@ -187,7 +177,7 @@ void CQuizEditor::SaveQuestion() {
             return;
         }
         ClearPage();
-        m_listPanel.QueryQuestions();
+        RefreshList();
         RaiseStatusText(TEXT_QUIZ_ADDED);
         return;
     }
@@ -198,7 +188,7 @@ void CQuizEditor::SaveQuestion() {
         return;
     }
     ClearPage();
-    m_listPanel.QueryQuestions();
+    RefreshList();
     RaiseStatusText(TEXT_QUIZ_UPDATED);
 }
 
@@ -216,54 +206,19 @@ void CQuizEditor::ClearPage() {
     m_scriptBox.SetText("");
 }
 
-int CQuizEditor::OnQuestionOpen(CObjectBase&, int tag, int id) {
-    if (tag != TAG_LIST)
-        return 0;
-    if (!LoadRecordById(m_question, id)) {
-        if (const std::string reason = DescribeReadFailure(); !reason.empty())
-            RaiseStatusText(reason);
-        return 0;
-    }
+void CQuizEditor::OpenRow(std::int32_t id) {
+    if (!LoadOpenedRecord(m_question, id))
+        return;
     m_titleBox.SetText(m_question.title);
     m_preview.ShowFile(m_question.file);
     m_answerBox.SetText(m_question.answer);
     m_scriptBox.SetText(m_question.word);
     RaiseStatusText("需要对“" + m_question.title + "”题目进行重新编辑");
-    return 0;
 }
 
-int CQuizEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
-                                 CCheckedListBox& list) {
-    if (tag != TAG_LIST)
-        return 0;
-    if (!AskYesNo(this, "是否删除已勾选的题目?"))
-        return 0;
-    // Each row is deleted by its own id, all or none; the question on the page is forgotten
-    // only when its own row went, so no other row's _id is left for the next save.
-    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteQuizQuestion(id); });
-    if (!done) {
-        // The page has no text of its own for this; a refusal of the database is still named.
-        if (const std::string reason = DescribeWriteFailure(""); !reason.empty())
-            RaiseStatusText(reason);
-        return 0;
-    }
+void CQuizEditor::ForgetDeletedRows(const CIntArray& ids) {
+    // The question on the page is forgotten only when its own row went, so no other row's _id
+    // is left for the next save.
     if (m_question._id > 0 && std::find(ids.begin(), ids.end(), m_question._id) != ids.end())
         m_question.Clear();
-    RemoveCheckedRows(list);
-    return 0;
-}
-
-int CQuizEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, CCheckedListBox&,
-                                   int state) {
-    if (tag != TAG_LIST)
-        return 0;
-    const bool done = WriteCheckedRows(
-        ids, [state](std::int32_t id) { return UpdateQuizQuestionState(id, state); });
-    if (!done) {
-        if (const std::string reason = DescribeWriteFailure(""); !reason.empty())
-            RaiseStatusText(reason);
-        return 0;
-    }
-    m_listPanel.GetQueryButton().Click();
-    return 0;
 }

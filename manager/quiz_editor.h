@@ -1,14 +1,13 @@
 #pragma once
 
 #include "data/quiz_question_record.h"
-#include "manager/query_list_panel.h"
+#include "manager/editor_page.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/label.h"
-#include "platform/controls/panel_base.h"
-#include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
 
+#include <cstdint>
 #include <string>
 
 inline constexpr const char* TEXT_QUIZ_ADDED = "一个题目成功添加";
@@ -20,32 +19,21 @@ inline constexpr const char* TEXT_QUIZ_UPDATED =
 // The data manager's page for quiz questions: the question list on the left, and on the right
 // one question's title, picture or video, answer and live script. Saving stamps the question
 // with the time of the save, so it is listed under the day it was last edited and is open again.
-class CQuizEditor : public CPanelBase {
+class CQuizEditor : public CEditorPage {
 public:
     static constexpr int TAG_PICK = 1;
     static constexpr int TAG_SAVE = 2;
     static constexpr int TAG_CANCEL = 3;
-    static constexpr int TAG_LIST = 1;
 
     CQuizEditor();
     ~CQuizEditor() override;
     CQuizEditor(const CQuizEditor&) = delete;
     CQuizEditor& operator=(const CQuizEditor&) = delete;
 
-    int RaiseStatusText(const std::string& text);
-
     int OnCreate(CObjectBase& sender, int tag);
     int OnResize(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
-    int OnQuestionOpen(CObjectBase& sender, int tag, int id);
-    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
-    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
-                          int state);
-    int OnListPanelLayout(CObjectBase& sender, int tag, int x, int y, int width, int height);
-    int OnQueryRequested(CObjectBase& sender, int tag);
-    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
 
-    CQueryListPanel& GetListPanel() { return m_listPanel; }
     CEditBox& GetTitleBox() { return m_titleBox; }
     CMediaPreview& GetPreview() { return m_preview; }
     CPushButton& GetPickButton() { return m_pickButton; }
@@ -59,15 +47,19 @@ public:
     CLabel& GetScriptLabel() { return m_scriptLabel; }
     const CQuizQuestionRecord& GetQuestion() const { return m_question; }
 
+protected:
+    void LayOutBesideList(int x, int y, int width, int height) override;
+    void OpenRow(std::int32_t id) override;
+    void ForgetDeletedRows(const CIntArray& ids) override;
+
 private:
     void BuildControls();
-    void BindChildEvents(int listTag, int pickTag, int saveTag, int cancelTag);
+    void BindChildEvents(int pickTag, int saveTag, int cancelTag);
     void PickFile();
     void SaveQuestion();
     void CancelEdit();
     void ClearPage();
 
-    CQueryListPanel m_listPanel;
     CLabel m_nameLabel;
     CEditBox m_titleBox;
     CLabel m_fileLabel;
@@ -81,5 +73,4 @@ private:
     CPushButton m_cancelButton;
     std::string m_fontText;
     CQuizQuestionRecord m_question;
-    CEventTarget m_target;
 };

@@ -74,8 +74,16 @@ double StampToOleDate(std::int64_t stamp) {
     return DateTimeToOleDate(dateTime);
 }
 
-// A bulk action that could not be written whole; nothing of it was kept.
-constexpr char TEXT_BULK_FAILED[] = "对不起！修改游戏局失败！";
+// The round page changes a state without asking.
+const CEditorPageRules ROUND_PAGE_RULES{
+    .list = &CQueryListPanel::CONFIG_ROUNDS,
+    .listTag = TAG_LIST,
+    .deleteQuestion = "是否删除已勾选的游戏局数据?",
+    .bulkFailureText = "对不起！修改游戏局失败！",
+    .openFailureText = "获取数据失败",
+    .deleteRow = [](std::int32_t id) { return DeleteRound(id); },
+    .setRowState = [](std::int32_t id, std::int32_t state) { return UpdateRoundState(id, state); },
+};
 
 } // namespace
 
@@ -91,7 +99,7 @@ bool CNineGridPrizeItem::operator==(const CNineGridPrizeItem& other) const {
            std::fabs(value - other.value) <= 0.000001;
 }
 
-CNineGridRoundEditor::CNineGridRoundEditor() : m_target(this) {
+CNineGridRoundEditor::CNineGridRoundEditor() : CEditorPage(ROUND_PAGE_RULES) {
     Bind(EVT_CREATED, m_target, &CNineGridRoundEditor::OnCreate);
     Bind(EVT_RESIZED, m_target, &CNineGridRoundEditor::OnResize);
 
@@ -137,15 +145,7 @@ CNineGridRoundEditor::~CNineGridRoundEditor() {
 
 void CNineGridRoundEditor::BindControlEvents(bool created) {
     const auto tag = [created](int real) { return created ? real : 0; };
-    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CNineGridRoundEditor::OnListLayout, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CNineGridRoundEditor::OnQueryRequested,
-                     tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CNineGridRoundEditor::OnListStatus, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CNineGridRoundEditor::OnListOpen, tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CNineGridRoundEditor::OnDeleteChecked,
-                     tag(TAG_LIST));
-    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CNineGridRoundEditor::OnSetStateChecked,
-                     tag(TAG_LIST));
+    BindListPanel(created);
     m_datePicker.Bind(EVT_DATE_CHANGED, m_target, &CNineGridRoundEditor::OnDateChanged,
                       tag(TAG_CONTROL));
     m_itemList.Bind(EVT_ITEM_SELECTED, m_target, &CNineGridRoundEditor::UpdateItemButtons,
@@ -228,11 +228,15 @@ std::int32_t CNineGridRoundEditor::ProposeRoundNumber() const {
 }
 
 void CNineGridRoundEditor::ShowProposedRoundNumber() {
-    m_roundNumberBox.SetText(std::to_string(ProposeRoundNumber()));
-}
-
-void CNineGridRoundEditor::RaiseStatusText(const std::string& text) {
-    Raise(EVT_EDITOR_STATUS, text);
+    const std::int32_t number = ProposeRoundNumber();
+    // A lookup the database refused knows no highest number: proposing 1 would repeat a round
+    // of the day. The box keeps what it shows, and the status bar says why.
+    if (const std::string refusal = DescribeRefusedRead(g_liveDatabase.GetLastFailure());
+        !refusal.empty()) {
+        RaiseStatusText(refusal);
+        return;
+    }
+    m_roundNumberBox.SetText(std::to_string(number));
 }
 
 int CNineGridRoundEditor::OnDateChanged(CObjectBase&, int tag) {
@@ -466,12 +470,10 @@ void CNineGridRoundEditor::ResetRound() {
     m_picturePreview.Clear();
     m_prize.Reset();
     RefreshItemButtons();
-    m_listPanel.QueryRounds();
+    RefreshList();
 }
 
-int CNineGridRoundEditor::OnListLayout(CObjectBase&, int tag, int left, int, int width, int) {
-    if (tag != TAG_LIST)
-        return 0;
+void CNineGridRoundEditor::LayOutBesideList(int left, int, int width, int) {
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
     const int gx = g_layoutGapX;
@@ -534,7 +536,6 @@ int CNineGridRoundEditor::OnListLayout(CObjectBase&, int tag, int left, int, int
         m_roundCancelButton.SetPosition(m_roundCancelButton.GetLeft(), m_saveButton.GetTop());
     }
     m_itemList.SetColumnWidth(COLUMN_PICTURE, m_itemList.GetWidth() - LAYOUT_OTHER_COLUMNS);
-    return 0;
 }
 
 int CNineGridRoundEditor::OnResize(CObjectBase&, int) {
@@ -550,25 +551,9 @@ int CNineGridRoundEditor::OnResize(CObjectBase&, int) {
     return 0;
 }
 
-int CNineGridRoundEditor::OnListStatus(CObjectBase& sender, int, const std::string& text) {
-    if (&sender == &m_listPanel)
-        RaiseStatusText(text);
-    return 0;
-}
-
-int CNineGridRoundEditor::OnQueryRequested(CObjectBase&, int tag) {
-    if (tag == TAG_LIST)
-        m_listPanel.QueryRounds();
-    return 0;
-}
-
-int CNineGridRoundEditor::OnListOpen(CObjectBase&, int tag, int id) {
-    if (tag != TAG_LIST)
-        return 0;
-    if (!LoadRecordById(m_round, id)) {
-        RaiseStatusText("获取数据失败" + DescribeReadFailure());
-        return 0;
-    }
+void CNineGridRoundEditor::OpenRow(std::int32_t id) {
+    if (!LoadOpenedRecord(m_round, id))
+        return;
     const double day = StampToOleDate(m_round.juday);
     if (!std::isnan(day))
         m_datePicker.SetValue(day);
@@ -591,36 +576,8 @@ int CNineGridRoundEditor::OnListOpen(CObjectBase&, int tag, int id) {
     // A prize being edited belonged to the round shown before.
     m_prize.rowIndex = -1;
     RaiseStatusText("需要对“" + m_round.juname + "”的局进行重新编辑");
-    return 0;
 }
 
-int CNineGridRoundEditor::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
-                                          CCheckedListBox& list) {
-    if (tag != TAG_LIST)
-        return 0;
-    if (MessageBox("是否删除已勾选的游戏局数据?", "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return 0;
-    const bool done = WriteCheckedRows(ids, [](std::int32_t id) { return DeleteRound(id); });
-    if (!done) {
-        // Nothing was deleted: the rows stay listed and checked for another try.
-        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
-        return 0;
-    }
-    RemoveCheckedRows(list);
+void CNineGridRoundEditor::ForgetDeletedRows(const CIntArray&) {
     ClearRecord();
-    return 0;
-}
-
-int CNineGridRoundEditor::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids,
-                                            CCheckedListBox&, int state) {
-    if (tag != TAG_LIST)
-        return 0;
-    const bool done =
-        WriteCheckedRows(ids, [state](std::int32_t id) { return UpdateRoundState(id, state); });
-    if (!done) {
-        RaiseStatusText(DescribeWriteFailure(TEXT_BULK_FAILED));
-        return 0;
-    }
-    m_listPanel.GetQueryButton().Click();
-    return 0;
 }

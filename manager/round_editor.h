@@ -1,15 +1,13 @@
 #pragma once
 
 #include "data/nine_grid_round_record.h"
-#include "manager/query_list_panel.h"
+#include "manager/editor_page.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/date_picker.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/group_box.h"
 #include "platform/controls/label.h"
 #include "platform/controls/list_view.h"
-#include "platform/controls/panel_base.h"
-#include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
 
 #include <cstdint>
@@ -31,7 +29,7 @@ public:
 
 // The data manager's page of nine-grid rounds: the stored rounds listed on the left, one round
 // (day, number, name, at least eight prizes, notes) edited on the right.
-class CNineGridRoundEditor : public CPanelBase {
+class CNineGridRoundEditor : public CEditorPage {
 public:
     // Button tags.
     static constexpr int TAG_PRIZE_DELETE = 10;
@@ -48,23 +46,14 @@ public:
     CNineGridRoundEditor(const CNineGridRoundEditor&) = delete;
     CNineGridRoundEditor& operator=(const CNineGridRoundEditor&) = delete;
 
-    CQueryListPanel& GetListPanel() { return m_listPanel; }
     const CNineGridRoundRecord& GetRound() const { return m_round; }
     const CNineGridPrizeItem& GetPrize() const { return m_prize; }
 
-    void RaiseStatusText(const std::string& text);
     void ResetRound();
     int UpdateItemButtons(CObjectBase& sender, int tag);
     void UpdateItemButtonsByRows();
 
     int OnCreate(CObjectBase& sender, int tag);
-    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
-    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
-    int OnQueryRequested(CObjectBase& sender, int tag);
-    int OnListOpen(CObjectBase& sender, int tag, int id);
-    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
-    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
-                          int state);
     int OnResize(CObjectBase& sender, int tag);
     int OnDateChanged(CObjectBase& sender, int tag);
     int OnItemDoubleClick(CObjectBase& sender, int tag);
@@ -88,6 +77,11 @@ public:
     CPushButton& GetSaveButton() { return m_saveButton; }
     CPushButton& GetRoundCancelButton() { return m_roundCancelButton; }
 
+protected:
+    void LayOutBesideList(int left, int top, int width, int height) override;
+    void OpenRow(std::int32_t id) override;
+    void ForgetDeletedRows(const CIntArray& ids) override;
+
 private:
     // Tag 0 before the window exists, the real tags from its creation on.
     void BindControlEvents(bool created);
@@ -105,7 +99,6 @@ private:
     void RenumberRows();
 
     CDatePicker m_datePicker;
-    CQueryListPanel m_listPanel;
     CLabel m_dateCaption;
     CLabel m_roundNumberCaption;
     CEditBox m_roundNumberBox;
@@ -131,5 +124,4 @@ private:
     CPushButton m_roundCancelButton;
     CNineGridPrizeItem m_prize;
     CNineGridRoundRecord m_round;
-    CEventTarget m_target;
 };

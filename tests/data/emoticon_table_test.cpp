@@ -70,9 +70,12 @@ TEST_F(CEmoticonTableTest, UpdateWritesNameAndDocumentOfTheEditedRow) {
     EXPECT_EQ(ReadEmoticons(2), (std::vector<CEmoticonRow>{{2, "别", "{}", 1}}));
 }
 
-TEST_F(CEmoticonTableTest, MissingIdChangesNothingYetCompletes) {
+// An update of a row deleted meanwhile saved nothing and says so; one that writes the values the
+// row holds already still saved it. Moving or deleting a missing row completes.
+TEST_F(CEmoticonTableTest, MissingIdChangesNothingAndFailsTheUpdate) {
     ASSERT_TRUE(InsertEmoticon("笑", "{}"));
-    EXPECT_TRUE(UpdateEmoticon("哭", "[]", 9));
+    EXPECT_FALSE(UpdateEmoticon("哭", "[]", 9));
+    EXPECT_TRUE(UpdateEmoticon("笑", "{}", 1));
     EXPECT_TRUE(UpdateEmoticonOrder(9, 5));
     EXPECT_TRUE(DeleteEmoticon(9));
     EXPECT_TRUE(ReadEmoticons(9).empty());

@@ -209,6 +209,31 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseIsNamedAndKeepsTheListAndTheFields) 
     }
 }
 
+// Another program holds the write lock while the streamer picks a day: the round number box
+// keeps its number instead of proposing 1, which would repeat a round of the day, and the status
+// bar says why.
+TEST_F(CDatabaseFailureTest, ALockedDatabaseProposesNoRoundNumber) {
+    const CFailurePage& page = FailurePages()[1];
+    ASSERT_TRUE(RunSql(page.row));
+    ASSERT_TRUE(RunSql("UPDATE live_ju SET juindex=3;"));
+    ASSERT_NE(m_form.Open(), 0);
+    ptest::UserSelectTab(m_form.GetTabControl(), page.page);
+    CNineGridRoundEditor& editor = m_form.GetRoundEditor();
+    ASSERT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+
+    testenv::CSqliteLockHolder holder(DatabasePath());
+    ASSERT_TRUE(holder.Lock());
+    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 2);
+    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    EXPECT_EQ(StatusText(), TEXT_BUSY);
+
+    holder.Release();
+    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 3);
+    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "1");
+    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 1);
+    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+}
+
 // A database that fails as a whole is named after the page's own text; a duplicate name, the
 // page's own case, keeps the page's text alone.
 TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {

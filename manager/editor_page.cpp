@@ -1,0 +1,117 @@
+#include "manager/editor_page.h"
+
+#include "data/live_database.h"
+#include "platform/forms/common_dialogs.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Runs one write per checked row's id, in order, as one transaction: true when every write
+// succeeded and was kept, false when nothing was (a bulk action is done whole or not at all).
+bool WriteCheckedRows(const CIntArray& ids, const std::function<bool(std::int32_t id)>& write) {
+    return RunLiveTransaction([&] { return std::all_of(ids.begin(), ids.end(), write); });
+}
+
+} // namespace
+
+CEditorPage::CEditorPage(const CEditorPageRules& rules) : m_target(this), m_rules(rules) {
+    BindListPanel(false);
+}
+
+CEditorPage::~CEditorPage() {
+    m_target.Detach();
+}
+
+void CEditorPage::BindListPanel(bool created) {
+    const int tag = created ? m_rules.listTag : 0;
+    m_listPanel.Bind(EVT_LIST_LAYOUT, m_target, &CEditorPage::OnListLayout, tag);
+    m_listPanel.Bind(EVT_LIST_STATUS, m_target, &CEditorPage::OnListStatus, tag);
+    m_listPanel.Bind(EVT_LIST_QUERY, m_target, &CEditorPage::OnQueryRequested, tag);
+    m_listPanel.Bind(EVT_LIST_OPEN, m_target, &CEditorPage::OnListOpen, tag);
+    m_listPanel.Bind(EVT_LIST_DELETE, m_target, &CEditorPage::OnDeleteChecked, tag);
+    m_listPanel.Bind(EVT_LIST_SET_STATE, m_target, &CEditorPage::OnSetStateChecked, tag);
+}
+
+void CEditorPage::RaiseStatusText(const std::string& text) {
+    Raise(EVT_EDITOR_STATUS, text);
+}
+
+void CEditorPage::RefreshList() {
+    m_listPanel.RunListQuery(*m_rules.list);
+}
+
+void CEditorPage::ReportFailure(const std::string& pageText) {
+    if (const std::string text = DescribeWriteFailure(pageText); !text.empty())
+        RaiseStatusText(text);
+}
+
+void CEditorPage::LayOutBesideList(int, int, int, int) {}
+
+int CEditorPage::OnListLayout(CObjectBase&, int tag, int left, int top, int width, int height) {
+    if (tag == m_rules.listTag)
+        LayOutBesideList(left, top, width, height);
+    return 0;
+}
+
+int CEditorPage::OnListStatus(CObjectBase&, int tag, const std::string& text) {
+    if (tag == m_rules.listTag)
+        RaiseStatusText(text);
+    return 0;
+}
+
+int CEditorPage::OnQueryRequested(CObjectBase&, int tag) {
+    if (tag == m_rules.listTag)
+        RefreshList();
+    return 0;
+}
+
+int CEditorPage::OnListOpen(CObjectBase&, int tag, int id) {
+    if (tag == m_rules.listTag)
+        OpenRow(id);
+    return 0;
+}
+
+int CEditorPage::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
+                                 CCheckedListBox& list) {
+    if (tag != m_rules.listTag)
+        return 0;
+    if (!AskYesNo(this, m_rules.deleteQuestion))
+        return 0;
+    if (!WriteCheckedRows(ids, m_rules.deleteRow)) {
+        // Nothing was deleted: the rows stay listed and checked for another try.
+        ReportFailure(m_rules.bulkFailureText);
+        return 0;
+    }
+    list.DeleteCheckedItems();
+    ForgetDeletedRows(ids);
+    return 0;
+}
+
+int CEditorPage::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, CCheckedListBox&,
+                                   int state) {
+    if (tag != m_rules.listTag)
+        return 0;
+    if (m_rules.stateQuestionEnd) {
+        const std::string word = state == 1 ? "停用" : "启用";
+        if (!AskYesNo(this, "是否要" + word + m_rules.stateQuestionEnd))
+            return 0;
+    }
+    const auto setState = m_rules.setRowState;
+    if (!WriteCheckedRows(ids,
+                          [setState, state](std::int32_t id) { return setState(id, state); })) {
+        ReportFailure(m_rules.bulkFailureText);
+        return 0;
+    }
+    // The labels of the rows are read again.
+    RefreshList();
+    return 0;
+}
+
+std::string DescribeWriteFailure(const std::string& pageText) {
+    const std::string reason = DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
+    if (reason.empty())
+        return pageText;
+    return pageText.empty() ? reason : pageText + reason;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "manager/query_list_panel.h"
+#include "platform/controls/checked_list_box.h"
+#include "platform/controls/panel_base.h"
+#include "platform/core/event_target.h"
+
+#include <cstdint>
+#include <string>
+
+// Raised by every editor page of the data manager with a text for its status bar.
+inline constexpr CEventKey<const std::string&> EVT_EDITOR_STATUS{EVT_PROGRAM_BASE + 510};
+
+// Where the editor pages differ in what they do with their list panel.
+struct CEditorPageRules {
+    // The page's list query.
+    const CQueryListConfig* list = nullptr;
+    // The tag the page binds the panel's events with once its window exists.
+    int listTag = 1;
+    // Asked before the checked rows are deleted.
+    const char* deleteQuestion = "";
+    // Asked before a state change as "是否要" + "停用" or "启用" + this; null: the page just acts.
+    const char* stateQuestionEnd = nullptr;
+    // The status text of a bulk action that was not written, and of a row that could not be
+    // opened; what is wrong with the database follows it. Empty where the page has no text of
+    // its own: a refusal of the database is still named.
+    const char* bulkFailureText = "";
+    const char* openFailureText = "";
+    // The writes of the bulk actions, one row each.
+    bool (*deleteRow)(std::int32_t id) = nullptr;
+    bool (*setRowState)(std::int32_t id, std::int32_t state) = nullptr;
+};
+
+// The base of the data manager's editor pages: the query list panel on the left and what the
+// pages do alike with its events (status, query, open, bulk delete and state change), each
+// page's texts and writes taken from its rules. A page lays out and fills its own fields.
+class CEditorPage : public CPanelBase {
+public:
+    explicit CEditorPage(const CEditorPageRules& rules);
+    ~CEditorPage() override;
+    CEditorPage(const CEditorPage&) = delete;
+    CEditorPage& operator=(const CEditorPage&) = delete;
+
+    CQueryListPanel& GetListPanel() { return m_listPanel; }
+
+    void RaiseStatusText(const std::string& text);
+    // Lists the page's rows again with the panel's current filter and keyword.
+    void RefreshList();
+
+    int OnListLayout(CObjectBase& sender, int tag, int left, int top, int width, int height);
+    int OnListStatus(CObjectBase& sender, int tag, const std::string& text);
+    int OnQueryRequested(CObjectBase& sender, int tag);
+    int OnListOpen(CObjectBase& sender, int tag, int id);
+    int OnDeleteChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list);
+    int OnSetStateChecked(CObjectBase& sender, int tag, const CIntArray& ids, CCheckedListBox& list,
+                          int state);
+
+protected:
+    // Tag 0 before the window exists (the handlers then do nothing), the page's tag from its
+    // creation on.
+    void BindListPanel(bool created);
+    // The page's text for a failed write or read, followed by what is wrong with the database;
+    // nothing is shown when both are empty.
+    void ReportFailure(const std::string& pageText);
+
+    // Loads the record with the _id of an opened row, or reports why it could not. A row that
+    // is gone leaves the record its former _id: the next save must not target a missing row.
+    template <class TRecord> bool LoadOpenedRecord(TRecord& record, std::int32_t id) {
+        const std::int32_t previousId = record._id;
+        record._id = id;
+        if (record.Load())
+            return true;
+        record._id = previousId;
+        ReportFailure(m_rules.openFailureText);
+        return false;
+    }
+
+    // The page's own steps: its fields beside the panel's rectangle, a row opened for editing,
+    // and the record forgotten after the checked rows were deleted.
+    virtual void LayOutBesideList(int left, int top, int width, int height);
+    virtual void OpenRow(std::int32_t id) = 0;
+    virtual void ForgetDeletedRows(const CIntArray& ids) = 0;
+
+    CQueryListPanel m_listPanel;
+    // The receiver of every event the page handles, its own controls' included. The page
+    // detaches it first thing in its destructor, before any member goes away.
+    CEventTarget m_target;
+
+private:
+    const CEditorPageRules& m_rules;
+};
+
+// The status text for a save that was not written, read right after it: the page's own text,
+// followed by what is wrong where the database itself refused (locked, read-only, damaged, disk
+// full).
+std::string DescribeWriteFailure(const std::string& pageText);
