@@ -185,14 +185,14 @@ QMargins FrameMarginsOf(QWidget* w) {
     xcb_connection_t* connection = X11Connection();
     if (connection && w->testAttribute(Qt::WA_WState_Created)) {
         const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
-        const xcb_get_property_cookie_t cookie =
-            xcb_get_property(connection, 0, static_cast<xcb_window_t>(w->winId()), extents,
-                             XCB_ATOM_CARDINAL, 0, 4);
+        const xcb_get_property_cookie_t cookie = xcb_get_property(
+            connection, 0, static_cast<xcb_window_t>(w->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
         if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
             const bool present = reply->format == 32 && xcb_get_property_value_length(reply) == 16;
             QMargins margins;
             if (present) {
-                const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+                const auto* value =
+                    static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
                 margins = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
                                    static_cast<int>(value[1]), static_cast<int>(value[3]));
             }
@@ -342,8 +342,9 @@ public:
 
     void OnWidgetDestroying(QWidget* w) override {
         // The next window of this form, in this run, opens where the user left this one.
-        if (w && w->isVisible() && !(w->windowState() & (Qt::WindowMinimized |
-                                                         Qt::WindowMaximized | Qt::WindowFullScreen)))
+        if (w && w->isVisible() &&
+            !(w->windowState() &
+              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
             leftAt = OuterRectOf(w).topLeft();
         placed = false;
         framePending = false;

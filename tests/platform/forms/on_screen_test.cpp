@@ -184,8 +184,8 @@ bool RoundTripWithWindowManager() {
     xcb_flush(connection);
     const bool answered = WaitFor([&] {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+            connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr);
         const bool has = reply && xcb_get_property_value_length(reply) == 16;
         std::free(reply);
         return has;
@@ -277,8 +277,13 @@ void StandInAndBroughtForwardFormsAreRaisedForReal() {
 // --- Under a window manager (openbox, on a screen of 1024 x 768) ------------------------------
 
 void MinimisedFormComesBackWhenBroughtToTheTop() {
+    // Made as the live room is: no taskbar button, no minimise box of its own (the window
+    // manager offers one anyway).
     CSizedForm form(300, 200);
+    form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    form.SetMinimizeBox(false);
     ASSERT_NE(form.Open(), 0);
+    form.SetNoTaskbarButton(true);
     QWidget* w = WindowOf(form);
     ASSERT_TRUE(WaitFor([&] { return IsFramed(w); })) << "the window manager never framed it";
 
@@ -307,8 +312,8 @@ void FormsOpenWholeOnTheScreenAndBesideTheRoom() {
         const QRect frame = FrameOnScreen(roomWindow);
         return frame.top() == area.top() && frame.left() >= area.left() &&
                frame.right() <= area.right();
-    })) << "room frame at " << FrameOnScreen(roomWindow).x() << ","
-        << FrameOnScreen(roomWindow).y();
+    })) << "room frame at "
+        << FrameOnScreen(roomWindow).x() << "," << FrameOnScreen(roomWindow).y();
 
     const struct {
         const char* name;
@@ -464,10 +469,9 @@ const bool s_registered = [] {
     for (const COnScreenTest& test : ON_SCREEN_TESTS) {
         if (!IsOnScreenRun(test.run))
             continue;
-        ::testing::RegisterTest("OnScreenTest", test.name, nullptr, nullptr, __FILE__, __LINE__,
-                                [body = test.body]() -> ::testing::Test* {
-                                    return new COnScreenCase(body);
-                                });
+        ::testing::RegisterTest(
+            "OnScreenTest", test.name, nullptr, nullptr, __FILE__, __LINE__,
+            [body = test.body]() -> ::testing::Test* { return new COnScreenCase(body); });
     }
     return true;
 }();
@@ -587,9 +591,9 @@ void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowMan
     posix_spawn_file_actions_init(&actions);
     // The server writes the display number it took to its fd 3.
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-    const pid_t serverPid = Spawn({server, "-displayfd", "3", "-screen", "0", screen, "-nolisten",
-                                   "tcp"},
-                                  EnvironmentWith({}), &actions);
+    const pid_t serverPid =
+        Spawn({server, "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+              EnvironmentWith({}), &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     ASSERT_NE(serverPid, 0);
@@ -626,11 +630,10 @@ void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowMan
     const int reportFd = ::mkstemp(report);
     ASSERT_GE(reportFd, 0);
     ::close(reportFd);
-    const pid_t child =
-        Spawn({"/proc/self/exe", "--gtest_filter=OnScreenTest.*",
-               std::string("--gtest_output=json:") + report},
-              EnvironmentWith({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
-                               std::string(ENV_ON_SCREEN_RUN) + "=" + run}));
+    const pid_t child = Spawn({"/proc/self/exe", "--gtest_filter=OnScreenTest.*",
+                               std::string("--gtest_output=json:") + report},
+                              EnvironmentWith({"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
+                                               std::string(ENV_ON_SCREEN_RUN) + "=" + run}));
     // Bounded, so a hang fails the test instead of blocking the suite.
     const int status = child == 0 ? -1 : WaitForExit(child, 90000);
     Stop(managerPid);
