@@ -212,11 +212,17 @@ QRect OuterRectOf(QWidget* w) {
     return w->geometry().marginsAdded(FrameMarginsOf(w));
 }
 
+// Puts the client area of the window at `client`, whatever frame Qt believes the window has.
+// The size is left alone: a resize still on its way through the window manager is not undone.
+void MoveClientTo(QWidget* w, const QPoint& client) {
+    w->move(client - (w->geometry().topLeft() - w->pos()));
+}
+
 // Puts the window's frame at `corner`, by its client area, whose place means the same to every
 // window manager.
 void MoveOuterTo(QWidget* w, const QPoint& corner) {
     const QMargins margins = FrameMarginsOf(w);
-    w->setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), w->size()));
+    MoveClientTo(w, corner + QPoint(margins.left(), margins.top()));
 }
 
 class CFormCore;
@@ -394,7 +400,7 @@ public:
         const QMargins margins =
             borderStyle == CWinForm::BORDER_NONE ? QMargins() : SeenFrameMargins();
         const QRect frame = PlanFrame(w->size().grownBy(margins));
-        w->setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), w->size()));
+        MoveClientTo(w, frame.topLeft() + QPoint(margins.left(), margins.top()));
         placed = true;
         placedAt = frame.topLeft();
         framePending = true;
