@@ -15,8 +15,10 @@ CLiveRoomForm::CLiveRoomForm() : m_target(this) {
     SetMinimizeBox(false);
     // The creation handler turns the close box on once the room is built.
     SetCloseBox(false);
-    // The room is on air: a stray Esc must not close it.
+    // The room is on air: a stray Esc must not close it, and the program's other forms open
+    // beside it, where a capture of the room's area does not put them on air.
     SetEscCloses(false);
+    SetKeptClear(true);
     SetShowState(SHOW_NORMAL);
     // Bound with tag 0 until the creation handler binds the real tags: nothing reacts to input
     // before the room is built.

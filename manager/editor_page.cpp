@@ -1,7 +1,7 @@
 #include "manager/editor_page.h"
 
 #include "data/live_database.h"
-#include "platform/forms/common_dialogs.h"
+#include "platform/controls/common_dialogs.h"
 
 #include <algorithm>
 #include <functional>

@@ -3,12 +3,18 @@
 #include "platform/controls/control_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/picture_qt.h"
+#include "platform/drawing/screen.h"
 #include "platform/hooks/platform_hooks.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -17,6 +23,28 @@ QWidget* OwnerWindow(const CWinControl* owner) {
         return nullptr;
     QWidget* w = owner->GetCore().widget.data();
     return w ? w->window() : nullptr;
+}
+
+// A window manager's title bar holds the window's icon and its minimise, maximise and close
+// buttons, each about as wide as the bar is high, beside the caption; a box narrower than all of
+// them shows its caption as dots. Until a framed window was seen, a bar of 24 pixels is assumed.
+constexpr int SIZE_TITLE_BAR_DEFAULT = 24;
+constexpr int COUNT_TITLE_BAR_BUTTONS = 4;
+constexpr int SIZE_TITLE_PADDING = 16;
+
+void WidenForCaption(QMessageBox& box) {
+    const int bar = std::max(GetSeenTitleBarHeight(),
+                             static_cast<int>(std::lround(SIZE_TITLE_BAR_DEFAULT * g_dpiScale)));
+    QFont titleFont = box.font();
+    titleFont.setBold(true); // title bars mostly draw their caption bold
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                       COUNT_TITLE_BAR_BUTTONS * bar + SIZE_TITLE_PADDING;
+    // The box sizes itself from its layout when shown: the row of buttons carries the width.
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (!buttons || !box.layout())
+        return;
+    const QMargins margins = box.layout()->contentsMargins();
+    buttons->setMinimumWidth(std::max(0, needed - margins.left() - margins.right()));
 }
 
 int RunMessageBox(const CWinControl* owner, const std::string& text, const std::string& caption,
@@ -64,6 +92,7 @@ int RunMessageBox(const CWinControl* owner, const std::string& text, const std::
         box.setEscapeButton(ok);
         break;
     }
+    WidenForCaption(box);
     if (request && hooks.modal) {
         // The box is answered from inside its own loop, the way its user clicks a button.
         QPointer<QMessageBox> alive = &box;

@@ -585,6 +585,10 @@ void CWinControl::BringToTop() {
         QWidget* w = core->widget.data();
         if (!w)
             return;
+        // A window minimised through its frame (window managers offer the button on every
+        // frame) is restored first: raising or activating an unmapped window shows nothing.
+        if (core->IsTopLevel() && w->isMinimized())
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         if (core->IsTopLevel() && IsOffscreenPlatform()) {
             w->activateWindow(); // the offscreen platform cannot raise windows
             return;

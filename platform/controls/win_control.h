@@ -109,7 +109,8 @@ public:
     void SetEnabled(bool enabled) { SetDisabled(!enabled); }
     bool IsEnabled() const { return !IsDisabled(); }
 
-    // Top of the z-order among its siblings; a form comes to the front.
+    // Top of the z-order among its siblings; a form comes to the front: restored when it was
+    // minimised, then raised and activated.
     void BringToTop();
     // Bottom of the z-order without activating.
     void SendToBottom();

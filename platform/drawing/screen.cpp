@@ -62,3 +62,15 @@ int GetScreenHeight() {
 void SetScreenDpiOverride(int dpi) {
     s_dpiOverride.store(dpi > 0 ? dpi : 0);
 }
+
+namespace {
+std::atomic<int> s_seenTitleBarHeight{0};
+} // namespace
+
+int GetSeenTitleBarHeight() {
+    return s_seenTitleBarHeight.load();
+}
+
+void NoteSeenTitleBarHeight(int height) {
+    s_seenTitleBarHeight.store(height > 0 ? height : 0);
+}

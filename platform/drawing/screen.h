@@ -18,6 +18,12 @@ double ReadScreenDpiScale();
 int GetScreenWidth();
 int GetScreenHeight();
 
+// Height of the title bar a window manager put on the program's windows, as last seen; 0 before
+// a framed window was seen and without a window manager. Forms note it as the window manager
+// tells them; boxes that must fit their caption beside the bar's buttons read it.
+int GetSeenTitleBarHeight();
+void NoteSeenTitleBarHeight(int height);
+
 // Makes GetScreenDpiY report `dpi` in place of the screen's (0: the screen's own), for sizes at
 // other DPIs than the screen's.
 void SetScreenDpiOverride(int dpi);

@@ -5,6 +5,7 @@
 #include "platform/controls/panel_base_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
+#include "platform/drawing/screen.h"
 #include "platform/drawing/resources_qt.h"
 #include "platform/hooks/platform_hooks.h"
 
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -43,6 +45,50 @@ void ShowMaximizedOnScreen(QWidget* w) {
     if (QScreen* screen = w->screen())
         w->setGeometry(screen->availableGeometry());
     w->showMaximized();
+}
+
+// The frame a window manager last put around one of the program's windows. A window not yet
+// shown is placed counting with it; zero until a framed window was seen, and without a window
+// manager.
+QMargins& SeenFrameMargins() {
+    static QMargins margins;
+    return margins;
+}
+
+// Moves `outer` back inside `area` from whichever edges it crosses; one larger than the area
+// keeps its top-left corner inside, where the title bar and the close box are.
+QRect KeepInside(QRect outer, const QRect& area) {
+    outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1)));
+    outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1)));
+    return outer;
+}
+
+std::int64_t CoveredArea(const QRect& a, const QRect& b) {
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : std::int64_t{common.width()} * common.height();
+}
+
+// A frame of `outer` size beside `kept`: right of it, else left of it, else wherever on the
+// area it covers the least of it.
+QRect PlaceBeside(const QSize& outer, const QRect& kept, const QRect& area) {
+    const int w = outer.width();
+    const int h = outer.height();
+    const QRect candidates[] = {
+        KeepInside(QRect(QPoint(kept.right() + 1, kept.top()), outer), area),
+        KeepInside(QRect(QPoint(kept.left() - w, kept.top()), outer), area),
+        KeepInside(QRect(QPoint(area.right() - w + 1, area.top()), outer), area),
+        KeepInside(QRect(QPoint(area.left(), area.top()), outer), area),
+        KeepInside(QRect(QPoint(area.right() - w + 1, area.bottom() - h + 1), outer), area),
+        KeepInside(QRect(QPoint(area.left(), area.bottom() - h + 1), outer), area),
+        KeepInside(QRect(QPoint(kept.left(), kept.bottom() + 1), outer), area),
+        KeepInside(QRect(QPoint(kept.left(), kept.top() - h), outer), area),
+    };
+    const QRect* best = &candidates[0];
+    for (const QRect& candidate : candidates) {
+        if (CoveredArea(candidate, kept) < CoveredArea(*best, kept))
+            best = &candidate;
+    }
+    return *best;
 }
 
 constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
@@ -135,6 +181,53 @@ void RequestSkipTaskbarState(QWidget* w, bool on) {
     xcb_flush(connection);
 }
 
+// The window manager's frame around a top-level window: the extents it announces on the window
+// (_NET_FRAME_EXTENTS), which Qt's frame geometry does not always catch up with; else what Qt
+// knows. Zero until the window is framed, and without a window manager.
+QMargins FrameMarginsOf(QWidget* w) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection && w->testAttribute(Qt::WA_WState_Created)) {
+        const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
+        const xcb_get_property_cookie_t cookie = xcb_get_property(
+            connection, 0, static_cast<xcb_window_t>(w->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+            const bool present = reply->format == 32 && xcb_get_property_value_length(reply) == 16;
+            QMargins margins;
+            if (present) {
+                const auto* value =
+                    static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+                margins = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                                   static_cast<int>(value[1]), static_cast<int>(value[3]));
+            }
+            std::free(reply);
+            if (present)
+                return margins;
+        }
+    }
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+// The window's outer rectangle, its frame included.
+QRect OuterRectOf(QWidget* w) {
+    return w->geometry().marginsAdded(FrameMarginsOf(w));
+}
+
+// Puts the client area of the window at `client`, whatever frame Qt believes the window has.
+// The size is left alone: a resize still on its way through the window manager is not undone.
+void MoveClientTo(QWidget* w, const QPoint& client) {
+    w->move(client - (w->geometry().topLeft() - w->pos()));
+}
+
+// Puts the window's frame at `corner`, by its client area, whose place means the same to every
+// window manager.
+void MoveOuterTo(QWidget* w, const QPoint& corner) {
+    const QMargins margins = FrameMarginsOf(w);
+    MoveClientTo(w, corner + QPoint(margins.left(), margins.top()));
+}
+
 class CFormCore;
 
 // Where the desktop has no system tray: a small window of ours that offers the tray icon's
@@ -224,9 +317,16 @@ public:
             }
             return false;
         case QEvent::WindowActivate:
+            NoteFrame(w, true);
             RaiseTrayStandInsLater();
             RaiseFirstActivation();
             return false;
+        case QEvent::Paint:
+            NoteFrame(w, true);
+            return CPanelCore::FilterEvent(w, event);
+        case QEvent::Move:
+            NoteFrame(w, false);
+            return CPanelCore::FilterEvent(w, event);
         case QEvent::Show:
             // Sent before the window is mapped; the window manager drops the state list of a
             // window that was unmapped, so it is written again for every map.
@@ -237,6 +337,7 @@ public:
             return false;
         case QEvent::Resize:
         case QEvent::WindowStateChange:
+            NoteFrame(w, false);
             UpdateSizeBounds(w);
             return CPanelCore::FilterEvent(w, event);
         case QEvent::MouseButtonPress:
@@ -248,7 +349,116 @@ public:
         }
     }
 
-    void OnWidgetDestroying(QWidget*) override { RemoveTray(); }
+    void OnWidgetDestroying(QWidget* w) override {
+        // The next window of this form, in this run, opens where the user left this one.
+        if (w && w->isVisible() &&
+            !(w->windowState() &
+              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            leftAt = OuterRectOf(w).topLeft();
+        placed = false;
+        framePending = false;
+        RemoveTray();
+    }
+
+    // The shown window of the program that other forms keep clear of, other than this form's.
+    QWidget* FindKeptClearWindow() const {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window == widget.data() || !window->isVisible() || window->isMinimized())
+                continue;
+            auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(window));
+            if (core && core->keptClear && core->widget.data() == window)
+                return window;
+        }
+        return nullptr;
+    }
+
+    // Where a window of this form with an outer size of `outer` goes: where the user left the
+    // last one, else centred unless that covers the window others keep clear of, else beside
+    // it. Always whole on the screen's free area, or at least its top-left corner.
+    QRect PlanFrame(const QSize& outer) const {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QWidget* kept = leftAt ? nullptr : FindKeptClearWindow();
+        if (kept && kept->screen())
+            screen = kept->screen();
+        if (!screen)
+            return QRect(leftAt.value_or(QPoint()), outer);
+        const QRect area = screen->availableGeometry();
+        if (leftAt)
+            return KeepInside(QRect(*leftAt, outer), area);
+        const QRect centred =
+            KeepInside(QRect(QPoint(area.x() + (area.width() - outer.width()) / 2,
+                                    area.y() + (area.height() - outer.height()) / 2),
+                             outer),
+                       area);
+        const QRect keptRect = kept ? OuterRectOf(kept) : QRect();
+        if (!kept || !centred.intersects(keptRect))
+            return centred;
+        return PlaceBeside(outer, keptRect, area);
+    }
+
+    // Places a window that is not shown yet. Its frame is not known before the window manager
+    // maps it, so the margins seen on other windows stand in for it; NoteFrame corrects the place
+    // once the real frame is known.
+    void PlaceNewWindow(QWidget* w, bool raiseMoved) {
+        const QMargins margins =
+            borderStyle == CWinForm::BORDER_NONE ? QMargins() : SeenFrameMargins();
+        const QRect frame = PlanFrame(w->size().grownBy(margins));
+        MoveClientTo(w, frame.topLeft() + QPoint(margins.left(), margins.top()));
+        placed = true;
+        placedAt = frame.topLeft();
+        framePending = true;
+        if (raiseMoved)
+            SyncGeometryFromWidget();
+    }
+
+    // Puts a shown window that still stands where the platform placed it at its planned place
+    // for its present outer size (the window manager's frame included).
+    bool PlaceAgain(QWidget* w) {
+        if (!placed || w->isMinimized() || w->isMaximized() || w->isFullScreen())
+            return false;
+        const QRect frame = OuterRectOf(w);
+        if (frame.topLeft() != placedAt)
+            return false; // moved since: the user's place holds
+        const QRect planned = PlanFrame(frame.size());
+        placedAt = planned.topLeft();
+        if (planned.topLeft() != frame.topLeft())
+            MoveOuterTo(w, planned.topLeft());
+        return true;
+    }
+
+    // Called as the new window is shown: once the window manager's frame is known (or it is
+    // clear that there is none: the window was painted or activated without one), the window
+    // is placed again for its real outer size.
+    void NoteFrame(QWidget* w, bool shown) {
+        if (!framePending || !w->isVisible())
+            return;
+        const QMargins margins = FrameMarginsOf(w);
+        if (margins.isNull() && !shown)
+            return;
+        framePending = false;
+        if (!margins.isNull() && borderStyle != CWinForm::BORDER_NONE) {
+            SeenFrameMargins() = margins;
+            NoteSeenTitleBarHeight(margins.top());
+        }
+        if (!placed)
+            return;
+        // Placed again on the next turn, outside the event that told: the user cannot have moved
+        // the window yet, but the estimate of its frame may have been wrong, and some window
+        // managers put a new window where they like.
+        std::weak_ptr<CControlCore> weak = weak_from_this();
+        PostToUiThread([weak] {
+            auto core = std::static_pointer_cast<CFormCore>(weak.lock());
+            QWidget* window = core ? core->widget.data() : nullptr;
+            if (!window || !core->placed || window->isMinimized() || window->isMaximized())
+                return;
+            const QRect frame = OuterRectOf(window);
+            const QRect planned = core->PlanFrame(frame.size());
+            core->placedAt = planned.topLeft();
+            if (planned.topLeft() != frame.topLeft())
+                MoveOuterTo(window, planned.topLeft());
+            core->SyncGeometryFromWidget();
+        });
+    }
 
     // A fixed dialog frame has no resize handles: the window manager learns it from equal
     // minimum and maximum sizes, kept at the window's size in the normal state. The program's
@@ -394,6 +604,11 @@ public:
     int showState = CWinForm::SHOW_NORMAL;
     int iconId = CWinForm::ICON_FORM_DEFAULT;
     bool firstActivationPending = false;
+    bool keptClear = false;
+    std::optional<QPoint> leftAt; // frame corner of the last window when it was closed
+    bool placed = false;          // the platform placed the present window...
+    QPoint placedAt;              // ...with its frame's top-left corner here
+    bool framePending = false;    // the window manager's frame is not known yet
 
     bool trayPresent = false;
     int trayIconId = 0;
@@ -418,15 +633,20 @@ void SetFrameFlag(const CWinControl& form, bool CFormCore::*flag, bool on) {
 
 namespace {
 
-// A move by the body that the window system could not take over: the form follows the mouse
-// until the button is released.
-struct CManualDrag {
+// A press on the body of a form that may move it. The move starts only once the mouse moves
+// with the button still down: a window manager asked to move the window on the press alone
+// takes the mouse from the program, and a release that came before it took it (a quick click on
+// a label) never reaches it, so the window would follow the pointer after the click. Where the
+// window system cannot take the move over, the form follows the mouse itself until the release.
+struct CBodyDrag {
     QPointer<QWidget> window;
-    QPoint offset; // cursor minus the window's outer corner
+    QPoint pressedAt;    // cursor at the press
+    QPoint offset;       // cursor minus the window's outer corner at the press
+    bool manual = false; // following the mouse ourselves
 };
 
-CManualDrag& ManualDrag() {
-    static CManualDrag drag;
+CBodyDrag& BodyDrag() {
+    static CBodyDrag drag;
     return drag;
 }
 
@@ -435,7 +655,7 @@ CManualDrag& ManualDrag() {
 bool HandleBodyDrag(QWidget* widget, QEvent* event) {
     if (!widget)
         return false;
-    auto& drag = ManualDrag();
+    auto& drag = BodyDrag();
     // Only the mouse cases may treat the event as a mouse event: callers pass every event.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -446,18 +666,33 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
         auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(top));
         if (!core || !core->dragByBody)
             return false;
-        if (top->windowHandle() && top->windowHandle()->startSystemMove())
-            return true;
         drag.window = top;
-        drag.offset = mouse->globalPosition().toPoint() - top->frameGeometry().topLeft();
+        drag.pressedAt = mouse->globalPosition().toPoint();
+        drag.offset = drag.pressedAt - top->frameGeometry().topLeft();
+        drag.manual = false;
         return true;
     }
     case QEvent::MouseMove: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QWidget* top = drag.window.data();
-        if (!top || top != widget->window() || !(mouse->buttons() & Qt::LeftButton))
+        if (!top || top != widget->window())
             return false;
-        top->move(mouse->globalPosition().toPoint() - drag.offset);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            drag.window = nullptr; // the release went elsewhere
+            return false;
+        }
+        const QPoint at = mouse->globalPosition().toPoint();
+        if (!drag.manual) {
+            // A hand that shakes a little while clicking does not move the window.
+            if ((at - drag.pressedAt).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            if (top->windowHandle() && top->windowHandle()->startSystemMove()) {
+                drag.window = nullptr;
+                return true;
+            }
+            drag.manual = true;
+        }
+        top->move(at - drag.offset);
         if (auto core = FindCoreOfWidget(top))
             core->SyncGeometryFromWidget();
         return true;
@@ -497,19 +732,16 @@ int CWinForm::Open(const CWinControl*) {
 
     const int width = GetDesignWidth() > 0 ? GetDesignWidth() : SIZE_DEFAULT_FORM_WIDTH;
     const int height = GetDesignHeight() > 0 ? GetDesignHeight() : SIZE_DEFAULT_FORM_HEIGHT;
-    int left = 0;
-    int top = 0;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        left = area.x() + std::max(0, (area.width() - width) / 2);
-        top = area.y() + std::max(0, (area.height() - height) / 2);
-    }
+    // The native window is made now, so that every position given to it (by the platform and by
+    // the creation handler) is that of its client area, whatever the window manager adds.
+    made->winId();
     made->resize(width, height);
-    made->move(left, top);
+    core->PlaceNewWindow(made, false);
+    const QPoint placed = made->pos();
     {
         std::lock_guard guard(core->lock);
-        core->left = left;
-        core->top = top;
+        core->left = placed.x();
+        core->top = placed.y();
         core->width = core->clientWidth = width;
         core->height = core->clientHeight = height;
     }
@@ -524,17 +756,12 @@ int CWinForm::Open(const CWinControl*) {
         core->Raise(EVT_RESIZED);
     if (core->hasWindow)
         core->Raise(EVT_MOVED);
-    // A creation handler that sized the form from its controls left it placed for its design size,
-    // partly off the screen when it grew: centre it again for the size it has now, unless the
-    // handler placed it itself. (The frame is not known before the window is shown.)
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (QWidget* w = core->widget.data();
-        w && screen && w->pos() == QPoint(left, top) && w->size() != QSize(width, height)) {
-        const QRect area = screen->availableGeometry();
-        SetBounds(area.x() + std::max(0, (area.width() - w->width()) / 2),
-                  area.y() + std::max(0, (area.height() - w->height()) / 2), w->width(),
-                  w->height());
-    }
+    // A creation handler that sized the form from its controls left it placed for its design
+    // size: place it again for the size it has now, unless the handler placed it itself.
+    if (QWidget* w = core->widget.data(); w && w->pos() == placed)
+        core->PlaceNewWindow(w, true);
+    else
+        core->placed = false;
     if (QWidget* w = core->widget.data(); w && core->visible) {
         if (core->showState == SHOW_MAXIMIZED)
             ShowMaximizedOnScreen(w);
@@ -652,24 +879,32 @@ int CWinForm::GetIconId() const {
 
 void CWinForm::SetOuterSize(int width, int height) {
     SetSize(width, height);
-    // A shown form that grows (the live controller lays itself out on its first activation) is
-    // moved back inside the screen's free area rather than left hanging over its right or bottom
-    // edge. While the window is being created, Open centres it for its final size instead.
+    // A shown form that changes its size (the live controller lays itself out on its first
+    // activation and at each change of mode) and still stands where the platform placed it is
+    // placed again for its new size; one the user moved is only moved back inside the screen's
+    // free area where it now crosses an edge.
     RunOnUiThread([&] {
-        QWidget* w = Core(*this).widget.data();
+        auto& core = Core(*this);
+        QWidget* w = core.widget.data();
         QScreen* screen = w ? w->screen() : nullptr;
         if (!screen || !w->isVisible() || w->isMaximized() || w->isMinimized())
             return;
-        const QRect area = screen->availableGeometry();
-        const QRect outer = w->frameGeometry();
-        const int dx = std::min(0, area.right() - outer.right());
-        const int dy = std::min(0, area.bottom() - outer.bottom());
-        if (dx == 0 && dy == 0)
-            return;
-        const QPoint moved(std::max(area.left(), outer.left() + dx),
-                           std::max(area.top(), outer.top() + dy));
-        w->move(moved);
+        if (!core.PlaceAgain(w)) {
+            const QRect outer = OuterRectOf(w);
+            const QRect inside = KeepInside(outer, screen->availableGeometry());
+            if (inside.topLeft() != outer.topLeft())
+                MoveOuterTo(w, inside.topLeft());
+        }
+        core.SyncGeometryFromWidget();
     });
+}
+
+void CWinForm::SetKeptClear(bool on) {
+    Core(*this).keptClear = on;
+}
+
+bool CWinForm::IsKeptClear() const {
+    return Core(*this).keptClear;
 }
 
 void CWinForm::SetNoTaskbarButton(bool on) {

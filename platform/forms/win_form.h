@@ -12,6 +12,12 @@
 // design client size, EVT_CREATED, EVT_RESIZED and EVT_MOVED, then the window is shown and
 // activated. EVT_FIRST_ACTIVATED follows at the first activation of each new window.
 //
+// Placement of a new window, unless its creation handler placed it: where the user left the
+// form's last window in this run; else centred on the screen's free area, or, where that covers
+// a form marked kept clear, right of that form, else left of it, else where it covers the least
+// of it. The whole frame (the window manager's included, once known) lies on the free area; a
+// window larger than the area keeps its top-left corner on it.
+//
 // Defaults: fixed dialog frame (border style 2), caption bar with system menu, minimise and close
 // boxes, no maximise box, Esc closes, icon 100, normal show state. Options may be set before or
 // after the window exists.
@@ -63,8 +69,13 @@ public:
     // Icon from the program's icon resources; false (icon unchanged) when it cannot be loaded.
     bool SetIcon(int iconId);
     int GetIconId() const;
-    // Sets the window's outer size (frame included).
+    // Sets the window's outer size (frame included). A shown window stays on the screen's free
+    // area; one the platform placed and the user did not move is placed again for its new size.
     void SetOuterSize(int width, int height);
+    // Other forms of the program open beside this one rather than over it, where the screen has
+    // room (the window a broadcasting tool captures marks itself).
+    void SetKeptClear(bool on);
+    bool IsKeptClear() const;
     // Leaves the window out of the taskbar where the desktop allows it (recorded under test).
     void SetNoTaskbarButton(bool on);
 

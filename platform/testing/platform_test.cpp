@@ -512,6 +512,11 @@ void UserMove(CWinForm& form, int left, int top) {
     form.GetCore().SyncGeometryFromWidget();
 }
 
+void UserMinimize(CWinForm& form) {
+    if (QWidget* w = WidgetOf(form))
+        w->showMinimized();
+}
+
 void UserKeys(CEditBox& edit, const std::string& text) {
     if (!CanUserReach(edit))
         return;

@@ -131,6 +131,8 @@ void UserPressEsc(CWinForm& form);
 void UserActivate(CWinForm& form);
 void UserResize(CWinForm& form, int outerWidth, int outerHeight);
 void UserMove(CWinForm& form, int left, int top);
+// The minimise button of the form's frame (window managers offer it on every frame).
+void UserMinimize(CWinForm& form);
 // Radio buttons check themselves and uncheck their group; a colour button asks the modal seam
 // (AnswerColor / AnswerNoColor / CancelColor) through UserClick as well.
 // Key by key through the box's own key handling (the number input mode refuses keys here).

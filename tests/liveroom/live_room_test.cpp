@@ -5,6 +5,7 @@
 #include "liveroom/live_room_form.h"
 #include "liveroom/tray_menu.h"
 #include "platform/core/clock.h"
+#include "platform/drawing/screen.h"
 #include "platform/media/media_player.h"
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -230,6 +232,66 @@ TEST_F(LiveRoomTest, MenuOpensEachFormOnceAndAgainAfterItWasClosed) {
         c.form.Destroy();
     }
     EXPECT_TRUE(m_room.HasWindow());
+}
+
+// The window manager offers a minimise button on every frame, the room's included; the room has
+// no taskbar button, so the tray is the way back.
+TEST_F(LiveRoomTest, MinimisedRoomAndFormsComeBackFromTheTray) {
+    OpenRoom();
+    ptest::UserMinimize(m_room);
+    ptest::RunUntilIdle();
+    ASSERT_EQ(m_room.GetWindowState(), CWinForm::SHOW_MINIMIZED);
+    ptest::TrayAction(m_room, CLiveRoomForm::TRAY_ACTION_DOUBLE_CLICK);
+    ptest::RunUntilIdle();
+    EXPECT_EQ(m_room.GetWindowState(), CWinForm::SHOW_NORMAL);
+
+    const struct {
+        int command;
+        CWinForm& form;
+    } cases[] = {{IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController()},
+                 {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager()},
+                 {IDM_TRAY_ABOUT, m_room.GetAboutForm()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Choose(c.command);
+        const int opened = c.form.GetWindowState(); // the data manager opens maximised
+        ptest::UserMinimize(c.form);
+        ptest::RunUntilIdle();
+        ASSERT_EQ(c.form.GetWindowState(), CWinForm::SHOW_MINIMIZED);
+        Choose(c.command);
+        EXPECT_EQ(c.form.GetWindowState(), opened);
+        c.form.Destroy();
+    }
+}
+
+// A capture of the room's area must not put the other forms on air: they open beside the room,
+// or, where the screen has no room beside it, cover no more of it than they must.
+TEST_F(LiveRoomTest, TrayFormsOpenClearOfTheRoom) {
+    OpenRoom();
+    const int roomLeft = m_room.GetLeft();
+    const int roomRight = roomLeft + m_room.GetWidth();
+    const int widestSide = std::max(roomLeft, GetScreenWidth() - roomRight);
+    const struct {
+        int command;
+        CWinForm& form;
+    } cases[] = {{IDM_TRAY_ABOUT, m_room.GetAboutForm()},
+                 {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager()},
+                 {IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Choose(c.command);
+        ptest::UserActivate(c.form); // the controller lays itself out at its first activation
+        ptest::RunUntilIdle();
+        const int left = c.form.GetLeft();
+        const int right = left + c.form.GetWidth();
+        const int covered = std::max(0, std::min(right, roomRight) - std::max(left, roomLeft));
+        EXPECT_LE(covered, std::max(0, c.form.GetWidth() - widestSide));
+        EXPECT_GE(left, 0);
+        EXPECT_LE(right, GetScreenWidth());
+        EXPECT_GE(c.form.GetTop(), 0);
+        EXPECT_LE(c.form.GetTop() + c.form.GetHeight(), GetScreenHeight());
+        c.form.Destroy();
+    }
 }
 
 TEST_F(LiveRoomTest, HelpOpensTheUsageHelpPage) {

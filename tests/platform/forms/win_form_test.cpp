@@ -482,3 +482,120 @@ TEST(WinFormTest, OnlyAFixedDialogFrameRefusesTheUsersResize) {
 }
 
 } // namespace
+
+namespace {
+
+// A form minimised through its frame comes back, in the state it had, when brought to the top.
+TEST(WinFormTest, BringingAMinimisedFormToTheTopRestoresIt) {
+    const struct {
+        const char* name;
+        int stateBefore;
+    } cases[] = {{"normal", CWinForm::SHOW_NORMAL}, {"maximised", CWinForm::SHOW_MAXIMIZED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProbeForm form;
+        form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+        form.SetShowState(c.stateBefore);
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        ptest::UserMinimize(form);
+        ptest::RunUntilIdle();
+        ASSERT_EQ(form.GetWindowState(), CWinForm::SHOW_MINIMIZED);
+        form.BringToTop();
+        ptest::RunUntilIdle();
+        EXPECT_EQ(form.GetWindowState(), c.stateBefore);
+        EXPECT_TRUE(form.GetCore().widget->isVisible());
+        form.Destroy();
+    }
+}
+
+// The live room's size on the test screen (1280 x 1024, no window manager frame), centred.
+class KeptClearFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        room.SetKeptClear(true);
+        ASSERT_NE(room.Open(), 0);
+        ptest::RunUntilIdle();
+        area = QGuiApplication::primaryScreen()->availableGeometry();
+        roomRect = QRect(room.GetLeft(), room.GetTop(), room.GetWidth(), room.GetHeight());
+    }
+    void TearDown() override { room.Destroy(); }
+
+    QRect RectOf(const CWinForm& form) const {
+        return QRect(form.GetLeft(), form.GetTop(), form.GetWidth(), form.GetHeight());
+    }
+
+    CSelfSizingForm room{450, 800, false};
+    QRect area;
+    QRect roomRect;
+};
+
+TEST_F(KeptClearFormTest, NewFormsOpenBesideTheRoomOrCoverItTheLeast) {
+    const int freeRight = area.right() - roomRect.right();
+    const struct {
+        const char* name;
+        int width;
+        int expectedLeft;
+        int coveredWidth;
+    } cases[] = {
+        {"fits right of the room", 300, roomRect.right() + 1, 0},
+        {"fits nowhere: on the edge of the wider side", freeRight + 15,
+         area.right() - freeRight - 14, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSelfSizingForm form(c.width, 300, false);
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(form.GetLeft(), c.expectedLeft);
+        EXPECT_EQ(RectOf(form).intersected(roomRect).width(), c.coveredWidth);
+        EXPECT_TRUE(area.contains(RectOf(form)));
+        form.Destroy();
+    }
+    // A form that would not cover the room stays centred; the room itself covers nothing.
+    room.Destroy();
+    CSelfSizingForm alone(300, 300, false);
+    ASSERT_NE(alone.Open(), 0);
+    EXPECT_EQ(alone.GetLeft(), area.x() + (area.width() - 300) / 2);
+    alone.Destroy();
+}
+
+TEST_F(KeptClearFormTest, FormThatChangesSizeKeepsClearUntilTheUserMovesIt) {
+    CSelfSizingForm form(300, 200, false);
+    ASSERT_NE(form.Open(), 0);
+    ptest::RunUntilIdle();
+    form.SetOuterSize(400, 300); // laid out at its first activation
+    EXPECT_FALSE(RectOf(form).intersects(roomRect));
+    ptest::UserMove(form, 20, 30);
+    form.SetOuterSize(380, 300);
+    EXPECT_EQ(form.GetLeft(), 20);
+    EXPECT_EQ(form.GetTop(), 30);
+    form.Destroy();
+}
+
+TEST_F(KeptClearFormTest, ReopenedFormComesBackWhereTheUserLeftIt) {
+    const struct {
+        const char* name;
+        QPoint movedTo;
+        QPoint expected;
+    } cases[] = {
+        {"on the screen", QPoint(20, 30), QPoint(20, 30)},
+        {"partly off the screen: back inside", QPoint(area.right() - 100, -40),
+         QPoint(area.right() - 299, area.top())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSelfSizingForm form(300, 200, false);
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        ptest::UserMove(form, c.movedTo.x(), c.movedTo.y());
+        ptest::UserCloseBox(form);
+        ptest::RunUntilIdle();
+        ASSERT_NE(form.Open(), 0);
+        ptest::RunUntilIdle();
+        EXPECT_EQ(QPoint(form.GetLeft(), form.GetTop()), c.expected);
+        form.Destroy();
+    }
+}
+
+} // namespace
