@@ -11,6 +11,7 @@
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -521,15 +522,52 @@ public:
             OpenUrl();
     }
     void OnWidgetDestroying(QWidget* destroyed) override {
+        ReleaseEngine();
+        ClearFrame();
+        CControlCore::OnWidgetDestroying(destroyed);
+    }
+
+    // The window that shows the media is going: so is the engine.
+    void ReleaseEngine() {
         // The engine first: it stops delivering before its sink goes; the converter's thread
         // ends before the sink its notices are posted to.
         backend.reset();
         converter.reset();
         sink.reset();
         mailbox.reset();
-        ClearFrame();
         state = PLAYSTATE_UNDEFINED;
-        CControlCore::OnWidgetDestroying(destroyed);
+        resumeOnShow = false;
+    }
+
+    // The top-level window was hidden (not minimised): a form put away plays nothing. Looked at
+    // on the next turn of the loop, since a form that changes its frame hides and shows itself
+    // again within one call.
+    void OnWindowHidden() {
+        if (!widget || hideCheckQueued)
+            return;
+        hideCheckQueued = true;
+        QMetaObject::invokeMethod(
+            widget.data(),
+            [core = weak_from_this()] {
+                auto self = core.lock();
+                if (!self)
+                    return;
+                auto& player = static_cast<CPlayerCore&>(*self);
+                player.hideCheckQueued = false;
+                if (!player.widget || !player.widget->window()->isHidden() || player.closed)
+                    return;
+                player.Close();
+                player.resumeOnShow = true;
+            },
+            Qt::QueuedConnection);
+    }
+    // Shown again: the media closed with the window opens again, as with a new window.
+    void OnWindowShown() {
+        if (!resumeOnShow)
+            return;
+        resumeOnShow = false;
+        if (closed && !url.empty())
+            OpenUrl();
     }
 
     void MakeEngine() {
@@ -653,6 +691,7 @@ public:
     }
 
     void OpenUrl() {
+        resumeOnShow = false;
         if (!widget)
             return;
         failed = false;
@@ -676,6 +715,7 @@ public:
     }
 
     void Close() {
+        resumeOnShow = false;
         closed = true;
         failed = false;
         loaded = false;
@@ -811,6 +851,8 @@ public:
     bool loaded = false;
     bool closed = true;
     bool wantPlay = false;
+    bool hideCheckQueued = false;
+    bool resumeOnShow = false; // closed because its window was hidden
 };
 
 namespace {
@@ -821,9 +863,30 @@ public:
     CVideoWidget(QWidget* parent, std::weak_ptr<CControlCore> core)
         : QWidget(parent), m_core(std::move(core)) {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        WatchWindow();
+    }
+    ~CVideoWidget() override {
+        // Deleted with a parent, without the platform's destroy: the engine goes all the same.
+        if (auto core = Core(); core && core->widget.data() == this)
+            core->ReleaseEngine();
     }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ParentChange)
+            WatchWindow();
+        return QWidget::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && !event->spontaneous()) {
+            if (auto core = Core(); core && event->type() == QEvent::Hide)
+                core->OnWindowHidden();
+            else if (core && event->type() == QEvent::Show)
+                core->OnWindowShown();
+        }
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         auto core = Core();
@@ -864,7 +927,20 @@ private:
     std::shared_ptr<CPlayerCore> Core() const {
         return std::static_pointer_cast<CPlayerCore>(m_core.lock());
     }
+    // The top-level window whose hiding closes the media (a player hidden alone goes on).
+    void WatchWindow() {
+        QWidget* top = window();
+        if (top == m_window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = top != this ? top : nullptr;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+
     std::weak_ptr<CControlCore> m_core;
+    QPointer<QWidget> m_window;
 };
 
 CPlayerCore& PlayerCore(const CWinControl& control) {

@@ -455,6 +455,61 @@ TEST_F(MediaPlayerTest, FramesOverThePictureBoundAreRefused) {
     QImageReader::setAllocationLimit(bound);
 }
 
+// A form put away plays nothing: hidden (as a closed form's window is), its players close their
+// media and a frame still on its way is not shown; shown again, they open it again. A player
+// hidden alone goes on (a preview keeps its video while it shows a picture), and so does one
+// whose form only changes its frame (hidden and shown again within one call).
+TEST_F(MediaPlayerTest, PlayersCloseWithTheirHiddenForm) {
+    enum class CStep { HIDE_FORM, HIDE_PLAYER, CHANGE_FRAME };
+    struct CCase {
+        const char* name;
+        CStep step;
+        bool closed;
+    };
+    const CCase cases[] = {
+        {"the form hidden", CStep::HIDE_FORM, true},
+        {"the player hidden alone", CStep::HIDE_PLAYER, false},
+        {"the form's frame changed", CStep::CHANGE_FRAME, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.Show();
+        form.SetBorderStyle(CWinForm::BORDER_FIXED_DIALOG);
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(true);
+        player.Move(0, 0, 32, 18);
+        player.Show();
+        player.SetUrl(video);
+        Fake().Emit(CEvent::LOADED);
+        Fake().Emit(CEvent::PLAYING);
+        ptest::CFakeMediaBackend& engine = Fake();
+        engine.DeliverFrame(0xFF0000); // on its way when the step is taken
+        switch (c.step) {
+        case CStep::HIDE_FORM:
+            form.Hide();
+            break;
+        case CStep::HIDE_PLAYER:
+            player.Hide();
+            break;
+        case CStep::CHANGE_FRAME:
+            form.SetBorderStyle(CWinForm::BORDER_NONE);
+            break;
+        }
+        ptest::RunUntilIdle();
+        EXPECT_EQ(engine.openedUrl, c.closed ? "" : video);
+        EXPECT_EQ(player.GetPlayState(), c.closed ? PLAYSTATE_UNDEFINED : PLAYSTATE_PLAYING);
+        player.Show();
+        EXPECT_TRUE(ptest::GrabControl(player).IsAll(c.closed ? 0x000000 : 0xFF0000));
+
+        form.Show();
+        ptest::RunUntilIdle();
+        EXPECT_EQ(engine.openedUrl, video);
+        EXPECT_EQ(engine.openCount, c.closed ? 3 : 1);
+        player.Destroy();
+    }
+}
+
 TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
     MakePlayer(true);
     std::vector<std::string> log;
