@@ -5,6 +5,7 @@
 //   block_ms      the longest the UI thread kept a ping waiting while frames were shown (a
 //                 ping is posted every 2 ms from another thread, as a window manager pings the
 //                 room's window and a capture client waits for its frames);
+//                 (bare_block_ms: the same in the bare program below, for scale);
 //   cpu_ratio     the process's CPU over that of a bare QMediaPlayer + QVideoWidget program
 //                 playing the same file in the same run (bare_cpu_pct, room_cpu_pct);
 //   peak_mib      the room player's peak resident memory (VmHWM);
@@ -266,8 +267,8 @@ void BM_HugeVideoInRoom(benchmark::State& state, const char* name, QStringList e
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
-    double roomCpu = 0, bareCpu = 0, roomWall = 0, bareWall = 0, block = 0, peak = 0, barePeak = 0,
-           shown = 0;
+    double roomCpu = 0, bareCpu = 0, roomWall = 0, bareWall = 0, block = 0, bareBlock = 0, peak = 0,
+           barePeak = 0, shown = 0;
     for (auto _ : state) {
         CPlayFigures room, bare;
         if (!RunChild("--play-room", file, &room) || !RunChild("--play-bare", file, &bare)) {
@@ -279,11 +280,13 @@ void BM_HugeVideoInRoom(benchmark::State& state, const char* name, QStringList e
         bareCpu += bare.cpuSeconds;
         bareWall += bare.wallSeconds;
         block = std::max(block, room.longestBlockMs);
+        bareBlock = std::max(bareBlock, bare.longestBlockMs);
         peak = std::max(peak, room.peakMib);
         barePeak = std::max(barePeak, bare.peakMib);
         shown += room.frames;
     }
     state.counters["block_ms"] = block;
+    state.counters["bare_block_ms"] = bareBlock;
     state.counters["room_cpu_pct"] = 100.0 * roomCpu / roomWall;
     state.counters["bare_cpu_pct"] = 100.0 * bareCpu / bareWall;
     state.counters["cpu_ratio"] = (roomCpu / roomWall) / (bareCpu / bareWall);
