@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -16,8 +19,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+extern "C" {
+#include <libavutil/cpu.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -30,6 +43,24 @@ constexpr int MOUSE_DBLCLK = 3;
 CMediaBackendFactory& Factory() {
     static CMediaBackendFactory factory;
     return factory;
+}
+
+// A player takes frames no bigger than the pictures the program decodes (the same allocation
+// bound): a 16000 x 16000 video would otherwise hold gigabytes for frames it shows at 450 x 800.
+bool IsFrameWithinBound(const QSize& size) {
+    if (size.isEmpty())
+        return true;
+    const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
+    return limitBytes <= 0 || static_cast<qint64>(size.width()) * size.height() * 4 <= limitBytes;
+}
+
+// Frames up to full HD are converted on the UI thread as they come (a few milliseconds at
+// most); bigger ones on the player's converter thread, so a 4K or 8K video never holds up the
+// room for a frame.
+inline constexpr qint64 LIMIT_UI_CONVERT_PIXELS = 1920LL * 1088;
+
+bool IsLightFrame(const QSize& size) {
+    return static_cast<qint64>(size.width()) * size.height() <= LIMIT_UI_CONVERT_PIXELS;
 }
 
 // Qt Multimedia reports PlayingState (and the ffmpeg backend even LoadedMedia) for media that
@@ -111,6 +142,11 @@ private:
             return;
         if (!m_player->hasVideo() && !m_player->hasAudio() && m_player->duration() <= 0)
             return;
+        // Refused before its frames are decoded, where the media says how big they are.
+        if (m_player->hasVideo() && !IsFrameWithinBound(VideoResolution())) {
+            Fail();
+            return;
+        }
         m_loaded = true;
         Report(CMediaEvent::LOADED);
         if (m_player->playbackState() == QMediaPlayer::PlayingState)
@@ -143,6 +179,14 @@ private:
         else
             CheckLoaded();
     }
+    QSize VideoResolution() const {
+        QSize size = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
+        const auto tracks = m_player->videoTracks();
+        const int active = m_player->activeVideoTrack();
+        if (size.isEmpty() && active >= 0 && active < tracks.size())
+            size = tracks[active].value(QMediaMetaData::Resolution).toSize();
+        return size;
+    }
     bool IsAtEnd() const {
         if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
             return true;
@@ -172,6 +216,8 @@ private:
     bool m_endPending = false;
 };
 
+inline constexpr int LIMIT_DECODER_CPUS = 3;
+
 // Called before the first sink or engine exists: Qt Multimedia picks its backend once.
 void PrepareMultimedia() {
     // The ffmpeg backend decodes mp4, avi and mkv with the system's codecs.
@@ -181,6 +227,14 @@ void PrepareMultimedia() {
     // and reading it back: on a machine without a graphics driver that runs in software and
     // costs several times the plain conversion. Our windows are raster widgets anyway.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // The engine decodes with a thread per core (plus one), and each thread of a frame-threaded
+    // decoder holds frames of its own: 12 MB each for 4K. Four threads decode 4K at 30 frames a
+    // second with room to spare, at a fraction of the memory.
+    static const bool bounded = [] {
+        av_cpu_force_count(std::min(av_cpu_count(), LIMIT_DECODER_CPUS));
+        return true;
+    }();
+    (void)bounded;
 }
 
 std::unique_ptr<CMediaBackend> MakeBackend() {
@@ -200,6 +254,241 @@ struct CFrameMailbox {
     bool queued = false;
     std::atomic<std::uint64_t> currentMedia{0};
 };
+
+// The frame's pixel layout as libswscale names it; NONE where only Qt can read it. Planes come
+// in Qt's order (YV12 has V before U, which Convert swaps).
+AVPixelFormat SwsFormatOf(QVideoFrameFormat::PixelFormat format) {
+    switch (format) {
+    case QVideoFrameFormat::Format_ARGB8888:
+    case QVideoFrameFormat::Format_ARGB8888_Premultiplied:
+        return AV_PIX_FMT_ARGB;
+    case QVideoFrameFormat::Format_XRGB8888:
+        return AV_PIX_FMT_0RGB;
+    case QVideoFrameFormat::Format_BGRA8888:
+    case QVideoFrameFormat::Format_BGRA8888_Premultiplied:
+        return AV_PIX_FMT_BGRA;
+    case QVideoFrameFormat::Format_BGRX8888:
+        return AV_PIX_FMT_BGR0;
+    case QVideoFrameFormat::Format_ABGR8888:
+        return AV_PIX_FMT_ABGR;
+    case QVideoFrameFormat::Format_XBGR8888:
+        return AV_PIX_FMT_0BGR;
+    case QVideoFrameFormat::Format_RGBA8888:
+        return AV_PIX_FMT_RGBA;
+    case QVideoFrameFormat::Format_RGBX8888:
+        return AV_PIX_FMT_RGB0;
+    case QVideoFrameFormat::Format_YUV420P:
+    case QVideoFrameFormat::Format_YV12:
+        return AV_PIX_FMT_YUV420P;
+    case QVideoFrameFormat::Format_YUV422P:
+        return AV_PIX_FMT_YUV422P;
+    case QVideoFrameFormat::Format_YUV420P10:
+        return AV_PIX_FMT_YUV420P10LE;
+    case QVideoFrameFormat::Format_UYVY:
+        return AV_PIX_FMT_UYVY422;
+    case QVideoFrameFormat::Format_YUYV:
+        return AV_PIX_FMT_YUYV422;
+    case QVideoFrameFormat::Format_NV12:
+        return AV_PIX_FMT_NV12;
+    case QVideoFrameFormat::Format_NV21:
+        return AV_PIX_FMT_NV21;
+    case QVideoFrameFormat::Format_P010:
+        return AV_PIX_FMT_P010LE;
+    case QVideoFrameFormat::Format_P016:
+        return AV_PIX_FMT_P016LE;
+    case QVideoFrameFormat::Format_Y8:
+        return AV_PIX_FMT_GRAY8;
+    case QVideoFrameFormat::Format_Y16:
+        return AV_PIX_FMT_GRAY16LE;
+    default:
+        return AV_PIX_FMT_NONE;
+    }
+}
+
+bool IsYuvFormat(QVideoFrameFormat::PixelFormat format) {
+    return format >= QVideoFrameFormat::Format_AYUV;
+}
+
+// Picture format written: QImage::Format_RGB32 in memory order.
+constexpr AVPixelFormat SWS_FORMAT_RGB32 =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
+
+// Turns a decoded frame into the picture painted, pixel format and size in one pass. One per
+// thread that converts: it keeps the scaler for the next frame of the same shape.
+class CFrameScaler {
+public:
+    CFrameScaler() = default;
+    CFrameScaler(const CFrameScaler&) = delete;
+    CFrameScaler& operator=(const CFrameScaler&) = delete;
+    ~CFrameScaler() { sws_freeContext(m_context); }
+
+    QImage Convert(const QVideoFrame& source, const QSize& size) {
+        if (!source.isValid() || size.isEmpty())
+            return {};
+        QVideoFrame frame(source);
+        const AVPixelFormat format = SwsFormatOf(frame.pixelFormat());
+        if (format != AV_PIX_FMT_NONE && frame.map(QVideoFrame::ReadOnly)) {
+            QImage picture = Scale(frame, format, size);
+            frame.unmap();
+            if (!picture.isNull())
+                return picture;
+        }
+        // A layout the scaler does not know: Qt's own conversion at full size, then the scale.
+        QImage picture = source.toImage();
+        if (!picture.isNull() && picture.size() != size)
+            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Video has no transparency; as RGB32 the paint is a plain copy into the window.
+        if (picture.format() == QImage::Format_ARGB32_Premultiplied ||
+            picture.format() == QImage::Format_ARGB32)
+            picture.reinterpretAsFormat(QImage::Format_RGB32);
+        return picture;
+    }
+
+private:
+    QImage Scale(const QVideoFrame& frame, AVPixelFormat format, const QSize& size) {
+        const int planeCount = std::min(frame.planeCount(), 4);
+        const std::uint8_t* planes[4] = {};
+        int strides[4] = {};
+        for (int plane = 0; plane < planeCount; ++plane) {
+            planes[plane] = frame.bits(plane);
+            strides[plane] = frame.bytesPerLine(plane);
+            if (planes[plane] == nullptr)
+                return {};
+        }
+        if (frame.pixelFormat() == QVideoFrameFormat::Format_YV12) {
+            std::swap(planes[1], planes[2]);
+            std::swap(strides[1], strides[2]);
+        }
+        m_context = sws_getCachedContext(m_context, frame.width(), frame.height(), format,
+                                         size.width(), size.height(), SWS_FORMAT_RGB32,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_context == nullptr)
+            return {};
+        if (IsYuvFormat(frame.pixelFormat()))
+            ApplyColorSpace(frame.surfaceFormat());
+        QImage picture(size, QImage::Format_RGB32);
+        if (picture.isNull())
+            return {};
+        std::uint8_t* target[4] = {picture.bits(), nullptr, nullptr, nullptr};
+        const int targetStrides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
+        if (sws_scale(m_context, planes, strides, 0, frame.height(), target, targetStrides) <= 0)
+            return {};
+        return picture;
+    }
+
+    // The frame's matrix and range; an unmarked frame is taken as HD video is made (BT.709
+    // above 576 lines, BT.601 below) at video range.
+    void ApplyColorSpace(const QVideoFrameFormat& format) {
+        int space = format.frameHeight() > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        switch (format.colorSpace()) {
+        case QVideoFrameFormat::ColorSpace_BT601:
+            space = SWS_CS_ITU601;
+            break;
+        case QVideoFrameFormat::ColorSpace_BT709:
+            space = SWS_CS_ITU709;
+            break;
+        case QVideoFrameFormat::ColorSpace_BT2020:
+            space = SWS_CS_BT2020;
+            break;
+        default:
+            break;
+        }
+        const int fullRange = format.colorRange() == QVideoFrameFormat::ColorRange_Full ? 1 : 0;
+        sws_setColorspaceDetails(m_context, sws_getCoefficients(space), fullRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+
+    SwsContext* m_context = nullptr;
+};
+
+// Converts the frames too big for the UI thread, one at a time on a thread of its own. It keeps
+// only the newest frame it was given and the newest picture it made: frames that come faster
+// than it converts replace each other, so nothing queues up. onConverted runs on its thread
+// once a picture waits and no earlier notice is still unanswered by TakePicture.
+class CFrameConverter {
+public:
+    struct CPicture {
+        QImage picture;
+        QSize frameSize;
+        std::uint64_t media = 0;
+    };
+
+    explicit CFrameConverter(std::function<void()> onConverted)
+        : m_onConverted(std::move(onConverted)), m_thread([this] { Run(); }) {}
+    CFrameConverter(const CFrameConverter&) = delete;
+    CFrameConverter& operator=(const CFrameConverter&) = delete;
+    ~CFrameConverter() {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void Submit(QVideoFrame frame, std::uint64_t media, const QSize& size) {
+        {
+            std::lock_guard guard(m_lock);
+            m_frame = std::move(frame);
+            m_media = media;
+            m_size = size;
+        }
+        m_wake.notify_one();
+    }
+
+    std::optional<CPicture> TakePicture() {
+        std::lock_guard guard(m_lock);
+        m_noticeQueued = false;
+        return std::exchange(m_picture, std::nullopt);
+    }
+
+private:
+    void Run() {
+        CFrameScaler scaler;
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stop || m_frame.isValid(); });
+            if (m_stop)
+                return;
+            QVideoFrame frame = std::exchange(m_frame, QVideoFrame());
+            const std::uint64_t media = m_media;
+            const QSize size = m_size;
+            guard.unlock();
+            CPicture made{scaler.Convert(frame, size), frame.size(), media};
+            // The decoder's buffer goes back to it before the picture is handed on.
+            frame = QVideoFrame();
+            guard.lock();
+            m_picture = std::move(made);
+            if (!m_noticeQueued) {
+                m_noticeQueued = true;
+                m_onConverted();
+            }
+        }
+    }
+
+    std::function<void()> m_onConverted;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    QVideoFrame m_frame;
+    std::uint64_t m_media = 0;
+    QSize m_size;
+    std::optional<CPicture> m_picture;
+    bool m_noticeQueued = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Where a frame of frameSize is painted in a window of windowSize: all of it when stretched,
+// else the largest rectangle of the frame's shape, centred.
+QRect PictureRect(const QSize& windowSize, const QSize& frameSize, bool stretch) {
+    QRect target(QPoint(0, 0), windowSize);
+    if (!stretch && !frameSize.isEmpty()) {
+        const QPoint centre = target.center();
+        target.setSize(frameSize.scaled(windowSize, Qt::KeepAspectRatio));
+        target.moveCenter(centre);
+    }
+    return target;
+}
 
 bool IsPlayableLocation(const std::string& url) {
     const QString text = QString::fromStdString(url);
@@ -239,13 +528,52 @@ public:
             OpenUrl();
     }
     void OnWidgetDestroying(QWidget* destroyed) override {
-        // The engine first: it stops delivering before its sink goes.
+        ReleaseEngine();
+        ClearFrame();
+        CControlCore::OnWidgetDestroying(destroyed);
+    }
+
+    // The window that shows the media is going: so is the engine.
+    void ReleaseEngine() {
+        // The engine first: it stops delivering before its sink goes; the converter's thread
+        // ends before the sink its notices are posted to.
         backend.reset();
+        converter.reset();
         sink.reset();
         mailbox.reset();
-        ClearFrame();
         state = PLAYSTATE_UNDEFINED;
-        CControlCore::OnWidgetDestroying(destroyed);
+        resumeOnShow = false;
+    }
+
+    // The top-level window was hidden (not minimised): a form put away plays nothing. Looked at
+    // on the next turn of the loop, since a form that changes its frame hides and shows itself
+    // again within one call.
+    void OnWindowHidden() {
+        if (!widget || hideCheckQueued)
+            return;
+        hideCheckQueued = true;
+        QMetaObject::invokeMethod(
+            widget.data(),
+            [core = weak_from_this()] {
+                auto self = core.lock();
+                if (!self)
+                    return;
+                auto& player = static_cast<CPlayerCore&>(*self);
+                player.hideCheckQueued = false;
+                if (!player.widget || !player.widget->window()->isHidden() || player.closed)
+                    return;
+                player.Close();
+                player.resumeOnShow = true;
+            },
+            Qt::QueuedConnection);
+    }
+    // Shown again: the media closed with the window opens again, as with a new window.
+    void OnWindowShown() {
+        if (!resumeOnShow)
+            return;
+        resumeOnShow = false;
+        if (closed && !url.empty())
+            OpenUrl();
     }
 
     void MakeEngine() {
@@ -291,6 +619,10 @@ public:
         ClearFrame();
     }
 
+    bool IsCurrent(std::uint64_t media) const {
+        return mailbox && media == mailbox->currentMedia.load() && !closed && !failed;
+    }
+
     void TakeFrame() {
         if (!mailbox)
             return;
@@ -303,22 +635,69 @@ public:
             media = mailbox->media;
             mailbox->queued = false;
         }
-        if (media != mailbox->currentMedia.load() || closed || failed || !frame.isValid())
+        if (!IsCurrent(media) || !frame.isValid() || !widget)
             return;
+        if (!IsFrameWithinBound(frame.size())) {
+            RefuseMedia();
+            return;
+        }
+        const QSize size = PictureRect(widget->size(), frame.size(), stretch).size();
+        if (!IsLightFrame(frame.size())) {
+            if (!converter)
+                converter =
+                    std::make_unique<CFrameConverter>([to = sink.get(), core = weak_from_this()] {
+                        QMetaObject::invokeMethod(
+                            to,
+                            [core] {
+                                if (auto self = core.lock())
+                                    static_cast<CPlayerCore&>(*self).TakePicture();
+                            },
+                            Qt::QueuedConnection);
+                    });
+            // Not kept: its buffer goes back to the decoder once converted.
+            shownFrame = QVideoFrame();
+            converter->Submit(std::move(frame), media, size);
+            return;
+        }
+        shownPicture = scaler.Convert(frame, size);
+        shownFrameSize = frame.size();
+        // Small enough to keep, so a new window size is converted from the frame itself.
         shownFrame = std::move(frame);
-        shownPicture = QImage();
+        widget->update();
+    }
+
+    void TakePicture() {
+        if (!converter)
+            return;
+        std::optional<CFrameConverter::CPicture> made = converter->TakePicture();
+        if (!made || !IsCurrent(made->media))
+            return;
+        shownPicture = std::move(made->picture);
+        shownFrameSize = made->frameSize;
         if (widget)
             widget->update();
+    }
+
+    // Frames over the bound: the media is dropped as one the engine cannot play, before the
+    // engine decodes more of them.
+    void RefuseMedia() {
+        OnBackendEvent(CMediaEvent::FAILED);
+        state = PLAYSTATE_UNDEFINED;
+        if (backend)
+            backend->Open(std::string());
+        BeginMedia();
     }
 
     void ClearFrame() {
         shownFrame = QVideoFrame();
         shownPicture = QImage();
+        shownFrameSize = QSize();
         if (widget)
             widget->update();
     }
 
     void OpenUrl() {
+        resumeOnShow = false;
         if (!widget)
             return;
         failed = false;
@@ -342,6 +721,7 @@ public:
     }
 
     void Close() {
+        resumeOnShow = false;
         closed = true;
         failed = false;
         loaded = false;
@@ -352,19 +732,12 @@ public:
         BeginMedia();
     }
 
-    // The frame as painted into a target of this size: converted and scaled once per frame and
-    // size, not at every paint.
+    // The picture for a window of this size: converted once per frame, and again for a new
+    // size from the frame where it was small enough to keep (a big frame's picture is drawn
+    // scaled until the next frame comes at the new size).
     const QImage& PictureFor(const QSize& size) {
-        if (!shownPicture.isNull() && shownPicture.size() == size)
-            return shownPicture;
-        QImage picture = shownFrame.toImage();
-        if (!picture.isNull() && picture.size() != size)
-            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // Video has no transparency; as RGB32 the paint is a plain copy into the window.
-        if (picture.format() == QImage::Format_ARGB32_Premultiplied ||
-            picture.format() == QImage::Format_ARGB32)
-            picture.reinterpretAsFormat(QImage::Format_RGB32);
-        shownPicture = std::move(picture);
+        if (shownPicture.size() != size && shownFrame.isValid())
+            shownPicture = scaler.Convert(shownFrame, size);
         return shownPicture;
     }
 
@@ -470,16 +843,22 @@ public:
     // feeds.
     std::shared_ptr<CFrameMailbox> mailbox;
     std::unique_ptr<QVideoSink> sink;
+    std::unique_ptr<CFrameConverter> converter; // made with the first frame too big for the UI
     std::unique_ptr<CMediaBackend> backend;
+    CFrameScaler scaler; // the UI thread's
 
-    // Life of the current media.
+    // Life of the current media: the picture shown, the size of the frame it was made from, and
+    // that frame where it is small enough to keep.
     QVideoFrame shownFrame;
+    QSize shownFrameSize;
     QImage shownPicture;
     int state = PLAYSTATE_UNDEFINED;
     bool failed = false;
     bool loaded = false;
     bool closed = true;
     bool wantPlay = false;
+    bool hideCheckQueued = false;
+    bool resumeOnShow = false; // closed because its window was hidden
 };
 
 namespace {
@@ -490,27 +869,47 @@ public:
     CVideoWidget(QWidget* parent, std::weak_ptr<CControlCore> core)
         : QWidget(parent), m_core(std::move(core)) {
         setAttribute(Qt::WA_OpaquePaintEvent);
+        WatchWindow();
+    }
+    ~CVideoWidget() override {
+        // Deleted with a parent, without the platform's destroy: the engine goes all the same.
+        if (auto core = Core(); core && core->widget.data() == this)
+            core->ReleaseEngine();
     }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ParentChange)
+            WatchWindow();
+        return QWidget::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && !event->spontaneous()) {
+            if (auto core = Core(); core && event->type() == QEvent::Hide)
+                core->OnWindowHidden();
+            else if (core && event->type() == QEvent::Show)
+                core->OnWindowShown();
+        }
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         auto core = Core();
-        if (!core || !core->shownFrame.isValid() || width() <= 0 || height() <= 0) {
+        if (!core || core->shownPicture.isNull() || width() <= 0 || height() <= 0) {
             painter.fillRect(rect(), Qt::black);
             return;
         }
-        QRect target = rect();
-        if (!core->stretch) {
+        const QRect target = PictureRect(size(), core->shownFrameSize, core->stretch);
+        if (target != rect())
             painter.fillRect(rect(), Qt::black);
-            target.setSize(core->shownFrame.size().scaled(size(), Qt::KeepAspectRatio));
-            target.moveCenter(rect().center());
-        }
         const QImage& picture = core->PictureFor(target.size());
         if (picture.isNull())
             painter.fillRect(rect(), Qt::black);
-        else
+        else if (picture.size() == target.size())
             painter.drawImage(target.topLeft(), picture);
+        else
+            painter.drawImage(target, picture);
     }
     void mousePressEvent(QMouseEvent* event) override { Forward(MOUSE_DOWN, event); }
     void mouseMoveEvent(QMouseEvent* event) override { Forward(MOUSE_MOVE, event); }
@@ -532,7 +931,20 @@ private:
     std::shared_ptr<CPlayerCore> Core() const {
         return std::static_pointer_cast<CPlayerCore>(m_core.lock());
     }
+    // The top-level window whose hiding closes the media (a player hidden alone goes on).
+    void WatchWindow() {
+        QWidget* top = window();
+        if (top == m_window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = top != this ? top : nullptr;
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+
     std::weak_ptr<CControlCore> m_core;
+    QPointer<QWidget> m_window;
 };
 
 CPlayerCore& PlayerCore(const CWinControl& control) {

@@ -47,7 +47,9 @@ private:
 // input reaches the program; a closed player, or one given a file it cannot play, shows nothing,
 // also when a frame of the earlier media arrives late. Properties may be set before the window
 // exists, and the decoding engine is only made when the player first opens media: a parked
-// player costs nothing at start-up, and the settings given before are applied then.
+// player costs nothing at start-up, and the settings given before are applied then. Media whose
+// frames exceed the bound of decoded pictures fails as undecodable. A player whose top-level
+// window is hidden (not minimised) closes its media, and opens it again when the window shows.
 class CMediaPlayer : public CWinControl {
 public:
     CMediaPlayer();

@@ -262,4 +262,38 @@ TEST_F(CLiveControllerFormTest, TheNineGridStartsTwentyPixelsIn) {
     EXPECT_EQ(Controller().GetNineGridDisplay().GetOriginX(), 20);
 }
 
+// A closed controller plays nothing: the video last picked in its module preview stops with it,
+// whether the close box destroys its window or the controller is put away hidden.
+TEST_F(CLiveControllerFormTest, ClosingTheControllerClosesItsPreviewsVideo) {
+    const std::string video = MakeFile("clip.mp4");
+    for (const bool closeBox : {true, false}) {
+        SCOPED_TRACE(closeBox ? "close box" : "hidden");
+        OpenController();
+        CCustomModulePanel& panel = Controller().GetCustomModulePanel();
+        ptest::UserClick(panel.GetVideoRadio());
+        ptest::AnswerOpenFile(video);
+        ptest::UserClick(panel.GetVideoButton());
+        const CMediaPlayer& player = panel.GetPreview().GetPlayer();
+        ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(player);
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(engine->openedUrl, video);
+        engine->Emit(CMediaEvent::LOADED);
+        engine->Emit(CMediaEvent::PLAYING);
+        ASSERT_EQ(player.GetPlayState(), PLAYSTATE_PLAYING);
+
+        if (closeBox)
+            ptest::UserCloseBox(Controller());
+        else
+            Controller().Hide();
+        ptest::RunUntilIdle();
+        EXPECT_EQ(Controller().HasWindow(), !closeBox);
+        EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
+        // The engine is gone, or told to open nothing.
+        ptest::CFakeMediaBackend* left = ptest::FindFakeMediaBackend(player);
+        EXPECT_TRUE(left == nullptr || left->openedUrl.empty());
+        Controller().Destroy();
+        ptest::RunUntilIdle();
+    }
+}
+
 } // namespace

@@ -11,13 +11,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <malloc.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +306,211 @@ TEST_F(MediaPlayerTest, FramesFillOrFitTheWindow) {
     EXPECT_TRUE(resized.IsAll(0x00FF00));
 }
 
+// Frames the engine decodes in one of the layouts real videos use: each is converted and scaled
+// to the window in one pass and shows its colour (pure green, BT.601 at video range, as
+// Y 145, U 54, V 34), a layout the scaler has no name for through Qt's own conversion.
+TEST_F(MediaPlayerTest, FramesOfEveryLayoutShowTheirColour) {
+    using F = QVideoFrameFormat;
+    constexpr std::uint8_t Y = 145, U = 54, V = 34;
+    // Writes the colour into the mapped planes of a w x h frame of the format.
+    auto fill = [&](QVideoFrame& frame) {
+        const int w = frame.width(), h = frame.height();
+        auto row = [&](int plane, int y) {
+            return frame.bits(plane) + y * frame.bytesPerLine(plane);
+        };
+        switch (frame.pixelFormat()) {
+        case F::Format_YUV420P:
+        case F::Format_YV12: {
+            const bool yv12 = frame.pixelFormat() == F::Format_YV12;
+            for (int y = 0; y < h; ++y)
+                std::fill_n(row(0, y), w, Y);
+            for (int y = 0; y < h / 2; ++y) {
+                std::fill_n(row(yv12 ? 2 : 1, y), w / 2, U);
+                std::fill_n(row(yv12 ? 1 : 2, y), w / 2, V);
+            }
+            break;
+        }
+        case F::Format_NV12:
+        case F::Format_NV21:
+            for (int y = 0; y < h; ++y)
+                std::fill_n(row(0, y), w, Y);
+            for (int y = 0; y < h / 2; ++y)
+                for (int x = 0; x < w / 2; ++x) {
+                    const bool nv12 = frame.pixelFormat() == F::Format_NV12;
+                    row(1, y)[2 * x] = nv12 ? U : V;
+                    row(1, y)[2 * x + 1] = nv12 ? V : U;
+                }
+            break;
+        case F::Format_UYVY:
+        case F::Format_YUYV:
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w / 2; ++x) {
+                    const std::uint8_t uyvy[4] = {U, Y, V, Y};
+                    const std::uint8_t yuyv[4] = {Y, U, Y, V};
+                    std::copy_n(frame.pixelFormat() == F::Format_UYVY ? uyvy : yuyv, 4,
+                                row(0, y) + 4 * x);
+                }
+            break;
+        case F::Format_AYUV:
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::uint8_t ayuv[4] = {255, Y, U, V};
+                    std::copy_n(ayuv, 4, row(0, y) + 4 * x);
+                }
+            break;
+        default:
+            break;
+        }
+    };
+    struct CCase {
+        F::PixelFormat format;
+        bool bigFrame; // converted on the player's own thread
+    };
+    const CCase cases[] = {
+        {F::Format_YUV420P, false}, {F::Format_YV12, false},   {F::Format_NV12, false},
+        {F::Format_NV21, false},    {F::Format_UYVY, false},   {F::Format_YUYV, false},
+        {F::Format_AYUV, false},    {F::Format_YUV420P, true}, {F::Format_AYUV, true},
+    };
+    MakePlayer(true);
+    player.Move(0, 0, 48, 30);
+    player.Show();
+    player.SetUrl(video);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(QVideoFrameFormat::pixelFormatToString(c.format).toStdString() +
+                     (c.bigFrame ? " big" : ""));
+        // The same video opened again: what showed before is gone.
+        player.SetUrl(video);
+        const QSize size = c.bigFrame ? QSize(2560, 1440) : QSize(64, 36);
+        QVideoFrameFormat format(size, c.format);
+        format.setColorSpace(F::ColorSpace_BT601);
+        format.setColorRange(F::ColorRange_Video);
+        QVideoFrame frame(format);
+        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+        fill(frame);
+        frame.unmap();
+        Fake().sink->setVideoFrame(frame);
+        // A big frame comes back from the converter's thread: a bounded wait for it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        ptest::CGrabbedPixels shown;
+        do {
+            ptest::RunUntilIdle();
+            shown = ptest::GrabControl(player);
+            if (!shown.IsAll(0x000000))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < giveUp);
+        ASSERT_EQ(shown.width, 48);
+        for (const std::uint32_t pixel : {shown.At(0, 0), shown.At(24, 15), shown.At(47, 29)}) {
+            const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+            EXPECT_LE(r, 8) << std::hex << pixel;
+            EXPECT_GE(g, 247) << std::hex << pixel;
+            EXPECT_LE(b, 8) << std::hex << pixel;
+        }
+    }
+}
+
+// A frame needs no more memory than the biggest picture the program decodes (the same
+// allocation bound). Over it, the media is refused as one the engine cannot play: nothing is
+// shown, the engine opens nothing more, and a play or a later frame brings nothing back.
+TEST_F(MediaPlayerTest, FramesOverThePictureBoundAreRefused) {
+    const int bound = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // MiB: 512 x 512 at 4 bytes a pixel
+    struct CCase {
+        const char* name;
+        int width;
+        int height;
+        bool shown;
+    };
+    const CCase cases[] = {
+        {"within the bound", 512, 512, true},
+        {"one line over", 512, 513, false},
+        {"long and thin", 262145, 1, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(true);
+        player.Move(0, 0, 32, 18);
+        player.Show();
+        player.SetUrl(video);
+        Fake().Emit(CEvent::LOADED);
+        Fake().Emit(CEvent::PLAYING);
+        Fake().DeliverFrame(0xFF0000, c.width, c.height);
+        ptest::RunUntilIdle();
+        EXPECT_TRUE(ptest::GrabControl(player).IsAll(c.shown ? 0xFF0000 : 0x000000));
+        EXPECT_EQ(Fake().openedUrl, c.shown ? video : "");
+        EXPECT_EQ(player.GetPlayState(), c.shown ? PLAYSTATE_PLAYING : PLAYSTATE_UNDEFINED);
+        if (!c.shown) {
+            const int plays = Fake().playCount;
+            player.GetControls().Play();
+            Fake().Emit(CEvent::PLAYING);
+            Fake().DeliverFrame(0x0000FF, 16, 16);
+            ptest::RunUntilIdle();
+            EXPECT_EQ(Fake().playCount, plays);
+            EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
+            EXPECT_EQ(states, (std::vector<int>{9, 3}));
+        }
+        player.Destroy();
+    }
+    QImageReader::setAllocationLimit(bound);
+}
+
+// A form put away plays nothing: hidden (as a closed form's window is), its players close their
+// media and a frame still on its way is not shown; shown again, they open it again. A player
+// hidden alone goes on (a preview keeps its video while it shows a picture), and so does one
+// whose form only changes its frame (hidden and shown again within one call).
+TEST_F(MediaPlayerTest, PlayersCloseWithTheirHiddenForm) {
+    enum class CStep { HIDE_FORM, HIDE_PLAYER, CHANGE_FRAME };
+    struct CCase {
+        const char* name;
+        CStep step;
+        bool closed;
+    };
+    const CCase cases[] = {
+        {"the form hidden", CStep::HIDE_FORM, true},
+        {"the player hidden alone", CStep::HIDE_PLAYER, false},
+        {"the form's frame changed", CStep::CHANGE_FRAME, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.Show();
+        form.SetBorderStyle(CWinForm::BORDER_FIXED_DIALOG);
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(true);
+        player.Move(0, 0, 32, 18);
+        player.Show();
+        player.SetUrl(video);
+        Fake().Emit(CEvent::LOADED);
+        Fake().Emit(CEvent::PLAYING);
+        ptest::CFakeMediaBackend& engine = Fake();
+        engine.DeliverFrame(0xFF0000); // on its way when the step is taken
+        switch (c.step) {
+        case CStep::HIDE_FORM:
+            form.Hide();
+            break;
+        case CStep::HIDE_PLAYER:
+            player.Hide();
+            break;
+        case CStep::CHANGE_FRAME:
+            form.SetBorderStyle(CWinForm::BORDER_NONE);
+            break;
+        }
+        ptest::RunUntilIdle();
+        EXPECT_EQ(engine.openedUrl, c.closed ? "" : video);
+        EXPECT_EQ(player.GetPlayState(), c.closed ? PLAYSTATE_UNDEFINED : PLAYSTATE_PLAYING);
+        player.Show();
+        EXPECT_TRUE(ptest::GrabControl(player).IsAll(c.closed ? 0x000000 : 0xFF0000));
+
+        form.Show();
+        ptest::RunUntilIdle();
+        EXPECT_EQ(engine.openedUrl, video);
+        EXPECT_EQ(engine.openCount, c.closed ? 3 : 1);
+        player.Destroy();
+    }
+}
+
 TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
     MakePlayer(true);
     std::vector<std::string> log;
@@ -380,6 +591,41 @@ TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
     form.Destroy();
+}
+
+// The real engine's media over the bound is refused when it opens, before its frames are
+// decoded: nothing is reported and nothing shown.
+TEST(MediaPlayerQtBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
+    QTemporaryDir dir;
+    const QString video = QDir(dir.path()).filePath("big.mp4");
+    const int made = QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                  "color=c=red:size=640x480:rate=25:duration=2",
+                                                  "-pix_fmt", "yuv420p", video});
+    if (made != 0)
+        GTEST_SKIP() << "ffmpeg could not make a video";
+    const int bound = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1); // 640 x 480 frames need 1.2 MiB
+    SetMediaBackendFactory(nullptr);
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CMediaPlayer player;
+    ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
+    std::vector<int> states;
+    player.Bind(EVT_PLAY_STATE_CHANGED, [&](CObjectBase&, int, int state) {
+        states.push_back(state);
+        return 0;
+    });
+    player.SetStretchToFit(true);
+    player.SetMute(true);
+    player.Show();
+    player.SetUrl(video.toStdString());
+    QDeadlineTimer deadline(1500);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
+    form.Destroy();
+    QImageReader::setAllocationLimit(bound);
 }
 
 TEST(GifView, LoadsAnimationsAndClears) {

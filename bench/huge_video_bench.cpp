@@ -1,0 +1,327 @@
+// Huge videos playing in a player of the live room's size (450 x 800), as a custom-module video:
+// a 3840 x 2160 H.264 file at 30 frames a second and a 7680 x 4320 MJPEG file, both made with
+// ffmpeg in a temporary folder. Each figure comes from a child process of its own that plays the
+// file for a few seconds, so peak memory belongs to that one player:
+//   block_ms      the longest the UI thread kept a ping waiting while frames were shown (a
+//                 ping is posted every 2 ms from another thread, as a window manager pings the
+//                 room's window and a capture client waits for its frames);
+//                 (bare_block_ms: the same in the bare program below, for scale);
+//   cpu_ratio     the process's CPU over that of a bare QMediaPlayer + QVideoWidget program
+//                 playing the same file in the same run (bare_cpu_pct, room_cpu_pct);
+//   peak_mib      the room player's peak resident memory (VmHWM);
+//   shown_fps     frames painted by the room's player a second (to tell a player that shows
+//                 nothing from a cheap one).
+// Goals: block_ms <= 16, cpu_ratio <= 1.2, peak_mib <= 300.
+//
+// Run: ./huge_video_bench (offscreen by default; under xvfb-run QT_QPA_PLATFORM=xcb to measure
+// on an X server). PLUMVANE_BENCH_VIDEO_DIR keeps the made files in a folder of one's own, so
+// a second run does not make them again.
+
+#include "platform/forms/win_form.h"
+#include "platform/media/media_player.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <QWidget>
+
+#include "bench/bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int ROOM_WIDTH = 450;
+constexpr int ROOM_HEIGHT = 800;
+// Settling after the first frame (the engine fills its queues), then the measured window; both
+// inside one pass of the file, so the room's loop back to the start is not part of a frame.
+constexpr int SETTLE_MS = 800;
+constexpr int MEASURE_MS = 3000;
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void RunLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
+class CPingWatch {
+public:
+    CPingWatch() {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (m_outstanding.exchange(true))
+                    continue;
+                const auto sent = std::chrono::steady_clock::now();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this, sent] {
+                        const double waitedMs = std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - sent)
+                                                    .count();
+                        if (m_measuring)
+                            m_longestMs = std::max(m_longestMs, waitedMs);
+                        m_outstanding.store(false);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    ~CPingWatch() {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    // UI thread only.
+    void Start() {
+        m_measuring = true;
+        m_longestMs = 0;
+    }
+    double Stop() {
+        m_measuring = false;
+        return m_longestMs;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_outstanding{false};
+    bool m_measuring = false;
+    double m_longestMs = 0;
+    std::thread m_thread;
+};
+
+// Counts paints of the room-sized child widget (the player's window).
+class CPaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && !widget->isWindow() && widget->size() == QSize(ROOM_WIDTH, ROOM_HEIGHT))
+                ++paints;
+        }
+        return false;
+    }
+    int paints = 0;
+};
+
+struct CPlayFigures {
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    double longestBlockMs = 0;
+    double peakMib = 0;
+    int frames = 0;
+};
+
+// Waits for the first frame, settles, then measures. frames() reads the frames shown so far.
+template <typename FrameCount> CPlayFigures Measure(FrameCount frames) {
+    CPingWatch watch;
+    QElapsedTimer opened;
+    opened.start();
+    while (frames() == 0 && opened.elapsed() < 20000)
+        RunLoopFor(20);
+    RunLoopFor(SETTLE_MS);
+    CPlayFigures figures;
+    const int frames0 = frames();
+    const double cpu0 = ProcessCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    watch.Start();
+    RunLoopFor(MEASURE_MS);
+    figures.longestBlockMs = watch.Stop();
+    figures.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    figures.cpuSeconds = ProcessCpuSeconds() - cpu0;
+    figures.frames = frames() - frames0;
+    figures.peakMib = ReadStatusMib("VmHWM");
+    return figures;
+}
+
+void Print(const CPlayFigures& f) {
+    std::printf("%.4f %.4f %.2f %.1f %d\n", f.cpuSeconds, f.wallSeconds, f.longestBlockMs,
+                f.peakMib, f.frames);
+}
+
+// The room's player: a 450 x 800 stretched, muted, auto-started player on a 450 x 800 form.
+int PlayInRoom(int argc, char** argv, const std::string& file) {
+    QApplication app(argc, argv);
+    CPaintCounter counter;
+    app.installEventFilter(&counter);
+    CWinForm form;
+    form.Open();
+    form.Move(0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+    form.Show();
+    CMediaPlayer player;
+    player.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+    player.SetUiMode("none");
+    player.SetStretchToFit(true);
+    player.SetMute(true);
+    player.SetVolume(0);
+    player.SetAutoStart(true);
+    player.Show();
+    player.SetUrl(file);
+    const CPlayFigures figures = Measure([&] { return counter.paints; });
+    Print(figures);
+    player.Close();
+    form.Destroy();
+    return 0;
+}
+
+// The yardstick: Qt's own player and video widget, nothing else.
+int PlayBare(int argc, char** argv, const std::string& file) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(ROOM_WIDTH, ROOM_HEIGHT);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* video = new QVideoWidget(&window);
+    layout->addWidget(video);
+    window.show();
+    QMediaPlayer player;
+    QAudioOutput audio;
+    audio.setMuted(true);
+    player.setAudioOutput(&audio);
+    player.setVideoOutput(video);
+    std::atomic<int> frames{0};
+    QObject::connect(
+        video->videoSink(), &QVideoSink::videoFrameChanged, video->videoSink(),
+        [&frames](const QVideoFrame&) { ++frames; }, Qt::DirectConnection);
+    player.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+    player.play();
+    const CPlayFigures figures = Measure([&] { return frames.load(); });
+    Print(figures);
+    player.stop();
+    return 0;
+}
+
+// The files, made once per run (or kept in PLUMVANE_BENCH_VIDEO_DIR).
+struct CVideoFiles {
+    std::unique_ptr<QTemporaryDir> temp;
+    QString dir;
+
+    QString Make(const QString& name, const QStringList& encode) {
+        if (dir.isEmpty()) {
+            dir = qEnvironmentVariable("PLUMVANE_BENCH_VIDEO_DIR");
+            if (dir.isEmpty()) {
+                temp = std::make_unique<QTemporaryDir>();
+                dir = temp->path();
+            }
+            QDir().mkpath(dir);
+        }
+        const QString path = QDir(dir).filePath(name);
+        if (QFileInfo(path).size() > 0)
+            return path;
+        QStringList args = {"-loglevel", "error", "-y", "-f", "lavfi", "-i"};
+        args << encode << path;
+        return QProcess::execute("ffmpeg", args) == 0 ? path : QString();
+    }
+};
+
+CVideoFiles& Files() {
+    static CVideoFiles files;
+    return files;
+}
+
+bool RunChild(const char* mode, const QString& file, CPlayFigures* out) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {mode, file});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return false;
+    const QByteArray line = child.readAllStandardOutput().trimmed();
+    return std::sscanf(line.constData(), "%lf %lf %lf %lf %d", &out->cpuSeconds, &out->wallSeconds,
+                       &out->longestBlockMs, &out->peakMib, &out->frames) == 5;
+}
+
+void BM_HugeVideoInRoom(benchmark::State& state, const char* name, QStringList encode) {
+    const QString file = Files().Make(name, encode);
+    if (file.isEmpty()) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    double roomCpu = 0, bareCpu = 0, roomWall = 0, bareWall = 0, block = 0, bareBlock = 0, peak = 0,
+           barePeak = 0, shown = 0;
+    for (auto _ : state) {
+        CPlayFigures room, bare;
+        if (!RunChild("--play-room", file, &room) || !RunChild("--play-bare", file, &bare)) {
+            state.SkipWithError("a player did not run");
+            return;
+        }
+        roomCpu += room.cpuSeconds;
+        roomWall += room.wallSeconds;
+        bareCpu += bare.cpuSeconds;
+        bareWall += bare.wallSeconds;
+        block = std::max(block, room.longestBlockMs);
+        bareBlock = std::max(bareBlock, bare.longestBlockMs);
+        peak = std::max(peak, room.peakMib);
+        barePeak = std::max(barePeak, bare.peakMib);
+        shown += room.frames;
+    }
+    state.counters["block_ms"] = block;
+    state.counters["bare_block_ms"] = bareBlock;
+    state.counters["room_cpu_pct"] = 100.0 * roomCpu / roomWall;
+    state.counters["bare_cpu_pct"] = 100.0 * bareCpu / bareWall;
+    state.counters["cpu_ratio"] = (roomCpu / roomWall) / (bareCpu / bareWall);
+    state.counters["peak_mib"] = peak;
+    state.counters["bare_peak_mib"] = barePeak;
+    state.counters["shown_fps"] = shown / roomWall;
+}
+
+BENCHMARK_CAPTURE(BM_HugeVideoInRoom, h264_3840x2160_30fps, "uhd_h264.mp4",
+                  QStringList{"testsrc2=size=3840x2160:rate=30:duration=6", "-c:v", "libx264",
+                              "-preset", "ultrafast", "-pix_fmt", "yuv420p"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_HugeVideoInRoom, mjpeg_7680x4320, "8k_mjpeg.avi",
+                  QStringList{"testsrc2=size=7680x4320:rate=15:duration=6", "-c:v", "mjpeg", "-q:v",
+                              "5", "-pix_fmt", "yuvj420p"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--play-room") == 0 || std::strcmp(argv[1], "--play-bare") == 0)) {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Both on the engine the room uses.
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        const std::string file = argv[2];
+        return std::strcmp(argv[1], "--play-room") == 0 ? PlayInRoom(argc, argv, file)
+                                                        : PlayBare(argc, argv, file);
+    }
+    return RunBenchmarksInApplication(argc, argv);
+}
