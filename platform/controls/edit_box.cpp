@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
@@ -24,6 +25,11 @@
 namespace {
 
 std::atomic<int> g_editBeeps{0};
+
+bool IsLeftDoubleClick(QEvent* event) {
+    return event->type() == QEvent::MouseButtonDblClick &&
+           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
 
 bool IsNumberKey(QChar c) {
     return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
@@ -162,6 +168,25 @@ private:
     CTimerQueue::CTimerId m_clock = 0;
 };
 
+// A multi-line box's mouse events land on its viewport.
+class CViewportDoubleClickFilter : public QObject {
+public:
+    CViewportDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
+        : QObject(parent), m_core(std::move(core)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (IsLeftDoubleClick(event)) {
+            if (auto core = m_core.lock())
+                core->Raise(EVT_LBUTTON_DBLCLK);
+        }
+        return false;
+    }
+
+private:
+    std::weak_ptr<CControlCore> m_core;
+};
+
 class CEditCore : public CCoreOf<CEditCore> {
 public:
     QWidget* CreateWidget(QWidget* parent) override {
@@ -169,6 +194,7 @@ public:
         if (multiLine) {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly(readOnly);
+            edit->viewport()->installEventFilter(new CViewportDoubleClickFilter(edit, weak));
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [weak, edit] {
                 if (auto core = weak.lock())
                     static_cast<CEditCore&>(*core).OnMultiLineChanged(edit);
@@ -195,6 +221,10 @@ public:
     bool FilterEvent(QWidget* w, QEvent* event) override {
         if (event->type() == QEvent::Resize) {
             PlaceSpinArrows(w);
+            return false;
+        }
+        if (IsLeftDoubleClick(event)) {
+            Raise(EVT_LBUTTON_DBLCLK);
             return false;
         }
         if (event->type() != QEvent::KeyPress)

@@ -8,7 +8,8 @@
 // program unbinds around its own SetText where that matters) and not for a multi-line one.
 // A single-line box may carry up-down spin arrows: each step reads the text's number, moves
 // it by one within the spin range and writes it back (raising EVT_TEXT_CHANGED), also in a
-// read-only box. The text itself may hold a number outside the range.
+// read-only box. The text itself may hold a number outside the range. A left double click raises
+// EVT_LBUTTON_DBLCLK, also in a read-only box.
 class CEditBox : public CWinControl {
 public:
     static constexpr int INPUT_ANY = 0;
