@@ -3,6 +3,8 @@
 // in live.db as another program could have written it. Timed until the UI thread is idle again:
 // the row opened from the question list, and the question list painted with that row in sight.
 //
+// The 1000-character question is the baseline of a text every box shows whole.
+//
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./long_text_bench
 // "peak_rss_mib" is the process's peak resident size so far, read after the step.
 

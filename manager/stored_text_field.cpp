@@ -29,6 +29,9 @@ bool CStoredTextField::Show(const std::string& stored) {
         m_stored.clear();
     m_box.SetReadOnly(m_held);
     m_box.SetText(shown);
+    // A cut text is read from its start; a single-line box would show the end of the cut.
+    if (m_held)
+        m_box.MoveCaretToStart();
     return m_held;
 }
 

@@ -483,6 +483,16 @@ void CEditBox::MoveCaretToEnd() {
     });
 }
 
+void CEditBox::MoveCaretToStart() {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (auto* line = qobject_cast<QLineEdit*>(core.widget.data()))
+            line->home(false);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(core.widget.data()))
+            plain->moveCursor(QTextCursor::Start);
+    });
+}
+
 void CEditBox::ShowBalloonTip(const std::string& title, const std::string& text) {
     RunOnUiThread([&] {
         auto& hooks = GetPlatformHooks();

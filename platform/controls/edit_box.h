@@ -46,6 +46,8 @@ public:
 
     // Caret to the end of the text.
     void MoveCaretToEnd();
+    // Caret to the start of the text; a single-line box scrolls back to show its start.
+    void MoveCaretToStart();
     // A balloon tip beside the edit box (recorded under test). It stays on screen whatever
     // happens to the focus, until its time runs out or the user types in the box.
     void ShowBalloonTip(const std::string& title, const std::string& text);

@@ -90,6 +90,16 @@ TEST_F(CQuizLongTextTest, ListShowsTheCutTitleAndTheRowOpensReadOnlyAndSavesWhol
     EXPECT_SAME_TEXT(Stored("SELECT title FROM live_subject"), title);
     EXPECT_SAME_TEXT(Stored("SELECT answer FROM live_subject"), answer);
     EXPECT_EQ(Stored("SELECT word FROM live_subject"), "新方案");
+
+    // A short question opened after the long one is edited as usual.
+    OpenRow(0);
+    ASSERT_TRUE(InsertQuizQuestion("短题", WritePicture("s.bmp"), "短答", "", STAMP_NOW));
+    ListAll();
+    OpenRow(0);
+    EXPECT_FALSE(m_editor->GetTitleBox().IsReadOnly());
+    EXPECT_FALSE(m_editor->GetAnswerBox().IsReadOnly());
+    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "短答");
+    EXPECT_EQ(LastStatus(), "需要对“短题”题目进行重新编辑");
 }
 
 // A double click on the cut box offers to empty it; declined, the text stays held; accepted,
