@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -35,31 +34,6 @@ Qt::Alignment ToQtAlign(int align) {
     default:
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
-}
-
-// What a cell shows of its text. A cell is one line a column wide: a few hundred characters
-// fill the widest column, while the table lays out the whole text of a cell at every paint (an
-// outside text of a million characters stalled each paint for most of a second).
-constexpr qsizetype LIMIT_CELL_SHOWN_UNITS = 1024;
-
-// The start of a cell's text that the cell shows, cut between characters; the UTF-8 text is cut
-// before it is converted, so a huge text costs no more than a short one.
-QString MakeShownCellText(const std::string& cell) {
-    // No character takes more than four bytes.
-    constexpr std::size_t BYTES_ENOUGH = 4 * static_cast<std::size_t>(LIMIT_CELL_SHOWN_UNITS);
-    if (cell.size() <= static_cast<std::size_t>(LIMIT_CELL_SHOWN_UNITS))
-        return QString::fromStdString(cell);
-    std::size_t bytes = std::min(cell.size(), BYTES_ENOUGH);
-    // Back to the start of a UTF-8 sequence.
-    while (bytes < cell.size() && bytes > 0 &&
-           (static_cast<unsigned char>(cell[bytes]) & 0xC0) == 0x80)
-        --bytes;
-    QString shown = QString::fromUtf8(cell.data(), static_cast<qsizetype>(bytes));
-    if (shown.size() > LIMIT_CELL_SHOWN_UNITS)
-        shown.truncate(shown.at(LIMIT_CELL_SHOWN_UNITS - 1).isHighSurrogate()
-                           ? LIMIT_CELL_SHOWN_UNITS - 1
-                           : LIMIT_CELL_SHOWN_UNITS);
-    return shown;
 }
 
 class CListViewCore;
@@ -134,7 +108,7 @@ public:
         const CRow& row = rows[static_cast<std::size_t>(r)];
         const std::string cell =
             c < static_cast<int>(row.cells.size()) ? row.cells[static_cast<std::size_t>(c)] : "";
-        auto* item = new QTableWidgetItem(MakeShownCellText(cell));
+        auto* item = new QTableWidgetItem(MakeShownRowText(cell));
         item->setTextAlignment(ToQtAlign(columns[static_cast<std::size_t>(c)].align));
         table->setItem(r, c, item);
     }
