@@ -211,11 +211,11 @@ void CCourseEditor::UpdateSectionButtons() {
 
 void CCourseEditor::ResetFields() {
     m_course.Clear();
-    m_titleBox.SetText("");
+    m_titleField.Clear();
     m_sectionList.DeleteAllRows();
     UpdateSectionButtons();
-    m_scriptBox.SetText("");
-    m_sectionNameBox.SetText("");
+    m_scriptField.Clear();
+    m_sectionNameField.Clear();
     m_preview.Clear();
     m_editedSection = -1;
 }
@@ -264,7 +264,10 @@ void CCourseEditor::PickMaterial() {
 }
 
 void CCourseEditor::AddSection() {
-    if (IsBlankText(m_sectionNameBox.GetText())) {
+    // A text held whole goes into the section as stored; what the streamer typed is trimmed.
+    const std::string name = m_sectionNameField.GetTextToSave();
+    const std::string word = m_scriptField.GetTextToSave();
+    if (IsBlankText(name)) {
         m_sectionNameBox.ShowBalloonTip("提示:", "请输入当前章节名称");
         m_sectionNameBox.SetFocus();
         return;
@@ -273,12 +276,10 @@ void CCourseEditor::AddSection() {
         MessageBox("请单击“选资料”按钮选择本章节的图片或视频资料", CAPTION_INFORMATION, MB_OK);
         return;
     }
-    if (IsBlankText(m_scriptBox.GetText())) {
+    if (IsBlankText(word)) {
         MessageBox("请输入当前课程章节点的教案!", CAPTION_INFORMATION, MB_OK);
         return;
     }
-    const std::string name = TrimText(m_sectionNameBox.GetText());
-    const std::string word = TrimText(m_scriptBox.GetText());
     if (m_editedSection < 0 || m_editedSection >= m_sectionList.GetRowCount()) {
         const int count = m_sectionList.GetRowCount();
         const int row = m_sectionList.AppendRow();
@@ -295,8 +296,8 @@ void CCourseEditor::AddSection() {
         RaiseStatusText("修改节点成功");
         m_editedSection = -1;
     }
-    m_sectionNameBox.SetText("");
-    m_scriptBox.SetText("");
+    m_sectionNameField.Clear();
+    m_scriptField.Clear();
     m_preview.Clear();
     m_sectionNameBox.SetFocus();
 }
@@ -308,9 +309,12 @@ int CCourseEditor::OnSectionDoubleClick(CObjectBase&, int tag) {
     if (row < 0)
         return 0;
     m_editedSection = row;
-    m_sectionNameBox.SetText(m_sectionList.GetItemText(row, COLUMN_NAME));
+    m_sectionNameField.Show(m_sectionList.GetItemText(row, COLUMN_NAME));
     m_preview.ShowFile(m_sectionList.GetItemText(row, COLUMN_FILE));
-    m_scriptBox.SetText(m_sectionList.GetItemText(row, COLUMN_WORD));
+    m_scriptField.Show(m_sectionList.GetItemText(row, COLUMN_WORD));
+    const std::string cut = BuildStoredTextCutNotice({&m_sectionNameField, &m_scriptField});
+    if (!cut.empty())
+        RaiseStatusText(cut);
     return 0;
 }
 
@@ -322,7 +326,7 @@ int CCourseEditor::OnSectionClicked(CObjectBase&, int tag) {
 
 void CCourseEditor::CancelSection() {
     m_editedSection = -1;
-    m_sectionNameBox.SetText("");
+    m_sectionNameField.Clear();
     m_preview.Clear();
 }
 
@@ -382,12 +386,13 @@ void CCourseEditor::ClearSections() {
 }
 
 void CCourseEditor::SaveCourse() {
-    if (IsBlankText(m_titleBox.GetText())) {
+    const std::string title = m_titleField.GetTextToSave();
+    if (IsBlankText(title)) {
         m_titleBox.ShowBalloonTip("提示:", "请输入课程名称");
         m_titleBox.SetFocus();
         return;
     }
-    m_course.eduname = TrimText(m_titleBox.GetText());
+    m_course.eduname = title;
     if (m_sectionList.GetRowCount() == 0) {
         m_sectionNameBox.ShowBalloonTip("提示:", "请提供章节内容");
         m_sectionNameBox.SetFocus();
@@ -416,10 +421,13 @@ void CCourseEditor::SaveCourse() {
 void CCourseEditor::OpenRow(std::int32_t id) {
     if (!LoadOpenedRecord(m_course, id))
         return;
-    m_titleBox.SetText(m_course.eduname);
+    m_titleField.Show(m_course.eduname);
     m_course.FillSectionList(m_sectionList);
     // The section being edited belonged to the course shown before.
     m_editedSection = -1;
+    const std::string cut = BuildStoredTextCutNotice({&m_titleField});
+    if (!cut.empty())
+        RaiseStatusText(cut);
 }
 
 void CCourseEditor::ForgetDeletedRows(const CIntArray&) {

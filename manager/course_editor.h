@@ -2,6 +2,7 @@
 
 #include "data/course_record.h"
 #include "manager/editor_page.h"
+#include "manager/stored_text_field.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/group_box.h"
@@ -98,6 +99,9 @@ private:
     CEditBox m_scriptBox;
     CPushButton m_saveButton;
     CPushButton m_cancelEditButton;
+    CStoredTextField m_titleField{m_titleBox, "课标题"};
+    CStoredTextField m_sectionNameField{m_sectionNameBox, "节名"};
+    CStoredTextField m_scriptField{m_scriptBox, "教案"};
     std::int32_t m_editedSection = -1;
     CCourseRecord m_course;
 };

@@ -292,12 +292,16 @@ void CProductEditor::PickBackground(const CWinControl& owner) {
 }
 
 void CProductEditor::SaveProduct() {
-    if (IsBlankText(m_nameBox.GetText())) {
+    // A text held whole is written back as stored; what the streamer typed is trimmed.
+    m_product.spname = m_nameField.GetTextToSave();
+    m_product.price = m_priceField.GetTextToSave();
+    m_product.spword = m_scriptField.GetTextToSave();
+    if (IsBlankText(m_product.spname)) {
         m_nameBox.ShowBalloonTip("提示:", "请输入商品名称");
         m_nameBox.SetFocus();
         return;
     }
-    if (IsBlankText(m_priceBox.GetText())) {
+    if (IsBlankText(m_product.price)) {
         m_priceBox.ShowBalloonTip(
             "提示:", "请输入商品的价格，此价格仅供参考不展示在直播间，需要展示可在图片上展示");
         m_priceBox.SetFocus();
@@ -312,7 +316,7 @@ void CProductEditor::SaveProduct() {
         paths[slot] = m_previews[slot]->GetFile();
     const CJsonDocument imageSet = BuildProductImageSet(paths);
     m_product.SetImageSet({}, &imageSet);
-    if (IsBlankText(m_scriptBox.GetText())) {
+    if (IsBlankText(m_product.spword)) {
         m_scriptBox.ShowBalloonTip("提示:", "请输入商品的直播方案");
         return;
     }
@@ -355,9 +359,9 @@ void CProductEditor::ResetFields() {
     const CJsonDocument emptySet;
     m_product.SetImageSet({}, &emptySet);
 
-    m_nameBox.SetText("");
-    m_priceBox.SetText("");
-    m_scriptBox.SetText("");
+    m_nameField.Clear();
+    m_priceField.Clear();
+    m_scriptField.Clear();
     m_product.spname.clear();
     m_product.price.clear();
     m_product.spword.clear();
@@ -375,9 +379,9 @@ void CProductEditor::OpenRow(std::int32_t id) {
     const std::string name = m_product.spname;
     const std::string price = m_product.price;
     const std::string script = m_product.spword;
-    m_nameBox.SetText(name);
+    m_nameField.Show(name);
     m_backgroundBox.SetBackgroundFile(m_product.bgpimg);
-    m_priceBox.SetText(price);
+    m_priceField.Show(price);
     m_product.spname = name;
     m_product.price = price;
     m_layoutBox.Select(m_product.way);
@@ -385,9 +389,10 @@ void CProductEditor::OpenRow(std::int32_t id) {
     const CProductSlotPaths paths = ReadProductImageSet(m_product.GetImageSet());
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot)
         m_previews[slot]->ShowFile(paths[slot]);
-    m_scriptBox.SetText(script);
+    m_scriptField.Show(script);
     m_product.spword = script;
-    RaiseStatusText("需要对“" + name + "”商品进行重新编辑");
+    const std::string cut = BuildStoredTextCutNotice({&m_nameField, &m_priceField, &m_scriptField});
+    RaiseStatusText(cut.empty() ? "需要对“" + name + "”商品进行重新编辑" : cut);
 }
 
 void CProductEditor::ForgetDeletedRows(const CIntArray&) {

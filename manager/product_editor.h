@@ -2,6 +2,7 @@
 
 #include "data/product_record.h"
 #include "manager/editor_page.h"
+#include "manager/stored_text_field.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/edit_box.h"
@@ -88,5 +89,8 @@ private:
     CEditBox m_scriptBox;
     CPushButton m_saveButton;
     CPushButton m_cancelButton;
+    CStoredTextField m_nameField{m_nameBox, "名称"};
+    CStoredTextField m_priceField{m_priceBox, "价格"};
+    CStoredTextField m_scriptField{m_scriptBox, "文案"};
     CProductRecord m_product;
 };

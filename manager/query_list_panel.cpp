@@ -346,7 +346,9 @@ void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     const std::string disabledSuffix = std::string("[") + config.disabledLabel + "]";
     while (statement.Step() == SQL_STEP_ROW) {
         const int rowState = statement.ColumnInt(2);
-        std::string text = statement.ColumnText(1);
+        // A row is one line: a stored name of a million characters, laid out whole, stalled
+        // every paint of the list.
+        std::string text = CutTextForLine(statement.ColumnText(1));
         if (rowState == 0)
             text += enabledSuffix;
         else if (rowState == 1)

@@ -147,26 +147,27 @@ void CQuizEditor::PickFile() {
 }
 
 void CQuizEditor::SaveQuestion() {
-    const std::string title = m_titleBox.GetText();
+    // A text held whole is written back as stored; what the streamer typed is trimmed.
+    const std::string title = m_titleField.GetTextToSave();
     if (IsBlankText(title)) {
         m_titleBox.ShowBalloonTip("提示:", "请输入标题");
         m_titleBox.SetFocus();
         return;
     }
-    m_question.title = TrimText(title);
+    m_question.title = title;
     if (m_question.file.empty()) {
         ShowMessageBox(this, "请选择题目的图片或视频文件!", "信息:", MB_OK);
         return;
     }
-    const std::string answer = m_answerBox.GetText();
+    const std::string answer = m_answerField.GetTextToSave();
     if (IsBlankText(answer)) {
         m_answerBox.ShowBalloonTip("提示", "请输入题目的答案");
         m_answerBox.SetFocus();
         return;
     }
     m_question.file = m_preview.GetFile();
-    m_question.answer = TrimText(answer);
-    m_question.word = TrimText(m_scriptBox.GetText());
+    m_question.answer = answer;
+    m_question.word = m_scriptField.GetTextToSave();
     m_question.subtime = GetNowStamp();
 
     // The list is queried before the outcome is reported: the query's own count text would
@@ -200,20 +201,22 @@ void CQuizEditor::CancelEdit() {
 
 void CQuizEditor::ClearPage() {
     m_question.Clear();
-    m_titleBox.SetText("");
+    m_titleField.Clear();
     m_preview.Clear();
-    m_answerBox.SetText("");
-    m_scriptBox.SetText("");
+    m_answerField.Clear();
+    m_scriptField.Clear();
 }
 
 void CQuizEditor::OpenRow(std::int32_t id) {
     if (!LoadOpenedRecord(m_question, id))
         return;
-    m_titleBox.SetText(m_question.title);
+    m_titleField.Show(m_question.title);
     m_preview.ShowFile(m_question.file);
-    m_answerBox.SetText(m_question.answer);
-    m_scriptBox.SetText(m_question.word);
-    RaiseStatusText("需要对“" + m_question.title + "”题目进行重新编辑");
+    m_answerField.Show(m_question.answer);
+    m_scriptField.Show(m_question.word);
+    const std::string cut =
+        BuildStoredTextCutNotice({&m_titleField, &m_answerField, &m_scriptField});
+    RaiseStatusText(cut.empty() ? "需要对“" + m_question.title + "”题目进行重新编辑" : cut);
 }
 
 void CQuizEditor::ForgetDeletedRows(const CIntArray& ids) {

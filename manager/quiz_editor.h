@@ -2,6 +2,7 @@
 
 #include "data/quiz_question_record.h"
 #include "manager/editor_page.h"
+#include "manager/stored_text_field.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/label.h"
@@ -71,6 +72,9 @@ private:
     CEditBox m_scriptBox;
     CPushButton m_saveButton;
     CPushButton m_cancelButton;
+    CStoredTextField m_titleField{m_titleBox, "名称"};
+    CStoredTextField m_answerField{m_answerBox, "答案"};
+    CStoredTextField m_scriptField{m_scriptBox, "方案"};
     std::string m_fontText;
     CQuizQuestionRecord m_question;
 };

@@ -318,22 +318,26 @@ void CNineGridRoundEditor::PickPicture() {
 }
 
 void CNineGridRoundEditor::AddPrize() {
-    if (IsBlankText(m_itemNameBox.GetText())) {
+    // A text held whole goes into the prize as stored; what the streamer typed is trimmed.
+    const std::string name = m_itemNameField.GetTextToSave();
+    if (IsBlankText(name)) {
         m_itemNameBox.ShowBalloonTip("提示:", "请输入物料名称!");
         m_itemNameBox.SetFocus();
         return;
     }
-    m_prize.name = TrimText(m_itemNameBox.GetText());
+    m_prize.name = name;
     if (m_prize.imagePath.empty() || !FileExists(m_prize.imagePath)) {
         RaiseStatusText("请选择物料图片文件，图片像素要求390*390以上正方形为佳");
         return;
     }
-    if (m_valueBox.GetText().empty()) {
+    const std::string value =
+        m_valueField.IsHeld() ? m_valueField.GetTextToSave() : m_valueBox.GetText();
+    if (value.empty()) {
         m_valueBox.ShowBalloonTip("提示:", "请输入物料价值!");
         m_valueBox.SetFocus();
         return;
     }
-    m_prize.value = ReadLeadingDouble(m_valueBox.GetText());
+    m_prize.value = ReadLeadingDouble(value);
     const std::string valueText = FormatPriceValue(m_prize.value);
 
     int row = m_prize.rowIndex;
@@ -346,8 +350,8 @@ void CNineGridRoundEditor::AddPrize() {
     m_itemList.SetItemText(row, COLUMN_PICTURE, m_prize.imagePath);
     m_itemList.SetItemText(row, COLUMN_VALUE, valueText);
 
-    m_itemNameBox.SetText("");
-    m_valueBox.SetText("");
+    m_itemNameField.Clear();
+    m_valueField.Clear();
     m_picturePreview.Clear();
     m_prize.Reset();
     RefreshItemButtons();
@@ -356,10 +360,13 @@ void CNineGridRoundEditor::AddPrize() {
 
 void CNineGridRoundEditor::LoadPrize(int row) {
     m_prize.rowIndex = row;
-    m_itemNameBox.SetText(m_itemList.GetItemText(row, COLUMN_NAME));
+    m_itemNameField.Show(m_itemList.GetItemText(row, COLUMN_NAME));
     m_prize.imagePath = m_itemList.GetItemText(row, COLUMN_PICTURE);
     m_picturePreview.ShowFile(m_prize.imagePath);
-    m_valueBox.SetText(m_itemList.GetItemText(row, COLUMN_VALUE));
+    m_valueField.Show(m_itemList.GetItemText(row, COLUMN_VALUE));
+    const std::string cut = BuildStoredTextCutNotice({&m_itemNameField, &m_valueField});
+    if (!cut.empty())
+        RaiseStatusText(cut);
 }
 
 void CNineGridRoundEditor::RenumberRows() {
@@ -393,8 +400,8 @@ void CNineGridRoundEditor::ClearPrizes() {
 }
 
 void CNineGridRoundEditor::CancelPrize() {
-    m_itemNameBox.SetText("");
-    m_valueBox.SetText("");
+    m_itemNameField.Clear();
+    m_valueField.Clear();
     m_picturePreview.Clear();
     m_prize.Reset();
 }
@@ -403,13 +410,15 @@ void CNineGridRoundEditor::SaveRound() {
     m_round.juday = GetDateTimeStamp(m_datePicker.GetValue());
     m_round.juindex =
         static_cast<std::int32_t>(std::strtol(m_roundNumberBox.GetText().c_str(), nullptr, 10));
-    if (IsBlankText(m_roundNameBox.GetText())) {
+    // A text held whole is written back as stored; what the streamer typed is trimmed.
+    const std::string name = m_roundNameField.GetTextToSave();
+    if (IsBlankText(name)) {
         m_roundNameBox.ShowBalloonTip("提示:", "请输入当前局的名称");
         m_roundNameBox.SetFocus();
         return;
     }
-    m_round.juname = TrimText(m_roundNameBox.GetText());
-    m_round.notes = TrimText(m_notesBox.GetText());
+    m_round.juname = name;
+    m_round.notes = m_notesField.GetTextToSave();
     const int count = m_itemList.GetRowCount();
     if (count == 0) {
         m_itemNameBox.ShowBalloonTip("提示:", "请加入本局的物料信息!");
@@ -462,10 +471,10 @@ void CNineGridRoundEditor::ClearRecord() {
 void CNineGridRoundEditor::ResetRound() {
     ClearRecord();
     ShowProposedRoundNumber();
-    m_itemNameBox.SetText("");
-    m_roundNameBox.SetText("");
-    m_valueBox.SetText("");
-    m_notesBox.SetText("");
+    m_itemNameField.Clear();
+    m_roundNameField.Clear();
+    m_valueField.Clear();
+    m_notesField.Clear();
     m_itemList.DeleteAllRows();
     m_picturePreview.Clear();
     m_prize.Reset();
@@ -558,8 +567,8 @@ void CNineGridRoundEditor::OpenRow(std::int32_t id) {
     if (!std::isnan(day))
         m_datePicker.SetValue(day);
     m_roundNumberBox.SetText(std::to_string(m_round.juindex));
-    m_roundNameBox.SetText(m_round.juname);
-    m_notesBox.SetText(m_round.notes);
+    m_roundNameField.Show(m_round.juname);
+    m_notesField.Show(m_round.notes);
     m_itemList.DeleteAllRows();
     for (const std::string& itemText : m_round.itemTexts) {
         const int count = m_itemList.GetRowCount();
@@ -575,7 +584,8 @@ void CNineGridRoundEditor::OpenRow(std::int32_t id) {
     }
     // A prize being edited belonged to the round shown before.
     m_prize.rowIndex = -1;
-    RaiseStatusText("需要对“" + m_round.juname + "”的局进行重新编辑");
+    const std::string cut = BuildStoredTextCutNotice({&m_roundNameField, &m_notesField});
+    RaiseStatusText(cut.empty() ? "需要对“" + m_round.juname + "”的局进行重新编辑" : cut);
 }
 
 void CNineGridRoundEditor::ForgetDeletedRows(const CIntArray&) {

@@ -2,6 +2,7 @@
 
 #include "data/nine_grid_round_record.h"
 #include "manager/editor_page.h"
+#include "manager/stored_text_field.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/date_picker.h"
 #include "platform/controls/edit_box.h"
@@ -122,6 +123,10 @@ private:
     CEditBox m_notesBox;
     CPushButton m_saveButton;
     CPushButton m_roundCancelButton;
+    CStoredTextField m_roundNameField{m_roundNameBox, "局名称"};
+    CStoredTextField m_itemNameField{m_itemNameBox, "名称"};
+    CStoredTextField m_valueField{m_valueBox, "价值"};
+    CStoredTextField m_notesField{m_notesBox, "说明"};
     CNineGridPrizeItem m_prize;
     CNineGridRoundRecord m_round;
 };

@@ -42,17 +42,17 @@ std::size_t MeasureUtf8Sequence(const std::string& text, std::size_t at) {
     return length;
 }
 
-} // namespace
-
-std::string CutTextForBox(const std::string& text) {
+// The text up to the first character that would pass the limits; lines counts line breaks as
+// the starts of new lines, else the whole text is one line.
+std::string CutTextAtUnits(const std::string& text, std::size_t limitUnits, bool lines) {
     std::size_t units = 0;
     std::size_t lineUnits = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = MeasureUtf8Sequence(text, at);
         // Four bytes make a character outside the BMP: a surrogate pair.
         const std::size_t characterUnits = length == 4 ? 2 : 1;
-        const bool lineBreak = text[at] == '\n' || text[at] == '\r';
-        if (units + characterUnits > LIMIT_BOX_TEXT_UNITS ||
+        const bool lineBreak = lines && (text[at] == '\n' || text[at] == '\r');
+        if (units + characterUnits > limitUnits ||
             (!lineBreak && lineUnits + characterUnits > LIMIT_BOX_LINE_UNITS))
             return text.substr(0, at);
         units += characterUnits;
@@ -60,4 +60,14 @@ std::string CutTextForBox(const std::string& text) {
         at += length;
     }
     return text;
+}
+
+} // namespace
+
+std::string CutTextForBox(const std::string& text) {
+    return CutTextAtUnits(text, LIMIT_BOX_TEXT_UNITS, true);
+}
+
+std::string CutTextForLine(const std::string& text) {
+    return CutTextAtUnits(text, LIMIT_BOX_LINE_UNITS, false);
 }

@@ -24,3 +24,6 @@ constexpr std::size_t LIMIT_BOX_TEXT_UNITS = 32768;
 // shown reads exactly as stored up to the cut; the cut falls between characters, never inside a
 // UTF-8 sequence or a surrogate pair. A text within both limits is returned as it is.
 std::string CutTextForBox(const std::string& text);
+// What a single-line box or a list row shows of an outside text: one line, so the whole of it is
+// one run, cut like CutTextForBox at LIMIT_BOX_LINE_UNITS (line breaks count as characters).
+std::string CutTextForLine(const std::string& text);

@@ -219,7 +219,7 @@ QVariant CCheckListModel::data(const QModelIndex& index, int role) const {
         return {};
     const CCheckedListItem& item = core->items[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole)
-        return QString::fromStdString(item.text);
+        return MakeShownRowText(item.text);
     if (role == Qt::CheckStateRole)
         return item.checked ? Qt::Checked : Qt::Unchecked;
     return {};

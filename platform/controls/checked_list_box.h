@@ -19,7 +19,8 @@ struct CCheckedListItem {
 // raise EVT_SELECTION_CHANGED (another row selected), EVT_CHECK_CHANGED (a check mark toggled;
 // the row is selected first) and EVT_LBUTTON_DBLCLK (a left double click in the list).
 // The window draws only the rows in sight, so a list of a whole table costs no more to show
-// than a short one; the calls that change many rows at once tell the window once.
+// than a short one; the calls that change many rows at once tell the window once. A row shows
+// the start of a long text, as much as a list can show; GetItemText gives the whole text.
 class CCheckedListBox : public CWinControl {
 public:
     CCheckedListBox();

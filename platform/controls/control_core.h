@@ -6,6 +6,7 @@
 #include "platform/controls/win_control.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -13,6 +14,14 @@
 #include <string>
 
 class QEvent;
+
+// What a list row or a table cell shows of its text: its start, up to LIMIT_ROW_SHOWN_UNITS
+// UTF-16 units, cut between characters. A row is one line: a few hundred characters fill the
+// widest list, while the view lays out the whole text of a row in sight at every paint (an outside
+// text of a million characters stalled each paint for most of a second). Only the start of the
+// UTF-8 text is converted, so a huge text costs no more than a short one.
+inline constexpr qsizetype LIMIT_ROW_SHOWN_UNITS = 1024;
+QString MakeShownRowText(const std::string& text);
 
 // Everything a control keeps, with or without a window. Fields marked (lock) are guarded by
 // `lock` because the geometry may be read from other threads; the rest is UI-thread only.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
@@ -22,6 +23,11 @@
 #include <algorithm>
 
 namespace {
+
+bool IsLeftDoubleClick(QEvent* event) {
+    return event->type() == QEvent::MouseButtonDblClick &&
+           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
 
 bool IsNumberKey(QChar c) {
     return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
@@ -160,6 +166,25 @@ private:
     CTimerQueue::CTimerId m_clock = 0;
 };
 
+// A multi-line box's mouse events land on its viewport.
+class CViewportDoubleClickFilter : public QObject {
+public:
+    CViewportDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
+        : QObject(parent), m_core(std::move(core)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (IsLeftDoubleClick(event)) {
+            if (auto core = m_core.lock())
+                core->Raise(EVT_LBUTTON_DBLCLK);
+        }
+        return false;
+    }
+
+private:
+    std::weak_ptr<CControlCore> m_core;
+};
+
 class CEditCore : public CCoreOf<CEditCore> {
 public:
     QWidget* CreateWidget(QWidget* parent) override {
@@ -167,6 +192,7 @@ public:
         if (multiLine) {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly(readOnly);
+            edit->viewport()->installEventFilter(new CViewportDoubleClickFilter(edit, weak));
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [weak, edit] {
                 if (auto core = weak.lock())
                     static_cast<CEditCore&>(*core).OnMultiLineChanged(edit);
@@ -193,6 +219,10 @@ public:
     bool FilterEvent(QWidget* w, QEvent* event) override {
         if (event->type() == QEvent::Resize) {
             PlaceSpinArrows(w);
+            return false;
+        }
+        if (IsLeftDoubleClick(event)) {
+            Raise(EVT_LBUTTON_DBLCLK);
             return false;
         }
         if (event->type() != QEvent::KeyPress)
@@ -449,6 +479,16 @@ void CEditBox::MoveCaretToEnd() {
             line->end(false);
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(core.widget.data()))
             plain->moveCursor(QTextCursor::End);
+    });
+}
+
+void CEditBox::MoveCaretToStart() {
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (auto* line = qobject_cast<QLineEdit*>(core.widget.data()))
+            line->home(false);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(core.widget.data()))
+            plain->moveCursor(QTextCursor::Start);
     });
 }
 

@@ -8,7 +8,8 @@
 // program unbinds around its own SetText where that matters) and not for a multi-line one.
 // A single-line box may carry up-down spin arrows: each step reads the text's number, moves
 // it by one within the spin range and writes it back (raising EVT_TEXT_CHANGED), also in a
-// read-only box. The text itself may hold a number outside the range.
+// read-only box. The text itself may hold a number outside the range. A left double click raises
+// EVT_LBUTTON_DBLCLK, also in a read-only box.
 class CEditBox : public CWinControl {
 public:
     static constexpr int INPUT_ANY = 0;
@@ -45,6 +46,8 @@ public:
 
     // Caret to the end of the text.
     void MoveCaretToEnd();
+    // Caret to the start of the text; a single-line box scrolls back to show its start.
+    void MoveCaretToStart();
     // A balloon tip beside the edit box (recorded under test). It stays on screen whatever
     // happens to the focus, until its time runs out or the user types in the box.
     void ShowBalloonTip(const std::string& title, const std::string& text);

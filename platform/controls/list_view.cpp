@@ -109,7 +109,7 @@ public:
         const CRow& row = rows[static_cast<std::size_t>(r)];
         const std::string cell =
             c < static_cast<int>(row.cells.size()) ? row.cells[static_cast<std::size_t>(c)] : "";
-        auto* item = new QTableWidgetItem(QString::fromStdString(cell));
+        auto* item = new QTableWidgetItem(MakeShownRowText(cell));
         item->setTextAlignment(ToQtAlign(columns[static_cast<std::size_t>(c)].align));
         table->setItem(r, c, item);
     }

@@ -11,7 +11,8 @@ inline constexpr CEventKey<> EVT_ITEM_CLICKED{80};
 // A report-style list: column headers, whole-row selection, grid lines, one selected row at a
 // time, no editing in place. Rows hold one text per column and an int. Columns and rows may be
 // set before the window exists. Program changes to the selection raise nothing;
-// EVT_ITEM_SELECTED comes when the user selects another row.
+// EVT_ITEM_SELECTED comes when the user selects another row. A cell shows the start of a long
+// text, as much as a column can show; GetItemText gives the whole text.
 class CListView : public CWinControl {
 public:
     static constexpr int ALIGN_LEFT = 0;

@@ -631,3 +631,21 @@ void CWinControl::Repaint() {
 int CWinControl::MessageBox(const std::string& text, const std::string& caption, int type) const {
     return ShowMessageBox(this, text, caption, type);
 }
+
+QString MakeShownRowText(const std::string& text) {
+    // No character takes more than four bytes.
+    constexpr std::size_t BYTES_ENOUGH = 4 * static_cast<std::size_t>(LIMIT_ROW_SHOWN_UNITS);
+    if (text.size() <= static_cast<std::size_t>(LIMIT_ROW_SHOWN_UNITS))
+        return QString::fromStdString(text);
+    std::size_t bytes = std::min(text.size(), BYTES_ENOUGH);
+    // Back to the start of a UTF-8 sequence.
+    while (bytes < text.size() && bytes > 0 &&
+           (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(bytes));
+    if (shown.size() > LIMIT_ROW_SHOWN_UNITS)
+        shown.truncate(shown.at(LIMIT_ROW_SHOWN_UNITS - 1).isHighSurrogate()
+                           ? LIMIT_ROW_SHOWN_UNITS - 1
+                           : LIMIT_ROW_SHOWN_UNITS);
+    return shown;
+}

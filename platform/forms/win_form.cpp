@@ -5,8 +5,8 @@
 #include "platform/controls/panel_base_core.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
-#include "platform/drawing/screen.h"
 #include "platform/drawing/resources_qt.h"
+#include "platform/drawing/screen.h"
 #include "platform/hooks/platform_hooks.h"
 
 #include <QApplication>

@@ -468,10 +468,16 @@ void UserDoubleClick(CWinControl& control) {
     QWidget* w = WidgetOf(control);
     if (!IsReachableWidget(w))
         return;
-    const QPointF at = QRectF(VisiblePartOf(w)).center();
-    QMouseEvent event(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+    QPointF at = QRectF(VisiblePartOf(w)).center();
+    // The mouse lands on a text box's viewport, not on its frame.
+    QWidget* target = w;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        target = plain->viewport();
+        at = target->mapFrom(w, at);
+    }
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
+    QCoreApplication::sendEvent(target, &event);
 }
 
 void UserCloseBox(CWinForm& form) {

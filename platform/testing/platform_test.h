@@ -125,7 +125,7 @@ std::vector<std::string> FindClippedCaptions(const CWinControl& root);
 void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
 void UserSelect(CComboBox& combo, int index);
 void UserType(CEditBox& edit, const std::string& text); // replaces the text as typing would
-void UserDoubleClick(CWinControl& control);             // left double click on a panel or label
+void UserDoubleClick(CWinControl& control); // left double click on a panel, label or text box
 void UserCloseBox(CWinForm& form);
 void UserPressEsc(CWinForm& form);
 void UserActivate(CWinForm& form);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/live_database.h"
+#include "manager/editor_page.h"
+#include "platform/controls/checked_list_box.h"
 #include "platform/core/clock.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"

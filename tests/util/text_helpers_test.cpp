@@ -163,4 +163,26 @@ TEST(TextHelpersTest, BoxTextsAreCutBetweenCharacters) {
     }
 }
 
+// A single-line box or a list row lays its whole text out as one run, line breaks included.
+TEST(TextHelpersTest, LineTextsAreCutAsOneRun) {
+    const std::size_t line = LIMIT_BOX_LINE_UNITS;
+    struct CCase {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const CCase cases[] = {
+        {"short name", "商品名称", "商品名称"},
+        {"word at the limit", std::string(line, 'w'), std::string(line, 'w')},
+        {"breaks count as characters", std::string(line, 'a') + "\n" + std::string(line, 'b'),
+         std::string(line, 'a')},
+        {"many short lines", std::string(line * 2, '\n'), std::string(line, '\n')},
+        {"pair straddling the cut", std::string(line - 1, 'w') + "😀", std::string(line - 1, 'w')},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CutTextForLine(c.text), c.shown);
+    }
+}
+
 } // namespace

@@ -72,6 +72,27 @@ TEST_F(CheckedListBoxTest, RowsSetBeforeTheWindowAreShownAndProgramChangesRaiseN
     EXPECT_TRUE(log.empty());
 }
 
+// A row in sight is laid out at every paint: it shows the start of a long text, cut between
+// characters, while the list keeps the whole text.
+TEST_F(CheckedListBoxTest, LongRowTextsAreShownCutAndKeptWhole) {
+    std::string longText;
+    for (int i = 0; i < 100000; ++i)
+        longText += "名名名😀";
+    list.AddItem("短[启用]", 1);
+    list.AddItem(longText, 2);
+    ASSERT_TRUE(list.Create(host, 0, 0, 200, 200));
+    auto* view = qobject_cast<QListView*>(list.GetCore().widget.data());
+    ASSERT_NE(view, nullptr);
+    const auto shown = [view](int row) {
+        return view->model()->data(view->model()->index(row, 0), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(0), QString::fromStdString("短[启用]"));
+    // 1024 units would end inside a pair: the pair is left out whole.
+    EXPECT_EQ(shown(1).size(), 1023);
+    EXPECT_TRUE(QString::fromStdString(longText).startsWith(shown(1)));
+    EXPECT_EQ(list.GetItemText(1), longText);
+}
+
 TEST_F(CheckedListBoxTest, TogglingAMarkSelectsItsRowFirst) {
     Fill();
     ASSERT_TRUE(list.Create(host, 0, 0, 200, 200));

@@ -145,6 +145,27 @@ TEST_F(EditBoxTest, NumberModeRefusesOtherKeysWithABeep) {
 // Every caller moves the focus to the box right after showing its balloon; the balloon must
 // outlive that (and any other focus change) on a shown form, beside its box, until its time
 // runs out or the user types in the box.
+// A read-only box still answers a double click, single-line or multi-line (where the mouse
+// lands on the viewport): the program offers there to replace a text the box cannot edit.
+TEST_F(EditBoxTest, DoubleClickIsRaisedAlsoInReadOnlyBoxes) {
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "single-line");
+        CEditBox edit;
+        edit.SetMultiLine(multiLine);
+        edit.SetReadOnly(true);
+        ASSERT_TRUE(edit.Create(host, 10, 10, 200, multiLine ? 80 : 24));
+        edit.SetText("只读内容");
+        int clicks = 0;
+        edit.Bind(EVT_LBUTTON_DBLCLK, [&clicks](CObjectBase&, int) {
+            ++clicks;
+            return 0;
+        });
+        ptest::UserDoubleClick(edit);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(edit.GetText(), "只读内容");
+    }
+}
+
 TEST(EditBoxBalloonTest, BalloonStaysBesideItsBoxUntilItsTimeEndsOrTheUserTypes) {
     enum class CEnd { TIME, TYPING };
     const struct {
