@@ -144,6 +144,9 @@ void UserDoubleClickRow(CCheckedListBox& list, int row);
 void UserSelectTab(CTabControl& tab, int index);
 // Picks a day in the calendar; the picker keeps its time of day.
 void UserSetDate(CDatePicker& picker, int year, int month, int day);
+// Clicks into the date box over character `charIndex` of the text it shows, then types `keys`
+// key by key through the box's own key handling.
+void UserTypeDate(CDatePicker& picker, int charIndex, const std::string& keys);
 // Drags the scroll box to the position (clamped by the bar).
 void UserScroll(CScrollBar& bar, int position);
 // Turns the mouse wheel over the control by notches (positive away from the user); the event
