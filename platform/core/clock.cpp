@@ -19,6 +19,7 @@ struct CVirtualClock {
     bool enabled = false;
     std::int64_t tickMs = 0;
     QDateTime localNow;
+    std::int64_t msPerRead = 0;
 };
 
 CVirtualClock& Virtual() {
@@ -52,8 +53,14 @@ std::int64_t GetTickCountMs() {
     auto& v = Virtual();
     {
         std::lock_guard guard(v.lock);
-        if (v.enabled)
-            return v.tickMs;
+        if (v.enabled) {
+            const std::int64_t read = v.tickMs;
+            if (v.msPerRead > 0) {
+                v.tickMs += v.msPerRead;
+                v.localNow = v.localNow.addMSecs(v.msPerRead);
+            }
+            return read;
+        }
     }
     static QElapsedTimer timer = [] {
         QElapsedTimer t;
@@ -150,6 +157,12 @@ void AdvanceVirtualTime(std::int64_t ms) {
     }
     MoveVirtualTickTo(target);
     ProcessPendingEvents();
+}
+
+void SetVirtualMsPerClockRead(std::int64_t ms) {
+    auto& v = Virtual();
+    std::lock_guard guard(v.lock);
+    v.msPerRead = std::max<std::int64_t>(ms, 0);
 }
 
 void StallUiFor(std::int64_t ms) {

@@ -699,6 +699,7 @@ void ResetSeams() {
     if (!s.answers.empty())
         ADD_FAILURE() << s.answers.size() << " scripted modal answer(s) were never used";
     s = CSeams();
+    SetVirtualMsPerClockRead(0);
     DisableVirtualTime();
     ClearPumpLog();
     ResetQuitting();

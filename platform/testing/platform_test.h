@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CAnimationCanvas;
 class CCheckedListBox;
 class CComboBox;
 class CDatePicker;
@@ -101,6 +102,9 @@ void TrayAction(CWinForm& form, int action);
 void RunUntilIdle();
 // Moves virtual time forward without running the loop, as if the UI thread were busy.
 void StallUiFor(std::int64_t ms);
+// Under virtual time, each reading of the clock moves it on by `ms` once read (0, the default:
+// readings leave it alone), as if the UI thread worked that long between any two readings.
+void SetVirtualMsPerClockRead(std::int64_t ms);
 // Waits requested from PumpMessagesFor under virtual time, in order.
 const std::vector<int>& GetPumpLog();
 void ClearPumpLog();
@@ -152,6 +156,11 @@ void UserScroll(CScrollBar& bar, int position);
 // Turns the mouse wheel over the control by notches (positive away from the user); the event
 // goes on to the parents as Qt sends it.
 void UserWheel(CWinControl& control, int notches);
+
+// --- Animation canvas ---------------------------------------------------------------------------
+// The tick at which the canvas's window means to repaint next, as its last paint planned it (the
+// next frame change or expiry); -1 for none. Under virtual time the wake is planned, not armed.
+std::int64_t GetCanvasPlannedWakeMs(const CAnimationCanvas& canvas);
 
 // --- What a control shows ---------------------------------------------------------------------
 // The control's pixels as its window draws them, visible children included (0xRRGGBB, row by
