@@ -120,6 +120,8 @@ int CEmoticonEditor::OnCreate(CObjectBase&, int) {
     m_countEdit.SetReadOnly(true);
     m_countEdit.SetSpinRange(1, 100);
     m_secondsEdit.SetSpinRange(0, LIMIT_EMOTICON_SECONDS);
+    // The one spin edit that takes typing: what it shows is what "加入" stores.
+    m_secondsEdit.SetInputMode(CEditBox::INPUT_DIGITS);
 
     const int row1 = g_layoutTop + g_layoutGapY;
     make(m_nameLabel, gap, row1, captionWidth(m_nameLabel), lh);
@@ -300,8 +302,10 @@ void CEmoticonEditor::Save() {
         current.value = ReadEditNumber(m_countEdit);
     } else {
         current.type = EMOTICON_LIFE_SECONDS;
-        // The seconds are typed freely; keep them to what the spin offers.
+        // The box keeps itself in range as the user types, but an emptied box is mended only
+        // when the focus leaves it: it shows what is stored either way.
         current.value = std::clamp(ReadEditNumber(m_secondsEdit), 0, LIMIT_EMOTICON_SECONDS);
+        m_secondsEdit.SetText(std::to_string(current.value));
     }
     const std::string documentText = BuildCurrentEmoticonDocument().ToText();
 

@@ -5,6 +5,8 @@
 #include "platform/core/message_loop.h"
 
 #include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -61,6 +63,33 @@ QDateTime ToQDateTime(double oleDate) {
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
+// A click into the date's text picks the part under the pointer (year, month or day) so that the
+// digits typed next replace it, as in any date box. Without it the caret sits between digits,
+// where every digit makes an invalid date and is dropped.
+class CClickPicksPart : public QObject {
+public:
+    CClickPicksPart(QDateTimeEdit* picker, QLineEdit* text) : QObject(text), m_picker(picker) {
+        text->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* text = qobject_cast<QLineEdit*>(watched);
+        if (!text || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton ||
+            text->hasSelectedText())
+            return false;
+        const QDateTimeEdit::Section part = m_picker->currentSection();
+        if (part != QDateTimeEdit::NoSection)
+            m_picker->setSelectedSection(part);
+        return false;
+    }
+
+private:
+    QDateTimeEdit* m_picker;
+};
+
 class CDatePickerCore : public CCoreOf<CDatePickerCore> {
 public:
     QWidget* CreateWidget(QWidget* parent) override {
@@ -68,6 +97,8 @@ public:
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy/M/d"));
         edit->setDateRange(FirstDate(), LastDate());
+        if (auto* shown = edit->findChild<QLineEdit*>())
+            new CClickPicksPart(edit, shown);
         // A window shows the program's value when it set one, else the moment it was made.
         if (!hasValue) {
             value = NowAsOleDate();

@@ -19,8 +19,10 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -31,6 +33,16 @@ bool IsLeftDoubleClick(QEvent* event) {
 
 bool IsNumberKey(QChar c) {
     return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+// An ASCII digit, or the full-width one a Chinese input method gives, as ASCII; 0 for any other.
+char16_t AsDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u;
+    if (u >= u'０' && u <= u'９')
+        return static_cast<char16_t>(u - u'０' + u'0');
+    return 0;
 }
 
 // The number at the start of the text ("12abc" reads 12), as the spin arrows see it.
@@ -185,6 +197,66 @@ private:
     std::weak_ptr<CControlCore> m_core;
 };
 
+// The text of a digits-only box. Typing and pasting keep the digits (a paste of "a1b2" gives
+// "12", one of "abc" changes nothing); with a spin range a number above it becomes the maximum at
+// once, so the box never shows a value other than the one the program reads. Empty or below the
+// range is allowed while the user types (the next digit may lift it) and mended to the nearest end
+// when editing ends.
+class CDigitsValidator : public QValidator {
+public:
+    CDigitsValidator(std::weak_ptr<CControlCore> core, QObject* parent)
+        : QValidator(parent), m_core(std::move(core)) {}
+
+    State validate(QString& input, int& pos) const override {
+        QString digits;
+        int caret = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (const char16_t digit = AsDigit(input[i]))
+                digits += QChar(digit);
+            else if (i < pos)
+                --caret;
+        }
+        // Nothing but other characters (a paste of "abc"): refused, the text stays.
+        if (digits.isEmpty() && !input.isEmpty())
+            return Invalid;
+        qsizetype zeros = 0;
+        while (zeros + 1 < digits.size() && digits[zeros] == QLatin1Char('0'))
+            ++zeros;
+        digits.remove(0, zeros);
+        caret = std::clamp(caret - static_cast<int>(zeros), 0, static_cast<int>(digits.size()));
+        State state = digits.isEmpty() ? Intermediate : Acceptable;
+        int minimum = 0;
+        int maximum = 0;
+        if (!digits.isEmpty() && ReadRange(minimum, maximum)) {
+            const long long number = digits.size() > 12 ? LLONG_MAX : digits.toLongLong();
+            if (number > maximum) {
+                digits = QString::number(maximum);
+                caret = static_cast<int>(digits.size());
+            } else if (number < minimum) {
+                state = Intermediate;
+            }
+        }
+        input = digits;
+        pos = caret;
+        return state;
+    }
+
+    void fixup(QString& input) const override {
+        int minimum = 0;
+        int maximum = 0;
+        if (!ReadRange(minimum, maximum))
+            return;
+        const long long number = input.size() > 12 ? LLONG_MAX : input.toLongLong();
+        input = QString::number(
+            std::clamp(number, static_cast<long long>(minimum), static_cast<long long>(maximum)));
+    }
+
+private:
+    bool ReadRange(int& minimum, int& maximum) const;
+
+    std::weak_ptr<CControlCore> m_core;
+};
+
 class CEditCore : public CCoreOf<CEditCore> {
 public:
     QWidget* CreateWidget(QWidget* parent) override {
@@ -213,7 +285,18 @@ public:
         });
         if (hasSpin)
             AddSpinArrows(edit);
+        ApplyInputMode(edit);
         return edit;
+    }
+
+    void ApplyInputMode(QLineEdit* edit) {
+        if (inputMode == CEditBox::INPUT_DIGITS) {
+            if (!dynamic_cast<const CDigitsValidator*>(edit->validator()))
+                edit->setValidator(new CDigitsValidator(weak_from_this(), edit));
+        } else if (const QValidator* old = edit->validator()) {
+            edit->setValidator(nullptr);
+            delete old;
+        }
     }
 
     bool FilterEvent(QWidget* w, QEvent* event) override {
@@ -233,10 +316,12 @@ public:
             Spin(key->key() == Qt::Key_Up ? 1 : -1);
             return true;
         }
-        if (inputMode != CEditBox::INPUT_NUMBER)
+        if (inputMode != CEditBox::INPUT_NUMBER && inputMode != CEditBox::INPUT_DIGITS)
             return false;
         for (QChar c : key->text()) {
-            if (c.isPrint() && !IsNumberKey(c)) {
+            const bool allowed =
+                inputMode == CEditBox::INPUT_DIGITS ? AsDigit(c) != 0 : IsNumberKey(c);
+            if (c.isPrint() && !allowed) {
                 if (const auto& heard = GetPlatformHooks().beeped)
                     heard();
                 QApplication::beep();
@@ -373,6 +458,15 @@ public:
     QPointer<CBalloonTip> balloon;
 };
 
+bool CDigitsValidator::ReadRange(int& minimum, int& maximum) const {
+    const auto core = std::static_pointer_cast<CEditCore>(m_core.lock());
+    if (!core || !core->hasSpin)
+        return false;
+    minimum = core->spinMin;
+    maximum = core->spinMax;
+    return true;
+}
+
 CEditCore& Core(const CWinControl& c) {
     return static_cast<CEditCore&>(c.GetCore());
 }
@@ -418,7 +512,12 @@ int CEditBox::GetMaxLength() const {
 }
 
 void CEditBox::SetInputMode(int mode) {
-    Core(*this).inputMode = mode;
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        core.inputMode = mode;
+        if (auto* line = qobject_cast<QLineEdit*>(core.widget.data()))
+            core.ApplyInputMode(line);
+    });
 }
 
 int CEditBox::GetInputMode() const {

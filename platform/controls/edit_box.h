@@ -15,6 +15,10 @@ public:
     static constexpr int INPUT_ANY = 0;
     // Only digits, "-" and "." can be typed; another printable key is refused with a beep.
     static constexpr int INPUT_NUMBER = 4;
+    // Only the digits 0-9, typed or pasted (full-width ones become ASCII); another printable key is
+    // refused with a beep. With spin arrows the box shows no number above the range, a larger
+    // one showing the maximum, and a box left empty or below the range takes the nearest end.
+    static constexpr int INPUT_DIGITS = 1;
 
     CEditBox();
     CEditBox(const CEditBox& other) = default;
@@ -29,7 +33,8 @@ public:
     void SetMaxLength(int units);
     int GetMaxLength() const;
 
-    // INPUT_ANY or INPUT_NUMBER; pasted text is not filtered.
+    // INPUT_ANY, INPUT_NUMBER (pasted text is not filtered) or INPUT_DIGITS. The program's
+    // SetText is never filtered.
     void SetInputMode(int mode);
     int GetInputMode() const;
 

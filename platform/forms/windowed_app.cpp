@@ -94,6 +94,9 @@ bool InstallChineseQtTexts() {
     auto* app = QCoreApplication::instance();
     if (!app)
         return false;
+    // Month and day names, in the date pickers' calendars first of all, come from the locale, not
+    // from the translations: the program reads Chinese whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto* translator = new QTranslator(app);
     if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                           QStringLiteral("_"),

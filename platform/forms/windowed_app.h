@@ -23,9 +23,10 @@ public:
 // allocation failure).
 int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& makeApp);
 
-// Loads Qt's own Chinese texts (the standard file, font and colour dialogs, the text boxes'
-// menus) into the running application, so no English shows in the program's Chinese windows.
-// False when the translations are not installed. The entry calls it once.
+// Makes zh_CN the locale of every window made after it (calendars, month and day names) and loads
+// Qt's own Chinese texts (the standard file, font and colour dialogs, the text boxes' menus) into
+// the running application, so no English shows in the program's Chinese windows. False when the
+// translations are not installed. The entry calls it once, before any window exists.
 bool InstallChineseQtTexts();
 
 // The part of the entry after the Qt application exists (tests run it in-process).

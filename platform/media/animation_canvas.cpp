@@ -3,6 +3,7 @@
 #include "platform/controls/control_core.h"
 #include "platform/core/clock.h"
 #include "platform/core/time_source.h"
+#include "platform/core/timer_queue.h"
 #include "platform/drawing/picture_qt.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/animation_canvas_internal.h"
@@ -12,8 +13,6 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -254,6 +253,7 @@ class CCanvasWidget;
 // The canvas behind every handle copy. The sprites live only while the window does.
 class CCanvasCore : public CCoreOf<CCanvasCore> {
 public:
+    ~CCanvasCore() override { StopWake(); }
     QWidget* CreateWidget(QWidget* parent) override;
     void OnWidgetDestroying(QWidget* widget) override;
 
@@ -308,7 +308,9 @@ public:
 
     // Called after every change: repaint and wake up for the next frame or expiry.
     void Changed();
-    void ScheduleWake();
+    // Wakes for the first change after `drawnAt`, the moment the picture on screen shows.
+    void ScheduleWake(std::int64_t drawnAt);
+    void StopWake();
 
     void RenderBase(const QSize& size) {
         if (base.size() == size && baseValid)
@@ -323,8 +325,8 @@ public:
         baseValid = true;
     }
 
-    void Compose(QPainter& painter, const QSize& size) {
-        Advance(GetTickCountMs());
+    void Compose(QPainter& painter, const QSize& size, std::int64_t now) {
+        Advance(now);
         RenderBase(size);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, base);
@@ -448,7 +450,8 @@ public:
     QImage background;
     QImage base; // background colour and stretched picture at the canvas size
     bool baseValid = false;
-    QPointer<QTimer> wakeTimer; // child of the widget: gone with it
+    CTimerQueue::CTimerId wake = 0;
+    std::int64_t plannedWakeMs = -1; // the tick the last paint planned to wake at; -1 for none
 };
 
 namespace {
@@ -467,8 +470,12 @@ protected:
         if (!core)
             return;
         QPainter painter(this);
-        core->Compose(painter, size());
-        core->ScheduleWake();
+        // One reading for the picture and the next wake: read again after drawing, the clock
+        // may have passed a frame change while the paint ran, which would then be neither drawn
+        // nor woken for until the change after it.
+        const std::int64_t now = GetTickCountMs();
+        core->Compose(painter, size(), now);
+        core->ScheduleWake(now);
     }
     void mousePressEvent(QMouseEvent* event) override {
         auto core = Core();
@@ -522,10 +529,7 @@ private:
 
 QWidget* CCanvasCore::CreateWidget(QWidget* parent) {
     auto* made = new CCanvasWidget(parent, weak_from_this());
-    wakeTimer = new QTimer(made);
-    wakeTimer->setSingleShot(true);
-    wakeTimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(wakeTimer, &QTimer::timeout, made, [made] { made->update(); });
+    StopWake();
     sprites.clear();
     pressedId = 0;
     pressedRemoved = false;
@@ -540,7 +544,7 @@ void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
     base = QImage();
     baseValid = false;
     pressedId = 0;
-    wakeTimer = nullptr;
+    StopWake();
     CControlCore::OnWidgetDestroying(destroyed);
 }
 
@@ -549,19 +553,34 @@ void CCanvasCore::Changed() {
         widget->update();
 }
 
-void CCanvasCore::ScheduleWake() {
-    if (!wakeTimer)
+void CCanvasCore::ScheduleWake(std::int64_t drawnAt) {
+    StopWake();
+    if (!widget)
         return;
-    const std::int64_t now = GetTickCountMs();
     std::int64_t next = TIME_NEVER;
     for (const auto& sprite : sprites)
-        next = std::min(next, sprite->NextChangeAt(now));
+        next = std::min(next, sprite->NextChangeAt(drawnAt));
+    plannedWakeMs = next == TIME_NEVER ? -1 : next;
     // Virtual time does not pass by itself; the next look at the canvas brings it up to date.
-    if (next == TIME_NEVER || GetTimeSource() != nullptr) {
-        wakeTimer->stop();
+    if (next == TIME_NEVER || GetTimeSource() != nullptr)
         return;
-    }
-    wakeTimer->start(static_cast<int>(std::clamp<std::int64_t>(next - now, 1, 1 << 30)));
+    // The wait counts from now: a change that fell due while the paint ran wakes at once.
+    const std::int64_t waitMs = std::clamp<std::int64_t>(next - GetTickCountMs(), 0, 1LL << 30);
+    std::weak_ptr<CControlCore> weak = weak_from_this();
+    wake = CTimerQueue::AddTimer(waitMs, false, [weak] {
+        auto core = std::static_pointer_cast<CCanvasCore>(weak.lock());
+        if (!core)
+            return;
+        core->wake = 0;
+        core->Changed();
+    });
+}
+
+void CCanvasCore::StopWake() {
+    if (wake)
+        CTimerQueue::RemoveTimer(wake);
+    wake = 0;
+    plannedWakeMs = -1;
 }
 
 namespace {
@@ -811,7 +830,8 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
         target = QImage();
         return;
     }
-    core->CatchUp();
+    const std::int64_t now = GetTickCountMs();
+    core->CatchUp(now);
     const QSize size = core->CanvasSize();
     if (size.isEmpty()) {
         target = QImage();
@@ -820,7 +840,7 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
     if (target.size() != size || target.format() != QImage::Format_ARGB32_Premultiplied)
         target = QImage(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
-    core->Compose(painter, size);
+    core->Compose(painter, size, now);
 }
 
 std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas) {
@@ -831,4 +851,9 @@ std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas) {
 int HitTestCanvas(const CAnimationCanvas& canvas, int x, int y) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->HitTest(x, y) : 0;
+}
+
+std::int64_t ReadCanvasPlannedWakeMs(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    return core ? core->plannedWakeMs : -1;
 }

@@ -113,6 +113,10 @@ std::int64_t GetCanvasKeptFrameBytes(const CAnimationCanvas& canvas) {
     return GetCanvasKeptBytes(canvas);
 }
 
+std::int64_t GetCanvasPlannedWakeMs(const CAnimationCanvas& canvas) {
+    return ReadCanvasPlannedWakeMs(canvas);
+}
+
 CCanvasShot GrabCanvas(const CAnimationCanvas& canvas) {
     const QImage image = canvas.Grab();
     CCanvasShot shot;

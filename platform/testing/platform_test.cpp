@@ -604,6 +604,37 @@ void UserSetDate(CDatePicker& picker, int year, int month, int day) {
     edit->setDate(QDate(year, month, day));
 }
 
+void UserTypeDate(CDatePicker& picker, int charIndex, const std::string& keys) {
+    auto* edit = qobject_cast<QDateTimeEdit*>(WidgetOf(picker));
+    auto* text = edit ? edit->findChild<QLineEdit*>() : nullptr;
+    if (!CanUserReach(picker) || !text || !IsReachableWidget(text))
+        return;
+    // Just left of the character's middle: the caret lands before it.
+    int x = -1;
+    for (int probe = 0; probe < text->width(); ++probe) {
+        if (text->cursorPositionAt(QPoint(probe, text->height() / 2)) == charIndex)
+            x = probe;
+    }
+    if (x < 0)
+        return;
+    const QPointF at(x, text->height() / 2.0);
+    const QPointF global = text->mapToGlobal(at);
+    edit->setFocus(Qt::MouseFocusReason);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(text, &click);
+    }
+    for (const QChar key : QString::fromStdString(keys)) {
+        const int code = key.isDigit() ? Qt::Key_0 + key.digitValue() : key.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(key));
+        QCoreApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(key));
+        QCoreApplication::sendEvent(edit, &release);
+    }
+}
+
 void UserScroll(CScrollBar& bar, int position) {
     auto* widget = qobject_cast<QScrollBar*>(WidgetOf(bar));
     if (!CanUserReach(bar) || !widget)
@@ -695,6 +726,7 @@ void ResetSeams() {
     if (!s.answers.empty())
         ADD_FAILURE() << s.answers.size() << " scripted modal answer(s) were never used";
     s = CSeams();
+    SetVirtualMsPerClockRead(0);
     DisableVirtualTime();
     ClearPumpLog();
     ResetQuitting();

@@ -153,6 +153,9 @@ void UserSetDate(CDatePicker& picker, int year, int month, int day);
 void UserSelectRow(CListView& list, int row);
 void UserClickRow(CListView& list, int row);
 void UserDoubleClickRow(CListView& list, int row);
+// Clicks into the date box over character `charIndex` of the text it shows, then types `keys`
+// key by key through the box's own key handling.
+void UserTypeDate(CDatePicker& picker, int charIndex, const std::string& keys);
 // Drags the scroll box to the position (clamped by the bar).
 void UserScroll(CScrollBar& bar, int position);
 // Turns the mouse wheel over the control by notches (positive away from the user); the event
@@ -205,6 +208,9 @@ void SetProgramFolder(const std::string& folder);
 // Routes connections for "host:port" to "127.0.0.1:port2" and trusts the CA file instead of the
 // system's store (see SetHttpRoute in http_client.h). Empty texts restore the normal route.
 void SetHttpRoute(const std::string& connectTo, const std::string& caFile);
+// The tick at which the canvas's window means to repaint next, as its last paint planned it (the
+// next frame change or expiry); -1 for none. Under virtual time the wake is planned, not armed.
+std::int64_t GetCanvasPlannedWakeMs(const CAnimationCanvas& canvas);
 
 // --- What a control shows ---------------------------------------------------------------------
 // The control's pixels as its window draws them, visible children included (0xRRGGBB, row by

@@ -40,7 +40,12 @@ class CVirtualClock : public CTimeSource {
 public:
     std::int64_t GetTickMs() override {
         std::lock_guard guard(lock);
-        return tickMs;
+        const std::int64_t read = tickMs;
+        if (msPerRead > 0) {
+            tickMs += msPerRead;
+            localNow = localNow.addMSecs(msPerRead);
+        }
+        return read;
     }
     CLocalDateTime GetLocalNow() override {
         std::lock_guard guard(lock);
@@ -54,6 +59,7 @@ public:
     std::mutex lock;
     std::int64_t tickMs = 0;
     QDateTime localNow;
+    std::int64_t msPerRead = 0;
     std::vector<int> pumpLog; // UI thread only
 };
 
@@ -126,6 +132,12 @@ void AdvanceVirtualTime(std::int64_t ms) {
     }
     MoveVirtualTickTo(target);
     ProcessPendingEvents();
+}
+
+void SetVirtualMsPerClockRead(std::int64_t ms) {
+    auto& v = Clock();
+    std::lock_guard guard(v.lock);
+    v.msPerRead = std::max<std::int64_t>(ms, 0);
 }
 
 void StallUiFor(std::int64_t ms) {

@@ -22,6 +22,9 @@ void SetVirtualNow(const CLocalDateTime& localNow);
 void AdvanceVirtualTime(std::int64_t ms);
 // Moves virtual time forward without running the loop, as if the UI thread were busy.
 void StallUiFor(std::int64_t ms);
+// Under virtual time, each reading of the clock moves it on by `ms` once read (0, the default:
+// readings leave it alone), as if the UI thread worked that long between any two readings.
+void SetVirtualMsPerClockRead(std::int64_t ms);
 // Waits requested from PumpMessagesFor under virtual time, in order.
 const std::vector<int>& GetPumpLog();
 void ClearPumpLog();

@@ -308,22 +308,52 @@ TEST_F(EmoticonEditorTest, SavingARowDeletedMeanwhileFails) {
     EXPECT_EQ(ReadRows().size(), 1U);
 }
 
-TEST_F(EmoticonEditorTest, TypedSecondsStayWithinTheRange) {
+// The seconds box shows what "加入" stores: a number outside 0..3600 never stays on screen, and
+// a sign or letters never turn into 0, which would keep the emoticon on the room for good.
+TEST_F(EmoticonEditorTest, TypedSecondsShowWhatIsStored) {
     struct Case {
-        std::string typed;
+        const char* typed;
+        bool keyByKey; // into the emptied box, else pasted over the "3" it starts with
+        const char* shown;
         int stored;
     };
-    const Case cases[] = {{"99999999", 3600}, {"-5", 0}, {"abc", 0}, {"12", 12}, {"3600", 3600}};
+    const Case cases[] = {
+        {"99999", true, "3600", 3600}, {"99999999", false, "3600", 3600}, {"-5", true, "5", 5},
+        {"-5", false, "5", 5},         {"a1b2", true, "12", 12},          {"abc", false, "3", 3},
+        {"3600", false, "3600", 3600},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         ptest::UserType(m_editor.GetNameEdit(), "时长");
         PickGif(m_gifA);
         ptest::UserClick(m_editor.GetTimeRadio());
-        ptest::UserType(m_editor.GetSecondsEdit(), c.typed);
+        CEditBox& seconds = m_editor.GetSecondsEdit();
+        if (c.keyByKey) {
+            ptest::UserType(seconds, ""); // emptied first, as a user types a new number
+            ptest::UserKeys(seconds, c.typed);
+        } else {
+            ptest::UserType(seconds, c.typed);
+        }
+        EXPECT_EQ(seconds.GetText(), c.shown);
         EXPECT_EQ(Add(), "添加表情成功!");
         CJsonDocument stored = StoredDocument(SelectLastEmoticonId());
-        EXPECT_EQ(stored.GetInt("type"), 3) << c.typed;
-        EXPECT_EQ(stored.GetInt("value"), c.stored) << c.typed;
+        EXPECT_EQ(stored.GetInt("type"), 3);
+        EXPECT_EQ(stored.GetInt("value"), c.stored);
     }
+}
+
+// A box emptied and left for "加入" stores 0 (no limit) and says so.
+TEST_F(EmoticonEditorTest, EmptiedSecondsShowTheZeroStored) {
+    ptest::UserType(m_editor.GetNameEdit(), "无限");
+    PickGif(m_gifA);
+    ptest::UserClick(m_editor.GetTimeRadio());
+    ptest::UserType(m_editor.GetSecondsEdit(), "");
+    ASSERT_TRUE(RunSql("ALTER TABLE live_tx RENAME TO live_tx_away"));
+    EXPECT_EQ(Add(), "添加表情失败！");
+    EXPECT_EQ(m_editor.GetSecondsEdit().GetText(), "0");
+    ASSERT_TRUE(RunSql("ALTER TABLE live_tx_away RENAME TO live_tx"));
+    EXPECT_EQ(Add(), "添加表情成功!");
+    EXPECT_EQ(StoredDocument(SelectLastEmoticonId()).GetInt("value"), 0);
 }
 
 TEST_F(EmoticonEditorTest, FailedInsertKeepsTheEntries) {

@@ -5,6 +5,7 @@
 #include "platform/testing/platform_test.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -140,6 +141,72 @@ TEST_F(EditBoxTest, NumberModeRefusesOtherKeysWithABeep) {
     EXPECT_EQ(price.GetText(), "9.9");
     price.SetText("abc"); // the program is not filtered
     EXPECT_EQ(price.GetText(), "abc");
+}
+
+// A digits box with a range shows, at every moment the program reads it, the number it means:
+// nothing but digits gets in, and nothing above the range stays on screen.
+TEST_F(EditBoxTest, DigitsModeShowsOnlyANumberWithinTheRange) {
+    enum class CHow { KEYS, PASTE };
+    struct CCase {
+        const char* name;
+        CHow how;
+        const char* input; // typed at the end of "3", or pasted over all of it
+        const char* shown;
+        int beeps;
+    };
+    const CCase cases[] = {
+        {"digits typed", CHow::KEYS, "12", "312", 0},
+        {"past the maximum, key by key", CHow::KEYS, "9999", "3600", 0},
+        {"letters and signs refused", CHow::KEYS, "-a+5元", "35", 4},
+        {"full-width digits", CHow::KEYS, "０", "30", 0},
+        {"past the maximum, pasted", CHow::PASTE, "99999999999999999999", "3600", 0},
+        {"pasted digits among letters", CHow::PASTE, "a1b2", "12", 0},
+        {"a pasted sign is dropped", CHow::PASTE, "-5", "5", 0},
+        {"a paste without digits changes nothing", CHow::PASTE, "abc", "3", 0},
+        {"leading zeros", CHow::PASTE, "0042", "42", 0},
+    };
+    CEditBox seconds;
+    seconds.SetSpinRange(0, 3600);
+    seconds.SetInputMode(CEditBox::INPUT_DIGITS);
+    ASSERT_TRUE(seconds.Create(host, 0, 0, 80, 20));
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        seconds.SetText("3");
+        const int beeps = ptest::GetEditBeepCount();
+        if (c.how == CHow::KEYS)
+            ptest::UserKeys(seconds, c.input);
+        else
+            ptest::UserType(seconds, c.input);
+        EXPECT_EQ(seconds.GetText(), c.shown);
+        EXPECT_EQ(ptest::GetEditBeepCount(), beeps + c.beeps);
+    }
+    seconds.SetText("abc"); // the program is not filtered
+    EXPECT_EQ(seconds.GetText(), "abc");
+}
+
+// Emptied, or left below the range, the box takes the nearest end of the range once the user
+// leaves it; while typing such a text stays, since the next digit may lift it.
+TEST_F(EditBoxTest, DigitsModeMendsAnEmptyOrLowBoxWhenEditingEnds) {
+    struct CCase {
+        int minimum;
+        const char* typed;
+        const char* whileTyping;
+        const char* afterwards;
+    };
+    const CCase cases[] = {{0, "", "", "0"}, {10, "5", "5", "10"}, {10, "", "", "10"}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CEditBox box;
+        box.SetSpinRange(c.minimum, 100);
+        box.SetInputMode(CEditBox::INPUT_DIGITS);
+        ASSERT_TRUE(box.Create(host, 0, 0, 80, 20));
+        box.SetText("50");
+        ptest::UserType(box, c.typed);
+        EXPECT_EQ(box.GetText(), c.whileTyping);
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box.GetCore().widget.data(), &leave);
+        EXPECT_EQ(box.GetText(), c.afterwards);
+    }
 }
 
 // Every caller moves the focus to the box right after showing its balloon; the balloon must

@@ -1,3 +1,4 @@
+#include "platform/controls/control_core.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/picture.h"
 #include "platform/drawing/resources.h"
@@ -10,8 +11,10 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -367,6 +370,39 @@ TEST_F(CanvasTest, GifFramesAndLifetimesFollowVirtualTime) {
                 EXPECT_EQ(PixelAt(5, 5), step.colour);
             }
         }
+        canvas.RemoveSprite(id);
+    }
+}
+
+// A paint of the room takes time. A frame change that falls due while it runs must be drawn as
+// soon as the paint ends, not skipped until the change after it.
+TEST_F(CanvasTest, AFrameDueDuringAPaintIsWokenForOnTime) {
+    struct CCase {
+        const char* name;
+        int paintStartsAtMs;
+        int msPerClockRead; // how long the paint takes between its readings of the clock
+        std::int64_t wakeAtMs;
+    };
+    // Red from 0, green from 100, blue from 200.
+    const CCase cases[] = {
+        {"a quick paint", 50, 0, 100},
+        {"green falls due during the paint", 90, 15, 100},
+        {"blue falls due during the paint", 190, 15, 200},
+    };
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(10, 10, {{0, 100}, {1, 100}, {2, 100}}));
+    spec.SetAnimate(true);
+    QWidget* window = canvas.GetCore().widget.data();
+    ASSERT_NE(window, nullptr);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t startMs = GetTickCountMs();
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "gif");
+        ptest::AdvanceVirtualTime(c.paintStartsAtMs);
+        ptest::SetVirtualMsPerClockRead(c.msPerClockRead);
+        window->repaint();
+        ptest::SetVirtualMsPerClockRead(0);
+        EXPECT_EQ(ptest::GetCanvasPlannedWakeMs(canvas) - startMs, c.wakeAtMs);
         canvas.RemoveSprite(id);
     }
 }
