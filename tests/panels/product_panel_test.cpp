@@ -2,14 +2,14 @@
 
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
-#include "p1_panel_fixture.h"
+#include "mode_panel_fixture.h"
 #include "util/text_helpers.h"
 
 #include <functional>
 
 namespace {
 
-class ProductPanelTest : public CP1PanelFixture<CProductPanel> {
+class ProductPanelTest : public CModePanelFixture<CProductPanel> {
 protected:
     // Stores an on-air product; slot paths in slot order.
     int StoreProduct(const std::string& name, const CProductSlotPaths& slots, int way = 0,

@@ -1,13 +1,13 @@
 #include "panels/quiz_panel.h"
 
-#include "p1_panel_fixture.h"
+#include "mode_panel_fixture.h"
 #include "util/text_helpers.h"
 
 #include <functional>
 
 namespace {
 
-class QuizPanelTest : public CP1PanelFixture<CQuizPanel> {
+class QuizPanelTest : public CModePanelFixture<CQuizPanel> {
 protected:
     int StoreQuestion(const std::string& title, const std::string& file,
                       std::int64_t stamp = 20261209100000, const std::string& answer = "答案",
