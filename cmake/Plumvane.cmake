@@ -31,6 +31,9 @@ function(plumvane_tests folder)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} plumvane_test_main GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # The tests' fixed keys and certificates, read where they are kept (see its README.md).
+  target_compile_definitions(${exe}
+    PRIVATE PLUMVANE_TEST_KEYS_DIR="${PROJECT_SOURCE_DIR}/tests/support/keys")
   gtest_discover_tests(${exe}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)

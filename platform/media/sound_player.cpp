@@ -86,12 +86,14 @@ CWavFormat ParseWavFormat(const std::uint8_t* data, std::size_t size) {
 
 void CSoundPlayer::Play(const std::vector<std::uint8_t>& wavBytes) {
     CSoundState& state = State();
-    if (const auto& heard = GetPlatformHooks().soundPlayed)
-        heard(wavBytes);
     StopCurrent(state);
     const CWavFormat wav = ParseWavFormat(wavBytes.data(), wavBytes.size());
     if (!wav.valid)
         return;
+    // Told only of what the player takes, and before the output is looked for: a machine
+    // without sound still hears in its tests what a streamer's machine would play.
+    if (const auto& heard = GetPlatformHooks().soundPlayed)
+        heard(wavBytes);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return;

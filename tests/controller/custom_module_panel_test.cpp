@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ptest::UseFakeMediaBackend();
         m_dir = fs::temp_directory_path() /
-                ("plumvane_cusC3_" + std::to_string(::getpid()) + "_" +
+                ("plumvane_custom_module_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);

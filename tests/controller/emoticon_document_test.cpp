@@ -1,4 +1,4 @@
-#include "c2_emoticon_fixture.h"
+#include "emoticon_fixture.h"
 
 #include "controller/emoticon_document.h"
 #include "displays/layers.h"

@@ -1,4 +1,4 @@
-#include "c2_emoticon_fixture.h"
+#include "emoticon_fixture.h"
 
 #include "controller/emoticon_editor.h"
 #include "util/auto_layout.h"

@@ -1,4 +1,4 @@
-#include "c1_controller_fixture.h"
+#include "controller_fixture.h"
 
 #include "util/auto_layout.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using c1test::CControllerFixture;
+using controllertest::CControllerFixture;
 
 int Bottom(const CWinControl& control) {
     return control.GetTop() + control.GetHeight();

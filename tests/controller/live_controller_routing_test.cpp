@@ -1,4 +1,4 @@
-#include "c1_controller_fixture.h"
+#include "controller_fixture.h"
 
 #include "data/emoticon_table.h"
 #include "data/live_database.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using c1test::CControllerFixture;
+using controllertest::CControllerFixture;
 
 class CLiveControllerRoutingTest : public CControllerFixture {
 protected:

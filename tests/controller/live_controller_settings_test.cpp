@@ -1,4 +1,4 @@
-#include "c1_controller_fixture.h"
+#include "controller_fixture.h"
 
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_source.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-using c1test::CControllerFixture;
+using controllertest::CControllerFixture;
 
 class CLiveControllerSettingsTest : public CControllerFixture {
 protected:

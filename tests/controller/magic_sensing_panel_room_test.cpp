@@ -1,7 +1,7 @@
 // The streamer's paths from the magic-sensing and custom-module panels through the controller
 // onto the live room.
-#include "c1_controller_fixture.h"
 #include "controller/custom_module_panel.h"
+#include "controller_fixture.h"
 #include "displays/layers.h"
 #include "panels/magic_sensing_panel.h"
 #include "platform/testing/virtual_time.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class MagicSensingPanelRoomTest : public c1test::CControllerFixture {
+class MagicSensingPanelRoomTest : public controllertest::CControllerFixture {
 protected:
     std::optional<CSpriteRecord> Find(const std::string& name) const {
         const int id = m_room.GetCanvas().FindSpriteByName(name);
@@ -64,7 +64,7 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
     ASSERT_EQ(CountSprites("sq_01"), 1);
 
     CSpriteSpec spec;
-    spec.SetPicture(c1test::SolidBmp(20, 20));
+    spec.SetPicture(controllertest::SolidBmp(20, 20));
     spec.SetLayer(LAYER_CONTENT);
     m_room.GetCanvas().AddSprite(spec, 0, 0, 0, "edu_cec");
 

@@ -1,4 +1,4 @@
-#include "panels/p2_nine_grid_fixture.h"
+#include "panels/nine_grid_panel_fixture.h"
 
 #include "controller/live_controller_form.h"
 #include "platform/controls/timer.h"
@@ -7,10 +7,10 @@ namespace {
 
 // The nine-grid panel as the live controller hosts it, drawing in the real live room. The shuffle
 // text tells which prize each grid position shows.
-class CP2NineGridFlowTest : public CP2NineGridTest {
+class CNineGridPanelFlowTest : public CNineGridPanelTest {
 protected:
     void SetUp() override {
-        CP2NineGridTest::SetUp();
+        CNineGridPanelTest::SetUp();
         std::string items;
         for (int i = 0; i < 9; ++i) {
             const std::string picture = WritePicture("prize" + std::to_string(i) + ".bmp");
@@ -28,7 +28,7 @@ protected:
 
     void TearDown() override {
         Controller().Destroy();
-        CP2NineGridTest::TearDown();
+        CNineGridPanelTest::TearDown();
     }
 
     CLiveControllerForm& Controller() { return m_room.GetLiveController(); }
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(CP2NineGridFlowTest, MountedRoundIsDrawnAndCleared) {
+TEST_F(CNineGridPanelFlowTest, MountedRoundIsDrawnAndCleared) {
     ASSERT_TRUE(Panel().HasWindow());
     ptest::UserSelect(Panel().GetRoundCombo(), 1);
     ptest::UserClick(Panel().GetMountButton());
@@ -76,7 +76,7 @@ TEST_F(CP2NineGridFlowTest, MountedRoundIsDrawnAndCleared) {
     EXPECT_LT(m_room.GetCanvas().FindSpriteByName("yanhuan"), 0);
 }
 
-TEST_F(CP2NineGridFlowTest, ClearPressedDuringTheDrawEndsItWithoutAWinner) {
+TEST_F(CNineGridPanelFlowTest, ClearPressedDuringTheDrawEndsItWithoutAWinner) {
     ptest::UserSelect(Panel().GetRoundCombo(), 1);
     ptest::UserClick(Panel().GetMountButton());
     ptest::RunUntilIdle();

@@ -49,23 +49,10 @@ constexpr int PRIZE_SCALE_Y[9] = {2600, 2166, 1857, 1625, 1444, 1300, 1181, 1083
 constexpr int FILLER_SCALE = 333;
 constexpr std::uint32_t PRIZE_COLOR = 0x808080;
 
-// The grid the shuffle gives for a seed: cell digits in placement order.
-std::string PredictShuffle(std::uint32_t seed) {
-    SeedRandom(seed);
-    std::string shuffle;
-    while (shuffle.size() < 9) {
-        const char digit = static_cast<char>('0' + RandomInt() % 9);
-        if (shuffle.find(digit) == std::string::npos) {
-            shuffle.push_back(digit);
-        }
-    }
-    return shuffle;
-}
-
-int PredictRandomTarget(std::uint32_t seed) {
-    PredictShuffle(seed);
-    return RandomInt() % 9;
-}
+// What the generator gives for SEED, taken once from the code and checked by hand to hold every
+// cell once: the cell shown at each grid position, and the cell a random draw then picks.
+constexpr char SEED_SHUFFLE[] = "820347615";
+constexpr int SEED_RANDOM_CELL = 8;
 
 int RingIndexOf(int position) {
     const auto& ring = CNineGridDisplay::RING;
@@ -171,7 +158,7 @@ TEST_F(NineGridDisplayTest, MountPlacesTheFirstNinePrizesShuffledWithFillers) {
         {"nine prizes", 9},
         {"twelve prizes, the first nine shown", 12},
     };
-    const std::string expectedShuffle = PredictShuffle(SEED);
+    const std::string expectedShuffle = SEED_SHUFFLE;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MountSeeded(MakeItems(c.items));
@@ -226,10 +213,7 @@ TEST_F(NineGridDisplayTest, DrawLightsTheRingAndKeepsTheWinnerOverTheGrid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MountSeeded(MakeItems(9));
-        const int cell = c.target >= 0 ? c.target : PredictRandomTarget(SEED);
-        // PredictRandomTarget reseeded the generator: mount again on the same seed so that the
-        // draw's own pick is the next number after the shuffle.
-        MountSeeded(MakeItems(9));
+        const int cell = c.target >= 0 ? c.target : SEED_RANDOM_CELL;
         const int winner =
             static_cast<int>(m_grid.GetShuffleText().find(static_cast<char>('0' + cell)));
         const int winnerId = m_grid.GetSpriteId(winner);
@@ -456,7 +440,7 @@ TEST_F(NineGridDisplayTest, WithoutCanvasNothingIsPlaced) {
     CNineGridDisplay detached;
     SeedRandom(SEED);
     detached.MountAndShow(MakeItems(9));
-    EXPECT_EQ(detached.GetShuffleText(), PredictShuffle(SEED));
+    EXPECT_EQ(detached.GetShuffleText(), SEED_SHUFFLE);
     for (int position = 0; position < 9; ++position) {
         EXPECT_EQ(detached.GetSpriteId(position), -1);
     }

@@ -29,7 +29,7 @@ inline std::vector<std::uint8_t> MakeSolidBmp(int width, int height) {
 class CRoomFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("roomS1", m_app));
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("room", m_app));
         m_root = m_env.GetRoot();
         ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
     }

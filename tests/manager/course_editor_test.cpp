@@ -1,6 +1,6 @@
 #include "manager/course_editor.h"
 
-#include "m2_editor_fixture.h"
+#include "editor_page_fixture.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "m1_manager_fixture.h"
+#include "manager_database_fixture.h"
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"

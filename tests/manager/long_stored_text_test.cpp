@@ -1,4 +1,4 @@
-#include "m2_editor_fixture.h"
+#include "editor_page_fixture.h"
 
 #include "data/course_document.h"
 #include "data/course_record.h"

@@ -1,7 +1,7 @@
 #include "manager/product_editor.h"
 
 #include "data/product_layout.h"
-#include "m2_editor_fixture.h"
+#include "editor_page_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "m1_manager_fixture.h"
+#include "manager_database_fixture.h"
 
 #include "manager/query_list_panel.h"
 #include "platform/forms/win_form.h"

@@ -1,6 +1,6 @@
 #include "manager/round_editor.h"
 
-#include "m2_editor_fixture.h"
+#include "editor_page_fixture.h"
 #include "platform/controls/date_picker.h"
 #include "platform/testing/platform_test.h"
 #include "widgets/file_choosers.h"

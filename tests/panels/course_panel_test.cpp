@@ -1,7 +1,7 @@
 #include "panels/course_panel.h"
 
 #include "data/course_document.h"
-#include "p1_panel_fixture.h"
+#include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
 #include "util/text_helpers.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-class CoursePanelTest : public CP1PanelFixture<CCoursePanel> {
+class CoursePanelTest : public CModePanelFixture<CCoursePanel> {
 protected:
     int StoreCourse(const std::string& name, const std::vector<CCourseSection>& sections) {
         EXPECT_TRUE(InsertCourse(name, BuildCourseDocument(sections).ToText(), 20261209100000));

@@ -1,8 +1,8 @@
 #include "panels/magic_sensing_panel.h"
 
-#include "c3_magic_fixture.h"
 #include "config/constants.h"
 #include "displays/layers.h"
+#include "magic_sensing_fixture.h"
 #include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"
@@ -23,11 +23,11 @@ struct CRaised {
     int seconds = 0;
 };
 
-class MagicSensingPanelTest : public CC3MagicFixture {
+class MagicSensingPanelTest : public CMagicSensingFixture {
 protected:
     void TearDown() override {
         m_panel.reset();
-        CC3MagicFixture::TearDown();
+        CMagicSensingFixture::TearDown();
     }
 
     CMagicSensingPanel& CreatePanel() {
@@ -78,7 +78,7 @@ protected:
 
     int AddContentSprite(const std::string& name) {
         CSpriteSpec spec;
-        spec.SetPicture(C3MakeSolidBmp(20, 20));
+        spec.SetPicture(testenv::MakeSolidBmp(20, 20));
         spec.SetLayer(LAYER_CONTENT);
         return m_room.GetCanvas().AddSprite(spec, 0, 0, 0, name);
     }

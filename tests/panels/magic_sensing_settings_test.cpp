@@ -1,7 +1,7 @@
 #include "panels/magic_sensing_settings.h"
 
-#include "c3_magic_fixture.h"
 #include "config/constants.h"
+#include "magic_sensing_fixture.h"
 #include "platform/testing/virtual_time.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using MagicSensingSettingsTest = CC3MagicFixture;
+using MagicSensingSettingsTest = CMagicSensingFixture;
 
 struct CReaderCase {
     const char* key;

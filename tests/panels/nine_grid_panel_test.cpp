@@ -1,4 +1,4 @@
-#include "p2_nine_grid_fixture.h"
+#include "nine_grid_panel_fixture.h"
 
 #include "platform/controls/common_dialogs.h"
 #include "platform/controls/date_picker.h"
@@ -15,7 +15,7 @@ struct CStep {
 
 } // namespace
 
-TEST_F(CP2NineGridTest, ListsOnlyTheEnabledRoundsOfThePickedDay) {
+TEST_F(CNineGridPanelTest, ListsOnlyTheEnabledRoundsOfThePickedDay) {
     AddRound(3);
     AddRound(1);
     AddRound(2);
@@ -39,7 +39,7 @@ TEST_F(CP2NineGridTest, ListsOnlyTheEnabledRoundsOfThePickedDay) {
     EXPECT_EQ(ComboTexts(other), (std::vector<std::string>{"指定预设局", "第7局"}));
 }
 
-TEST_F(CP2NineGridTest, OffersRandomAndEachCellAsDrawModes) {
+TEST_F(CNineGridPanelTest, OffersRandomAndEachCellAsDrawModes) {
     CreatePanel();
     CComboBox& modes = m_panel->GetDrawModeCombo();
     EXPECT_EQ(ComboTexts(modes),
@@ -50,7 +50,7 @@ TEST_F(CP2NineGridTest, OffersRandomAndEachCellAsDrawModes) {
     EXPECT_EQ(m_panel->GetDrawMode(), -1);
 }
 
-TEST_F(CP2NineGridTest, ButtonsFollowTheStreamersSteps) {
+TEST_F(CNineGridPanelTest, ButtonsFollowTheStreamersSteps) {
     struct CCase {
         int rounds;
         std::vector<CStep> steps;
@@ -106,7 +106,7 @@ TEST_F(CP2NineGridTest, ButtonsFollowTheStreamersSteps) {
 }
 
 // A stored round name of one endless word is shown up to the box's bound, cut between characters.
-TEST_F(CP2NineGridTest, LongRoundNameIsCutBetweenCharacters) {
+TEST_F(CNineGridPanelTest, LongRoundNameIsCutBetweenCharacters) {
     const std::int64_t stamp = DAY * 1000000 + 120000;
     const std::string kept(LIMIT_BOX_LINE_UNITS - 1, 'n');
     const std::string name = kept + "😀" + std::string(20000, 'n');
@@ -116,7 +116,7 @@ TEST_F(CP2NineGridTest, LongRoundNameIsCutBetweenCharacters) {
     EXPECT_EQ(m_panel->GetNameBox().GetText(), kept);
 }
 
-TEST_F(CP2NineGridTest, MountClearsTheRoomContentAndRaisesTheRound) {
+TEST_F(CNineGridPanelTest, MountClearsTheRoomContentAndRaisesTheRound) {
     AddRound(1);
     AddRound(2, 10);
     CreatePanel();
@@ -129,7 +129,7 @@ TEST_F(CP2NineGridTest, MountClearsTheRoomContentAndRaisesTheRound) {
     ptest::UserClick(m_panel->GetMountButton());
 
     ASSERT_EQ(m_events.size(), 1u);
-    const CP2RaisedEvent& mount = m_events[0];
+    const CNineGridPanelEvent& mount = m_events[0];
     EXPECT_EQ(mount.kind, "mount");
     EXPECT_EQ(mount.name, "局2");
     EXPECT_EQ(mount.number, 2);
@@ -145,7 +145,7 @@ TEST_F(CP2NineGridTest, MountClearsTheRoomContentAndRaisesTheRound) {
     EXPECT_EQ(SpriteNames(), (std::vector<std::string>{"big", "edu_cec"}));
 }
 
-TEST_F(CP2NineGridTest, DrawCarriesTheRoundTheButtonAndTheChosenCell) {
+TEST_F(CNineGridPanelTest, DrawCarriesTheRoundTheButtonAndTheChosenCell) {
     AddRound(1);
     CreatePanel();
     ptest::UserSelect(m_panel->GetRoundCombo(), 1);
@@ -166,7 +166,7 @@ TEST_F(CP2NineGridTest, DrawCarriesTheRoundTheButtonAndTheChosenCell) {
     EXPECT_EQ(m_events[4].mode, 2);
 }
 
-TEST_F(CP2NineGridTest, ReopenedPanelDrawsAtRandomAsItsComboShows) {
+TEST_F(CNineGridPanelTest, ReopenedPanelDrawsAtRandomAsItsComboShows) {
     AddRound(1);
     CreatePanel();
     ptest::UserSelect(m_panel->GetDrawModeCombo(), 5); // 指定5号
@@ -184,7 +184,7 @@ TEST_F(CP2NineGridTest, ReopenedPanelDrawsAtRandomAsItsComboShows) {
     EXPECT_EQ(CountEvents("mount"), 1);
 }
 
-TEST_F(CP2NineGridTest, StripShowsPrizesAndFillsMissingOnes) {
+TEST_F(CNineGridPanelTest, StripShowsPrizesAndFillsMissingOnes) {
     CreatePanel();
     const std::string missing = (m_root / "gone.png").string();
     struct CCase {
@@ -217,7 +217,7 @@ TEST_F(CP2NineGridTest, StripShowsPrizesAndFillsMissingOnes) {
     EXPECT_EQ(strip.GetHeight(), 85);
 }
 
-TEST_F(CP2NineGridTest, PanelLaysItselfOutInLayoutUnits) {
+TEST_F(CNineGridPanelTest, PanelLaysItselfOutInLayoutUnits) {
     CreatePanel();
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
@@ -239,7 +239,7 @@ TEST_F(CP2NineGridTest, PanelLaysItselfOutInLayoutUnits) {
     EXPECT_EQ(p.GetHeight(), p.GetNextButton().GetTop() + p.GetNextButton().GetHeight() + 10);
 }
 
-TEST_F(CP2NineGridTest, ReloadKeepsTheShownRoundUntilAnotherIsPicked) {
+TEST_F(CNineGridPanelTest, ReloadKeepsTheShownRoundUntilAnotherIsPicked) {
     AddRound(1);
     CreatePanel();
     ptest::UserSelect(m_panel->GetRoundCombo(), 1);
@@ -261,7 +261,7 @@ TEST_F(CP2NineGridTest, ReloadKeepsTheShownRoundUntilAnotherIsPicked) {
     EXPECT_EQ(StripPictures(), "000000000");
 }
 
-TEST_F(CP2NineGridTest, NextRoundRereadsTheListAndStartsAgainPastItsEnd) {
+TEST_F(CNineGridPanelTest, NextRoundRereadsTheListAndStartsAgainPastItsEnd) {
     for (int n = 1; n <= 3; ++n)
         AddRound(n);
     CreatePanel();
@@ -290,7 +290,7 @@ TEST_F(CP2NineGridTest, NextRoundRereadsTheListAndStartsAgainPastItsEnd) {
     EXPECT_EQ(ButtonStates(), "1000");
 }
 
-TEST_F(CP2NineGridTest, RoundWithTooFewPrizesIsNotMounted) {
+TEST_F(CNineGridPanelTest, RoundWithTooFewPrizesIsNotMounted) {
     AddRound(1, 7);
     CreatePanel();
     AddSprite("edu_cec", 500000);
@@ -307,7 +307,7 @@ TEST_F(CP2NineGridTest, RoundWithTooFewPrizesIsNotMounted) {
     EXPECT_EQ(ButtonStates(), "1000");
 }
 
-TEST_F(CP2NineGridTest, RoundGoneSinceListingIsNeitherShownNorMounted) {
+TEST_F(CNineGridPanelTest, RoundGoneSinceListingIsNeitherShownNorMounted) {
     AddRound(1);
     AddRound(2);
     CreatePanel();
@@ -329,7 +329,7 @@ TEST_F(CP2NineGridTest, RoundGoneSinceListingIsNeitherShownNorMounted) {
     EXPECT_EQ(CountEvents("mount"), 1);
 }
 
-TEST_F(CP2NineGridTest, ActionsDuringTheDrawKeepTheirButtonStates) {
+TEST_F(CNineGridPanelTest, ActionsDuringTheDrawKeepTheirButtonStates) {
     AddRound(1);
     AddRound(2);
     CreatePanel();
@@ -360,7 +360,7 @@ TEST_F(CP2NineGridTest, ActionsDuringTheDrawKeepTheirButtonStates) {
 // One day may hold a round number twice. The list shows each enabled round once, and picking
 // an item mounts that very round: never a disabled one, never the first of two instead of the
 // second.
-TEST_F(CP2NineGridTest, EachListedRoundMountsItselfWhenNumbersRepeat) {
+TEST_F(CNineGridPanelTest, EachListedRoundMountsItselfWhenNumbersRepeat) {
     struct CStored {
         const char* name;
         int itemCount;
@@ -410,7 +410,7 @@ TEST_F(CP2NineGridTest, EachListedRoundMountsItselfWhenNumbersRepeat) {
 }
 
 // "下一局" from the first of two rounds with one number goes on to the second.
-TEST_F(CP2NineGridTest, NextRoundStepsToTheSecondRoundOfARepeatedNumber) {
+TEST_F(CNineGridPanelTest, NextRoundStepsToTheSecondRoundOfARepeatedNumber) {
     AddRound(1, 9);
     AddRound(1, 10);
     RunSql("UPDATE live_ju SET jujson=replace(jujson,'\"局1\"','\"晚场\"') WHERE _id=2;");

@@ -2,7 +2,7 @@
 
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
-#include "p1_panel_fixture.h"
+#include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
 #include "util/text_helpers.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-class ProductPanelTest : public CP1PanelFixture<CProductPanel> {
+class ProductPanelTest : public CModePanelFixture<CProductPanel> {
 protected:
     // Stores an on-air product; slot paths in slot order.
     int StoreProduct(const std::string& name, const CProductSlotPaths& slots, int way = 0,

@@ -1,6 +1,6 @@
 #include "panels/quiz_panel.h"
 
-#include "p1_panel_fixture.h"
+#include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
 #include "util/text_helpers.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-class QuizPanelTest : public CP1PanelFixture<CQuizPanel> {
+class QuizPanelTest : public CModePanelFixture<CQuizPanel> {
 protected:
     int StoreQuestion(const std::string& title, const std::string& file,
                       std::int64_t stamp = 20261209100000, const std::string& answer = "答案",

@@ -3,6 +3,7 @@
 #include "config/app_config.h"
 #include "platform/testing/platform_test.h"
 #include "tests/platform/system/http_test_server.h"
+#include "tests/support/test_keys.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -17,8 +18,8 @@
 #include <string>
 #include <vector>
 
-// A 4096-bit test key pair, made once per run: the public half in PEM, the private half to
-// encipher addresses as the publisher does.
+// The tests' fixed 4096-bit publisher key: the public half in PEM, the private half to encipher
+// addresses as the publisher does.
 struct CTestUpdateKey {
     EVP_PKEY* key = nullptr;
     std::string publicPem;
@@ -26,7 +27,7 @@ struct CTestUpdateKey {
     static CTestUpdateKey& Get() {
         static CTestUpdateKey instance = [] {
             CTestUpdateKey made;
-            made.key = EVP_RSA_gen(4096);
+            made.key = testkeys::LoadPrivateKey(testkeys::PUBLISHER_KEY);
             BIO* bio = BIO_new(BIO_s_mem());
             PEM_write_bio_PUBKEY(bio, made.key);
             char* data = nullptr;

@@ -1,5 +1,7 @@
 #include "util/rsa_blocks.h"
 
+#include "support/test_keys.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -14,11 +16,11 @@ namespace {
 
 using CBytes = std::vector<std::uint8_t>;
 
-// A key pair made by the test, with what the publisher does: PKCS #1 v1.5 type-1 "encryption"
-// of each plain block with the private key.
+// A fixed 4096-bit key pair of the tests, with what the publisher does: PKCS #1 v1.5 type-1
+// "encryption" of each plain block with the private key.
 class CTestKeyPair {
 public:
-    CTestKeyPair() : m_key(EVP_RSA_gen(4096)) {}
+    explicit CTestKeyPair(const char* keyFile) : m_key(testkeys::LoadPrivateKey(keyFile)) {}
     ~CTestKeyPair() { EVP_PKEY_free(m_key); }
     CTestKeyPair(const CTestKeyPair&) = delete;
     CTestKeyPair& operator=(const CTestKeyPair&) = delete;
@@ -67,8 +69,8 @@ CBytes Join(const CBytes& a, const CBytes& b) {
 class RsaBlocksTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_publisher = new CTestKeyPair();
-        s_stranger = new CTestKeyPair();
+        s_publisher = new CTestKeyPair(testkeys::PUBLISHER_KEY);
+        s_stranger = new CTestKeyPair(testkeys::STRANGER_KEY);
     }
     static void TearDownTestSuite() {
         delete s_publisher;

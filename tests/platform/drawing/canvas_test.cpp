@@ -6,6 +6,7 @@
 #include "platform/media/animation_canvas.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"
+#include "support/pcm_wav.h"
 #include "support/solid_gif.h"
 
 #include <QBuffer>
@@ -429,13 +430,13 @@ TEST_F(CanvasTest, LoopForeverAndLifetimeFromNow) {
 TEST_F(CanvasTest, AppearSoundIsCopiedAndPlayedOnce) {
     CSpriteSpec spec;
     spec.SetPicture(SolidPng(4, 4, RED));
-    spec.SetSound(CBytes{'R', 'I', 'F', 'F', 9, 9});
+    spec.SetSound(wavmake::ToneWav(0x90));
     canvas.AddSprite(spec, 0, 0, 0, "");
     spec.Reset(); // the caller drops its buffer at once
     canvas.AddSprite(spec, 0, 0, 0, "");
     const auto played = ptest::GetPlayedSounds();
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0], (CBytes{'R', 'I', 'F', 'F', 9, 9}));
+    EXPECT_EQ(played[0], wavmake::ToneWav(0x90));
 }
 
 TEST_F(CanvasTest, MouseHitTestingAndPressedSprite) {
@@ -599,7 +600,7 @@ TEST(CanvasWithoutWindow, EveryOperationDoesNothing) {
     CAnimationCanvas canvas; // never created
     CSpriteSpec spec;
     spec.SetPicture(SolidPng(4, 4, RED));
-    spec.SetSound(CBytes{1, 2, 3});
+    spec.SetSound(wavmake::ToneWav(0x90)); // a sound the player would take
     ptest::ClearPlayedSounds();
     EXPECT_EQ(canvas.AddSprite(spec, 0, 0, 0, "a"), -1);
     EXPECT_EQ(canvas.FindSpriteByName("a"), -1);

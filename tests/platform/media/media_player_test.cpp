@@ -6,6 +6,7 @@
 #include "platform/media/sound_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/pcm_wav.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,6 +38,7 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 using CEvent = CMediaEvent;
+using wavmake::MakeWav;
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -681,28 +683,6 @@ TEST(GifView, LoopsWithoutEndWhateverTheFileAsks) {
 
 // The WAV reader takes only what the bytes hold.
 TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
-    auto wav = [](int format, int channels, int bits, std::uint32_t dataLength, int dataBytes) {
-        std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
-                                       'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
-        auto u16 = [&](int v) {
-            b.push_back(static_cast<std::uint8_t>(v));
-            b.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        auto u32 = [&](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        };
-        u16(format);
-        u16(channels);
-        u32(8000);
-        u32(8000 * channels * bits / 8);
-        u16(channels * bits / 8);
-        u16(bits);
-        b.insert(b.end(), {'d', 'a', 't', 'a'});
-        u32(dataLength);
-        b.insert(b.end(), static_cast<std::size_t>(dataBytes), 0x80);
-        return b;
-    };
     struct CCase {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -710,12 +690,12 @@ TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
         std::size_t dataSize;
     };
     const CCase cases[] = {
-        {"16-bit mono", wav(1, 1, 16, 100, 100), true, 100},
-        {"8-bit stereo", wav(1, 2, 8, 10, 10), true, 10},
-        {"data chunk longer than the file is cut", wav(1, 1, 16, 100000, 40), true, 40},
-        {"not PCM", wav(3, 1, 32, 100, 100), false, 0},
-        {"24-bit", wav(1, 1, 24, 90, 90), false, 0},
-        {"no samples", wav(1, 1, 16, 0, 0), false, 0},
+        {"16-bit mono", MakeWav(1, 1, 16, 100, 100), true, 100},
+        {"8-bit stereo", MakeWav(1, 2, 8, 10, 10), true, 10},
+        {"data chunk longer than the file is cut", MakeWav(1, 1, 16, 100000, 40), true, 40},
+        {"not PCM", MakeWav(3, 1, 32, 100, 100), false, 0},
+        {"24-bit", MakeWav(1, 1, 24, 90, 90), false, 0},
+        {"no samples", MakeWav(1, 1, 16, 0, 0), false, 0},
         {"cut inside the header", std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 1, 0}, false, 0},
         {"no RIFF", std::vector<std::uint8_t>(64, 0x41), false, 0},
     };
@@ -729,14 +709,48 @@ TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
         }
     }
     // A fmt chunk claiming more bytes than exist is refused.
-    std::vector<std::uint8_t> hostile = wav(1, 1, 16, 10, 10);
+    std::vector<std::uint8_t> hostile = MakeWav(1, 1, 16, 10, 10);
     hostile[16] = 0xFF;
     hostile[17] = 0xFF;
     EXPECT_FALSE(ParseWavFormat(hostile.data(), hostile.size()).valid);
     // Playing without an audio device (or bytes that are no sound) is silent, not an error.
-    CSoundPlayer::Play(wav(1, 1, 16, 100, 100));
+    CSoundPlayer::Play(MakeWav(1, 1, 16, 100, 100));
     CSoundPlayer::Play({1, 2, 3});
     CSoundPlayer::Stop();
+}
+
+// The test seam hears what the player takes and nothing it refuses: a test must not pass for a
+// sound the audience never hears.
+TEST(SoundPlayer, OnlyTheSoundsThePlayerTakesAreRecorded) {
+    struct CCase {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool taken;
+    };
+    const CCase cases[] = {
+        {"8-bit mono", wavmake::ToneWav(0x90), true},
+        {"16-bit stereo", MakeWav(1, 2, 16, 400, 400), true},
+        {"not PCM", MakeWav(3, 1, 32, 100, 100), false},
+        {"24-bit", MakeWav(1, 1, 24, 90, 90), false},
+        {"no samples", MakeWav(1, 1, 16, 0, 0), false},
+        {"cut inside the header", {'R', 'I', 'F', 'F', 9, 9}, false},
+        {"no WAV", {1, 2, 3}, false},
+        {"nothing", {}, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ptest::ClearPlayedSounds();
+        CSoundPlayer::Play(c.bytes);
+        const auto played = ptest::GetPlayedSounds();
+        if (c.taken) {
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_EQ(played[0], c.bytes);
+        } else {
+            EXPECT_TRUE(played.empty());
+        }
+    }
+    CSoundPlayer::Stop();
+    ptest::ClearPlayedSounds();
 }
 
 // An emoticon's sound plays again and again on air: the player must not keep what it played.

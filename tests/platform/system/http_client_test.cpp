@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -284,13 +286,21 @@ TEST_F(HttpClientTest, CancelEndsARunningDownload) {
                         started.store(true);
                     return 0;
                 });
+    // The wait for progress is bounded: a download that reports none, or ends first, fails the
+    // test instead of leaving this thread waiting for ever.
+    std::atomic<bool> ended{false};
+    std::atomic<bool> cancelledInTransfer{false};
     std::thread canceller([&] {
-        while (!started.load())
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!started.load() && !ended.load() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancelledInTransfer.store(started.load() && !ended.load());
         client.Cancel();
     });
     EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
+    ended.store(true);
     canceller.join();
+    EXPECT_TRUE(cancelledInTransfer.load()) << "no progress before the download ended or 30 s";
     EXPECT_FALSE(std::filesystem::exists(FilePath()));
     // A cancelled client stays cancelled: its owner is going away.
     EXPECT_EQ(client.Get(ADDRESS).status, 0);

@@ -1,32 +1,26 @@
 #pragma once
 
-// A small HTTPS server for tests, on 127.0.0.1 and a thread of its own. It makes a throw-away CA
-// and a certificate for the host name it serves, so the client's real certificate and host-name
-// checks run against it. Connections close after each answer.
+// A small HTTPS server for tests, on 127.0.0.1 and a thread of its own. It answers with the
+// tests' fixed certificate, issued by their own CA (tests/support/keys/), so the client's real
+// certificate and host-name checks run against it. Connections close after each answer.
 
 #include "platform/system/http_client.h"
 #include "platform/testing/platform_test.h"
+#include "tests/support/test_keys.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -55,7 +49,7 @@ public:
     explicit CTestHttpsServer(CTestHandler handler, std::string host = "update.plumvane.com")
         : m_handler(std::move(handler)), m_host(std::move(host)) {
         std::signal(SIGPIPE, SIG_IGN);
-        MakeCertificates();
+        UseCertificate();
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int on = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -75,7 +69,6 @@ public:
         Stop();
         ptest::SetHttpRoute("", "");
         SSL_CTX_free(m_context);
-        std::filesystem::remove_all(m_folder);
     }
 
     CTestHttpsServer(const CTestHttpsServer&) = delete;
@@ -108,93 +101,16 @@ public:
     const std::string& GetCaFile() const { return m_caFile; }
 
 private:
-    static X509* MakeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuer,
-                                 EVP_PKEY* issuerKey, bool isCa, const std::string& dnsName) {
-        X509* cert = X509_new();
-        X509_set_version(cert, 2);
-        static int serial = 1;
-        ASN1_INTEGER_set(X509_get_serialNumber(cert), serial++);
-        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-        X509_set_pubkey(cert, key);
-        X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
-                                   -1, 0);
-        X509_set_issuer_name(cert, issuer ? X509_get_subject_name(issuer) : name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, issuer ? issuer : cert, cert, nullptr, nullptr, 0);
-        auto add = [&](int nid, const char* value) {
-            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-            X509_add_ext(cert, ext, -1);
-            X509_EXTENSION_free(ext);
-        };
-        if (isCa) {
-            add(NID_basic_constraints, "critical,CA:TRUE");
-            add(NID_key_usage, "critical,keyCertSign,cRLSign");
-            add(NID_subject_key_identifier, "hash");
-        } else {
-            add(NID_basic_constraints, "CA:FALSE");
-            add(NID_subject_alt_name, ("DNS:" + dnsName).c_str());
-            add(NID_ext_key_usage, "serverAuth");
-        }
-        X509_sign(cert, issuerKey ? issuerKey : key, EVP_sha256());
-        return cert;
-    }
-
-    // Keys and certificates are made once per host and run: RSA key generation is slow.
-    struct CCredentials {
-        EVP_PKEY* caKey = nullptr;
-        X509* caCert = nullptr;
-        EVP_PKEY* leafKey = nullptr;
-        X509* leafCert = nullptr;
-
-        CCredentials() = default;
-        CCredentials(const CCredentials&) = delete;
-        CCredentials& operator=(const CCredentials&) = delete;
-        ~CCredentials() {
-            X509_free(leafCert);
-            EVP_PKEY_free(leafKey);
-            X509_free(caCert);
-            EVP_PKEY_free(caKey);
-        }
-    };
-    static const CCredentials& GetCredentials(const std::string& host) {
-        // OpenSSL is set up before the credentials exist, so its clean-up at exit runs after
-        // they are freed.
-        static const bool openSslReady = OPENSSL_init_ssl(0, nullptr) == 1;
-        (void)openSslReady;
-        static std::mutex lock;
-        // Kept for the whole run and never torn down, so the keys stay reachable at exit.
-        static auto* made = new std::map<std::string, CCredentials>();
-        std::lock_guard guard(lock);
-        CCredentials& credentials = (*made)[host];
-        if (credentials.caKey == nullptr) {
-            credentials.caKey = EVP_RSA_gen(2048);
-            credentials.caCert =
-                MakeCertificate(credentials.caKey, "Plumvane Test CA", nullptr, nullptr, true, "");
-            credentials.leafKey = EVP_RSA_gen(2048);
-            credentials.leafCert = MakeCertificate(credentials.leafKey, host, credentials.caCert,
-                                                   credentials.caKey, false, host);
-        }
-        return credentials;
-    }
-
-    void MakeCertificates() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "plumvane-https-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_folder = pattern;
-        m_caFile = m_folder + "/ca.pem";
-        const CCredentials& credentials = GetCredentials(m_host);
-        std::FILE* file = std::fopen(m_caFile.c_str(), "w");
-        PEM_write_X509(file, credentials.caCert);
-        std::fclose(file);
+    // The server's certificate names update.plumvane.com and localhost only: a server for
+    // another host fails the client's host-name check until the certificate names it too.
+    void UseCertificate() {
+        m_caFile = testkeys::GetKeyPath(testkeys::CA_CERTIFICATE);
         m_context = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(m_context, credentials.leafCert);
-        SSL_CTX_use_PrivateKey(m_context, credentials.leafKey);
+        const std::string certificate = testkeys::GetKeyPath(testkeys::SERVER_CERTIFICATE);
+        const std::string key = testkeys::GetKeyPath(testkeys::SERVER_KEY);
+        if (SSL_CTX_use_certificate_file(m_context, certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_context, key.c_str(), SSL_FILETYPE_PEM) != 1)
+            ADD_FAILURE() << "the test server cannot use " << certificate << " and " << key;
     }
 
     bool Send(SSL* ssl, const char* data, std::size_t size) {
@@ -276,7 +192,6 @@ private:
 
     CTestHandler m_handler;
     std::string m_host;
-    std::string m_folder;
     std::string m_caFile;
     SSL_CTX* m_context = nullptr;
     int m_listen = -1;

@@ -26,13 +26,8 @@
 #include <string>
 #include <vector>
 
-// A solid-colour 24-bit BMP, under the name these tests know it by.
-inline std::vector<std::uint8_t> P2MakeSolidBmp(int width, int height) {
-    return testenv::MakeSolidBmp(width, height);
-}
-
 // What the panel raised, in order.
-struct CP2RaisedEvent {
+struct CNineGridPanelEvent {
     std::string kind; // "mount", "draw", "clear"
     std::string name;
     int number = 0;
@@ -45,12 +40,12 @@ struct CP2RaisedEvent {
 // The nine-grid panel in a host form beside a live room of its own (which opens live.db in a
 // temp program folder), on virtual time pinned to 9 December 2026, 10:30:00. The panel's three
 // events are recorded; a test may add work to the draw handler.
-class CP2NineGridTest : public ::testing::Test {
+class CNineGridPanelTest : public ::testing::Test {
 protected:
     static constexpr std::int64_t DAY = 20261209;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("panP2", m_app));
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("nine-grid-panel", m_app));
         m_root = m_env.GetRoot();
         ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
         m_picture = WritePicture("prize.bmp");
@@ -107,7 +102,7 @@ protected:
     void CreatePanel() { ASSERT_TRUE(m_panel->Create(m_host, 0, 0, 10, 10)); }
 
     std::string WritePicture(const std::string& name) const {
-        return testenv::WriteBytes(m_root / name, P2MakeSolidBmp(20, 20));
+        return testenv::WriteBytes(m_root / name, testenv::MakeSolidBmp(20, 20));
     }
 
     // A prize item text as the round editor stores it.
@@ -170,7 +165,7 @@ protected:
 
     int AddSprite(const std::string& name, int layer) {
         CSpriteSpec spec;
-        spec.SetPicture(P2MakeSolidBmp(10, 10));
+        spec.SetPicture(testenv::MakeSolidBmp(10, 10));
         spec.SetLayer(layer);
         return m_room.GetCanvas().AddSprite(spec, 0, 0, 0, name);
     }
@@ -191,7 +186,7 @@ protected:
     CWinForm m_host;
     std::unique_ptr<CNineGridPanel> m_panel;
     std::string m_picture;
-    std::vector<CP2RaisedEvent> m_events;
+    std::vector<CNineGridPanelEvent> m_events;
     std::vector<std::string> m_namesAtMount;
     std::function<void()> m_duringDraw;
 };

@@ -23,18 +23,13 @@
 #include <string>
 #include <vector>
 
-// A solid-colour 24-bit BMP, under the name these tests know it by.
-inline std::vector<std::uint8_t> P1MakeSolidBmp(int width, int height) {
-    return testenv::MakeSolidBmp(width, height);
-}
-
 // A live room (which opens live.db in a program folder of its own) with fake video engines on
 // virtual time pinned to 9 December 2026, 10:30:00, and one mode panel made in a host form once
 // the test has stored its content.
-template <class Panel> class CP1PanelFixture : public ::testing::Test {
+template <class Panel> class CModePanelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("panP1", m_app));
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("panel", m_app));
         m_root = m_env.GetRoot();
         ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
         ASSERT_NE(m_host.Open(), 0);
@@ -69,7 +64,7 @@ protected:
     }
 
     std::string WriteBmp(const std::string& name, int width, int height) const {
-        return testenv::WriteBytes(m_root / name, P1MakeSolidBmp(width, height));
+        return testenv::WriteBytes(m_root / name, testenv::MakeSolidBmp(width, height));
     }
 
     // A file whose content does not matter (the fake video engine only needs it to exist).
@@ -81,7 +76,7 @@ protected:
 
     int AddPicture(const std::string& name, int layer, int x = 0, int y = 0) {
         CSpriteSpec spec;
-        spec.SetPicture(P1MakeSolidBmp(20, 20));
+        spec.SetPicture(testenv::MakeSolidBmp(20, 20));
         spec.SetLayer(layer);
         return m_room.GetCanvas().AddSprite(spec, x, y, 0, name);
     }

@@ -32,7 +32,7 @@ protected:
     static constexpr int PAGE_FRAME_HEIGHT = 54;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.CreateTestNamedFolder("m2"));
+        ASSERT_NO_FATAL_FAILURE(m_env.CreateTestNamedFolder("editor"));
         m_folder = m_env.GetRoot();
         m_env.UseProgramFolder(m_folder);
         m_env.StartVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});

@@ -9,6 +9,7 @@
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
+#include "support/pcm_wav.h"
 #include "support/solid_gif.h"
 #include "util/json_document.h"
 
@@ -37,37 +38,7 @@ inline CBytes SolidGif(int w, int h, int frames = 1, int delayMs = 100) {
     return gifmake::MakeSolidGif(w, h, list);
 }
 
-// A short 8-bit mono PCM WAV; the tone byte tells two sounds apart.
-inline CBytes ToneWav(std::uint8_t tone, int samples = 64) {
-    CBytes out;
-    auto text = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    text("RIFF");
-    u32(static_cast<std::uint32_t>(36 + samples));
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(8000);
-    u16(1);
-    u16(8);
-    text("data");
-    u32(static_cast<std::uint32_t>(samples));
-    out.insert(out.end(), static_cast<std::size_t>(samples), tone);
-    return out;
-}
+using wavmake::ToneWav;
 
 class CHostForm : public CWinForm {
 public:

@@ -26,7 +26,7 @@ protected:
     static constexpr std::int64_t STAMP_NOW = 20240301153000;
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.CreateTestNamedFolder("m1"));
+        ASSERT_NO_FATAL_FAILURE(m_env.CreateTestNamedFolder("manager"));
         m_folder = m_env.GetRoot();
         m_env.UseProgramFolder(m_folder);
         m_env.StartVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});

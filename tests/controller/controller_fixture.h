@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace c1test {
+namespace controllertest {
 
 // A solid-colour 24-bit BMP, under the name these tests know it by.
 inline std::vector<std::uint8_t> SolidBmp(int width, int height) {
@@ -34,7 +34,7 @@ inline std::vector<std::uint8_t> SolidBmp(int width, int height) {
 class CControllerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("ctlC1", m_app));
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("controller", m_app));
         m_root = m_env.GetRoot();
         ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
     }
@@ -116,4 +116,4 @@ protected:
     CLiveRoomForm m_room;
 };
 
-} // namespace c1test
+} // namespace controllertest

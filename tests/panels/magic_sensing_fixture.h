@@ -20,18 +20,13 @@
 #include <string>
 #include <vector>
 
-// A solid-colour 24-bit BMP, under the name these tests know it by.
-inline std::vector<std::uint8_t> C3MakeSolidBmp(int width, int height) {
-    return testenv::MakeSolidBmp(width, height);
-}
-
 // A config.ini of its own in a temp folder, virtual time pinned to 9 December 2026 10:30:00
 // (Asia/Shanghai), and a host form for a panel. The live room is opened only by the tests that
 // need its canvas.
-class CC3MagicFixture : public ::testing::Test {
+class CMagicSensingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("cusC3", m_app));
+        ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("magic", m_app));
         m_root = m_env.GetRoot();
         ASSERT_NE(m_host.Open(), 0);
         m_host.Move(0, 0, 1200, 600);
@@ -52,7 +47,7 @@ protected:
     void OpenRoom() { testenv::CLiveRoomTestEnv::OpenRoom(m_room); }
 
     std::string WriteBmp(const std::string& name, int width, int height) const {
-        return testenv::WriteBytes(m_root / name, C3MakeSolidBmp(width, height));
+        return testenv::WriteBytes(m_root / name, testenv::MakeSolidBmp(width, height));
     }
 
     std::string MissingPath(const std::string& name) const { return (m_root / name).string(); }
