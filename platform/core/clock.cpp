@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 
+#include "platform/core/clock_qt.h"
 #include "platform/core/time_source.h"
 
 #include <QDateTime>
@@ -12,7 +13,9 @@ namespace {
 
 std::atomic<CTimeSource*> g_timeSource{nullptr};
 
-CLocalDateTime ToLocal(const QDateTime& dt) {
+} // namespace
+
+CLocalDateTime ToLocalDateTime(const QDateTime& dt) {
     CLocalDateTime out;
     const QDate d = dt.date();
     const QTime t = dt.time();
@@ -27,12 +30,10 @@ CLocalDateTime ToLocal(const QDateTime& dt) {
     return out;
 }
 
-QDateTime FromLocal(const CLocalDateTime& v) {
+QDateTime FromLocalDateTime(const CLocalDateTime& v) {
     return QDateTime(QDate(v.year, v.month, v.day),
                      QTime(v.hour, v.minute, v.second, v.millisecond), Qt::LocalTime);
 }
-
-} // namespace
 
 void SetTimeSource(CTimeSource* source) {
     g_timeSource.store(source);
@@ -56,11 +57,11 @@ std::int64_t GetTickCountMs() {
 CLocalDateTime GetCurrentDateTime() {
     if (CTimeSource* source = GetTimeSource())
         return source->GetLocalNow();
-    return ToLocal(QDateTime::currentDateTime());
+    return ToLocalDateTime(QDateTime::currentDateTime());
 }
 
 std::int64_t GetUnixTimeNow() {
     if (CTimeSource* source = GetTimeSource())
-        return FromLocal(source->GetLocalNow()).toSecsSinceEpoch();
+        return FromLocalDateTime(source->GetLocalNow()).toSecsSinceEpoch();
     return QDateTime::currentDateTime().toSecsSinceEpoch();
 }

@@ -1,5 +1,6 @@
 #include "platform/testing/virtual_time.h"
 
+#include "platform/core/clock_qt.h"
 #include "platform/core/message_loop_internal.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"
@@ -13,26 +14,6 @@
 namespace ptest {
 
 namespace {
-
-CLocalDateTime ToLocal(const QDateTime& dt) {
-    CLocalDateTime out;
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    out.year = d.year();
-    out.month = d.month();
-    out.day = d.day();
-    out.hour = t.hour();
-    out.minute = t.minute();
-    out.second = t.second();
-    out.millisecond = t.msec();
-    out.dayOfWeek = d.dayOfWeek() % 7;
-    return out;
-}
-
-QDateTime FromLocal(const CLocalDateTime& v) {
-    return QDateTime(QDate(v.year, v.month, v.day),
-                     QTime(v.hour, v.minute, v.second, v.millisecond), Qt::LocalTime);
-}
 
 // Stands in for the system clock while virtual time is on. Read from any thread; moved on the
 // UI thread only.
@@ -49,7 +30,7 @@ public:
     }
     CLocalDateTime GetLocalNow() override {
         std::lock_guard guard(lock);
-        return ToLocal(localNow);
+        return ToLocalDateTime(localNow);
     }
     void WaitOnUiThread(int ms) override {
         pumpLog.push_back(ms);
@@ -87,7 +68,7 @@ void EnableVirtualTime(const CLocalDateTime& localNow) {
     {
         auto& v = Clock();
         std::lock_guard guard(v.lock);
-        v.localNow = FromLocal(localNow);
+        v.localNow = FromLocalDateTime(localNow);
         virtualNow = v.tickMs;
     }
     if (wasVirtual)
@@ -112,7 +93,7 @@ bool IsVirtualTime() {
 void SetVirtualNow(const CLocalDateTime& localNow) {
     auto& v = Clock();
     std::lock_guard guard(v.lock);
-    v.localNow = FromLocal(localNow);
+    v.localNow = FromLocalDateTime(localNow);
 }
 
 void AdvanceVirtualTime(std::int64_t ms) {
