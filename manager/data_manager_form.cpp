@@ -132,24 +132,27 @@ int CDataManagerForm::OnMoved(CObjectBase&, int) {
 int CDataManagerForm::OnTabChanged(CObjectBase&, int tag) {
     if (tag != TAG_TABS)
         return 0;
-    switch (m_tabControl.GetSelectedIndex()) {
-    case PAGE_QUIZ:
-        m_quizEditor.RefreshList();
-        break;
-    case PAGE_ROUNDS:
-        m_roundEditor.RefreshList();
-        break;
-    case PAGE_COURSES:
-        m_courseEditor.RefreshList();
+    const int page = m_tabControl.GetSelectedIndex();
+    if (CEditorPage* editor = FindEditorPage(page))
+        editor->RefreshList();
+    if (page == PAGE_COURSES)
         m_courseEditor.UpdateSectionButtons();
-        break;
-    case PAGE_PRODUCTS:
-        m_productEditor.RefreshList();
-        break;
-    default:
-        break;
-    }
     return 0;
+}
+
+CEditorPage* CDataManagerForm::FindEditorPage(int page) {
+    switch (page) {
+    case PAGE_QUIZ:
+        return &m_quizEditor;
+    case PAGE_ROUNDS:
+        return &m_roundEditor;
+    case PAGE_COURSES:
+        return &m_courseEditor;
+    case PAGE_PRODUCTS:
+        return &m_productEditor;
+    default:
+        return nullptr;
+    }
 }
 
 int CDataManagerForm::ShowStatusText(CObjectBase&, int tag, const std::string& text) {

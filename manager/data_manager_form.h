@@ -46,6 +46,8 @@ public:
     int OnTabChanged(CObjectBase& sender, int tag);
     int ShowStatusText(CObjectBase& sender, int tag, const std::string& text);
 
+    // The editor on a page (PAGE_*); null for a number of no page.
+    CEditorPage* FindEditorPage(int page);
     CQuizEditor& GetQuizEditor() { return m_quizEditor; }
     CNineGridRoundEditor& GetRoundEditor() { return m_roundEditor; }
     CCourseEditor& GetCourseEditor() { return m_courseEditor; }

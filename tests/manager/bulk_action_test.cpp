@@ -52,16 +52,7 @@ protected:
     }
 
     CQueryListPanel& Panel(const CBulkPage& page) {
-        switch (page.page) {
-        case CDataManagerForm::PAGE_QUIZ:
-            return m_form.GetQuizEditor().GetListPanel();
-        case CDataManagerForm::PAGE_ROUNDS:
-            return m_form.GetRoundEditor().GetListPanel();
-        case CDataManagerForm::PAGE_COURSES:
-            return m_form.GetCourseEditor().GetListPanel();
-        default:
-            return m_form.GetProductEditor().GetListPanel();
-        }
+        return m_form.FindEditorPage(page.page)->GetListPanel();
     }
 
     // Every row checked by hand, so the three buttons are enabled.

@@ -101,16 +101,7 @@ protected:
     }
 
     CQueryListPanel& Panel(const CFailurePage& page) {
-        switch (page.page) {
-        case CDataManagerForm::PAGE_QUIZ:
-            return m_form.GetQuizEditor().GetListPanel();
-        case CDataManagerForm::PAGE_ROUNDS:
-            return m_form.GetRoundEditor().GetListPanel();
-        case CDataManagerForm::PAGE_COURSES:
-            return m_form.GetCourseEditor().GetListPanel();
-        default:
-            return m_form.GetProductEditor().GetListPanel();
-        }
+        return m_form.FindEditorPage(page.page)->GetListPanel();
     }
 
     CEditBox& TitleBox(const CFailurePage& page) {
