@@ -28,11 +28,6 @@ TOP_LEVELS = [
     ["app"],
 ]
 
-# Known top-level edges that run against the order, to be emptied as the folders are untangled.
-# Each entry is (from, to), with a comment saying why it is still there; nothing in platform/
-# may be listed here.
-KNOWN_TOP_EXCEPTIONS = set()
-
 # platform/'s sub-folders, lowest first. No exceptions.
 PLATFORM_LEVELS = [
     ["hooks"],  # the seams tests set; includes nothing of platform/
@@ -45,7 +40,7 @@ PLATFORM_LEVELS = [
     ["testing"],  # fakes and recorders; never linked into the program
 ]
 
-SKIPPED_TOP = {"tests", "bench", "fuzz", "build", "cmake", "scripts", "resources"}
+SKIPPED_TOP = {"tests", "bench", "fuzz", "cmake", "scripts", "resources"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
@@ -59,12 +54,13 @@ def check(root):
     platform_level = level_map(PLATFORM_LEVELS)
     bad = []
     unknown = set()
-    used_exceptions = set()
     for path in sorted(root.rglob("*")):
         if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
         rel = path.relative_to(root)
-        if rel.parts[0] in SKIPPED_TOP or rel.parts[0].startswith(".") or len(rel.parts) < 2:
+        # Build folders (build/, build-asan/, ...) hold generated sources of no level.
+        if (rel.parts[0] in SKIPPED_TOP or rel.parts[0].startswith((".", "build"))
+                or len(rel.parts) < 2):
             continue
         source_top = rel.parts[0]
         if source_top not in top_level:
@@ -80,12 +76,8 @@ def check(root):
             where = f"{rel}:{number}: #include \"{match.group(1)}\""
             target_top = target[0]
             if source_top != target_top:
-                edge = (source_top, target_top)
                 if top_level[target_top] >= top_level[source_top]:
-                    if edge in KNOWN_TOP_EXCEPTIONS:
-                        used_exceptions.add(edge)
-                    else:
-                        bad.append(f"{where}: {source_top}/ may not use {target_top}/")
+                    bad.append(f"{where}: {source_top}/ may not use {target_top}/")
                 continue
             if source_top != "platform" or len(rel.parts) < 3 or len(target) < 3:
                 continue
@@ -97,20 +89,14 @@ def check(root):
                 continue
             if platform_level[target_sub] >= platform_level[source_sub]:
                 bad.append(f"{where}: platform/{source_sub}/ may not use platform/{target_sub}/")
-    return bad, sorted(unknown), KNOWN_TOP_EXCEPTIONS - used_exceptions
+    return bad, sorted(unknown)
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
-    for a, b in KNOWN_TOP_EXCEPTIONS:
-        if "platform" in (a, b):
-            print(f"check-layers: platform/ takes no exceptions ({a} -> {b})")
-            return 1
-    bad, unknown, unused = check(root.resolve())
+    bad, unknown = check(root.resolve())
     for line in bad + unknown:
         print(line)
-    for a, b in sorted(unused):
-        print(f"check-layers: note: the known exception {a}/ -> {b}/ is no longer needed")
     if bad or unknown:
         print(f"check-layers: {len(bad) + len(unknown)} include(s) against the folder order")
         return 1
