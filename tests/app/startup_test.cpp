@@ -63,6 +63,21 @@ protected:
     fs::path LockFile() const { return Config() / "Plumvane" / "sys.kq"; }
     fs::path Database() const { return Home() / "src" / "data" / "live.db"; }
 
+    // Runs the program in-process; on the loop's first turn, after Start, it notes whether the
+    // room is up as the main window, then the streamer picks 退出 from the tray menu.
+    static int RunUntilExitFromTheTray(bool& sawRoom) {
+        return RunApplication([&]() -> CWindowedApp* {
+            auto* app = new CAssistantApp();
+            PostToUiThread([app, &sawRoom] {
+                CLiveRoomForm& room = app->GetLiveRoom();
+                sawRoom = room.HasWindow() && g_mainWindow == room.GetHandle();
+                ptest::TrayAction(room, CLiveRoomForm::TRAY_ACTION_MENU);
+                ptest::ChooseMenuItem(IDM_TRAY_EXIT);
+            });
+            return app;
+        });
+    }
+
     static std::string ReadFile(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -270,17 +285,7 @@ TEST_F(StartupTest, LockHeldElsewhereOpensNoWindowAndExitsWithZero) {
 
 TEST_F(StartupTest, ExitFromTheTrayEndsWithZero) {
     bool sawRoom = false;
-    const int code = RunApplication([&]() -> CWindowedApp* {
-        auto* app = new CAssistantApp();
-        // Runs on the first turn of the message loop, after Start.
-        PostToUiThread([app, &sawRoom] {
-            CLiveRoomForm& room = app->GetLiveRoom();
-            sawRoom = room.HasWindow() && g_mainWindow == room.GetHandle();
-            ptest::TrayAction(room, CLiveRoomForm::TRAY_ACTION_MENU);
-            ptest::ChooseMenuItem(IDM_TRAY_EXIT);
-        });
-        return app;
-    });
+    const int code = RunUntilExitFromTheTray(sawRoom);
     EXPECT_TRUE(sawRoom);
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(fs::exists(Home() / "config.ini"));
@@ -293,16 +298,7 @@ TEST_F(StartupTest, ADamagedDatabaseIsNamedAndTheRoomStillAppears) {
     std::ofstream(Database()) << std::string(4096, 'x');
     ptest::AnswerMessageBox(IDOK);
     bool sawRoom = false;
-    const int code = RunApplication([&]() -> CWindowedApp* {
-        auto* app = new CAssistantApp();
-        PostToUiThread([app, &sawRoom] {
-            CLiveRoomForm& room = app->GetLiveRoom();
-            sawRoom = room.HasWindow() && g_mainWindow == room.GetHandle();
-            ptest::TrayAction(room, CLiveRoomForm::TRAY_ACTION_MENU);
-            ptest::ChooseMenuItem(IDM_TRAY_EXIT);
-        });
-        return app;
-    });
+    const int code = RunUntilExitFromTheTray(sawRoom);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(sawRoom);
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
