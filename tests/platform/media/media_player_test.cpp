@@ -537,6 +537,17 @@ TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
     EXPECT_EQ(log, (std::vector<std::string>{"down 1 4,5", "up", "dblclk"}));
 }
 
+// A two-second red video of the size ("64x36") made by ffmpeg (installed with the build tools)
+// in the folder; empty when ffmpeg could not make it.
+QString MakeRedVideo(const QTemporaryDir& dir, const QString& size) {
+    const QString video = QDir(dir.path()).filePath("red-" + size + ".mp4");
+    const int made =
+        QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                     "color=c=red:size=" + size + ":rate=25:duration=2", "-pix_fmt",
+                                     "yuv420p", video});
+    return made == 0 ? video : QString();
+}
+
 TEST(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
     SetMediaBackendFactory(nullptr);
     CWinForm form;
@@ -561,11 +572,8 @@ TEST(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
 // video is made by ffmpeg (installed with the build tools); the wait is bounded, not timed.
 TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
     QTemporaryDir dir;
-    const QString video = QDir(dir.path()).filePath("red.mp4");
-    const int made = QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                  "color=c=red:size=64x36:rate=25:duration=2",
-                                                  "-pix_fmt", "yuv420p", video});
-    if (made != 0)
+    const QString video = MakeRedVideo(dir, "64x36");
+    if (video.isEmpty())
         GTEST_SKIP() << "ffmpeg could not make a video";
     SetMediaBackendFactory(nullptr);
     CWinForm form;
@@ -599,11 +607,8 @@ TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
 // decoded: nothing is reported and nothing shown.
 TEST(MediaPlayerQtBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
     QTemporaryDir dir;
-    const QString video = QDir(dir.path()).filePath("big.mp4");
-    const int made = QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                  "color=c=red:size=640x480:rate=25:duration=2",
-                                                  "-pix_fmt", "yuv420p", video});
-    if (made != 0)
+    const QString video = MakeRedVideo(dir, "640x480");
+    if (video.isEmpty())
         GTEST_SKIP() << "ffmpeg could not make a video";
     const int bound = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1); // 640 x 480 frames need 1.2 MiB
