@@ -1,6 +1,7 @@
 #include "platform/media/media_player.h"
 
 #include "platform/controls/control_core.h"
+#include "platform/media/decode_scale.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
@@ -235,6 +236,7 @@ void PrepareMultimedia() {
         return true;
     }();
     (void)bounded;
+    EnableDecodeScaling();
 }
 
 std::unique_ptr<CMediaBackend> MakeBackend() {
