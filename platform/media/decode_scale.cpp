@@ -61,6 +61,7 @@ extern "C" int avcodec_open2(AVCodecContext* context, const AVCodec* codec,
     const AVCodec* decoder = codec != nullptr ? codec : (context ? context->codec : nullptr);
     if (g_scaling.load(std::memory_order_relaxed) && context != nullptr && decoder != nullptr &&
         context->lowres == 0 && CanScaleWhileDecoding(*context, *decoder))
-        context->lowres = ChooseDecodeHalvings(context->width, context->height, decoder->max_lowres);
+        context->lowres =
+            ChooseDecodeHalvings(context->width, context->height, decoder->max_lowres);
     return open(context, codec, options);
 }

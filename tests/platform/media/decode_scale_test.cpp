@@ -60,8 +60,7 @@ TEST(DecodeScaleTest, OnlyDecodersOfStandAlonePicturesAreAskedToScale) {
         int lowres;
     };
     const CCase cases[] = {
-        {AV_CODEC_ID_MJPEG, 7680, 4320, 0, 2},
-        {AV_CODEC_ID_MJPEG, 1280, 720, 0, 0},
+        {AV_CODEC_ID_MJPEG, 7680, 4320, 0, 2}, {AV_CODEC_ID_MJPEG, 1280, 720, 0, 0},
         {AV_CODEC_ID_MJPEG, 7680, 4320, 1, 1}, // what the opener asked for is kept
         {AV_CODEC_ID_H264, 7680, 4320, 0, 0},  // predicted pictures would drift
         {AV_CODEC_ID_MPEG4, 7680, 4320, 0, 0}, // can scale, but predicts
