@@ -195,7 +195,8 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     return 0;
 }
 
-// The yardstick: Qt's own player and video widget, nothing else.
+// The yardstick: Qt's own player and video widget, nothing else (its decoders decode at full size:
+// only the program's players ask them to scale).
 int PlayBare(int argc, char** argv, const std::string& file) {
     QApplication app(argc, argv);
     QWidget window;
