@@ -1,13 +1,12 @@
 #include "platform/media/decode_scale.h"
 
+#include "red_video.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QImage>
 #include <QMediaPlayer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -81,14 +80,11 @@ TEST(DecodeScaleTest, OnlyDecodersOfStandAlonePicturesAreAskedToScale) {
 }
 
 // The real step: Qt Multimedia's own engine, in this process, plays a 4K MJPEG and hands over
-// full-HD frames of the right colour. The video is made by ffmpeg (installed with the build
-// tools); the wait is bounded, not timed.
+// full-HD frames of the right colour. The wait is bounded, not timed.
 TEST(DecodeScaleTest, QtMultimediaDecodesA4kMjpegAtFullHd) {
     QTemporaryDir dir;
-    const QString video = QDir(dir.path()).filePath("red-4k.avi");
-    if (QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "color=c=red:size=3840x2160:rate=25:duration=1", "-c:v",
-                                     "mjpeg", "-pix_fmt", "yuvj420p", video}) != 0)
+    const QString video = MakeRedVideo(dir, "3840x2160", CRedVideoCodec::MJPEG);
+    if (video.isEmpty())
         GTEST_SKIP() << "ffmpeg could not make a video";
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");

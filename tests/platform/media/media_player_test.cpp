@@ -6,6 +6,7 @@
 #include "platform/media/sound_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "red_video.h"
 #include "support/pcm_wav.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -537,51 +537,43 @@ TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
     EXPECT_EQ(log, (std::vector<std::string>{"down 1 4,5", "up", "dblclk"}));
 }
 
-// A two-second red video of the size ("64x36") made by ffmpeg (installed with the build tools)
-// in the folder; empty when ffmpeg could not make it.
-QString MakeRedVideo(const QTemporaryDir& dir, const QString& size) {
-    const QString video = QDir(dir.path()).filePath("red-" + size + ".mp4");
-    const int made =
-        QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "color=c=red:size=" + size + ":rate=25:duration=2", "-pix_fmt",
-                                     "yuv420p", video});
-    return made == 0 ? video : QString();
-}
+// A player on the real engine (Qt Multimedia with ffmpeg), muted, recording every state it
+// reports.
+class MediaPlayerQtBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMediaBackendFactory(nullptr);
+        ASSERT_NE(form.Open(), 0);
+        ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
+        player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
+            states.push_back(state);
+            return 0;
+        });
+        player.SetMute(true);
+    }
+    void TearDown() override { form.Destroy(); }
 
-TEST(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
-    SetMediaBackendFactory(nullptr);
     CWinForm form;
-    ASSERT_NE(form.Open(), 0);
     CMediaPlayer player;
-    ASSERT_TRUE(player.Create(form, 0, 0, 16, 16));
     std::vector<int> states;
-    player.Bind(EVT_PLAY_STATE_CHANGED, [&](CObjectBase&, int, int state) {
-        states.push_back(state);
-        return 0;
-    });
-    player.SetMute(true);
+};
+
+TEST_F(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
     player.SetUrl("/nonexistent/folder/clip.mp4");
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
-    form.Destroy();
 }
 
 // The real engine's frames reach the window through the same sink, and Close empties it. The
 // video is made by ffmpeg (installed with the build tools); the wait is bounded, not timed.
-TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
+TEST_F(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
     QTemporaryDir dir;
     const QString video = MakeRedVideo(dir, "64x36");
     if (video.isEmpty())
         GTEST_SKIP() << "ffmpeg could not make a video";
-    SetMediaBackendFactory(nullptr);
-    CWinForm form;
-    ASSERT_NE(form.Open(), 0);
-    CMediaPlayer player;
-    ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
     player.SetStretchToFit(true);
-    player.SetMute(true);
     player.Show();
     player.SetUrl(video.toStdString());
     auto centre = [&] {
@@ -600,30 +592,18 @@ TEST(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
-    form.Destroy();
 }
 
 // The real engine's media over the bound is refused when it opens, before its frames are
 // decoded: nothing is reported and nothing shown.
-TEST(MediaPlayerQtBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
+TEST_F(MediaPlayerQtBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
     QTemporaryDir dir;
     const QString video = MakeRedVideo(dir, "640x480");
     if (video.isEmpty())
         GTEST_SKIP() << "ffmpeg could not make a video";
     const int bound = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(1); // 640 x 480 frames need 1.2 MiB
-    SetMediaBackendFactory(nullptr);
-    CWinForm form;
-    ASSERT_NE(form.Open(), 0);
-    CMediaPlayer player;
-    ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
-    std::vector<int> states;
-    player.Bind(EVT_PLAY_STATE_CHANGED, [&](CObjectBase&, int, int state) {
-        states.push_back(state);
-        return 0;
-    });
     player.SetStretchToFit(true);
-    player.SetMute(true);
     player.Show();
     player.SetUrl(video.toStdString());
     QDeadlineTimer deadline(1500);
@@ -631,7 +611,6 @@ TEST(MediaPlayerQtBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
-    form.Destroy();
     QImageReader::setAllocationLimit(bound);
 }
 
