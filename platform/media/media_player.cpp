@@ -632,8 +632,7 @@ public:
         std::uint64_t media = 0;
         {
             std::lock_guard guard(mailbox->lock);
-            frame = std::move(mailbox->frame);
-            mailbox->frame = QVideoFrame();
+            frame = std::exchange(mailbox->frame, QVideoFrame());
             media = mailbox->media;
             mailbox->queued = false;
         }
