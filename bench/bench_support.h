@@ -1,9 +1,14 @@
 #pragma once
 
-// What the benchmarks share: their Qt application and the process's memory figures.
+// What the benchmarks share: their Qt application, the process's memory and CPU figures, and
+// waiting as the program waits.
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <fstream>
 #include <functional>
@@ -22,6 +27,21 @@ inline double ReadStatusMib(const std::string& field) {
         status.ignore(1 << 12, '\n');
     }
     return 0;
+}
+
+// CPU time of the whole process so far, user and system, in seconds.
+inline double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Waits in the event loop as the program does, so idle time costs nothing.
+inline void RunLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Runs the registered benchmarks inside a Qt application, offscreen unless a platform is named,

@@ -24,13 +24,11 @@
 #include <QAudioOutput>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoSink>
@@ -40,8 +38,6 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,19 +56,6 @@ constexpr int ROOM_HEIGHT = 800;
 // inside one pass of the file, so the room's loop back to the start is not part of a frame.
 constexpr int SETTLE_MS = 800;
 constexpr int MEASURE_MS = 3000;
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void RunLoopFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
 class CPingWatch {

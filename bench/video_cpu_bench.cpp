@@ -11,28 +11,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <time.h>
 
 #include <string>
 
 namespace {
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double ThreadCpuSeconds() {
     timespec now{};
@@ -47,13 +37,6 @@ std::string MakeVideo(const QTemporaryDir& dir) {
                                                   "testsrc2=size=320x180:rate=25:duration=10",
                                                   "-pix_fmt", "yuv420p", path});
     return code == 0 ? path.toStdString() : std::string();
-}
-
-// Waits in the event loop as the program does, so idle time costs nothing.
-void RunLoopFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void BM_LoopingVideoCpu(benchmark::State& state) {
