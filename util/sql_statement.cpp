@@ -67,20 +67,6 @@ CSqlFailure ClassifySqlResult(int resultCode) {
     }
 }
 
-bool IsDatabaseFailure(CSqlFailure failure) {
-    switch (failure) {
-    case CSqlFailure::BUSY:
-    case CSqlFailure::READ_ONLY:
-    case CSqlFailure::CORRUPT:
-    case CSqlFailure::FULL:
-    case CSqlFailure::CANNOT_OPEN:
-    case CSqlFailure::NO_DATABASE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool CSqlStatement::IsEmpty() const {
     return m_holder->handle == nullptr;
 }

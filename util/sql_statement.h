@@ -32,8 +32,6 @@ enum class CSqlFailure {
 
 // NONE for SQLITE_OK, SQLITE_ROW and SQLITE_DONE; extended codes are taken by their primary code.
 CSqlFailure ClassifySqlResult(int resultCode);
-// True for the failures of the database itself, which no change of the written row mends.
-bool IsDatabaseFailure(CSqlFailure failure);
 
 // One prepared statement in a shared holder: copies share it, and the statement is finalised by
 // Finalize or when the last copy goes. The holder is empty when preparing failed or no database

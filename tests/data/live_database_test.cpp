@@ -259,6 +259,29 @@ TEST_F(CLiveDatabaseRunsTest, AnUnusableFileIsNamedForTheStartBox) {
     }
 }
 
+// Only a failure of the database itself has words of its own; a refused row (a duplicate name)
+// or a faulty statement is left to the caller's text.
+TEST(DatabaseFailureTextTest, OnlyFailuresOfTheDatabaseItselfAreNamed) {
+    const struct {
+        CSqlFailure failure;
+        const char* text;
+    } cases[] = {
+        {CSqlFailure::NONE, ""},
+        {CSqlFailure::BUSY, "数据库正被其他程序占用，请稍后再试"},
+        {CSqlFailure::READ_ONLY, "数据库文件为只读，无法保存修改"},
+        {CSqlFailure::CORRUPT, "数据库文件已损坏，无法读写"},
+        {CSqlFailure::FULL, "磁盘已满，数据库无法写入"},
+        {CSqlFailure::CANNOT_OPEN, "数据库文件无法读写"},
+        {CSqlFailure::NO_DATABASE, "数据库未能打开"},
+        {CSqlFailure::CONSTRAINT, ""},
+        {CSqlFailure::OTHER, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.failure));
+        EXPECT_EQ(DescribeDatabaseFailure(c.failure), c.text);
+    }
+}
+
 TEST_F(CLiveDatabaseTest, StatementAliveAtCloseStaysUsableUntilFinalised) {
     ASSERT_TRUE(InsertProduct("灯", "", "", 0, "", "", 0));
     CSqlStatement statement = SelectActiveProducts("ASC");

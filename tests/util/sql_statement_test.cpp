@@ -154,32 +154,29 @@ TEST(SqlFailureTest, ResultCodesNameWhatFailed) {
     const struct {
         int code;
         CSqlFailure failure;
-        bool ofTheDatabase;
     } cases[] = {
-        {SQLITE_OK, CSqlFailure::NONE, false},
-        {SQLITE_ROW, CSqlFailure::NONE, false},
-        {SQLITE_DONE, CSqlFailure::NONE, false},
-        {SQLITE_BUSY, CSqlFailure::BUSY, true},
-        {SQLITE_BUSY_SNAPSHOT, CSqlFailure::BUSY, true},
-        {SQLITE_LOCKED, CSqlFailure::BUSY, true},
-        {SQLITE_READONLY, CSqlFailure::READ_ONLY, true},
-        {SQLITE_READONLY_DBMOVED, CSqlFailure::READ_ONLY, true},
-        {SQLITE_CORRUPT, CSqlFailure::CORRUPT, true},
-        {SQLITE_NOTADB, CSqlFailure::CORRUPT, true},
-        {SQLITE_FULL, CSqlFailure::FULL, true},
-        {SQLITE_CANTOPEN, CSqlFailure::CANNOT_OPEN, true},
-        {SQLITE_IOERR_WRITE, CSqlFailure::CANNOT_OPEN, true},
-        {SQLITE_CONSTRAINT_UNIQUE, CSqlFailure::CONSTRAINT, false},
-        {SQLITE_CONSTRAINT_TRIGGER, CSqlFailure::CONSTRAINT, false},
-        {SQLITE_ERROR, CSqlFailure::OTHER, false},
-        {SQLITE_MISMATCH, CSqlFailure::OTHER, false},
+        {SQLITE_OK, CSqlFailure::NONE},
+        {SQLITE_ROW, CSqlFailure::NONE},
+        {SQLITE_DONE, CSqlFailure::NONE},
+        {SQLITE_BUSY, CSqlFailure::BUSY},
+        {SQLITE_BUSY_SNAPSHOT, CSqlFailure::BUSY},
+        {SQLITE_LOCKED, CSqlFailure::BUSY},
+        {SQLITE_READONLY, CSqlFailure::READ_ONLY},
+        {SQLITE_READONLY_DBMOVED, CSqlFailure::READ_ONLY},
+        {SQLITE_CORRUPT, CSqlFailure::CORRUPT},
+        {SQLITE_NOTADB, CSqlFailure::CORRUPT},
+        {SQLITE_FULL, CSqlFailure::FULL},
+        {SQLITE_CANTOPEN, CSqlFailure::CANNOT_OPEN},
+        {SQLITE_IOERR_WRITE, CSqlFailure::CANNOT_OPEN},
+        {SQLITE_CONSTRAINT_UNIQUE, CSqlFailure::CONSTRAINT},
+        {SQLITE_CONSTRAINT_TRIGGER, CSqlFailure::CONSTRAINT},
+        {SQLITE_ERROR, CSqlFailure::OTHER},
+        {SQLITE_MISMATCH, CSqlFailure::OTHER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ClassifySqlResult(c.code), c.failure);
-        EXPECT_EQ(IsDatabaseFailure(c.failure), c.ofTheDatabase);
     }
-    EXPECT_TRUE(IsDatabaseFailure(CSqlFailure::NO_DATABASE));
 }
 
 } // namespace
