@@ -110,8 +110,5 @@ int CEditorPage::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, 
 }
 
 std::string DescribeWriteFailure(const std::string& pageText) {
-    const std::string reason = DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
-    if (reason.empty())
-        return pageText;
-    return pageText.empty() ? reason : pageText + reason;
+    return pageText + DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
 }
