@@ -312,9 +312,7 @@ int CCourseEditor::OnSectionDoubleClick(CObjectBase&, int tag) {
     m_sectionNameField.Show(m_sectionList.GetItemText(row, COLUMN_NAME));
     m_preview.ShowFile(m_sectionList.GetItemText(row, COLUMN_FILE));
     m_scriptField.Show(m_sectionList.GetItemText(row, COLUMN_WORD));
-    const std::string cut = BuildStoredTextCutNotice({&m_sectionNameField, &m_scriptField});
-    if (!cut.empty())
-        RaiseStatusText(cut);
+    ReportCutTexts({&m_sectionNameField, &m_scriptField});
     return 0;
 }
 
@@ -425,9 +423,7 @@ void CCourseEditor::OpenRow(std::int32_t id) {
     m_course.FillSectionList(m_sectionList);
     // The section being edited belonged to the course shown before.
     m_editedSection = -1;
-    const std::string cut = BuildStoredTextCutNotice({&m_titleField});
-    if (!cut.empty())
-        RaiseStatusText(cut);
+    ReportCutTexts({&m_titleField});
 }
 
 void CCourseEditor::ForgetDeletedRows(const CIntArray&) {

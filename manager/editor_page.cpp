@@ -47,6 +47,18 @@ void CEditorPage::ReportFailure(const std::string& pageText) {
         RaiseStatusText(text);
 }
 
+bool CEditorPage::ReportCutTexts(std::initializer_list<const CStoredTextField*> fields) {
+    std::string captions;
+    for (const CStoredTextField* field : fields) {
+        if (field->IsHeld())
+            captions += "“" + field->GetCaption() + "”";
+    }
+    if (captions.empty())
+        return false;
+    RaiseStatusText(captions + TEXT_STORED_TEXT_CUT);
+    return true;
+}
+
 void CEditorPage::LayOutBesideList(int, int, int, int) {}
 
 int CEditorPage::OnListLayout(CObjectBase&, int tag, int left, int top, int width, int height) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "manager/query_list_panel.h"
+#include "manager/stored_text_field.h"
 #include "platform/controls/checked_list_box.h"
 #include "platform/controls/panel_base.h"
 #include "platform/core/event_target.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 // Raised by every editor page of the data manager with a text for its status bar.
@@ -62,6 +64,9 @@ protected:
     // The page's text for a failed write or read, followed by what is wrong with the database;
     // nothing is shown when both are empty.
     void ReportFailure(const std::string& pageText);
+    // Names the fields that show a stored text cut in the status bar ("“答案”“方案”" +
+    // TEXT_STORED_TEXT_CUT); false, and nothing said, when none does.
+    bool ReportCutTexts(std::initializer_list<const CStoredTextField*> fields);
 
     // Loads the record with the _id of an opened row, or reports why it could not. A row that
     // is gone leaves the record its former _id: the next save must not target a missing row.

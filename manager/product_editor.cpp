@@ -391,8 +391,8 @@ void CProductEditor::OpenRow(std::int32_t id) {
         m_previews[slot]->ShowFile(paths[slot]);
     m_scriptField.Show(script);
     m_product.spword = script;
-    const std::string cut = BuildStoredTextCutNotice({&m_nameField, &m_priceField, &m_scriptField});
-    RaiseStatusText(cut.empty() ? "需要对“" + name + "”商品进行重新编辑" : cut);
+    if (!ReportCutTexts({&m_nameField, &m_priceField, &m_scriptField}))
+        RaiseStatusText("需要对“" + name + "”商品进行重新编辑");
 }
 
 void CProductEditor::ForgetDeletedRows(const CIntArray&) {

@@ -214,9 +214,8 @@ void CQuizEditor::OpenRow(std::int32_t id) {
     m_preview.ShowFile(m_question.file);
     m_answerField.Show(m_question.answer);
     m_scriptField.Show(m_question.word);
-    const std::string cut =
-        BuildStoredTextCutNotice({&m_titleField, &m_answerField, &m_scriptField});
-    RaiseStatusText(cut.empty() ? "需要对“" + m_question.title + "”题目进行重新编辑" : cut);
+    if (!ReportCutTexts({&m_titleField, &m_answerField, &m_scriptField}))
+        RaiseStatusText("需要对“" + m_question.title + "”题目进行重新编辑");
 }
 
 void CQuizEditor::ForgetDeletedRows(const CIntArray& ids) {

@@ -364,9 +364,7 @@ void CNineGridRoundEditor::LoadPrize(int row) {
     m_prize.imagePath = m_itemList.GetItemText(row, COLUMN_PICTURE);
     m_picturePreview.ShowFile(m_prize.imagePath);
     m_valueField.Show(m_itemList.GetItemText(row, COLUMN_VALUE));
-    const std::string cut = BuildStoredTextCutNotice({&m_itemNameField, &m_valueField});
-    if (!cut.empty())
-        RaiseStatusText(cut);
+    ReportCutTexts({&m_itemNameField, &m_valueField});
 }
 
 void CNineGridRoundEditor::RenumberRows() {
@@ -584,8 +582,8 @@ void CNineGridRoundEditor::OpenRow(std::int32_t id) {
     }
     // A prize being edited belonged to the round shown before.
     m_prize.rowIndex = -1;
-    const std::string cut = BuildStoredTextCutNotice({&m_roundNameField, &m_notesField});
-    RaiseStatusText(cut.empty() ? "需要对“" + m_round.juname + "”的局进行重新编辑" : cut);
+    if (!ReportCutTexts({&m_roundNameField, &m_notesField}))
+        RaiseStatusText("需要对“" + m_round.juname + "”的局进行重新编辑");
 }
 
 void CNineGridRoundEditor::ForgetDeletedRows(const CIntArray&) {

@@ -56,12 +56,3 @@ int CStoredTextField::OnDoubleClick(CObjectBase&, int tag) {
     m_box.SetFocus();
     return 0;
 }
-
-std::string BuildStoredTextCutNotice(std::initializer_list<const CStoredTextField*> fields) {
-    std::string captions;
-    for (const CStoredTextField* field : fields) {
-        if (field->IsHeld())
-            captions += "“" + field->GetCaption() + "”";
-    }
-    return captions.empty() ? std::string() : captions + TEXT_STORED_TEXT_CUT;
-}

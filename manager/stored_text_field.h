@@ -4,7 +4,6 @@
 #include "platform/core/event_target.h"
 #include "platform/core/object_base.h"
 
-#include <initializer_list>
 #include <string>
 
 // The status text when a page shows stored texts cut: the fields' captions, then this.
@@ -45,7 +44,3 @@ private:
     bool m_held = false;
     CEventTarget m_target;
 };
-
-// The status text for the fields that hold a cut text ("“答案”“方案”" + TEXT_STORED_TEXT_CUT),
-// empty when none does.
-std::string BuildStoredTextCutNotice(std::initializer_list<const CStoredTextField*> fields);
