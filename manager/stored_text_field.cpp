@@ -20,7 +20,7 @@ CStoredTextField::~CStoredTextField() {
     m_target.Detach();
 }
 
-bool CStoredTextField::Show(const std::string& stored) {
+void CStoredTextField::Show(const std::string& stored) {
     std::string shown = m_box.IsMultiLine() ? CutTextForBox(stored) : CutTextForLine(stored);
     m_held = shown.size() != stored.size();
     if (m_held)
@@ -32,7 +32,6 @@ bool CStoredTextField::Show(const std::string& stored) {
     // A cut text is read from its start; a single-line box would show the end of the cut.
     if (m_held)
         m_box.MoveCaretToStart();
-    return m_held;
 }
 
 void CStoredTextField::Clear() {

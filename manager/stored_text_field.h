@@ -25,8 +25,8 @@ public:
     CStoredTextField(const CStoredTextField&) = delete;
     CStoredTextField& operator=(const CStoredTextField&) = delete;
 
-    // Shows a stored text in the box; true when it had to be cut.
-    bool Show(const std::string& stored);
+    // Shows a stored text in the box, cut and held when it is too long for it.
+    void Show(const std::string& stored);
     // Empties the box for new input.
     void Clear();
     // What a save writes: the held text as stored, else the box's text trimmed (`TrimText`).
