@@ -178,25 +178,6 @@ private:
     CTimerQueue::CTimerId m_clock = 0;
 };
 
-// A multi-line box's mouse events land on its viewport.
-class CViewportDoubleClickFilter : public QObject {
-public:
-    CViewportDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
-        : QObject(parent), m_core(std::move(core)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (IsLeftDoubleClick(event)) {
-            if (auto core = m_core.lock())
-                core->Raise(EVT_LBUTTON_DBLCLK);
-        }
-        return false;
-    }
-
-private:
-    std::weak_ptr<CControlCore> m_core;
-};
-
 // The text of a digits-only box. Typing and pasting keep the digits (a paste of "a1b2" gives
 // "12", one of "abc" changes nothing); with a spin range a number above it becomes the maximum at
 // once, so the box never shows a value other than the one the program reads. Empty or below the
@@ -264,7 +245,7 @@ public:
         if (multiLine) {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly(readOnly);
-            edit->viewport()->installEventFilter(new CViewportDoubleClickFilter(edit, weak));
+            RaiseViewportDoubleClicks(edit, weak);
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [weak, edit] {
                 if (auto core = weak.lock())
                     static_cast<CEditCore&>(*core).OnMultiLineChanged(edit);

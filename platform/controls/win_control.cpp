@@ -5,9 +5,11 @@
 #include "platform/core/message_loop.h"
 #include "platform/drawing/font_qt.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +65,26 @@ protected:
 
 private:
     QWidget* m_widget;
+    std::weak_ptr<CControlCore> m_core;
+};
+
+// Lives as a child of a scrolling view and watches its viewport.
+class CViewportDoubleClickFilter : public QObject {
+public:
+    CViewportDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
+        : QObject(parent), m_core(std::move(core)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (auto core = m_core.lock())
+                core->Raise(EVT_LBUTTON_DBLCLK);
+        }
+        return false;
+    }
+
+private:
     std::weak_ptr<CControlCore> m_core;
 };
 
@@ -258,6 +280,10 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
 std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget) {
     CWidgetBridge* bridge = FindBridge(widget);
     return bridge ? bridge->GetCore() : nullptr;
+}
+
+void RaiseViewportDoubleClicks(QAbstractScrollArea* view, std::weak_ptr<CControlCore> core) {
+    view->viewport()->installEventFilter(new CViewportDoubleClickFilter(view, std::move(core)));
 }
 
 void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {
