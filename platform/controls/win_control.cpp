@@ -116,14 +116,6 @@ bool IsOffscreenPlatform() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
-// Frame around a top-level window's client area (0 until the window was shown).
-QMargins FrameMargins(const QWidget* widget) {
-    const QRect frame = widget->frameGeometry();
-    const QRect client = widget->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
-}
-
 } // namespace
 
 // --- CControlCore --------------------------------------------------------------------------
@@ -257,7 +249,7 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
     int ch = h;
     applyingGeometry = true;
     if (IsTopLevel()) {
-        const QMargins m = FrameMargins(made);
+        const QMargins m = QtFrameMargins(made);
         cw = std::max(w - m.left() - m.right(), 0);
         ch = std::max(h - m.top() - m.bottom(), 0);
         // A window the user may not resize (equal bounds) is still sized by the program.
@@ -280,6 +272,13 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
 std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget) {
     CWidgetBridge* bridge = FindBridge(widget);
     return bridge ? bridge->GetCore() : nullptr;
+}
+
+QMargins QtFrameMargins(const QWidget* widget) {
+    const QRect frame = widget->frameGeometry();
+    const QRect client = widget->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
 void RaiseViewportDoubleClicks(QAbstractScrollArea* view, std::weak_ptr<CControlCore> core) {

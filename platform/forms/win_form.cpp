@@ -204,10 +204,7 @@ QMargins FrameMarginsOf(QWidget* w) {
                 return margins;
         }
     }
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
+    return QtFrameMargins(w);
 }
 
 // The window's outer rectangle, its frame included.
