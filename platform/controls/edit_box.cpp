@@ -209,7 +209,7 @@ public:
         int minimum = 0;
         int maximum = 0;
         if (!digits.isEmpty() && ReadRange(minimum, maximum)) {
-            const long long number = digits.size() > 12 ? LLONG_MAX : digits.toLongLong();
+            const long long number = ReadDigits(digits);
             if (number > maximum) {
                 digits = QString::number(maximum);
                 caret = static_cast<int>(digits.size());
@@ -227,13 +227,18 @@ public:
         int maximum = 0;
         if (!ReadRange(minimum, maximum))
             return;
-        const long long number = input.size() > 12 ? LLONG_MAX : input.toLongLong();
+        const long long number = ReadDigits(input);
         input = QString::number(
             std::clamp(number, static_cast<long long>(minimum), static_cast<long long>(maximum)));
     }
 
 private:
     bool ReadRange(int& minimum, int& maximum) const;
+
+    // The number of a text of digits; one too long for any range reads as the largest number.
+    static long long ReadDigits(const QString& digits) {
+        return digits.size() > 12 ? LLONG_MAX : digits.toLongLong();
+    }
 
     std::weak_ptr<CControlCore> m_core;
 };
