@@ -4,35 +4,13 @@
 #include "platform/core/message_loop.h"
 
 #include <QAbstractListModel>
-#include <QEvent>
 #include <QItemSelectionModel>
 #include <QListView>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-// Double clicks land on the list's viewport, also below the last row.
-class CDoubleClickFilter : public QObject {
-public:
-    CDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
-        : QObject(parent), m_core(std::move(core)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            if (auto core = m_core.lock())
-                core->Raise(EVT_LBUTTON_DBLCLK);
-        }
-        return false;
-    }
-
-private:
-    std::weak_ptr<CControlCore> m_core;
-};
 
 class CCheckListCore;
 
@@ -105,7 +83,7 @@ public:
                              if (auto core = weak.lock())
                                  static_cast<CCheckListCore&>(*core).OnWidgetSelection();
                          });
-        list->viewport()->installEventFilter(new CDoubleClickFilter(list, weak));
+        RaiseViewportDoubleClicks(list, weak);
         return list;
     }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+class QAbstractScrollArea;
 class QEvent;
 
 // What a list row or a table cell shows of its text: its start, up to LIMIT_ROW_SHOWN_UNITS
@@ -112,6 +113,11 @@ std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget);
 // The Destroy path: EVT_DESTROYING on the window and then on each platform child, the cores
 // forget their windows, the widget is deleted later; quits when it was the main window.
 void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core);
+// Frame around a top-level window's client area as Qt knows it (0 until the window was shown).
+QMargins QtFrameMargins(const QWidget* widget);
+// A scrolling view's mouse events land on its viewport, not on the view the core made: a left
+// double click there raises EVT_LBUTTON_DBLCLK on the core, also where the view shows nothing.
+void RaiseViewportDoubleClicks(QAbstractScrollArea* view, std::weak_ptr<CControlCore> core);
 // Mouse events on a form's body or a label: with the form's drag-by-body option a left press
 // moves the form as its caption would. True when the event was taken for the move.
 bool HandleBodyDrag(QWidget* widget, QEvent* event);

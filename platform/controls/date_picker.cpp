@@ -1,6 +1,7 @@
 #include "platform/controls/date_picker.h"
 
 #include "platform/controls/control_core.h"
+#include "platform/controls/date_picker_internal.h"
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
 
@@ -41,12 +42,6 @@ bool FromOleDate(double oleDate, QDate& date, qint64& msOfDay) {
     date = OleEpoch().addDays(days);
     msOfDay = ms;
     return date.isValid() && date >= FirstDate() && date <= LastDate();
-}
-
-double ToOleDate(const QDate& date, qint64 msOfDay) {
-    const qint64 days = OleEpoch().daysTo(date);
-    const double fraction = static_cast<double>(msOfDay) / static_cast<double>(MS_PER_DAY);
-    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
 }
 
 double NowAsOleDate() {
@@ -133,6 +128,12 @@ CDatePickerCore& Core(const CWinControl& c) {
 }
 
 } // namespace
+
+double ToOleDate(const QDate& date, qint64 msOfDay) {
+    const qint64 days = OleEpoch().daysTo(date);
+    const double fraction = static_cast<double>(msOfDay) / static_cast<double>(MS_PER_DAY);
+    return days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
+}
 
 CDatePicker::CDatePicker() : CWinControl(std::make_shared<CDatePickerCore>()) {}
 

@@ -178,25 +178,6 @@ private:
     CTimerQueue::CTimerId m_clock = 0;
 };
 
-// A multi-line box's mouse events land on its viewport.
-class CViewportDoubleClickFilter : public QObject {
-public:
-    CViewportDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
-        : QObject(parent), m_core(std::move(core)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (IsLeftDoubleClick(event)) {
-            if (auto core = m_core.lock())
-                core->Raise(EVT_LBUTTON_DBLCLK);
-        }
-        return false;
-    }
-
-private:
-    std::weak_ptr<CControlCore> m_core;
-};
-
 // The text of a digits-only box. Typing and pasting keep the digits (a paste of "a1b2" gives
 // "12", one of "abc" changes nothing); with a spin range a number above it becomes the maximum at
 // once, so the box never shows a value other than the one the program reads. Empty or below the
@@ -228,7 +209,7 @@ public:
         int minimum = 0;
         int maximum = 0;
         if (!digits.isEmpty() && ReadRange(minimum, maximum)) {
-            const long long number = digits.size() > 12 ? LLONG_MAX : digits.toLongLong();
+            const long long number = ReadDigits(digits);
             if (number > maximum) {
                 digits = QString::number(maximum);
                 caret = static_cast<int>(digits.size());
@@ -246,13 +227,18 @@ public:
         int maximum = 0;
         if (!ReadRange(minimum, maximum))
             return;
-        const long long number = input.size() > 12 ? LLONG_MAX : input.toLongLong();
+        const long long number = ReadDigits(input);
         input = QString::number(
             std::clamp(number, static_cast<long long>(minimum), static_cast<long long>(maximum)));
     }
 
 private:
     bool ReadRange(int& minimum, int& maximum) const;
+
+    // The number of a text of digits; one too long for any range reads as the largest number.
+    static long long ReadDigits(const QString& digits) {
+        return digits.size() > 12 ? LLONG_MAX : digits.toLongLong();
+    }
 
     std::weak_ptr<CControlCore> m_core;
 };
@@ -264,7 +250,7 @@ public:
         if (multiLine) {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly(readOnly);
-            edit->viewport()->installEventFilter(new CViewportDoubleClickFilter(edit, weak));
+            RaiseViewportDoubleClicks(edit, weak);
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [weak, edit] {
                 if (auto core = weak.lock())
                     static_cast<CEditCore&>(*core).OnMultiLineChanged(edit);

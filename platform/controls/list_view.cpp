@@ -4,9 +4,7 @@
 #include "platform/controls/list_view_internal.h"
 #include "platform/core/message_loop.h"
 
-#include <QEvent>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QTableWidget>
 
 #include <cstdlib>
@@ -37,21 +35,6 @@ Qt::Alignment ToQtAlign(int align) {
     }
 }
 
-class CListViewCore;
-
-// Double clicks land on the table's viewport, also where there is no row.
-class CViewportFilter : public QObject {
-public:
-    CViewportFilter(QObject* parent, std::weak_ptr<CControlCore> core)
-        : QObject(parent), m_core(std::move(core)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    std::weak_ptr<CControlCore> m_core;
-};
-
 // The rows live in the core, so they exist before the window and survive its destruction; the
 // table only mirrors them.
 class CListViewCore : public CCoreOf<CListViewCore> {
@@ -74,7 +57,7 @@ public:
             if (auto core = weak.lock())
                 core->Raise(EVT_ITEM_CLICKED);
         });
-        table->viewport()->installEventFilter(new CViewportFilter(table, weak));
+        RaiseViewportDoubleClicks(table, weak);
         return table;
     }
     void OnWidgetCreated(QWidget* made) override {
@@ -149,15 +132,6 @@ public:
     std::vector<CRow> rows;
     int selected = -1;
 };
-
-bool CViewportFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (auto core = m_core.lock())
-            core->Raise(EVT_LBUTTON_DBLCLK);
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 CListViewCore& Core(const CWinControl& c) {
     return static_cast<CListViewCore&>(c.GetCore());

@@ -5,9 +5,11 @@
 #include "platform/core/message_loop.h"
 #include "platform/drawing/font_qt.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -66,6 +68,26 @@ private:
     std::weak_ptr<CControlCore> m_core;
 };
 
+// Lives as a child of a scrolling view and watches its viewport.
+class CViewportDoubleClickFilter : public QObject {
+public:
+    CViewportDoubleClickFilter(QObject* parent, std::weak_ptr<CControlCore> core)
+        : QObject(parent), m_core(std::move(core)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (auto core = m_core.lock())
+                core->Raise(EVT_LBUTTON_DBLCLK);
+        }
+        return false;
+    }
+
+private:
+    std::weak_ptr<CControlCore> m_core;
+};
+
 CWidgetBridge* FindBridge(QWidget* widget) {
     if (!widget)
         return nullptr;
@@ -92,14 +114,6 @@ void CollectDescendantCores(QWidget* widget, std::vector<std::shared_ptr<CContro
 
 bool IsOffscreenPlatform() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
-// Frame around a top-level window's client area (0 until the window was shown).
-QMargins FrameMargins(const QWidget* widget) {
-    const QRect frame = widget->frameGeometry();
-    const QRect client = widget->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
 } // namespace
@@ -235,7 +249,7 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
     int ch = h;
     applyingGeometry = true;
     if (IsTopLevel()) {
-        const QMargins m = FrameMargins(made);
+        const QMargins m = QtFrameMargins(made);
         cw = std::max(w - m.left() - m.right(), 0);
         ch = std::max(h - m.top() - m.bottom(), 0);
         // A window the user may not resize (equal bounds) is still sized by the program.
@@ -258,6 +272,17 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
 std::shared_ptr<CControlCore> FindCoreOfWidget(QWidget* widget) {
     CWidgetBridge* bridge = FindBridge(widget);
     return bridge ? bridge->GetCore() : nullptr;
+}
+
+QMargins QtFrameMargins(const QWidget* widget) {
+    const QRect frame = widget->frameGeometry();
+    const QRect client = widget->geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+void RaiseViewportDoubleClicks(QAbstractScrollArea* view, std::weak_ptr<CControlCore> core) {
+    view->viewport()->installEventFilter(new CViewportDoubleClickFilter(view, std::move(core)));
 }
 
 void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {

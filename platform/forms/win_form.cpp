@@ -204,10 +204,7 @@ QMargins FrameMarginsOf(QWidget* w) {
                 return margins;
         }
     }
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
+    return QtFrameMargins(w);
 }
 
 // The window's outer rectangle, its frame included.
@@ -419,11 +416,16 @@ public:
         const QRect frame = OuterRectOf(w);
         if (frame.topLeft() != placedAt)
             return false; // moved since: the user's place holds
+        MoveToPlan(w, frame);
+        return true;
+    }
+
+    // Puts the window, whose frame is at `frame` now, at the planned place for that outer size.
+    void MoveToPlan(QWidget* w, const QRect& frame) {
         const QRect planned = PlanFrame(frame.size());
         placedAt = planned.topLeft();
         if (planned.topLeft() != frame.topLeft())
             MoveOuterTo(w, planned.topLeft());
-        return true;
     }
 
     // Called as the new window is shown: once the window manager's frame is known (or it is
@@ -451,11 +453,7 @@ public:
             QWidget* window = core ? core->widget.data() : nullptr;
             if (!window || !core->placed || window->isMinimized() || window->isMaximized())
                 return;
-            const QRect frame = OuterRectOf(window);
-            const QRect planned = core->PlanFrame(frame.size());
-            core->placedAt = planned.topLeft();
-            if (planned.topLeft() != frame.topLeft())
-                MoveOuterTo(window, planned.topLeft());
+            core->MoveToPlan(window, OuterRectOf(window));
             core->SyncGeometryFromWidget();
         });
     }

@@ -1,6 +1,7 @@
 #include "platform/testing/platform_test.h"
 
 #include "platform/controls/control_core.h"
+#include "platform/controls/date_picker_internal.h"
 #include "platform/controls/edit_box_internal.h"
 #include "platform/controls/list_view_internal.h"
 #include "platform/drawing/screen.h"
@@ -36,11 +37,7 @@ CBalloonView GetBalloonView(const CEditBox& edit) {
 }
 
 double MakeOleDate(int year, int month, int day, int hour, int minute, int second) {
-    // Days since 1899-12-30; the time of day is a fraction away from that day (also before it).
-    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
-    const long long msOfDay = ((hour * 60LL + minute) * 60 + second) * 1000;
-    const double fraction = static_cast<double>(msOfDay) / static_cast<double>(86400000LL);
-    return days >= 0 ? days + fraction : days - fraction;
+    return ToOleDate(QDate(year, month, day), ((hour * 60LL + minute) * 60 + second) * 1000);
 }
 
 void SetScreenDpiY(int dpi) {

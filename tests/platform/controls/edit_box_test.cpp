@@ -209,9 +209,6 @@ TEST_F(EditBoxTest, DigitsModeMendsAnEmptyOrLowBoxWhenEditingEnds) {
     }
 }
 
-// Every caller moves the focus to the box right after showing its balloon; the balloon must
-// outlive that (and any other focus change) on a shown form, beside its box, until its time
-// runs out or the user types in the box.
 // A read-only box still answers a double click, single-line or multi-line (where the mouse
 // lands on the viewport): the program offers there to replace a text the box cannot edit.
 TEST_F(EditBoxTest, DoubleClickIsRaisedAlsoInReadOnlyBoxes) {
@@ -233,6 +230,9 @@ TEST_F(EditBoxTest, DoubleClickIsRaisedAlsoInReadOnlyBoxes) {
     }
 }
 
+// Every caller moves the focus to the box right after showing its balloon; the balloon must
+// outlive that (and any other focus change) on a shown form, beside its box, until its time
+// runs out or the user types in the box.
 TEST(EditBoxBalloonTest, BalloonStaysBesideItsBoxUntilItsTimeEndsOrTheUserTypes) {
     enum class CEnd { TIME, TYPING };
     const struct {

@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -62,18 +63,63 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_window_t Root() {
-    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data->root;
+xcb_window_t RootOn(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-xcb_atom_t Atom(const char* name) {
+xcb_window_t Root() {
+    return RootOn(Connection());
+}
+
+xcb_atom_t AtomOn(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        Connection(),
-        xcb_intern_atom(Connection(), 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
         nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
+}
+
+// The frame a window manager announced around the window (_NET_FRAME_EXTENTS); none before it
+// framed the window.
+std::optional<QMargins> FrameExtentsOn(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, AtomOn(connection, "_NET_FRAME_EXTENTS"),
+                         XCB_ATOM_CARDINAL, 0, 4),
+        nullptr);
+    std::optional<QMargins> extents;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                           static_cast<int>(value[1]), static_cast<int>(value[3]));
+    }
+    std::free(reply);
+    return extents;
+}
+
+// A request to the window manager about the window (a client message to the root window).
+void SendToWindowManager(xcb_connection_t* connection, xcb_window_t window, const char* type,
+                         const std::array<std::uint32_t, 5>& data = {}) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = AtomOn(connection, type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, RootOn(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+// A window that is never shown, for a window manager to answer requests about.
+xcb_window_t MakeProbeWindow(xcb_connection_t* connection) {
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, RootOn(connection), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    return probe;
 }
 
 // The windows on the screen, bottom first.
@@ -136,22 +182,8 @@ QPoint ClientOnScreen(const QWidget* w) {
     return at;
 }
 
-// The frame the window manager announced around the window (_NET_FRAME_EXTENTS); none before
-// it framed the window.
 std::optional<QMargins> FrameExtents(const QWidget* w) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        Connection(),
-        xcb_get_property(Connection(), 0, static_cast<xcb_window_t>(w->winId()),
-                         Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
-        nullptr);
-    std::optional<QMargins> extents;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                           static_cast<int>(value[1]), static_cast<int>(value[3]));
-    }
-    std::free(reply);
-    return extents;
+    return FrameExtentsOn(Connection(), static_cast<xcb_window_t>(w->winId()));
 }
 
 // Shown, framed by the window manager, and known to the program as shown.
@@ -169,27 +201,9 @@ QRect FrameOnScreen(const QWidget* w) {
 // request for the frame of a window it never saw (the requests reach it in order).
 bool RoundTripWithWindowManager() {
     xcb_connection_t* connection = Connection();
-    const xcb_window_t probe = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, Root(), 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = probe;
-    message.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection, 0, Root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    const bool answered = WaitFor([&] {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr);
-        const bool has = reply && xcb_get_property_value_length(reply) == 16;
-        std::free(reply);
-        return has;
-    });
+    const xcb_window_t probe = MakeProbeWindow(connection);
+    SendToWindowManager(connection, probe, "_NET_REQUEST_FRAME_EXTENTS");
+    const bool answered = WaitFor([&] { return FrameExtentsOn(connection, probe).has_value(); });
     xcb_destroy_window(connection, probe);
     xcb_flush(connection);
     return answered;
@@ -201,19 +215,11 @@ void WarpPointer(QPoint to) {
     xcb_flush(Connection());
 }
 
-// Ends a move of the window that the window manager is carrying out (_NET_WM_MOVERESIZE_CANCEL).
+// Ends a move of the window that the window manager is carrying out (_NET_WM_MOVERESIZE_CANCEL,
+// 11, asked by an application, 1).
 void CancelWindowManagerMove(const QWidget* w) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = static_cast<xcb_window_t>(w->winId());
-    message.type = Atom("_NET_WM_MOVERESIZE");
-    message.data.data32[2] = 11;
-    message.data.data32[4] = 1;
-    xcb_send_event(Connection(), 0, Root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(Connection());
+    SendToWindowManager(Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_WM_MOVERESIZE",
+                        {0, 0, 11, 0, 1});
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
@@ -529,16 +535,6 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& added) 
     return env;
 }
 
-xcb_atom_t AtomOn(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
 // True once a window manager on the display answers a request for the frame of a window (so it
 // has started and handles what clients ask), within `limitMs`.
 bool WaitForWindowManager(const std::string& display, int limitMs) {
@@ -547,29 +543,13 @@ bool WaitForWindowManager(const std::string& display, int limitMs) {
         xcb_disconnect(connection);
         return false;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t extents = AtomOn(connection, "_NET_FRAME_EXTENTS");
-    const xcb_window_t probe = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = probe;
-    message.type = AtomOn(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_window_t probe = MakeProbeWindow(connection);
     bool found = false;
     for (int waited = 0; !found && waited < limitMs; waited += 20) {
         // Asked again each time: a request sent before the manager started reached no one.
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(connection);
+        SendToWindowManager(connection, probe, "_NET_REQUEST_FRAME_EXTENTS");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4),
-            nullptr);
-        found = reply && xcb_get_property_value_length(reply) == 16;
-        std::free(reply);
+        found = FrameExtentsOn(connection, probe).has_value();
     }
     xcb_disconnect(connection);
     return found;
