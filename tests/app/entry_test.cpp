@@ -1,18 +1,16 @@
 #include "platform/forms/windowed_app.h"
 #include "platform/system/files.h"
+#include "program_process.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,9 +26,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         fs::create_directories(m_root / "home");
-        const fs::path built =
-            fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "plumvane";
-        fs::copy_file(built, Program());
+        ASSERT_EQ(apptest::CopyBuiltProgram(m_root / "home"), Program());
     }
     void TearDown() override {
         std::error_code ignored;
@@ -41,50 +37,24 @@ protected:
     fs::path Config() const { return m_root / "config"; }
 
     struct CRun {
-        int status = -1; // exit status; -1000 when it had to be killed, -2000 for a signal
+        int status = -1; // exit status, else apptest::STATUS_* (or -1: it did not start)
         std::string errors;
     };
 
-    // Runs the program to its end (bounded) with the environment and arguments given; stdout
-    // and stderr are collected together.
+    // Runs the program to its end (bounded, killed past the bound) with the environment and
+    // arguments given; stdout and stderr are collected together.
     CRun Run(std::vector<std::string> env, std::vector<std::string> args = {}) const {
         env.push_back("HOME=" + m_root.string());
         env.push_back("XDG_CONFIG_HOME=" + Config().string());
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string arg0 = Program().string();
-        std::vector<char*> argv = {arg0.data()};
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
         const std::string output = (m_root / "output.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         CRun run;
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, arg0.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        const pid_t pid = apptest::SpawnProgram(Program(), std::move(env), std::move(args), output);
+        if (pid < 0)
             return run;
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 600 && !ended; ++i) {
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
+        run.status = apptest::WaitForExit(pid);
+        if (run.status == apptest::STATUS_STILL_RUNNING) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
-            run.status = -1000;
-        } else {
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
         }
         std::ifstream in(output, std::ios::binary);
         run.errors.assign(std::istreambuf_iterator<char>(in), {});

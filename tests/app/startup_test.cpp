@@ -6,11 +6,11 @@
 #include "platform/media/animation_canvas.h"
 #include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
+#include "program_process.h"
 #include "util/versioned_database.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -94,59 +90,30 @@ protected:
         return held;
     }
 
-    // The program built beside this test executable.
-    static std::string ProgramPath() {
-        return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "plumvane")
-            .string();
-    }
-
     // The program runs from a copy in the test's own program folder, as an installed one runs
     // from its folder: its settings and database go beside it.
     pid_t StartProgram() {
-        const fs::path program = Home() / "plumvane";
-        std::error_code error;
-        if (!fs::exists(program) &&
-            !fs::copy_file(ProgramPath(), program, fs::copy_options::skip_existing, error)) {
+        const fs::path program = apptest::CopyBuiltProgram(Home());
+        if (program.empty()) {
             return -1;
         }
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "TZ=Asia/Shanghai",
-                                        "XDG_CONFIG_HOME=" + Config().string(),
-                                        "HOME=" + m_root.string()};
-        std::vector<char*> envp;
-        for (std::string& entry : env) {
-            envp.push_back(entry.data());
+        const pid_t pid = apptest::SpawnProgram(
+            program, {"QT_QPA_PLATFORM=offscreen", "TZ=Asia/Shanghai",
+                      "XDG_CONFIG_HOME=" + Config().string(), "HOME=" + m_root.string()});
+        if (pid > 0) {
+            m_started.push_back(pid);
         }
-        envp.push_back(nullptr);
-        std::string arg0 = program.string();
-        char* argv[] = {arg0.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, arg0.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
-            return -1;
-        }
-        m_started.push_back(pid);
         return pid;
     }
 
-    // Waits (bounded, so a hang fails instead of blocking) for the condition.
-    template <class F> static bool WaitFor(F condition) {
-        for (int i = 0; i < 600; ++i) {
-            if (condition()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return condition();
-    }
-
-    // Exit status of the process once it ended; -1000 when it is still running at the bound.
+    // Exit status of the process once it ended; STATUS_STILL_RUNNING when it runs on at the
+    // bound (the tear-down ends it then).
     int WaitForExit(pid_t pid) {
-        int status = 0;
-        const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        if (!ended) {
-            return -1000;
+        const int status = apptest::WaitForExit(pid);
+        if (status != apptest::STATUS_STILL_RUNNING) {
+            std::erase(m_started, pid);
         }
-        std::erase(m_started, pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+        return status;
     }
 
     void StopProgram(pid_t pid) {
@@ -160,10 +127,10 @@ protected:
 };
 
 TEST_F(StartupTest, SecondInstanceEndsSilentlyAndChangesNothing) {
-    ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
+    ASSERT_TRUE(fs::exists(apptest::GetBuiltProgram())) << apptest::GetBuiltProgram();
     const pid_t first = StartProgram();
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor([&] { return IsLockHeld(LockFile()) && fs::exists(Database()); }));
+    ASSERT_TRUE(apptest::WaitFor([&] { return IsLockHeld(LockFile()) && fs::exists(Database()); }));
     // The first start makes the lock folder and the database, and writes no settings.
     EXPECT_EQ(fs::file_size(LockFile()), 4096U);
     EXPECT_FALSE(fs::exists(Home() / "config.ini"));
@@ -185,7 +152,7 @@ TEST_F(StartupTest, SecondInstanceEndsSilentlyAndChangesNothing) {
 // The first start creates the five tables and leaves the version at 0; the next start finds
 // version 0 and marks the file version 1.
 TEST_F(StartupTest, DatabaseIsCreatedThenVersionedOnTheNextStart) {
-    ASSERT_TRUE(fs::exists(ProgramPath())) << ProgramPath();
+    ASSERT_TRUE(fs::exists(apptest::GetBuiltProgram())) << apptest::GetBuiltProgram();
     struct CState {
         int tables = 0;
         int version = -1;
@@ -211,7 +178,7 @@ TEST_F(StartupTest, DatabaseIsCreatedThenVersionedOnTheNextStart) {
         SCOPED_TRACE(expectedVersion);
         const pid_t pid = StartProgram();
         ASSERT_GT(pid, 0);
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(apptest::WaitFor([&] {
             const CState state = readState();
             return IsLockHeld(LockFile()) && state.tables == 5 && state.version == expectedVersion;
         }));
