@@ -67,6 +67,20 @@ protected:
         ptest::RunUntilIdle();
     }
 
+    // The forms the tray menu opens, with the command that opens each and its caption.
+    struct CTrayForm {
+        int command;
+        CWinForm& form;
+        const char* caption;
+    };
+    std::vector<CTrayForm> TrayForms() {
+        return {
+            {IDM_TRAY_ABOUT, m_room.GetAboutForm(), "关于本软件-Plumvane"},
+            {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager(), "数据管理器-Plumvane"},
+            {IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController(), "直播控制器-Plumvane"},
+        };
+    }
+
     fs::path m_root;
     CAssistantAppBase m_app;
     CLiveRoomForm m_room;
@@ -200,16 +214,7 @@ TEST_F(LiveRoomTest, TrayMenuListsTheCommandsInOrder) {
 
 TEST_F(LiveRoomTest, MenuOpensEachFormOnceAndAgainAfterItWasClosed) {
     OpenRoom();
-    const struct {
-        int command;
-        CWinForm& form;
-        const char* caption;
-    } cases[] = {
-        {IDM_TRAY_ABOUT, m_room.GetAboutForm(), "关于本软件-Plumvane"},
-        {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager(), "数据管理器-Plumvane"},
-        {IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController(), "直播控制器-Plumvane"},
-    };
-    for (const auto& c : cases) {
+    for (const CTrayForm& c : TrayForms()) {
         SCOPED_TRACE(c.caption);
         Choose(c.command);
         ASSERT_TRUE(c.form.HasWindow());
@@ -245,14 +250,8 @@ TEST_F(LiveRoomTest, MinimisedRoomAndFormsComeBackFromTheTray) {
     ptest::RunUntilIdle();
     EXPECT_EQ(m_room.GetWindowState(), CWinForm::SHOW_NORMAL);
 
-    const struct {
-        int command;
-        CWinForm& form;
-    } cases[] = {{IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController()},
-                 {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager()},
-                 {IDM_TRAY_ABOUT, m_room.GetAboutForm()}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
+    for (const CTrayForm& c : TrayForms()) {
+        SCOPED_TRACE(c.caption);
         Choose(c.command);
         const int opened = c.form.GetWindowState(); // the data manager opens maximised
         ptest::UserMinimize(c.form);
@@ -271,14 +270,8 @@ TEST_F(LiveRoomTest, TrayFormsOpenClearOfTheRoom) {
     const int roomLeft = m_room.GetLeft();
     const int roomRight = roomLeft + m_room.GetWidth();
     const int widestSide = std::max(roomLeft, GetScreenWidth() - roomRight);
-    const struct {
-        int command;
-        CWinForm& form;
-    } cases[] = {{IDM_TRAY_ABOUT, m_room.GetAboutForm()},
-                 {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager()},
-                 {IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController()}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
+    for (const CTrayForm& c : TrayForms()) {
+        SCOPED_TRACE(c.caption);
         Choose(c.command);
         ptest::UserActivate(c.form); // the controller lays itself out at its first activation
         ptest::RunUntilIdle();
