@@ -76,27 +76,18 @@ public:
     void OpenDataManager();
     void OpenAboutForm();
 
-    // --- Layers and background ---
-    // Removes the named layers of a scope (CLEAR_SCOPE_*), each name's topmost sprite only; then
-    // whatever the scope stops the quiz video, removes the course and custom videos and reloads
-    // the background. Custom modules and emoticons survive every scope.
+    // --- Layers and background (see CLiveRoomStage) ---
     void ClearSprites(int scope) override;
-    // Removes the product videos; with reload > 0 the background is loaded again from settings.
     void ResetBackground(int reload) override;
-    // Removes the clock layer and stops its timer.
     void HideClock() override;
 
-    // --- Video players (over the canvas, silent, looping) ---
-    // The quiz video at (x, y), 416 x 234, when the file exists.
+    // --- Video players (over the canvas, silent, looping; see CLiveRoomStage) ---
     void PlayQuizVideo(const std::string& path, int x, int y) override;
-    // Parks the quiz player again when it shows a video.
     void StopMainPlayer() override;
     void AddCustomVideo(const std::string& path, int width, int height) override;
     void AddProductVideo(const std::string& path, int x, int y, int width, int height) override;
     void AddCourseVideo(const std::string& path) override;
-    // 1: the quiz and custom players take no mouse input; 0: they take it again.
     void SetPlayersLocked(int locked) override;
-    // Destroys the custom-module videos (also when the streamer clears the custom modules).
     void ClearCustomPlayers() override;
     const std::vector<std::unique_ptr<CMediaPlayer>>& GetCustomPlayers() const {
         return m_customPlayers;
@@ -142,8 +133,7 @@ public:
     CNoticeReceiver& GetNoticeReceiver() { return m_noticeReceiver; }
     CTimer& GetUpdateCheckTimer() { return m_updateCheckTimer; }
 
-    // Camera (live_room_camera.cpp). StopCamera releases the capture in any state and joins its
-    // thread; every start stops first.
+    // Camera (live_room_camera.cpp; the two overrides: see CLiveRoomStage).
     void StartCamera(bool wholeWindow) override;
     void StopCamera() override;
     bool StartCapture();
