@@ -192,7 +192,6 @@ public:
     CNineGridDisplay& GetNineGridDisplay() { return m_nineGridDisplay; }
 
 private:
-    CLiveRoomStage* m_room = nullptr;
     // Binds every control and panel event; tag 0 at construction, the real tags at creation.
     void BindControlEvents(bool created);
     // The colour of the clock colour button as the clock takes it: no colour is -1.
@@ -207,6 +206,7 @@ private:
     void ShowMessage(const std::string& text);
     void HandleEmoticonDeleted();
 
+    CLiveRoomStage* m_room = nullptr;
     CLabel m_modeLabel;
     CComboBox m_modeCombo;
     CPushButton m_changeBackgroundButton;

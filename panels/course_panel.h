@@ -62,7 +62,6 @@ public:
     CCourseDisplay& GetDisplay() { return m_display; }
 
 private:
-    CLiveRoomStage* m_room = nullptr;
     void OnCourseChanged();
     void OnSectionChanged();
     void ShowSectionItem(int index);
@@ -72,6 +71,7 @@ private:
     // Stops what the panel put on air: the course picture, the quiz player and course videos.
     void TakeOffAir();
 
+    CLiveRoomStage* m_room = nullptr;
     CPanel m_refreshPicture;
     CComboBox m_courseBox;
     CComboBox m_sectionBox;

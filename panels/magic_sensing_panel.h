@@ -96,12 +96,12 @@ public:
     CPushButton& GetClearButton() { return m_clearButton; }
 
 private:
-    CLiveRoomStage* m_room = nullptr;
     void BindEvents(bool created);
     void ShowPreviewPicture(const std::string& path);
     void Start();
     void ShowResult();
 
+    CLiveRoomStage* m_room = nullptr;
     CRadioButton m_textRadio;
     CRadioButton m_pictureRadio;
     CLabel m_hintLabel;

@@ -120,7 +120,6 @@ public:
     CPushButton& GetClearButton() { return m_clearButton; }
 
 private:
-    CLiveRoomStage* m_room = nullptr;
     void BindChildEvents(int firstTag, int secondTag, int thirdTag, int fourthTag);
     void OnRoundSelected();
     void MountRound();
@@ -132,6 +131,7 @@ private:
     // Every change of the draw button's state made by the panel goes through here.
     void EnableDrawButton(bool enabled);
 
+    CLiveRoomStage* m_room = nullptr;
     CDatePicker m_datePicker;
     CComboBox m_roundCombo;
     CPanel m_refreshPicture;

@@ -70,11 +70,11 @@ public:
     CProductDisplay& GetDisplay() { return m_display; }
 
 private:
-    CLiveRoomStage* m_room = nullptr;
     // Puts the record's product on the canvas; true when the display took it.
     bool ShowProduct();
     void StepTo(int index);
 
+    CLiveRoomStage* m_room = nullptr;
     CPanel m_refreshPicture;
     CComboBox m_productBox;
     CLabel m_priceLabel;
