@@ -115,7 +115,7 @@ bool CProductDisplay::SetProduct(int layout, const std::string& backgroundPath,
     }
     m_imageSet.Reset();
     m_imageSet = imageSet;
-    return m_layout < LAYOUT_COUNT && !m_imageSet.GetRoot().isNull();
+    return m_layout < LAYOUT_COUNT && !m_imageSet.IsNull();
 }
 
 void CProductDisplay::Show() {

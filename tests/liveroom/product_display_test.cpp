@@ -336,7 +336,7 @@ TEST_F(ProductDisplayTest, CopiesShareTheRoomAndKeepTheirOwnState) {
     EXPECT_FALSE(copy.GetCanvas().HasWindow());
     EXPECT_EQ(copy.GetLiveRoom(), nullptr);
     EXPECT_EQ(copy.GetLayout(), 0);
-    EXPECT_TRUE(copy.GetImageSet().GetRoot().isNull());
+    EXPECT_TRUE(copy.GetImageSet().IsNull());
 }
 
 } // namespace
