@@ -18,6 +18,25 @@ function(plumvane_library name)
   endif()
 endfunction()
 
+# A sub-folder of the library declared beside this call that keeps an order of its own inside it
+# (platform/'s): DEPS names the sub-folders of the same library whose headers its files may
+# include (what those declare passes on). A folder is declared after those it uses, so the order
+# has no cycle. The sub-folders are compiled into their library together; scripts/check-layers.py
+# holds their includes to these calls as it holds each library's to its DEPS.
+function(plumvane_folder folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    message(FATAL_ERROR "plumvane_folder: no folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  endif()
+  get_property(declared DIRECTORY PROPERTY PLUMVANE_FOLDERS)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(NOT dep IN_LIST declared)
+      message(FATAL_ERROR "plumvane_folder(${folder}): declare ${dep} before the folders using it")
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY PLUMVANE_FOLDERS ${folder})
+endfunction()
+
 # One test executable per folder of tests/, registered test by test with CTest.
 # The shared test main fixes the platform, DPI, time zone and locale of every test, so a test
 # behaves the same under ctest and when its executable is run by hand.
