@@ -1,14 +1,19 @@
-# One static library per folder, made from every .cpp in it (sub-folders included).
-# A folder with no sources yet becomes an interface library, so dependents link the same way.
+# One static library per folder, made from every .cpp in it (sub-folders included); SHARED makes
+# a shared one instead (a module loaded at run time). A folder with no sources yet becomes an
+# interface library, so dependents link the same way.
 # PRIVATE_DEPS stay out of the dependents' include paths (they still reach the final link).
 function(plumvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
   if(srcs)
-    add_library(${name} STATIC ${srcs})
+    add_library(${name} ${kind} ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()

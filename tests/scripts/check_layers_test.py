@@ -128,7 +128,7 @@ class CheckLayersTest(unittest.TestCase):
             "base/high/engine/engine.cpp": '#include "base/mid/mid.h"'}), [])
         # With a library of its own: its own DEPS, whatever high/ may use.
         offences = self.run_check(appended={
-            "base/high/engine/CMakeLists.txt": "plumvane_library(p_engine DEPS p_lib)",
+            "base/high/engine/CMakeLists.txt": "plumvane_library(p_engine SHARED DEPS p_lib)",
             "base/high/engine/engine.cpp": '#include "lib/doc.h"\n#include "side/side.h"'})
         self.assertOffence(offences, "base/high/engine/ does not declare side/")
 
