@@ -1,14 +1,19 @@
-# One static library per folder, made from every .cpp in it (sub-folders included).
-# A folder with no sources yet becomes an interface library, so dependents link the same way.
+# One static library per folder, made from every .cpp in it (sub-folders included); SHARED makes
+# a shared one instead (a module loaded at run time). A folder with no sources yet becomes an
+# interface library, so dependents link the same way.
 # PRIVATE_DEPS stay out of the dependents' include paths (they still reach the final link).
 function(plumvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "${ex}")
   endforeach()
   if(srcs)
-    add_library(${name} STATIC ${srcs})
+    add_library(${name} ${kind} ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
@@ -16,6 +21,25 @@ function(plumvane_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# A sub-folder of the library declared beside this call that keeps an order of its own inside it
+# (platform/'s): DEPS names the sub-folders of the same library whose headers its files may
+# include (what those declare passes on). A folder is declared after those it uses, so the order
+# has no cycle. The sub-folders are compiled into their library together; scripts/check-layers.py
+# holds their includes to these calls as it holds each library's to its DEPS.
+function(plumvane_folder folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    message(FATAL_ERROR "plumvane_folder: no folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  endif()
+  get_property(declared DIRECTORY PROPERTY PLUMVANE_FOLDERS)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(NOT dep IN_LIST declared)
+      message(FATAL_ERROR "plumvane_folder(${folder}): declare ${dep} before the folders using it")
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY PLUMVANE_FOLDERS ${folder})
 endfunction()
 
 # One test executable per folder of tests/, registered test by test with CTest.

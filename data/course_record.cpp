@@ -28,9 +28,9 @@ void CCourseRecord::Clear() {
     edutime = 0;
     edustate = 0;
     eduname.clear();
-    if (edujson.GetRoot().isObject()) {
+    if (edujson.IsObject()) {
         edujson.Parse("{}");
-    } else if (edujson.GetRoot().isArray()) {
+    } else if (edujson.IsArray()) {
         edujson.Parse("[]");
     } else {
         edujson.Reset();

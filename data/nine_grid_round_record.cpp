@@ -19,7 +19,7 @@ void CNineGridRoundRecord::ApplyDocument(const CJsonDocument* document, std::str
         parsed.Parse(text);
         jujson = parsed;
     }
-    if (jujson.GetRoot().empty()) {
+    if (jujson.IsEmpty()) {
         return;
     }
     juday = jujson.GetInt64("day");

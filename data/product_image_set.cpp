@@ -11,7 +11,7 @@ CJsonDocument BuildProductImageSet(const CProductSlotPaths& paths) {
 CProductSlotPaths ReadProductImageSet(const CJsonDocument& set) {
     CProductSlotPaths paths;
     // An array root would turn every slot name into element 0, so only an object is read.
-    if (!set.GetRoot().isObject()) {
+    if (!set.IsObject()) {
         return paths;
     }
     // Reading inserts missing members; the caller's set stays as it was.

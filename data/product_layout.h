@@ -6,9 +6,8 @@
 #include <string_view>
 
 // The eight product layouts: how the main picture and the four auxiliary pictures of a product
-// are arranged, as the product editor names them and as the editor's demo and the product
-// panel's miniature place their five slot previews. The live room's own rectangles are the
-// product display's business.
+// are arranged, as the product editor names them, in the three geometries that draw them: the
+// live room's canvas, the product editor's demo and the product panel's miniature.
 
 inline constexpr int PRODUCT_SLOT_COUNT = 5;
 inline constexpr int PRODUCT_LAYOUT_COUNT = 8;
@@ -30,7 +29,8 @@ struct CLayoutBox {
 // One box per slot, in slot order.
 using CProductLayoutBoxes = std::array<CLayoutBox, PRODUCT_SLOT_COUNT>;
 
-// Bounds of the two geometries; neither is scaled for the screen DPI.
+// Bounds of the demo and the miniature; neither is scaled for the screen DPI. The room's boxes
+// tile the canvas area from (9, 30) to (425, 368) in every layout.
 inline constexpr int PRODUCT_DEMO_WIDTH = 416;
 inline constexpr int PRODUCT_DEMO_HEIGHT = 338;
 inline constexpr int PRODUCT_MINIATURE_WIDTH = 160;
@@ -41,6 +41,9 @@ bool IsProductLayout(int way);
 // The layout's caption in the editor's combo box (item index and data both equal `way`);
 // empty for a number outside 0 to 7.
 std::string GetProductLayoutName(int way);
+
+// The boxes on the live-room canvas; nothing for a number outside 0 to 7, so nothing is placed.
+std::optional<CProductLayoutBoxes> GetProductRoomBoxes(int way);
 
 // The boxes of the product editor's layout demo; nothing for a number outside 0 to 7, so the
 // caller moves no preview and each keeps its last box.

@@ -24,7 +24,7 @@ CJsonDocument BuildRoundDocument(std::int64_t day, std::int32_t index, std::stri
 
 std::optional<CRoundItemTexts> ReadRoundItem(std::string_view itemText) {
     CJsonDocument item;
-    if (!item.Parse(itemText) || !item.GetRoot().isObject()) {
+    if (!item.Parse(itemText) || !item.IsObject()) {
         return std::nullopt;
     }
     return CRoundItemTexts{item.GetText("name"), item.GetText("img"), item.GetText("price")};

@@ -123,8 +123,7 @@ void CNineGridDisplay::Mount(const std::vector<std::string>& itemTexts) {
     for (int cell = 0; cell < count; ++cell) {
         CJsonDocument item;
         std::vector<std::uint8_t> bytes;
-        if (item.Parse(m_items[static_cast<size_t>(cell)]) && item.GetRoot().isObject() &&
-            !item.GetRoot().empty()) {
+        if (item.Parse(m_items[static_cast<size_t>(cell)]) && item.IsObject() && !item.IsEmpty()) {
             ReadFileBytes(item.GetText("img"), bytes);
         }
         m_cells[static_cast<size_t>(cell)].SetPicture(std::move(bytes));

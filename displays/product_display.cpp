@@ -7,64 +7,17 @@
 #include "platform/system/files.h"
 #include "util/file_types.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace {
-
-// Slot order in every row: main, one, two, three, four. The editor's demo and the panel's
-// miniature draw the same layouts at other sizes; these are the boxes on the live-room canvas.
-using CLayoutSlotBoxes = std::array<CProductSlotBox, CProductDisplay::SLOT_COUNT>;
-constexpr std::array<CLayoutSlotBoxes, CProductDisplay::LAYOUT_COUNT> ROOM_SLOT_BOXES = {{
-    {{{9, 30, 416, 234},
-      {9, 264, 104, 104},
-      {113, 264, 104, 104},
-      {217, 264, 104, 104},
-      {321, 264, 104, 104}}},
-    {{{9, 30, 312, 175},
-      {9, 205, 156, 163},
-      {165, 205, 156, 163},
-      {321, 30, 104, 175},
-      {321, 205, 104, 163}}},
-    {{{9, 113, 312, 175},
-      {9, 30, 156, 83},
-      {165, 30, 156, 83},
-      {321, 30, 104, 258},
-      {9, 288, 416, 80}}},
-    {{{9, 110, 312, 175},
-      {9, 30, 416, 80},
-      {9, 285, 156, 83},
-      {165, 285, 156, 83},
-      {321, 110, 104, 258}}},
-    {{{113, 30, 312, 175},
-      {9, 30, 104, 338},
-      {113, 205, 104, 163},
-      {217, 205, 104, 163},
-      {321, 205, 104, 163}}},
-    {{{9, 30, 312, 175},
-      {9, 205, 104, 163},
-      {113, 205, 104, 163},
-      {217, 205, 104, 163},
-      {321, 30, 104, 338}}},
-    {{{9, 193, 312, 175},
-      {9, 30, 104, 163},
-      {113, 30, 104, 163},
-      {217, 30, 104, 163},
-      {321, 30, 104, 338}}},
-    {{{113, 193, 312, 175},
-      {9, 30, 104, 338},
-      {113, 30, 104, 163},
-      {217, 30, 104, 163},
-      {321, 30, 104, 163}}},
-}};
 
 std::string GetSlotSpriteName(const std::string& slot) {
     return SPRITE_PRODUCT_PREFIX + slot;
 }
 
 int FindSlotIndex(const std::string& slot) {
-    for (int index = 0; index < CProductDisplay::SLOT_COUNT; ++index) {
+    for (int index = 0; index < PRODUCT_SLOT_COUNT; ++index) {
         if (slot == PRODUCT_SLOT_NAMES[index]) {
             return index;
         }
@@ -100,11 +53,12 @@ void CProductDisplay::Reset() {
     m_room = nullptr;
 }
 
-std::optional<CProductSlotBox> CProductDisplay::FindSlotBox(int layout, int slotIndex) {
-    if (layout < 0 || layout >= LAYOUT_COUNT || slotIndex < 0 || slotIndex >= SLOT_COUNT) {
+std::optional<CLayoutBox> CProductDisplay::FindSlotBox(int layout, int slotIndex) {
+    const std::optional<CProductLayoutBoxes> boxes = GetProductRoomBoxes(layout);
+    if (!boxes || slotIndex < 0 || slotIndex >= PRODUCT_SLOT_COUNT) {
         return std::nullopt;
     }
-    return ROOM_SLOT_BOXES[static_cast<size_t>(layout)][static_cast<size_t>(slotIndex)];
+    return (*boxes)[static_cast<size_t>(slotIndex)];
 }
 
 bool CProductDisplay::SetProduct(int layout, const std::string& backgroundPath,
@@ -115,7 +69,7 @@ bool CProductDisplay::SetProduct(int layout, const std::string& backgroundPath,
     }
     m_imageSet.Reset();
     m_imageSet = imageSet;
-    return m_layout < LAYOUT_COUNT && !m_imageSet.GetRoot().isNull();
+    return m_layout < PRODUCT_LAYOUT_COUNT && !m_imageSet.IsNull();
 }
 
 void CProductDisplay::Show() {
@@ -129,7 +83,7 @@ void CProductDisplay::Show() {
 
 void CProductDisplay::PlaceSlot(const std::string& slot) {
     const int index = FindSlotIndex(slot);
-    const std::optional<CProductSlotBox> box = FindSlotBox(m_layout, index);
+    const std::optional<CLayoutBox> box = FindSlotBox(m_layout, index);
     if (!box) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/product_layout.h"
 #include "platform/core/object_base.h"
 #include "platform/drawing/sprite_spec.h"
 #include "platform/media/animation_canvas.h"
@@ -10,25 +11,12 @@
 
 class CLiveRoomStage;
 
-// A slot's box on the live-room canvas, in pixels.
-struct CProductSlotBox {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const CProductSlotBox&) const = default;
-};
-
 // One product in the live room: its background picture and its five slots (the main picture and
 // four auxiliary ones) arranged by the product's layout. Picture slots are sprites "gds_" + slot
 // name; video slots are product players of the live room at the slot's box. Owned by the product
 // panel, which gives it the live room and its canvas. UI thread only.
 class CProductDisplay : public CObjectBase {
 public:
-    static constexpr int LAYOUT_COUNT = 8;
-    static constexpr int SLOT_COUNT = 5;
-
     CProductDisplay() = default;
     // A copy shares the canvas and the live room and copies the layout number and image set;
     // the description is the target's own.
@@ -65,9 +53,9 @@ public:
 
     bool operator==(const CProductDisplay& other) const { return this == &other; }
 
-    // The box of a slot (index in the order main, one, two, three, four) in a layout; every
-    // layout tiles the area from (9, 30) to (425, 368) of the canvas. Nothing outside 0 to 7.
-    static std::optional<CProductSlotBox> FindSlotBox(int layout, int slotIndex);
+    // The canvas box of a slot (index in the order main, one, two, three, four) in a layout;
+    // nothing for a layout outside 0 to 7 or an index outside 0 to 4.
+    static std::optional<CLayoutBox> FindSlotBox(int layout, int slotIndex);
 
 private:
     CAnimationCanvas m_canvas;

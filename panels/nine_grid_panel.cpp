@@ -199,7 +199,7 @@ bool CNineGridPanel::LoadRound(int item) {
 
     m_nameBox.SetText(CutTextForBox(m_round.GetName()));
     const CJsonDocument document = m_round.GetDocument();
-    if (document.GetRoot().empty() || !document.HasKey("imgs"))
+    if (document.IsEmpty() || !document.HasKey("imgs"))
         return true;
     m_prizeStrip.ShowItems(document.GetArrayTexts("imgs"));
     return true;

@@ -1,106 +1,410 @@
 #!/usr/bin/env python3
-"""Fails on an #include that reaches up: from a folder into one that sits above it.
+"""Fails on an #include that the folders' CMake declarations do not allow.
 
-Two orders are checked, both written below as data, lowest first: the program's top-level
-folders, and the sub-folders of platform/. A folder may include its own files and those of
-any folder on a lower level; folders sharing a level may not include each other. Every
-offending include is printed as file:line. Tests, benchmarks and fuzz drivers stand outside
-the order (they may include anything); platform/testing/ is platform's top, which nothing of
-platform/ includes.
+What a folder may use is declared once, in CMake: the DEPS and PRIVATE_DEPS of its
+plumvane_library call, and for the sub-folders that keep an order of their own inside one library
+(platform/'s), the plumvane_folder calls beside that library's. This script reads those calls and
+checks every source of the program against them, reading both include forms ("..." and <...>):
+
+- a program header may be included from its own library, from a library that declares its
+  library, or from one that declares such a library in turn: DEPS pass on, PRIVATE_DEPS do not,
+  as CMake passes them on. Between the sub-folders of one library the same holds for the folders
+  each plumvane_folder names.
+- a header of an outside library that this script knows (Qt, jsoncpp, SQLite, OpenSSL, libcurl,
+  libjpeg and every pkg-config module) needs its CMake target declared the same way.
+- a public header may not include what its library declares as PRIVATE_DEPS, so a private
+  dependency stays out of its users' sight; a private header (PRIVATE_HEADER_SUFFIXES) is for its
+  own library only.
+- every declared folder and every declared outside library of known headers is included by a
+  file of the folder that declares it; the declarations form no cycle; every folder of sources
+  lies in a declared one.
+
+Every offence is printed as file:line, or as the CMakeLists.txt that declares too much. Tests,
+benchmarks and fuzz drivers stand outside (they may include anything). --graph prints the
+declared graph instead.
 """
 
+import argparse
 import pathlib
 import re
 import sys
 
-# The program's folders, lowest first.
-TOP_LEVELS = [
-    ["platform"],
-    ["util"],
-    ["config"],
-    ["data"],
-    ["widgets"],
-    ["displays"],
-    ["panels"],
-    ["controller"],
-    ["manager", "update"],
-    ["liveroom"],
-    ["app"],
-]
-
-# platform/'s sub-folders, lowest first. No exceptions.
-PLATFORM_LEVELS = [
-    ["hooks"],  # the seams tests set; includes nothing of platform/
-    ["core"],  # object root, events, loop, clock, timer queue, worker thread
-    ["system"],  # files, INI, HTTPS, processes
-    ["drawing"],  # pictures, fonts, the screen, resources
-    ["controls"],  # child windows, timers, message boxes and the colour dialog
-    ["forms"],  # top-level windows, file and font dialogs, the application entry
-    ["media"],  # video, GIFs, sound, camera, the animation canvas
-    ["testing"],  # fakes and recorders; never linked into the program
-]
-
-SKIPPED_TOP = {"tests", "bench", "fuzz", "cmake", "scripts", "resources"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# Folders of the tree that hold no part of the program.
+OUTSIDE = {"tests", "bench", "fuzz", "cmake", "scripts", "resources", "docs"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
+HEADER_SUFFIXES = {".h", ".hpp"}
+# Headers that may hold what their library keeps private (Qt types, for one).
+PRIVATE_HEADER_SUFFIXES = ("_internal.h", "_core.h", "_qt.h")
+
+# Headers of the outside libraries found with find_package, by CMake target; a name ending in "/"
+# is a folder of headers. Targets not listed here or under pkg-config (Threads::Threads) only link.
+PACKAGE_HEADERS = {
+    "SQLite::SQLite3": ("sqlite3.h",),
+    "OpenSSL::SSL": ("openssl/",),
+    "OpenSSL::Crypto": ("openssl/",),
+    "CURL::libcurl": ("curl/",),
+    "JPEG::JPEG": ("jpeglib.h", "jerror.h"),
+}
+# A pkg-config module's headers are the folder named after it, except these.
+MODULE_HEADERS = {"jsoncpp": "json/"}
+QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+CMAKE_CALL = re.compile(r"\b(plumvane_library|plumvane_folder|set|pkg_check_modules)\s*\(",
+                        re.IGNORECASE)
+CMAKE_TOKEN = re.compile(r'"((?:[^"\\]|\\.)*)"|([^\s"]+)')
+KEYWORD = re.compile(r"^[A-Z][A-Z_]*$")
 
 
-def level_map(levels):
-    return {name: index for index, names in enumerate(levels) for name in names}
+def program_files(root, pattern):
+    """The files of the program's folders; build folders (build/, build-asan/, ...) and the
+    folders outside the program are never walked."""
+    for top in sorted(root.iterdir()):
+        if top.is_dir() and top.name not in OUTSIDE and not top.name.startswith((".", "build")):
+            yield from top.rglob(pattern)
+
+
+class CLibrary:
+    def __init__(self, name, folder, public, private, exclude, cmake):
+        self.name = name
+        self.folder = folder  # "util", "platform/media/engine"
+        self.public = public
+        self.private = private
+        self.exclude = [re.compile(pattern) for pattern in exclude]
+        self.cmake = cmake
+        self.folders = {}  # its sub-folders that keep an order, by path
+
+
+class CFolder:
+    def __init__(self, path, library, deps, cmake):
+        self.path = path
+        self.library = library
+        self.deps = deps
+        self.cmake = cmake
+
+
+def strip_comments(text):
+    kept = []
+    for line in text.splitlines():
+        quoted = False
+        for index, char in enumerate(line):
+            if char == '"' and (index == 0 or line[index - 1] != "\\"):
+                quoted = not quoted
+            elif char == "#" and not quoted:
+                line = line[:index]
+                break
+        kept.append(line)
+    return "\n".join(kept)
+
+
+def read_calls(text):
+    """Yields (command, arguments) for the CMake commands this script reads."""
+    text = strip_comments(text)
+    for match in CMAKE_CALL.finditer(text):
+        depth, end = 1, match.end()
+        while end < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[end], 0)
+            end += 1
+        args = []
+        for quoted, bare in CMAKE_TOKEN.findall(text[match.end():end - 1]):
+            args.append(re.sub(r"\\(.)", r"\1", quoted) if quoted else bare)
+        yield match.group(1).lower(), args
+
+
+def split_keywords(args):
+    """The arguments after each keyword (DEPS, PRIVATE_DEPS, EXCLUDE, ...), by keyword."""
+    lists, current = {}, None
+    for arg in args:
+        if KEYWORD.match(arg):
+            current = lists.setdefault(arg, [])
+        elif current is not None:
+            current.append(arg)
+    return lists
+
+
+class CDeclarations:
+    """Every declaration of the tree: libraries, their ordered sub-folders, outside headers."""
+
+    def __init__(self, root):
+        self.root = root
+        self.libraries = {}
+        self.headers = {name: list(found) for name, found in PACKAGE_HEADERS.items()}
+        self.errors = []
+        variables = {}
+        lists = [root / "CMakeLists.txt"] + sorted(program_files(root, "CMakeLists.txt"))
+        for cmake in lists:
+            if cmake.is_file():
+                self.read(cmake, variables)
+        self.by_folder = sorted(self.libraries.values(), key=lambda lib: -len(lib.folder))
+
+    def read(self, cmake, variables):
+        folder = cmake.parent.relative_to(self.root).as_posix()
+        where = cmake.relative_to(self.root).as_posix()
+        for command, args in read_calls(cmake.read_text(encoding="utf-8")):
+            expanded = []
+            for arg in args:
+                name = re.fullmatch(r"\$\{(\w+)\}", arg)
+                expanded += variables.get(name.group(1), [arg]) if name else [arg]
+            if command == "set" and expanded:
+                variables[expanded[0]] = expanded[1:]
+            elif command == "pkg_check_modules" and expanded:
+                modules = split_keywords(expanded).get("IMPORTED_TARGET", [])
+                self.headers[f"PkgConfig::{expanded[0]}"] = [
+                    MODULE_HEADERS.get(m, m + "/") for m in (re.split(r"[<>=]", m)[0]
+                                                             for m in modules)]
+            elif command == "plumvane_library" and expanded:
+                keywords = split_keywords(expanded[1:])
+                self.libraries[expanded[0]] = CLibrary(
+                    expanded[0], folder, keywords.get("DEPS", []),
+                    keywords.get("PRIVATE_DEPS", []), keywords.get("EXCLUDE", []), where)
+            elif command == "plumvane_folder" and expanded:
+                library = next((lib for lib in self.libraries.values() if lib.cmake == where),
+                               None)
+                if library is None:
+                    self.errors.append(f"{where}: plumvane_folder({expanded[0]}) beside no "
+                                       "plumvane_library")
+                    continue
+                deps = split_keywords(expanded[1:]).get("DEPS", [])
+                path = f"{folder}/{expanded[0]}" if folder != "." else expanded[0]
+                library.folders[path] = CFolder(path, library,
+                                                [f"{folder}/{dep}" for dep in deps], where)
+
+    def find_library(self, rel):
+        """The library whose folder holds the path (the deepest one)."""
+        for library in self.by_folder:
+            if rel == library.folder or rel.startswith(library.folder + "/"):
+                return library
+        return None
+
+    @staticmethod
+    def find_folder(library, rel):
+        """The library's ordered sub-folder that holds the path (the deepest one), if any."""
+        best = None
+        for path, folder in library.folders.items():
+            if (rel == path or rel.startswith(path + "/")) and (
+                    best is None or len(path) > len(best.path)):
+                best = folder
+        return best
+
+    def targets_of(self, header):
+        """The outside targets that provide a header, or nothing for one of no known library."""
+        if QT_HEADER.match(header):
+            return {"Qt6::"}
+        found = set()
+        for target, headers in self.headers.items():
+            for name in headers:
+                if header == name or (name.endswith("/") and header.startswith(name)):
+                    found.add(target)
+        return found
+
+
+def is_qt(target):
+    return target.startswith("Qt6::")
+
+
+def covers(declared, targets):
+    """Whether a declared outside target provides a header of one of the targets."""
+    return declared in targets or ("Qt6::" in targets and is_qt(declared))
+
+
+def reach(libraries, start, through_private):
+    """Libraries and outside targets a library sees: its own deps (private ones too when asked),
+    then what each library reached passes on through its DEPS."""
+    seen_libraries, outside = set(), set()
+    first = start.public + (start.private if through_private else [])
+    pending = list(first)
+    while pending:
+        name = pending.pop()
+        library = libraries.get(name)
+        if library is None:
+            outside.add(name)
+        elif name not in seen_libraries:
+            seen_libraries.add(name)
+            pending += library.public
+    return seen_libraries, outside
+
+
+def reach_folders(library, start):
+    seen, pending = set(), list(start.deps)
+    while pending:
+        path = pending.pop()
+        if path not in seen:
+            seen.add(path)
+            pending += library.folders[path].deps if path in library.folders else []
+    return seen
+
+
+def find_cycle(graph):
+    """One cycle of the graph (node -> successors) as a list of nodes, or nothing."""
+    state = {}
+
+    def visit(node, trail):
+        state[node] = "open"
+        for successor in graph.get(node, []):
+            if successor not in graph:
+                continue
+            if state.get(successor) == "open":
+                return trail[trail.index(successor):] + [successor]
+            if successor not in state:
+                cycle = visit(successor, trail + [successor])
+                if cycle:
+                    return cycle
+        state[node] = "done"
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            cycle = visit(node, [node])
+            if cycle:
+                return cycle
+    return None
 
 
 def check(root):
-    top_level = level_map(TOP_LEVELS)
-    platform_level = level_map(PLATFORM_LEVELS)
-    bad = []
-    unknown = set()
-    for path in sorted(root.rglob("*")):
+    """Every offence against the declarations, as lines to print."""
+    declared = CDeclarations(root)
+    libraries = declared.libraries
+    bad = list(declared.errors)
+    top_folders = {lib.folder.split("/")[0] for lib in libraries.values()}
+    used = {name: set() for name in libraries}
+    used_folders = {}
+    seen_everything = {name: reach(libraries, lib, True) for name, lib in libraries.items()}
+    seen_publicly = {name: reach(libraries, lib, False) for name, lib in libraries.items()}
+    undeclared = set()
+
+    for library in libraries.values():
+        for folder in library.folders.values():
+            used_folders[folder.path] = set()
+            for dep in folder.deps:
+                if dep not in library.folders:
+                    bad.append(f"{folder.cmake}: {folder.path}/ uses {dep}/, which no "
+                               "plumvane_folder declares")
+
+    for path in sorted(program_files(root, "*")):
         if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
             continue
         rel = path.relative_to(root)
-        # Build folders (build/, build-asan/, ...) hold generated sources of no level.
-        if (rel.parts[0] in SKIPPED_TOP or rel.parts[0].startswith((".", "build"))
-                or len(rel.parts) < 2):
+        source = rel.as_posix()
+        library = declared.find_library(rel.parent.as_posix())
+        folder = library and declared.find_folder(library, rel.parent.as_posix())
+        if library is None or (library.folders and folder is None):
+            where = rel.parent.as_posix()
+            if where not in undeclared:
+                undeclared.add(where)
+                bad.append(f"{source}: folder {where}/ lies in no plumvane_library or "
+                           "plumvane_folder declaration")
             continue
-        source_top = rel.parts[0]
-        if source_top not in top_level:
-            unknown.add(f"{rel}: folder {source_top}/ is in no level")
-            continue
+        public_header = (path.suffix in HEADER_SUFFIXES and
+                         not source.endswith(PRIVATE_HEADER_SUFFIXES) and
+                         not any(pattern.search(str(path)) for pattern in library.exclude))
+        libs_seen, outside_seen = seen_everything[library.name]
+        libs_public, outside_public = seen_publicly[library.name]
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            target = pathlib.PurePosixPath(match.group(1)).parts
-            if len(target) < 2 or target[0] not in top_level:
-                continue  # a file beside this one, a generated header or a system header
-            where = f"{rel}:{number}: #include \"{match.group(1)}\""
-            target_top = target[0]
-            if source_top != target_top:
-                if top_level[target_top] >= top_level[source_top]:
-                    bad.append(f"{where}: {source_top}/ may not use {target_top}/")
+            spec = match.group(1) or match.group(2)
+            form = f'"{spec}"' if match.group(1) else f"<{spec}>"
+            where = f"{source}:{number}: #include {form}"
+            beside = pathlib.PurePosixPath(rel.parent.as_posix(), spec)
+            if (root / beside).is_file():
+                target = beside.as_posix()
+            elif spec.split("/")[0] in top_folders and "/" in spec:
+                target = spec
+            else:
+                target = None
+            if target is not None:
+                other = declared.find_library(str(pathlib.PurePosixPath(target).parent))
+                if other is None:
+                    continue
+                if other is not library:
+                    if target.endswith(PRIVATE_HEADER_SUFFIXES):
+                        bad.append(f"{where}: a private header of {other.folder}/")
+                    if other.name in library.public + library.private:
+                        used[library.name].add(other.name)
+                    if other.name not in libs_seen:
+                        bad.append(f"{where}: {library.folder}/ does not declare "
+                                   f"{other.folder}/ ({other.name}), nor does anything it "
+                                   "declares")
+                    elif public_header and other.name not in libs_public:
+                        bad.append(f"{where}: a public header of {library.folder}/ uses "
+                                   f"{other.folder}/, which it declares as PRIVATE_DEPS")
+                    continue
+                into = declared.find_folder(library, str(pathlib.PurePosixPath(target).parent))
+                if folder is None or into is None or into is folder:
+                    continue
+                if into.path in folder.deps:
+                    used_folders[folder.path].add(into.path)
+                if into.path not in reach_folders(library, folder):
+                    bad.append(f"{where}: {folder.path}/ does not declare {into.path}/, nor "
+                               "does anything it declares")
                 continue
-            if source_top != "platform" or len(rel.parts) < 3 or len(target) < 3:
-                continue
-            source_sub, target_sub = rel.parts[1], target[1]
-            for sub in (source_sub, target_sub):
-                if sub not in platform_level:
-                    unknown.add(f"{where}: platform/{sub}/ is in no level")
-            if source_sub == target_sub or not {source_sub, target_sub} <= platform_level.keys():
-                continue
-            if platform_level[target_sub] >= platform_level[source_sub]:
-                bad.append(f"{where}: platform/{source_sub}/ may not use platform/{target_sub}/")
-    return bad, sorted(unknown)
+            targets = declared.targets_of(spec)
+            if not targets:
+                continue  # the standard library, the system, or a generated file
+            for dep in library.public + library.private:
+                if covers(dep, targets):
+                    used[library.name].add(dep)
+            if not any(covers(dep, targets) for dep in outside_seen):
+                names = " or ".join(sorted("a Qt6:: target" if t == "Qt6::" else t
+                                           for t in targets))
+                bad.append(f"{where}: {library.folder}/ declares no {names}")
+            elif public_header and not any(covers(dep, targets) for dep in outside_public):
+                bad.append(f"{where}: a public header of {library.folder}/ uses what it "
+                           "declares as PRIVATE_DEPS")
+
+    for name, library in sorted(libraries.items()):
+        for dep in library.public + library.private:
+            known = dep in libraries or is_qt(dep) or dep in declared.headers
+            if known and dep not in used[name]:
+                bad.append(f"{library.cmake}: {name} declares {dep}, which no file of "
+                           f"{library.folder}/ includes")
+        for folder in library.folders.values():
+            for dep in folder.deps:
+                if dep in library.folders and dep not in used_folders[folder.path]:
+                    bad.append(f"{folder.cmake}: {folder.path}/ declares {dep}/, which none "
+                               "of its files includes")
+        cycle = find_cycle({path: f.deps for path, f in library.folders.items()})
+        if cycle:
+            bad.append(f"{library.cmake}: the sub-folders use each other: "
+                       + " -> ".join(cycle))
+    cycle = find_cycle({name: lib.public + lib.private for name, lib in libraries.items()})
+    if cycle:
+        bad.append("the libraries use each other: " + " -> ".join(cycle))
+    return bad
+
+
+def describe(root):
+    """The declared graph, one line per library and ordered sub-folder."""
+    declared = CDeclarations(root)
+    lines = []
+    for name, library in sorted(declared.libraries.items(), key=lambda item: item[1].folder):
+        uses = " ".join(library.public)
+        if library.private:
+            uses += (" " if uses else "") + "PRIVATE " + " ".join(library.private)
+        lines.append(f"{library.folder}/ ({name}): {uses or '-'}")
+        for path, folder in library.folders.items():
+            lines.append(f"  {path}/: " + (" ".join(dep + "/" for dep in folder.deps) or "-"))
+    return lines
 
 
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent)
-    bad, unknown = check(root.resolve())
-    for line in bad + unknown:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("root", nargs="?", default=pathlib.Path(__file__).parent.parent,
+                        type=pathlib.Path)
+    parser.add_argument("--graph", action="store_true", help="print the declared graph")
+    args = parser.parse_args()
+    root = args.root.resolve()
+    if args.graph:
+        print("\n".join(describe(root)))
+        return 0
+    bad = check(root)
+    for line in bad:
         print(line)
-    if bad or unknown:
-        print(f"check-layers: {len(bad) + len(unknown)} include(s) against the folder order")
+    if bad:
+        print(f"check-layers: {len(bad)} offence(s) against the folders' declarations")
         return 1
-    print("check-layers: every include follows the folder order")
+    print("check-layers: every include follows the folders' declarations")
     return 0
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the format of every tracked source and that includes follow the
-# folder order, builds everything with warnings as errors, and runs every test (offscreen, no
-# display needed): the suite as users get it (and a check that the program holds no test code),
+# folders' declarations, builds everything with warnings as errors, and runs every test (offscreen,
+# no display needed): the suite as users get it (and a check that the program holds no test code),
 # the same suite under AddressSanitizer and UBSan, then a few seconds of each fuzz driver. The last
 # two steps also run on their own (test-sanitized.sh, fuzz.sh).
 set -euo pipefail

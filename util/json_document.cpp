@@ -249,84 +249,104 @@ Json::Value& MakePath(Json::Value& root, const std::vector<CJsonPathStep>& steps
     return *node;
 }
 
-} // namespace
-
-bool CJsonDocument::Parse(std::string_view utf8) {
-    return ParseInto(utf8, m_root);
-}
-
-std::string CJsonDocument::ToText() const {
-    if (m_root.isNull() || ((m_root.isArray() || m_root.isObject()) && m_root.empty()))
-        return std::string();
-    return WriteCompact(m_root, true);
-}
-
-std::string CJsonDocument::ToBytes() const {
-    return WriteCompact(m_root, false);
-}
-
-Json::Value CJsonDocument::ReadValue(std::string_view key) {
+// Reading inserts a missing member, as the class comment says.
+Json::Value ReadValue(Json::Value& root, std::string_view key) {
     if (IsPathKey(key)) {
         const auto steps = ReadPath(key.substr(2));
         if (!steps)
             return Json::Value();
-        const Json::Value* found = FindAtPath(m_root, *steps);
+        const Json::Value* found = FindAtPath(root, *steps);
         return found ? *found : Json::Value();
     }
-    if (m_root.isArray()) {
+    if (root.isArray()) {
         const int64_t index = ReadLeadingInteger(key);
         if (index < 0 || index > std::numeric_limits<int32_t>::max())
             return Json::Value();
-        return m_root[static_cast<Json::ArrayIndex>(index)];
+        return root[static_cast<Json::ArrayIndex>(index)];
     }
-    if (m_root.isNull() || m_root.isObject())
-        return m_root[std::string(key)];
+    if (root.isNull() || root.isObject())
+        return root[std::string(key)];
     // A scalar root has no members.
     return Json::Value();
 }
 
-void CJsonDocument::WriteValue(std::string_view key, Json::Value value) {
+void WriteValue(Json::Value& root, std::string_view key, Json::Value value) {
     if (IsPathKey(key)) {
         const auto steps = ReadPath(key.substr(2));
-        if (steps && CanWritePath(m_root, *steps))
-            MakePath(m_root, *steps) = std::move(value);
+        if (steps && CanWritePath(root, *steps))
+            MakePath(root, *steps) = std::move(value);
         return;
     }
-    if (m_root.isArray()) {
+    if (root.isArray()) {
         const int64_t index = ReadLeadingInteger(key);
         if (index >= 0 && index <= std::numeric_limits<int32_t>::max())
-            m_root[static_cast<Json::ArrayIndex>(index)] = std::move(value);
+            root[static_cast<Json::ArrayIndex>(index)] = std::move(value);
         return;
     }
-    if (m_root.isNull() || m_root.isObject())
-        m_root[std::string(key)] = std::move(value);
+    if (root.isNull() || root.isObject())
+        root[std::string(key)] = std::move(value);
+}
+
+} // namespace
+
+struct CJsonDocument::CRoot {
+    Json::Value value;
+};
+
+CJsonDocument::CJsonDocument() : m_root(std::make_unique<CRoot>()) {}
+
+CJsonDocument::CJsonDocument(const CJsonDocument& other)
+    : CObjectBase(other), m_root(std::make_unique<CRoot>(*other.m_root)) {}
+
+CJsonDocument& CJsonDocument::operator=(const CJsonDocument& other) {
+    if (this != &other)
+        m_root->value = other.m_root->value;
+    return *this;
+}
+
+CJsonDocument::~CJsonDocument() = default;
+
+bool CJsonDocument::Parse(std::string_view utf8) {
+    return ParseInto(utf8, m_root->value);
+}
+
+std::string CJsonDocument::ToText() const {
+    if (IsEmpty())
+        return std::string();
+    return WriteCompact(m_root->value, true);
+}
+
+std::string CJsonDocument::ToBytes() const {
+    return WriteCompact(m_root->value, false);
 }
 
 int32_t CJsonDocument::GetInt(std::string_view key) {
-    return static_cast<int32_t>(ConvertToInteger(
-        ReadValue(key), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(ConvertToInteger(ReadValue(m_root->value, key),
+                                                 std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max()));
 }
 
 int64_t CJsonDocument::GetInt64(std::string_view key) {
-    return ConvertToInteger(ReadValue(key), std::numeric_limits<int64_t>::min(),
+    return ConvertToInteger(ReadValue(m_root->value, key), std::numeric_limits<int64_t>::min(),
                             std::numeric_limits<int64_t>::max());
 }
 
 std::string CJsonDocument::GetText(std::string_view key) {
-    return ConvertToText(ReadValue(key));
+    return ConvertToText(ReadValue(m_root->value, key));
 }
 
 std::vector<std::string> CJsonDocument::GetArrayTexts(std::string_view key) const {
+    const Json::Value& root = m_root->value;
     const Json::Value* array = nullptr;
     if (IsPathKey(key)) {
         if (const auto steps = ReadPath(key.substr(2)))
-            array = FindAtPath(m_root, *steps);
-    } else if (m_root.isArray()) {
+            array = FindAtPath(root, *steps);
+    } else if (root.isArray()) {
         const int64_t index = ReadLeadingInteger(key);
-        if (index >= 0 && index < static_cast<int64_t>(m_root.size()))
-            array = &m_root[static_cast<Json::ArrayIndex>(index)];
-    } else if (m_root.isObject()) {
-        array = m_root.find(key.data(), key.data() + key.size());
+        if (index >= 0 && index < static_cast<int64_t>(root.size()))
+            array = &root[static_cast<Json::ArrayIndex>(index)];
+    } else if (root.isObject()) {
+        array = root.find(key.data(), key.data() + key.size());
     }
     std::vector<std::string> texts;
     if (!array || !array->isArray())
@@ -338,51 +358,70 @@ std::vector<std::string> CJsonDocument::GetArrayTexts(std::string_view key) cons
 }
 
 bool CJsonDocument::HasKey(std::string_view key) const {
+    const Json::Value& root = m_root->value;
     if (IsPathKey(key)) {
         const auto steps = ReadPath(key.substr(2));
-        return steps && FindAtPath(m_root, *steps) != nullptr;
+        return steps && FindAtPath(root, *steps) != nullptr;
     }
-    if (m_root.isArray()) {
+    if (root.isArray()) {
         const int64_t index = ReadLeadingInteger(key);
-        return index >= 0 && index < static_cast<int64_t>(m_root.size());
+        return index >= 0 && index < static_cast<int64_t>(root.size());
     }
-    if (m_root.isObject())
-        return m_root.find(key.data(), key.data() + key.size()) != nullptr;
+    if (root.isObject())
+        return root.find(key.data(), key.data() + key.size()) != nullptr;
     return false;
 }
 
 CJsonDocument& CJsonDocument::SetText(std::string_view key, std::string_view text) {
     const char* begin = text.data() ? text.data() : "";
-    WriteValue(key, Json::Value(begin, begin + text.size()));
+    WriteValue(m_root->value, key, Json::Value(begin, begin + text.size()));
     return *this;
 }
 
 CJsonDocument& CJsonDocument::SetInt(std::string_view key, int32_t value) {
-    WriteValue(key, Json::Value(static_cast<Json::Int>(value)));
+    WriteValue(m_root->value, key, Json::Value(static_cast<Json::Int>(value)));
     return *this;
 }
 
 CJsonDocument& CJsonDocument::SetInt64(std::string_view key, int64_t value) {
-    WriteValue(key, Json::Value(static_cast<Json::Int64>(value)));
+    WriteValue(m_root->value, key, Json::Value(static_cast<Json::Int64>(value)));
     return *this;
 }
 
 CJsonDocument& CJsonDocument::SetValue(std::string_view key, const CJsonArrayDocument& array) {
-    WriteValue(key, array.GetRoot());
+    const CJsonDocument& source = array;
+    WriteValue(m_root->value, key, source.m_root->value);
     return *this;
 }
 
 void CJsonDocument::Reset() {
-    m_root = Json::Value();
+    m_root->value = Json::Value();
+}
+
+bool CJsonDocument::IsNull() const {
+    return m_root->value.isNull();
+}
+
+bool CJsonDocument::IsObject() const {
+    return m_root->value.isObject();
+}
+
+bool CJsonDocument::IsArray() const {
+    return m_root->value.isArray();
+}
+
+bool CJsonDocument::IsEmpty() const {
+    return m_root->value.empty();
 }
 
 CJsonArrayDocument& CJsonArrayDocument::AppendParsed(std::string_view utf8) {
     Json::Value parsed;
     ParseInto(utf8, parsed);
-    if (m_root.isNull())
-        m_root = Json::Value(Json::arrayValue);
+    Json::Value& root = m_root->value;
+    if (root.isNull())
+        root = Json::Value(Json::arrayValue);
     // A root turned into something else by a keyed write or a parse takes no elements.
-    if (m_root.isArray())
-        m_root.append(std::move(parsed));
+    if (root.isArray())
+        root.append(std::move(parsed));
     return *this;
 }

@@ -3,11 +3,10 @@
 #include "platform/core/object_base.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <json/value.h>
 
 class CJsonArrayDocument;
 
@@ -19,9 +18,14 @@ class CJsonArrayDocument;
 //   otherwise the key is a member name of the root object.
 // GetInt, GetInt64 and GetText read with inserting access: a missing member is added as null,
 // so it shows up in ToText afterwards. Nothing here throws, whatever the input.
+// The JSON library stays behind this class: its callers see texts, numbers and the root's kind.
 class CJsonDocument : public CObjectBase {
 public:
-    CJsonDocument() = default;
+    CJsonDocument();
+    // Copies are deep.
+    CJsonDocument(const CJsonDocument& other);
+    CJsonDocument& operator=(const CJsonDocument& other);
+    ~CJsonDocument() override;
 
     // The whole UTF-8 text is read; comments and trailing commas are allowed and text after
     // the value is ignored. On failure the document keeps what the reader had built.
@@ -48,14 +52,17 @@ public:
     // Makes the root null again.
     void Reset();
 
-    const Json::Value& GetRoot() const { return m_root; }
+    // The root's kind. IsEmpty holds for a null root and for an array or object without
+    // elements, never for a number, text or boolean.
+    bool IsNull() const;
+    bool IsObject() const;
+    bool IsArray() const;
+    bool IsEmpty() const;
 
 protected:
-    Json::Value m_root;
-
-private:
-    Json::Value ReadValue(std::string_view key);
-    void WriteValue(std::string_view key, Json::Value value);
+    struct CRoot;
+    // Never null: every constructor makes one.
+    std::unique_ptr<CRoot> m_root;
 };
 
 // A JSON array collecting item or section objects; its root stays null until the first append.

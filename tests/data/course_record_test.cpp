@@ -158,10 +158,10 @@ TEST_F(CCourseRecordTest, ClearStartsANewCourse) {
     EXPECT_EQ(course.edustate, 0);
     EXPECT_EQ(course.eduname, "");
     EXPECT_TRUE(course.sectionTexts.empty());
-    EXPECT_TRUE(course.GetDocument().GetRoot().isObject()); // stays an object, now empty
+    EXPECT_TRUE(course.GetDocument().IsObject()); // stays an object, now empty
     EXPECT_EQ(course.GetDocument().ToText(), "");
 
     CCourseRecord fresh;
     fresh.Clear();
-    EXPECT_TRUE(fresh.GetDocument().GetRoot().isNull());
+    EXPECT_TRUE(fresh.GetDocument().IsNull());
 }

@@ -1,6 +1,7 @@
 #include "config/app_config.h"
 #include "config/settings.h"
 #include "data/product_image_set.h"
+#include "data/product_layout.h"
 #include "displays/product_display.h"
 #include "liveroom/live_room_form.h"
 #include "platform/core/clock.h"
@@ -93,19 +94,19 @@ protected:
 };
 
 TEST(ProductSlotBoxes, EveryLayoutTilesTheContentArea) {
-    for (int layout = 0; layout < CProductDisplay::LAYOUT_COUNT; ++layout) {
+    for (int layout = 0; layout < PRODUCT_LAYOUT_COUNT; ++layout) {
         SCOPED_TRACE(layout);
         long area = 0;
-        std::vector<CProductSlotBox> boxes;
-        for (int slot = 0; slot < CProductDisplay::SLOT_COUNT; ++slot) {
-            const std::optional<CProductSlotBox> box = CProductDisplay::FindSlotBox(layout, slot);
+        std::vector<CLayoutBox> boxes;
+        for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
+            const std::optional<CLayoutBox> box = CProductDisplay::FindSlotBox(layout, slot);
             ASSERT_TRUE(box.has_value());
             EXPECT_GE(box->x, 9);
             EXPECT_GE(box->y, 30);
             EXPECT_LE(box->x + box->width, 425);
             EXPECT_LE(box->y + box->height, 368);
             area += static_cast<long>(box->width) * box->height;
-            for (const CProductSlotBox& other : boxes) {
+            for (const CLayoutBox& other : boxes) {
                 const bool apart =
                     box->x + box->width <= other.x || other.x + other.width <= box->x ||
                     box->y + box->height <= other.y || other.y + other.height <= box->y;
@@ -126,7 +127,7 @@ TEST_F(ProductDisplayTest, PictureSlotsAreFittedIntoTheirBoxes) {
         int layout;
         int pictureWidth[5];
         int pictureHeight[5];
-        CProductSlotBox box[5];
+        CLayoutBox box[5];
         int scaleX[5];
         int scaleY[5];
     } cases[] = {
@@ -336,7 +337,7 @@ TEST_F(ProductDisplayTest, CopiesShareTheRoomAndKeepTheirOwnState) {
     EXPECT_FALSE(copy.GetCanvas().HasWindow());
     EXPECT_EQ(copy.GetLiveRoom(), nullptr);
     EXPECT_EQ(copy.GetLayout(), 0);
-    EXPECT_TRUE(copy.GetImageSet().GetRoot().isNull());
+    EXPECT_TRUE(copy.GetImageSet().IsNull());
 }
 
 } // namespace

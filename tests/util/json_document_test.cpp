@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -304,7 +305,8 @@ TEST(JsonDocumentTest, ArrayDocumentEdges) {
     items.AppendParsed("not json").AppendParsed("").AppendParsed(R"({"a":1)");
     EXPECT_EQ(items.ToBytes(), R"([null,null,{"a":1}])");
     EXPECT_NO_THROW(items.AppendParsed(std::string(5000, '[')));
-    EXPECT_EQ(items.GetRoot().size(), 4u);
+    EXPECT_TRUE(items.HasKey("3"));
+    EXPECT_FALSE(items.HasKey("4"));
 
     // A root that a keyed write made an object takes no elements.
     CJsonArrayDocument objectRoot;
@@ -319,6 +321,55 @@ TEST(JsonDocumentTest, CopiesAreDeep) {
     copy.SetInt("//a.b", 2);
     EXPECT_EQ(original.ToText(), R"({"a":{"b":1}})");
     EXPECT_EQ(copy.ToText(), R"({"a":{"b":2}})");
+
+    CJsonDocument assigned;
+    assigned = copy;
+    assigned.SetInt("//a.b", 3);
+    EXPECT_EQ(copy.ToText(), R"({"a":{"b":2}})");
+
+    // Records hand their documents on with std::move and go on using them.
+    CJsonDocument taken = std::move(assigned);
+    EXPECT_EQ(taken.ToText(), R"({"a":{"b":3}})");
+    assigned.Reset();
+    assigned.SetText("c", "d");
+    EXPECT_EQ(assigned.ToText(), R"({"c":"d"})");
+}
+
+// The stored-document readers decide by the root's kind alone whether a text holds what they
+// expect (an image set is an object, a course's sections an array, an empty round nothing).
+TEST(JsonDocumentTest, RootKinds) {
+    const struct {
+        const char* text;
+        bool isNull;
+        bool isObject;
+        bool isArray;
+        bool isEmpty;
+    } cases[] = {
+        {"null", true, false, false, true},
+        {"{}", false, true, false, true},
+        {R"({"a":null})", false, true, false, false}, // a null member still counts
+        {"[]", false, false, true, true},
+        {"[null]", false, false, true, false},
+        {"0", false, false, false, false}, // a scalar is never empty
+        {R"("")", false, false, false, false},
+        {"false", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CJsonDocument doc = Parsed(c.text);
+        EXPECT_EQ(doc.IsNull(), c.isNull);
+        EXPECT_EQ(doc.IsObject(), c.isObject);
+        EXPECT_EQ(doc.IsArray(), c.isArray);
+        EXPECT_EQ(doc.IsEmpty(), c.isEmpty);
+    }
+
+    CJsonDocument fresh;
+    EXPECT_TRUE(fresh.IsNull());
+    EXPECT_TRUE(fresh.IsEmpty());
+    fresh.SetText("a", "x");
+    EXPECT_TRUE(fresh.IsObject());
+    fresh.Reset();
+    EXPECT_TRUE(fresh.IsNull());
 }
 
 } // namespace

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The layer check over a small tree of its own: three libraries over a base whose sub-folders
+keep an order, one outside library by pkg-config and Qt as the base's private dependency."""
+
+import importlib.util
+import pathlib
+import tempfile
+import textwrap
+import unittest
+
+SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-layers.py"
+_spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+check_layers = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(check_layers)
+
+# lib uses base publicly and jsoncpp privately; top uses lib (and through it base); side uses
+# base alone. base's sub-folders: low <- mid <- high.
+TREE = {
+    "CMakeLists.txt": """
+        pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
+        set(QT_LIBS Qt6::Core Qt6::Gui)  # ${NOT_READ} in a comment
+        """,
+    "base/CMakeLists.txt": """
+        plumvane_library(p_base EXCLUDE "/tool/" DEPS Threads::Threads PRIVATE_DEPS ${QT_LIBS})
+        plumvane_folder(low)
+        plumvane_folder(mid DEPS low)
+        plumvane_folder(high DEPS mid)
+        """,
+    "base/low/low.h": "#include <cstdint>\n",
+    "base/mid/mid.h": '#include "base/low/low.h"\n',
+    "base/high/high.h": '#include "base/mid/mid.h"\n#include "base/low/low.h"\n',
+    "base/high/view_internal.h": "#include <QWidget>\n",
+    "base/high/view.cpp": '#include "view_internal.h"\n#include <QtCore/qglobal.h>\n',
+    "base/high/tool/tool.h": "#include <QImage>\n",
+    "lib/CMakeLists.txt": "plumvane_library(p_lib DEPS p_base PRIVATE_DEPS PkgConfig::JSONCPP)\n",
+    "lib/doc.h": '#include "base/mid/mid.h"\n',
+    "lib/doc.cpp": '#include "lib/doc.h"\n#include <json/value.h>\n',
+    "top/CMakeLists.txt": "plumvane_library(p_top DEPS p_lib)\n",
+    "top/form.cpp": '#include <lib/doc.h>\n#include "base/high/high.h"\n',
+    "side/CMakeLists.txt": "plumvane_library(p_side DEPS p_base)\n",
+    "side/side.h": '#include "base/low/low.h"\n',
+    "tests/anything_test.cpp": '#include "top/form.h"\n#include <QWidget>\n',
+    "build/generated/moc_x.cpp": '#include "side/side.h"\n',
+}
+
+
+class CheckLayersTest(unittest.TestCase):
+    def run_check(self, changes=None, appended=None):
+        """Offences found in TREE with whole files replaced and lines appended to files."""
+        files = dict(TREE)
+        files.update(changes or {})
+        for name, line in (appended or {}).items():
+            files[name] = files.get(name, "") + line + "\n"
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            for name, text in files.items():
+                path = root / name
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_text(textwrap.dedent(text), encoding="utf-8")
+            return check_layers.check(root)
+
+    def assertOffence(self, offences, *fragments):
+        self.assertEqual(len(offences), 1, offences)
+        for fragment in fragments:
+            self.assertIn(fragment, offences[0])
+
+    def test_tree_as_declared_passes(self):
+        self.assertEqual(self.run_check(), [])
+
+    def test_includes_the_declarations_do_not_allow(self):
+        cases = [
+            ("sibling library, quoted", "top/form.cpp", '#include "side/side.h"',
+             "top/ does not declare side/"),
+            ("sibling library, angle brackets", "top/form.cpp", "#include <side/side.h>",
+             "top/ does not declare side/"),
+            ("a library below reaching up", "lib/doc.cpp", '#include "top/form.cpp"',
+             "lib/ does not declare top/"),
+            ("the private dependency of a library used", "top/form.cpp",
+             "#include <json/value.h>", "top/ declares no PkgConfig::JSONCPP"),
+            ("Qt outside the base", "lib/doc.cpp", "#include <QString>",
+             "lib/ declares no a Qt6:: target"),
+            ("a private dependency in a public header", "lib/doc.h", "#include <json/reader.h>",
+             "lib/doc.h:2", "a public header of lib/"),
+            ("Qt in a public header of the base", "base/high/high.h", "#include <QString>",
+             "a public header of base/"),
+            ("a private header from another library", "top/form.cpp",
+             '#include "base/high/view_internal.h"', "a private header of base/"),
+            ("a sub-folder reaching up", "base/low/low.h", '#include "base/high/high.h"',
+             "base/low/ does not declare base/high/"),
+        ]
+        for name, source, line, *fragments in cases:
+            with self.subTest(name):
+                self.assertOffence(self.run_check(appended={source: line}), *fragments)
+
+    def test_declared_but_never_included(self):
+        cases = [
+            ("a library", {"top/CMakeLists.txt": "plumvane_library(p_top DEPS p_lib p_side)"},
+             "p_top declares p_side"),
+            ("an outside library", {
+                "side/CMakeLists.txt": "plumvane_library(p_side DEPS p_base JPEG::JPEG)"},
+             "p_side declares JPEG::JPEG"),
+            ("a sub-folder", {"base/mid/mid.h": "#include <cstdint>\n"},
+             "base/mid/ declares base/low/"),
+        ]
+        for name, changes, fragment in cases:
+            with self.subTest(name):
+                self.assertOffence(self.run_check(changes), fragment)
+        # A target of no known headers only links.
+        self.assertEqual(self.run_check({
+            "side/CMakeLists.txt": "plumvane_library(p_side DEPS p_base Something::Else)"}), [])
+
+    def test_declarations_form_no_cycle(self):
+        offences = self.run_check({"lib/CMakeLists.txt": "plumvane_library(p_lib DEPS p_base)",
+                                   "base/CMakeLists.txt": TREE["base/CMakeLists.txt"].replace(
+                                       "DEPS Threads::Threads", "DEPS p_lib")},
+                                  appended={"base/low/low.h": '#include "lib/doc.h"'})
+        self.assertTrue(any("use each other" in line for line in offences), offences)
+
+    def test_every_folder_of_sources_is_declared(self):
+        self.assertOffence(self.run_check(appended={"base/new/new.cpp": ""}),
+                           "folder base/new/ lies in no")
+        self.assertOffence(self.run_check(appended={"loose/x.cpp": ""}),
+                           "folder loose/ lies in no")
+
+    def test_a_nested_folder_follows_its_parent_or_its_own_declaration(self):
+        # Inside high/ without a declaration of its own: high's rules.
+        self.assertEqual(self.run_check(appended={
+            "base/high/engine/engine.cpp": '#include "base/mid/mid.h"'}), [])
+        # With a library of its own: its own DEPS, whatever high/ may use.
+        offences = self.run_check(appended={
+            "base/high/engine/CMakeLists.txt": "plumvane_library(p_engine SHARED DEPS p_lib)",
+            "base/high/engine/engine.cpp": '#include "lib/doc.h"\n#include "side/side.h"'})
+        self.assertOffence(offences, "base/high/engine/ does not declare side/")
+
+
+if __name__ == "__main__":
+    unittest.main()
