@@ -78,7 +78,9 @@ protected:
     // The four quadrants' centres as shown.
     std::vector<std::uint32_t> Corners() {
         const ptest::CGrabbedPixels shown = ptest::GrabControl(player);
-        return {shown.At(16, 16), shown.At(48, 16), shown.At(16, 48), shown.At(48, 48)};
+        const int w = shown.width, h = shown.height;
+        return {shown.At(w / 4, h / 4), shown.At(3 * w / 4, h / 4), shown.At(w / 4, 3 * h / 4),
+                shown.At(3 * w / 4, 3 * h / 4)};
     }
     bool Shows(const std::vector<std::uint32_t>& want, int tolerance) {
         const std::vector<std::uint32_t> corners = Corners();
@@ -99,7 +101,7 @@ protected:
 
 // Every common layout and codec shows its colours where they belong: the matrix, the range,
 // the chroma layout and the turn of the display matrix are each read from the file, and every
-// frame is converted straight to the picture shown.
+// frame is converted straight to the picture shown, made bigger (64 x 64) or smaller (24 x 24).
 TEST_F(RealEngine, EveryFormatShowsItsColoursUpright) {
     const std::vector<std::uint32_t> upright = {RED, GREEN, BLUE, WHITE};
     const std::uint8_t greyLevels[4] = {40, 100, 160, 240};
@@ -195,6 +197,7 @@ TEST_F(RealEngine, EveryFormatShowsItsColoursUpright) {
          {WHITE, BLUE, GREEN, RED},
          40},
     };
+    std::vector<QString> files;
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         QString file;
@@ -232,20 +235,28 @@ TEST_F(RealEngine, EveryFormatShowsItsColoursUpright) {
             break;
         }
         }
-        if (file.isEmpty()) {
-            // Only where this ffmpeg has no encoder for it (AV1, HEVC on some systems).
-            ADD_FAILURE() << "ffmpeg could not make the video";
-            continue;
+        // Only where this ffmpeg has no encoder for it (AV1, HEVC on some systems).
+        EXPECT_FALSE(file.isEmpty()) << "ffmpeg could not make the video";
+        files.push_back(file);
+    }
+    for (const int side : {64, 24}) {
+        player.Move(0, 0, side, side);
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const CCase& c = cases[n];
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(side));
+            if (files[n].isEmpty())
+                continue;
+            states.clear();
+            player.SetUrl(files[n].toStdString());
+            const bool shown = WaitFor(
+                [&] { return Shows(c.want, c.tolerance) && HasReported(PLAYSTATE_PLAYING); });
+            const std::vector<std::uint32_t> corners = Corners();
+            for (std::size_t i = 0; i < c.want.size(); ++i)
+                EXPECT_TRUE(shown && IsNear(corners[i], c.want[i], c.tolerance))
+                    << "corner " << i << ": " << std::hex << corners[i] << " for " << c.want[i];
+            EXPECT_TRUE(HasReported(PLAYSTATE_PLAYING));
+            player.Close();
         }
-        states.clear();
-        player.SetUrl(file.toStdString());
-        const bool shown = WaitFor([&] { return Shows(c.want, c.tolerance); });
-        const std::vector<std::uint32_t> corners = Corners();
-        for (std::size_t i = 0; i < c.want.size(); ++i)
-            EXPECT_TRUE(shown && IsNear(corners[i], c.want[i], c.tolerance))
-                << "corner " << i << ": " << std::hex << corners[i] << " for " << c.want[i];
-        EXPECT_TRUE(HasReported(PLAYSTATE_PLAYING));
-        player.Close();
     }
 }
 
