@@ -28,7 +28,7 @@ namespace {
 
 // Full HD: more than the largest window a player has.
 constexpr long long FLOOR_DECODE_PIXELS = 1920LL * 1080;
-constexpr int LIMIT_DECODER_THREADS = 3;
+constexpr int LIMIT_DECODER_THREADS = 2;
 // A frame this late means a stall (a slow disk, a suspended machine), not a slow frame: the
 // clock starts again from it instead of racing through the frames behind it.
 constexpr double LIMIT_LATE_SECONDS = 0.5;
