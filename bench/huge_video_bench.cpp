@@ -2,9 +2,10 @@
 // 1280 x 720 and a 3840 x 2160 H.264 file at 30 frames a second and a 7680 x 4320 MJPEG file,
 // all made with ffmpeg in a temporary folder. Each room figure comes from a child process of its
 // own that plays the file for a few seconds, so peak memory belongs to that one player:
-//   block_ms      the longest the UI thread kept a ping waiting while frames were shown (a
-//                 ping is posted every 2 ms from another thread, as a window manager pings the
-//                 room's window and a capture client waits for its frames);
+//   block_ms      the longest the UI thread kept a ping waiting while frames were shown, once
+//                 the CPU is counted (a ping is posted every 2 ms from another thread, as a
+//                 window manager pings the room's window and a capture client waits for its
+//                 frames);
 //   cpu_ratio     the room's process CPU per frame shown over the decode floor's per frame:
 //                 `ffmpeg -threads N -i FILE -f null -` with the engine's own N decoder threads
 //                 (with `-lowres` as the engine decodes stand-alone pictures that large), in the
@@ -57,7 +58,8 @@ constexpr int ROOM_HEIGHT = 800;
 // Settling after the first frame (the engine fills its queues), then the measured window; both
 // inside one pass of the file, so the room's loop back to the start is not part of a frame.
 constexpr int SETTLE_MS = 800;
-constexpr int MEASURE_MS = 3000;
+constexpr int MEASURE_MS = 2500;
+constexpr int PING_MS = 1500;
 
 // Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
 class CPingWatch {
@@ -128,8 +130,9 @@ struct CPlayFigures {
 };
 
 // Waits for the first frame, settles, then measures. frames() reads the frames shown so far.
+// The CPU and the frames are counted first, then the pings run: their 500 wake-ups a second
+// would otherwise count as the player's CPU.
 template <typename FrameCount> CPlayFigures Measure(FrameCount frames) {
-    CPingWatch watch;
     QElapsedTimer opened;
     opened.start();
     while (frames() == 0 && opened.elapsed() < 20000)
@@ -140,12 +143,14 @@ template <typename FrameCount> CPlayFigures Measure(FrameCount frames) {
     const double cpu0 = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    watch.Start();
     RunLoopFor(MEASURE_MS);
-    figures.longestBlockMs = watch.Stop();
     figures.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     figures.cpuSeconds = ProcessCpuSeconds() - cpu0;
     figures.frames = frames() - frames0;
+    CPingWatch watch;
+    watch.Start();
+    RunLoopFor(PING_MS);
+    figures.longestBlockMs = watch.Stop();
     figures.peakMib = ReadStatusMib("VmHWM");
     return figures;
 }
