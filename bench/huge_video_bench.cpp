@@ -1,17 +1,19 @@
-// Huge videos playing in a player of the live room's size (450 x 800), as a custom-module video:
-// a 3840 x 2160 H.264 file at 30 frames a second and a 7680 x 4320 MJPEG file, both made with
-// ffmpeg in a temporary folder. Each figure comes from a child process of its own that plays the
-// file for a few seconds, so peak memory belongs to that one player:
-//   block_ms      the longest the UI thread kept a ping waiting while frames were shown (a
-//                 ping is posted every 2 ms from another thread, as a window manager pings the
-//                 room's window and a capture client waits for its frames);
-//                 (bare_block_ms: the same in the bare program below, for scale);
-//   cpu_ratio     the process's CPU over that of a bare QMediaPlayer + QVideoWidget program
-//                 playing the same file in the same run (bare_cpu_pct, room_cpu_pct);
+// Videos playing in a player of the live room's size (450 x 800), as a custom-module video: a
+// 1280 x 720 and a 3840 x 2160 H.264 file at 30 frames a second and a 7680 x 4320 MJPEG file,
+// all made with ffmpeg in a temporary folder. Each room figure comes from a child process of its
+// own that plays the file for a few seconds, so peak memory belongs to that one player:
+//   block_ms      the longest the UI thread kept a ping waiting while frames were shown, once
+//                 the CPU is counted (a ping is posted every 2 ms from another thread, as a
+//                 window manager pings the room's window and a capture client waits for its
+//                 frames);
+//   cpu_ratio     the room's process CPU per frame shown over the decode floor's per frame:
+//                 `ffmpeg -threads N -i FILE -f null -` with the engine's own N decoder threads
+//                 (with `-lowres` as the engine decodes stand-alone pictures that large), in the
+//                 same run (room_cpu_pct and floor_cpu_pct: each one's CPU a second of video);
 //   peak_mib      the room player's peak resident memory (VmHWM);
-//   shown_fps     frames painted by the room's player a second (to tell a player that shows
-//                 nothing from a cheap one).
-// Goals: block_ms <= 16, cpu_ratio <= 1.2, peak_mib <= 300.
+//   shown_fps     frames painted by the room's player a second, against file_fps.
+// Goals: block_ms <= 8; cpu_ratio <= 1.05 at 720p, 1.15 at 4K, 1.0 for 8K MJPEG; peak_mib <= 150
+// at 4K, 100 for 8K MJPEG; shown_fps = file_fps.
 //
 // Run: ./huge_video_bench (offscreen by default; under xvfb-run QT_QPA_PLATFORM=xcb to measure
 // on an X server). PLUMVANE_BENCH_VIDEO_DIR keeps the made files in a folder of one's own, so
@@ -20,19 +22,15 @@
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
 
+#include "platform/media/engine/video_engine.h"
+
 #include <QApplication>
-#include <QAudioOutput>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QVBoxLayout>
-#include <QVideoSink>
-#include <QVideoWidget>
 #include <QWidget>
 
 #include "bench/bench_support.h"
@@ -47,6 +45,11 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +58,8 @@ constexpr int ROOM_HEIGHT = 800;
 // Settling after the first frame (the engine fills its queues), then the measured window; both
 // inside one pass of the file, so the room's loop back to the start is not part of a frame.
 constexpr int SETTLE_MS = 800;
-constexpr int MEASURE_MS = 3000;
+constexpr int MEASURE_MS = 2500;
+constexpr int PING_MS = 1500;
 
 // Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
 class CPingWatch {
@@ -126,8 +130,9 @@ struct CPlayFigures {
 };
 
 // Waits for the first frame, settles, then measures. frames() reads the frames shown so far.
+// The CPU and the frames are counted first, then the pings run: their 500 wake-ups a second
+// would otherwise count as the player's CPU.
 template <typename FrameCount> CPlayFigures Measure(FrameCount frames) {
-    CPingWatch watch;
     QElapsedTimer opened;
     opened.start();
     while (frames() == 0 && opened.elapsed() < 20000)
@@ -138,12 +143,14 @@ template <typename FrameCount> CPlayFigures Measure(FrameCount frames) {
     const double cpu0 = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    watch.Start();
     RunLoopFor(MEASURE_MS);
-    figures.longestBlockMs = watch.Stop();
     figures.wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     figures.cpuSeconds = ProcessCpuSeconds() - cpu0;
     figures.frames = frames() - frames0;
+    CPingWatch watch;
+    watch.Start();
+    RunLoopFor(PING_MS);
+    figures.longestBlockMs = watch.Stop();
     figures.peakMib = ReadStatusMib("VmHWM");
     return figures;
 }
@@ -178,32 +185,33 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     return 0;
 }
 
-// The yardstick: Qt's own player and video widget, nothing else (its decoders decode at full size:
-// only the program's players ask them to scale).
-int PlayBare(int argc, char** argv, const std::string& file) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(ROOM_WIDTH, ROOM_HEIGHT);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* video = new QVideoWidget(&window);
-    layout->addWidget(video);
-    window.show();
-    QMediaPlayer player;
-    QAudioOutput audio;
-    audio.setMuted(true);
-    player.setAudioOutput(&audio);
-    player.setVideoOutput(video);
-    std::atomic<int> frames{0};
-    QObject::connect(
-        video->videoSink(), &QVideoSink::videoFrameChanged, video->videoSink(),
-        [&frames](const QVideoFrame&) { ++frames; }, Qt::DirectConnection);
-    player.setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
-    player.play();
-    const CPlayFigures figures = Measure([&] { return frames.load(); });
-    Print(figures);
-    player.stop();
-    return 0;
+// The decode floor: CPU seconds ffmpeg's own command takes to decode the whole file to nothing.
+double MeasureDecodeFloor(const QString& file, int lowres) {
+    std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-threads",
+                                     std::to_string(CountDecoderThreads())};
+    if (lowres > 0) {
+        args.push_back("-lowres");
+        args.push_back(std::to_string(lowres));
+    }
+    for (const char* arg : {"-i", "", "-f", "null", "-"})
+        args.emplace_back(arg);
+    args[args.size() - 4] = file.toStdString();
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The files, made once per run (or kept in PLUMVANE_BENCH_VIDEO_DIR).
@@ -245,49 +253,59 @@ bool RunChild(const char* mode, const QString& file, CPlayFigures* out) {
                        &out->longestBlockMs, &out->peakMib, &out->frames) == 5;
 }
 
-void BM_HugeVideoInRoom(benchmark::State& state, const char* name, QStringList encode) {
+// fps and seconds: the file's rate and length (the floor decodes it all); lowres: the halvings
+// the engine decodes it at.
+void BM_VideoInRoom(benchmark::State& state, const char* name, QStringList encode, int fps,
+                    int seconds, int lowres) {
     const QString file = Files().Make(name, encode);
     if (file.isEmpty()) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
-    double roomCpu = 0, bareCpu = 0, roomWall = 0, bareWall = 0, block = 0, bareBlock = 0, peak = 0,
-           barePeak = 0, shown = 0;
+    double roomCpu = 0, roomWall = 0, floorCpu = 0, block = 0, peak = 0;
+    int shown = 0;
     for (auto _ : state) {
-        CPlayFigures room, bare;
-        if (!RunChild("--play-room", file, &room) || !RunChild("--play-bare", file, &bare)) {
+        CPlayFigures room;
+        const double floor = MeasureDecodeFloor(file, lowres);
+        if (!RunChild("--play-room", file, &room) || floor <= 0) {
             state.SkipWithError("a player did not run");
             return;
         }
         roomCpu += room.cpuSeconds;
         roomWall += room.wallSeconds;
-        bareCpu += bare.cpuSeconds;
-        bareWall += bare.wallSeconds;
+        floorCpu += floor;
         block = std::max(block, room.longestBlockMs);
-        bareBlock = std::max(bareBlock, bare.longestBlockMs);
         peak = std::max(peak, room.peakMib);
-        barePeak = std::max(barePeak, bare.peakMib);
         shown += room.frames;
     }
+    const double fileFrames = static_cast<double>(fps) * seconds * state.iterations();
     state.counters["block_ms"] = block;
-    state.counters["bare_block_ms"] = bareBlock;
-    state.counters["room_cpu_pct"] = 100.0 * roomCpu / roomWall;
-    state.counters["bare_cpu_pct"] = 100.0 * bareCpu / bareWall;
-    state.counters["cpu_ratio"] = (roomCpu / roomWall) / (bareCpu / bareWall);
+    state.counters["room_cpu_pct"] = 100.0 * roomCpu / shown * fps;
+    state.counters["floor_cpu_pct"] = 100.0 * floorCpu / fileFrames * fps;
+    state.counters["cpu_ratio"] = (roomCpu / shown) / (floorCpu / fileFrames);
     state.counters["peak_mib"] = peak;
-    state.counters["bare_peak_mib"] = barePeak;
     state.counters["shown_fps"] = shown / roomWall;
+    state.counters["file_fps"] = fps;
 }
 
-BENCHMARK_CAPTURE(BM_HugeVideoInRoom, h264_3840x2160_30fps, "uhd_h264.mp4",
-                  QStringList{"testsrc2=size=3840x2160:rate=30:duration=6", "-c:v", "libx264",
-                              "-preset", "ultrafast", "-pix_fmt", "yuv420p"})
+BENCHMARK_CAPTURE(BM_VideoInRoom, h264_1280x720_30fps, "hd_h264.mp4",
+                  QStringList{"testsrc2=size=1280x720:rate=30:duration=6", "-c:v", "libx264",
+                              "-pix_fmt", "yuv420p"},
+                  30, 6, 0)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_HugeVideoInRoom, mjpeg_7680x4320, "8k_mjpeg.avi",
+BENCHMARK_CAPTURE(BM_VideoInRoom, h264_3840x2160_30fps, "uhd_h264.mp4",
+                  QStringList{"testsrc2=size=3840x2160:rate=30:duration=6", "-c:v", "libx264",
+                              "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+                  30, 6, 0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
                   QStringList{"testsrc2=size=7680x4320:rate=15:duration=6", "-c:v", "mjpeg", "-q:v",
-                              "5", "-pix_fmt", "yuvj420p"})
+                              "5", "-pix_fmt", "yuvj420p"},
+                  15, 6, ChooseDecodeHalvings(7680, 4320, 3))
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
@@ -295,17 +313,11 @@ BENCHMARK_CAPTURE(BM_HugeVideoInRoom, mjpeg_7680x4320, "8k_mjpeg.avi",
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 &&
-        (std::strcmp(argv[1], "--play-room") == 0 || std::strcmp(argv[1], "--play-bare") == 0)) {
+    if (argc == 3 && std::strcmp(argv[1], "--play-room") == 0) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Both on the engine the room uses.
-        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-        const std::string file = argv[2];
-        return std::strcmp(argv[1], "--play-room") == 0 ? PlayInRoom(argc, argv, file)
-                                                        : PlayBare(argc, argv, file);
+        return PlayInRoom(argc, argv, argv[2]);
     }
     return RunBenchmarksInApplication(argc, argv);
 }

@@ -1,5 +1,5 @@
 // CPU used while one looping 320 x 180 video plays in a shown player, as the live room plays a
-// custom-module video: the real Qt Multimedia engine decodes, the player paints every frame.
+// custom-module video: the media module's real engine decodes, the player paints every frame.
 // Each iteration runs the loop for one second of wall time; "process_cpu_pct" counts every
 // thread (decoding included), "ui_cpu_pct" the UI thread alone (frame conversion and painting).
 //

@@ -12,7 +12,8 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 echo "Building Plumvane with $jobs jobs (the first build takes a few minutes)..."
 cmake --build "$top/build" --target plumvane --parallel "$jobs"
-# The install brings only the executable: a config.ini or live.db already there stays as it is.
+# The install brings only the executable and its media module: a config.ini or live.db already
+# there stays as it is.
 cmake --install "$top/build" --component program --prefix "$home" >/dev/null
 
 # Content kept beside an earlier build's executable moves along once, never over newer data.

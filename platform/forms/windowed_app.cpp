@@ -9,8 +9,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,20 +48,9 @@ void DropLibraryChatter(QtMsgType type, const QMessageLogContext&, const QString
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// FFmpeg's own messages are set by the media module when it is opened.
 void SilenceLibraries() {
     qInstallMessageHandler(&DropLibraryChatter);
-    // FFmpeg, which Qt's media back end loads, logs on its own; its level is process-wide. The
-    // library stays loaded, so the level holds when the back end comes to use it.
-    for (const char* name : {"libavutil.so.57", "libavutil.so.58", "libavutil.so.59"}) {
-        void* avutil = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-        if (avutil == nullptr)
-            continue;
-        using CSetLevel = void (*)(int);
-        constexpr int AV_LOG_LEVEL_QUIET = -8;
-        if (auto* setLevel = reinterpret_cast<CSetLevel>(::dlsym(avutil, "av_log_set_level")))
-            setLevel(AV_LOG_LEVEL_QUIET);
-        break;
-    }
 }
 
 } // namespace

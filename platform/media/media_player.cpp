@@ -1,37 +1,23 @@
 #include "platform/media/media_player.h"
 
 #include "platform/controls/control_core.h"
-#include "platform/media/decode_scale.h"
+#include "platform/media/media_module.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <map>
+#include <cstring>
 #include <mutex>
-#include <optional>
-#include <thread>
 #include <utility>
-
-extern "C" {
-#include <libavutil/cpu.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
 
 namespace {
 
@@ -48,440 +34,93 @@ CMediaBackendFactory& Factory() {
 
 // A player takes frames no bigger than the pictures the program decodes (the same allocation
 // bound): a 16000 x 16000 video would otherwise hold gigabytes for frames it shows at 450 x 800.
-bool IsFrameWithinBound(const QSize& size) {
-    if (size.isEmpty())
-        return true;
+bool IsFrameWithinBound(int width, int height) {
     const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
-    return limitBytes <= 0 || static_cast<qint64>(size.width()) * size.height() * 4 <= limitBytes;
+    return limitBytes <= 0 || static_cast<qint64>(width) * height * 4 <= limitBytes;
 }
 
-// Frames up to full HD are converted on the UI thread as they come (a few milliseconds at
-// most); bigger ones on the player's converter thread, so a 4K or 8K video never holds up the
-// room for a frame.
-inline constexpr qint64 LIMIT_UI_CONVERT_PIXELS = 1920LL * 1088;
-
-bool IsLightFrame(const QSize& size) {
-    return static_cast<qint64>(size.width()) * size.height() <= LIMIT_UI_CONVERT_PIXELS;
-}
-
-// Qt Multimedia reports PlayingState (and the ffmpeg backend even LoadedMedia) for media that
-// cannot be opened, so "loaded" here needs no error and a track or a duration as well; until
-// then nothing is reported, and after a failure nothing more.
-class CQtMediaBackend : public CMediaBackend {
+// The module's engine behind one player. Its news comes on the engine's thread and is passed
+// to the UI thread; news of media opened before the last Open is dropped there.
+class CModuleMediaBackend final : public CMediaBackend, private CVideoEngineListener {
 public:
-    CQtMediaBackend() {
-        m_player = new QMediaPlayer();
-        m_audio = new QAudioOutput(m_player);
-        m_player->setAudioOutput(m_audio);
-        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player,
-                         [this](QMediaPlayer::MediaStatus status) { OnStatus(status); });
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [this](QMediaPlayer::Error error, const QString&) {
-                             if (error != QMediaPlayer::NoError)
-                                 Fail();
-                         });
-        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player,
-                         [this](QMediaPlayer::PlaybackState state) { OnPlayback(state); });
-        QObject::connect(m_player, &QMediaPlayer::hasVideoChanged, m_player,
-                         [this](bool) { CheckLoaded(); });
-        QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player,
-                         [this](qint64) { CheckLoaded(); });
-    }
-    ~CQtMediaBackend() override {
-        QObject::disconnect(m_player, nullptr, nullptr, nullptr);
-        m_player->stop();
-        delete m_player;
+    explicit CModuleMediaBackend(CMediaModule& module) : m_engine(module.MakeVideoEngine(*this)) {}
+    ~CModuleMediaBackend() override {
+        // The engine's last call to us is over once it is gone; then the news it posted goes.
+        m_engine.reset();
+        m_context.reset();
     }
 
-    void SetVideoSink(QVideoSink* sink) override { m_player->setVideoSink(sink); }
-
+    void SetVideoOutput(CVideoOutput* output) override { m_output = output; }
     void Open(const std::string& url) override {
-        m_loaded = false;
-        m_failed = false;
-        m_ended = false;
-        if (url.empty()) {
-            m_player->stop();
-            m_player->setSource(QUrl());
-            return;
-        }
-        const QString text = QString::fromStdString(url);
-        const QUrl parsed(text);
-        m_player->setSource(parsed.scheme().size() > 1 ? parsed : QUrl::fromLocalFile(text));
+        const QUrl parsed(QString::fromStdString(url));
+        const std::string path = parsed.isLocalFile() ? parsed.toLocalFile().toStdString() : url;
+        m_ticket = m_engine->Open(path.c_str());
     }
-    void Play() override {
-        // Played again from its end: from the beginning, also before the engine has said so.
-        if (IsAtEnd() && m_player->mediaStatus() != QMediaPlayer::EndOfMedia)
-            m_player->setPosition(0);
-        m_player->play();
-    }
-    void Pause() override { m_player->pause(); }
-    void Stop() override { m_player->stop(); }
-    void SetMuted(bool muted) override { m_audio->setMuted(muted); }
-    void SetVolume(int volume) override {
-        m_audio->setVolume(static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f);
-    }
+    void Play() override { m_engine->Play(); }
+    void Pause() override { m_engine->Pause(); }
+    void Stop() override { m_engine->Stop(); }
+    // Every player is silent: the engine opens no sound at all.
+    void SetMuted(bool) override {}
+    void SetVolume(int) override {}
 
 private:
-    void Report(CMediaEvent event) {
-        if (onEvent)
-            onEvent(event);
+    bool ChooseSize(std::uint64_t, int frameWidth, int frameHeight, int& width,
+                    int& height) override {
+        return m_output != nullptr && m_output->ChooseSize(frameWidth, frameHeight, width, height);
     }
-    void Fail() {
-        if (m_failed)
-            return;
-        m_failed = true;
-        m_loaded = false;
-        m_player->stop();
-        Report(CMediaEvent::FAILED);
+    void Present(std::uint64_t, const CVideoPicture& picture) override {
+        if (m_output != nullptr)
+            m_output->Present(picture);
     }
-    void CheckLoaded() {
-        if (m_loaded || m_failed || m_player->error() != QMediaPlayer::NoError)
-            return;
-        const auto status = m_player->mediaStatus();
-        if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferingMedia &&
-            status != QMediaPlayer::BufferedMedia)
-            return;
-        if (!m_player->hasVideo() && !m_player->hasAudio() && m_player->duration() <= 0)
-            return;
-        // Refused before its frames are decoded, where the media says how big they are.
-        if (m_player->hasVideo() && !IsFrameWithinBound(VideoResolution())) {
-            Fail();
-            return;
-        }
-        m_loaded = true;
-        Report(CMediaEvent::LOADED);
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            Report(CMediaEvent::PLAYING);
-    }
-    // The engine stops, then says "end of media", within one of its own calls; a program that
-    // plays again at once (the loop on "stopped") would restart it before it has rewound, and
-    // the media would end again at once. So the end is reported on a later turn of the loop.
-    void ReportEndedLater() {
-        if (m_endPending)
-            return;
-        m_endPending = true;
+    void OnEvent(std::uint64_t ticket, CMediaEvent event) override {
         QMetaObject::invokeMethod(
-            m_player,
-            [this] {
-                m_endPending = false;
-                if (m_ended || !m_loaded || m_failed ||
-                    m_player->playbackState() == QMediaPlayer::PlayingState)
-                    return;
-                m_ended = true;
-                Report(CMediaEvent::ENDED);
+            m_context.get(),
+            [this, ticket, event] {
+                if (ticket == m_ticket && onEvent)
+                    onEvent(event);
             },
             Qt::QueuedConnection);
     }
-    void OnStatus(QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::InvalidMedia)
-            Fail();
-        else if (status == QMediaPlayer::EndOfMedia)
-            ReportEndedLater();
-        else
-            CheckLoaded();
-    }
-    QSize VideoResolution() const {
-        QSize size = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
-        const auto tracks = m_player->videoTracks();
-        const int active = m_player->activeVideoTrack();
-        if (size.isEmpty() && active >= 0 && active < tracks.size())
-            size = tracks[active].value(QMediaMetaData::Resolution).toSize();
-        return size;
-    }
-    bool IsAtEnd() const {
-        if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia)
-            return true;
-        const qint64 duration = m_player->duration();
-        return duration > 0 && m_player->position() >= duration;
-    }
-    void OnPlayback(QMediaPlayer::PlaybackState state) {
-        if (!m_loaded || m_failed)
-            return;
-        if (state == QMediaPlayer::PlayingState) {
-            m_ended = false;
-            Report(CMediaEvent::PLAYING);
-        } else if (state == QMediaPlayer::PausedState) {
-            Report(CMediaEvent::PAUSED);
-        } else if (IsAtEnd()) {
-            ReportEndedLater();
-        } else if (!m_ended) {
-            Report(CMediaEvent::STOPPED);
-        }
-    }
 
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_audio = nullptr;
-    bool m_loaded = false;
-    bool m_failed = false;
-    bool m_ended = false;
-    bool m_endPending = false;
+    CVideoOutput* m_output = nullptr;
+    std::uint64_t m_ticket = 0; // UI thread
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    std::unique_ptr<CVideoEngine> m_engine;
 };
 
-inline constexpr int LIMIT_DECODER_CPUS = 3;
+// Where the module cannot be found or opened: every media fails as one that cannot play.
+class CUnplayableMediaBackend final : public CMediaBackend {
+public:
+    void SetVideoOutput(CVideoOutput*) override {}
+    void Open(const std::string& url) override {
+        if (url.empty())
+            return;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                if (onEvent)
+                    onEvent(CMediaEvent::FAILED);
+            },
+            Qt::QueuedConnection);
+    }
+    void Play() override {}
+    void Pause() override {}
+    void Stop() override {}
+    void SetMuted(bool) override {}
+    void SetVolume(int) override {}
 
-// Called before the first sink or engine exists: Qt Multimedia picks its backend once.
-void PrepareMultimedia() {
-    // The ffmpeg backend decodes mp4, avi and mkv with the system's codecs.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    // Where OpenGL exists, Qt turns every video frame into a picture by drawing it with OpenGL
-    // and reading it back: on a machine without a graphics driver that runs in software and
-    // costs several times the plain conversion. Our windows are raster widgets anyway.
-    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    // The engine decodes with a thread per core (plus one), and each thread of a frame-threaded
-    // decoder holds frames of its own: 12 MB each for 4K. Four threads decode 4K at 30 frames a
-    // second with room to spare, at a fraction of the memory.
-    static const bool bounded = [] {
-        av_cpu_force_count(std::min(av_cpu_count(), LIMIT_DECODER_CPUS));
-        return true;
-    }();
-    (void)bounded;
-    EnableDecodeScaling();
-}
+private:
+    QObject m_context;
+};
 
 std::unique_ptr<CMediaBackend> MakeBackend() {
     if (Factory())
         return Factory()();
-    return std::make_unique<CQtMediaBackend>();
+    if (CMediaModule* module = LoadMediaModule())
+        return std::make_unique<CModuleMediaBackend>(*module);
+    return std::make_unique<CUnplayableMediaBackend>();
 }
 
-// The newest frame the sink got, handed from the engine's render thread to the UI thread. Only
-// one hand-over is queued at a time: frames that come faster than the UI takes them replace
-// each other instead of being converted in turn. Each frame carries the number of the media
-// that was open when it came, so a late frame of earlier media is known as such.
-struct CFrameMailbox {
-    std::mutex lock;
-    QVideoFrame frame;
-    std::uint64_t media = 0;
-    bool queued = false;
-    std::atomic<std::uint64_t> currentMedia{0};
-};
-
-// The frame's pixel layout as libswscale names it; NONE where only Qt can read it. Planes come
-// in Qt's order (YV12 has V before U, which Convert swaps).
-AVPixelFormat SwsFormatOf(QVideoFrameFormat::PixelFormat format) {
-    switch (format) {
-    case QVideoFrameFormat::Format_ARGB8888:
-    case QVideoFrameFormat::Format_ARGB8888_Premultiplied:
-        return AV_PIX_FMT_ARGB;
-    case QVideoFrameFormat::Format_XRGB8888:
-        return AV_PIX_FMT_0RGB;
-    case QVideoFrameFormat::Format_BGRA8888:
-    case QVideoFrameFormat::Format_BGRA8888_Premultiplied:
-        return AV_PIX_FMT_BGRA;
-    case QVideoFrameFormat::Format_BGRX8888:
-        return AV_PIX_FMT_BGR0;
-    case QVideoFrameFormat::Format_ABGR8888:
-        return AV_PIX_FMT_ABGR;
-    case QVideoFrameFormat::Format_XBGR8888:
-        return AV_PIX_FMT_0BGR;
-    case QVideoFrameFormat::Format_RGBA8888:
-        return AV_PIX_FMT_RGBA;
-    case QVideoFrameFormat::Format_RGBX8888:
-        return AV_PIX_FMT_RGB0;
-    case QVideoFrameFormat::Format_YUV420P:
-    case QVideoFrameFormat::Format_YV12:
-        return AV_PIX_FMT_YUV420P;
-    case QVideoFrameFormat::Format_YUV422P:
-        return AV_PIX_FMT_YUV422P;
-    case QVideoFrameFormat::Format_YUV420P10:
-        return AV_PIX_FMT_YUV420P10LE;
-    case QVideoFrameFormat::Format_UYVY:
-        return AV_PIX_FMT_UYVY422;
-    case QVideoFrameFormat::Format_YUYV:
-        return AV_PIX_FMT_YUYV422;
-    case QVideoFrameFormat::Format_NV12:
-        return AV_PIX_FMT_NV12;
-    case QVideoFrameFormat::Format_NV21:
-        return AV_PIX_FMT_NV21;
-    case QVideoFrameFormat::Format_P010:
-        return AV_PIX_FMT_P010LE;
-    case QVideoFrameFormat::Format_P016:
-        return AV_PIX_FMT_P016LE;
-    case QVideoFrameFormat::Format_Y8:
-        return AV_PIX_FMT_GRAY8;
-    case QVideoFrameFormat::Format_Y16:
-        return AV_PIX_FMT_GRAY16LE;
-    default:
-        return AV_PIX_FMT_NONE;
-    }
-}
-
-bool IsYuvFormat(QVideoFrameFormat::PixelFormat format) {
-    return format >= QVideoFrameFormat::Format_AYUV;
-}
-
-// Picture format written: QImage::Format_RGB32 in memory order.
-constexpr AVPixelFormat SWS_FORMAT_RGB32 =
-    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
-
-// Turns a decoded frame into the picture painted, pixel format and size in one pass. One per
-// thread that converts: it keeps the scaler for the next frame of the same shape.
-class CFrameScaler {
-public:
-    CFrameScaler() = default;
-    CFrameScaler(const CFrameScaler&) = delete;
-    CFrameScaler& operator=(const CFrameScaler&) = delete;
-    ~CFrameScaler() { sws_freeContext(m_context); }
-
-    QImage Convert(const QVideoFrame& source, const QSize& size) {
-        if (!source.isValid() || size.isEmpty())
-            return {};
-        QVideoFrame frame(source);
-        const AVPixelFormat format = SwsFormatOf(frame.pixelFormat());
-        if (format != AV_PIX_FMT_NONE && frame.map(QVideoFrame::ReadOnly)) {
-            QImage picture = Scale(frame, format, size);
-            frame.unmap();
-            if (!picture.isNull())
-                return picture;
-        }
-        // A layout the scaler does not know: Qt's own conversion at full size, then the scale.
-        QImage picture = source.toImage();
-        if (!picture.isNull() && picture.size() != size)
-            picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // Video has no transparency; as RGB32 the paint is a plain copy into the window.
-        if (picture.format() == QImage::Format_ARGB32_Premultiplied ||
-            picture.format() == QImage::Format_ARGB32)
-            picture.reinterpretAsFormat(QImage::Format_RGB32);
-        return picture;
-    }
-
-private:
-    QImage Scale(const QVideoFrame& frame, AVPixelFormat format, const QSize& size) {
-        const int planeCount = std::min(frame.planeCount(), 4);
-        const std::uint8_t* planes[4] = {};
-        int strides[4] = {};
-        for (int plane = 0; plane < planeCount; ++plane) {
-            planes[plane] = frame.bits(plane);
-            strides[plane] = frame.bytesPerLine(plane);
-            if (planes[plane] == nullptr)
-                return {};
-        }
-        if (frame.pixelFormat() == QVideoFrameFormat::Format_YV12) {
-            std::swap(planes[1], planes[2]);
-            std::swap(strides[1], strides[2]);
-        }
-        m_context = sws_getCachedContext(m_context, frame.width(), frame.height(), format,
-                                         size.width(), size.height(), SWS_FORMAT_RGB32,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (m_context == nullptr)
-            return {};
-        if (IsYuvFormat(frame.pixelFormat()))
-            ApplyColorSpace(frame.surfaceFormat());
-        QImage picture(size, QImage::Format_RGB32);
-        if (picture.isNull())
-            return {};
-        std::uint8_t* target[4] = {picture.bits(), nullptr, nullptr, nullptr};
-        const int targetStrides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
-        if (sws_scale(m_context, planes, strides, 0, frame.height(), target, targetStrides) <= 0)
-            return {};
-        return picture;
-    }
-
-    // The frame's matrix and range; an unmarked frame is taken as HD video is made (BT.709
-    // above 576 lines, BT.601 below) at video range.
-    void ApplyColorSpace(const QVideoFrameFormat& format) {
-        int space = format.frameHeight() > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        switch (format.colorSpace()) {
-        case QVideoFrameFormat::ColorSpace_BT601:
-            space = SWS_CS_ITU601;
-            break;
-        case QVideoFrameFormat::ColorSpace_BT709:
-            space = SWS_CS_ITU709;
-            break;
-        case QVideoFrameFormat::ColorSpace_BT2020:
-            space = SWS_CS_BT2020;
-            break;
-        default:
-            break;
-        }
-        const int fullRange = format.colorRange() == QVideoFrameFormat::ColorRange_Full ? 1 : 0;
-        sws_setColorspaceDetails(m_context, sws_getCoefficients(space), fullRange,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    }
-
-    SwsContext* m_context = nullptr;
-};
-
-// Converts the frames too big for the UI thread, one at a time on a thread of its own. It keeps
-// only the newest frame it was given and the newest picture it made: frames that come faster
-// than it converts replace each other, so nothing queues up. onConverted runs on its thread
-// once a picture waits and no earlier notice is still unanswered by TakePicture.
-class CFrameConverter {
-public:
-    struct CPicture {
-        QImage picture;
-        QSize frameSize;
-        std::uint64_t media = 0;
-    };
-
-    explicit CFrameConverter(std::function<void()> onConverted)
-        : m_onConverted(std::move(onConverted)), m_thread([this] { Run(); }) {}
-    CFrameConverter(const CFrameConverter&) = delete;
-    CFrameConverter& operator=(const CFrameConverter&) = delete;
-    ~CFrameConverter() {
-        {
-            std::lock_guard guard(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-
-    void Submit(QVideoFrame frame, std::uint64_t media, const QSize& size) {
-        {
-            std::lock_guard guard(m_lock);
-            m_frame = std::move(frame);
-            m_media = media;
-            m_size = size;
-        }
-        m_wake.notify_one();
-    }
-
-    std::optional<CPicture> TakePicture() {
-        std::lock_guard guard(m_lock);
-        m_noticeQueued = false;
-        return std::exchange(m_picture, std::nullopt);
-    }
-
-private:
-    void Run() {
-        CFrameScaler scaler;
-        std::unique_lock guard(m_lock);
-        for (;;) {
-            m_wake.wait(guard, [this] { return m_stop || m_frame.isValid(); });
-            if (m_stop)
-                return;
-            QVideoFrame frame = std::exchange(m_frame, QVideoFrame());
-            const std::uint64_t media = m_media;
-            const QSize size = m_size;
-            guard.unlock();
-            CPicture made{scaler.Convert(frame, size), frame.size(), media};
-            // The decoder's buffer goes back to it before the picture is handed on.
-            frame = QVideoFrame();
-            guard.lock();
-            m_picture = std::move(made);
-            if (!m_noticeQueued) {
-                m_noticeQueued = true;
-                m_onConverted();
-            }
-        }
-    }
-
-    std::function<void()> m_onConverted;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    QVideoFrame m_frame;
-    std::uint64_t m_media = 0;
-    QSize m_size;
-    std::optional<CPicture> m_picture;
-    bool m_noticeQueued = false;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
-// Where a frame of frameSize is painted in a window of windowSize: all of it when stretched,
-// else the largest rectangle of the frame's shape, centred.
 QRect PictureRect(const QSize& windowSize, const QSize& frameSize, bool stretch) {
     QRect target(QPoint(0, 0), windowSize);
     if (!stretch && !frameSize.isEmpty()) {
@@ -519,6 +158,96 @@ int ShiftCode(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
+// The newest picture an engine made, handed from its thread to the UI thread. Only one
+// hand-over is queued at a time: pictures that come faster than the UI takes them replace each
+// other. Each carries the number of the media that was open when it came, so a late picture of
+// earlier media is known as such.
+class CFrameMailbox final : public CVideoOutput {
+public:
+    explicit CFrameMailbox(std::function<void()> onWaiting) : m_onWaiting(std::move(onWaiting)) {}
+
+    bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) override {
+        std::unique_lock guard(m_lock);
+        if (!IsFrameWithinBound(frameWidth, frameHeight)) {
+            m_refusedMedia = currentMedia.load();
+            Notify(guard);
+            return false;
+        }
+        // Never larger than the frame: the window scales a small picture up as it paints.
+        const QSize shown = PictureRect(m_window, QSize(frameWidth, frameHeight), m_stretch).size();
+        width = std::clamp(shown.width(), 1, std::max(frameWidth, 1));
+        height = std::clamp(shown.height(), 1, std::max(frameHeight, 1));
+        return true;
+    }
+    void Present(const CVideoPicture& picture) override {
+        std::unique_lock guard(m_lock);
+        if (m_picture.width() != picture.width || m_picture.height() != picture.height)
+            m_picture = QImage(picture.width, picture.height, QImage::Format_RGB32);
+        if (m_picture.isNull())
+            return;
+        for (int y = 0; y < picture.height; ++y)
+            std::memcpy(m_picture.scanLine(y),
+                        picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.stride,
+                        static_cast<std::size_t>(picture.width) * 4);
+        m_frameSize = QSize(picture.frameWidth, picture.frameHeight);
+        m_media = currentMedia.load();
+        m_havePicture = true;
+        Notify(guard);
+    }
+
+    // UI thread: the window's size and fit, which the next pictures are made for.
+    void SetShape(const QSize& window, bool stretch) {
+        std::lock_guard guard(m_lock);
+        m_window = window;
+        m_stretch = stretch;
+    }
+
+    struct CTaken {
+        bool refused = false;
+        bool havePicture = false;
+        QSize frameSize;
+        std::uint64_t media = 0;
+    };
+    // UI thread: swaps the waiting picture with the one shown, whose buffer is used again.
+    CTaken Take(QImage& shown) {
+        std::lock_guard guard(m_lock);
+        m_queued = false;
+        CTaken taken;
+        taken.refused = m_refusedMedia != 0 && m_refusedMedia == currentMedia.load();
+        m_refusedMedia = 0;
+        if (m_havePicture) {
+            std::swap(m_picture, shown);
+            taken.havePicture = true;
+            taken.frameSize = m_frameSize;
+            taken.media = m_media;
+            m_havePicture = false;
+        }
+        return taken;
+    }
+
+    std::atomic<std::uint64_t> currentMedia{1};
+
+private:
+    void Notify(std::unique_lock<std::mutex>& guard) {
+        if (m_queued)
+            return;
+        m_queued = true;
+        guard.unlock();
+        m_onWaiting();
+    }
+
+    std::function<void()> m_onWaiting;
+    std::mutex m_lock;
+    QImage m_picture;
+    QSize m_frameSize;
+    std::uint64_t m_media = 0;
+    std::uint64_t m_refusedMedia = 0;
+    bool m_havePicture = false;
+    bool m_queued = false;
+    QSize m_window;
+    bool m_stretch = false;
+};
+
 } // namespace
 
 class CPlayerCore : public CCoreOf<CPlayerCore> {
@@ -537,14 +266,12 @@ public:
 
     // The window that shows the media is going: so is the engine.
     void ReleaseEngine() {
-        // The engine first: it stops delivering before its sink goes; the converter's thread
-        // ends before the sink its notices are posted to.
+        // The engine first: it stops delivering before the mailbox goes.
         backend.reset();
-        converter.reset();
-        sink.reset();
         mailbox.reset();
         state = PLAYSTATE_UNDEFINED;
         resumeOnShow = false;
+        pausedWhileMinimised = false;
     }
 
     // The top-level window was hidden (not minimised): a form put away plays nothing. Looked at
@@ -578,42 +305,60 @@ public:
             OpenUrl();
     }
 
+    bool IsWindowMinimised() const { return widget && widget->window()->isMinimized(); }
+
+    // A minimised form shows nothing, so its players decode nothing either: they pause without
+    // a word to the program, and play on where they were when the form comes back.
+    void OnWindowStateChanged() {
+        if (IsWindowMinimised()) {
+            if (!backend || closed || failed || !wantPlay || pausedWhileMinimised)
+                return;
+            pausedWhileMinimised = true;
+            backend->Pause();
+        } else if (pausedWhileMinimised) {
+            pausedWhileMinimised = false;
+            if (backend && !closed && !failed && wantPlay)
+                backend->Play();
+        }
+    }
+
+    // Asks the engine to play, unless the form is minimised: then it plays once restored.
+    void StartPlaying() {
+        if (IsWindowMinimised()) {
+            pausedWhileMinimised = true;
+            return;
+        }
+        pausedWhileMinimised = false;
+        backend->Play();
+    }
+
     void MakeEngine() {
         if (backend)
             return;
-        PrepareMultimedia();
-        mailbox = std::make_shared<CFrameMailbox>();
-        sink = std::make_unique<QVideoSink>();
-        // Direct: the engine emits on its render thread, and the frame is only handed over
-        // there; the sink is the context of the queued hand-over, so none outlives it.
-        QObject::connect(
-            sink.get(), &QVideoSink::videoFrameChanged, sink.get(),
-            [box = mailbox, to = sink.get(), core = weak_from_this()](const QVideoFrame& frame) {
-                {
-                    std::lock_guard guard(box->lock);
-                    box->frame = frame;
-                    box->media = box->currentMedia.load();
-                    if (box->queued)
-                        return;
-                    box->queued = true;
-                }
-                QMetaObject::invokeMethod(
-                    to,
-                    [core] {
-                        if (auto self = core.lock())
-                            static_cast<CPlayerCore&>(*self).TakeFrame();
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
+        mailbox = std::make_shared<CFrameMailbox>([core = weak_from_this()] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [core] {
+                    if (auto self = core.lock())
+                        static_cast<CPlayerCore&>(*self).TakeFrame();
+                },
+                Qt::QueuedConnection);
+        });
+        UpdateShape();
         backend = MakeBackend();
         backend->onEvent = [this](CMediaEvent event) { OnBackendEvent(event); };
-        backend->SetVideoSink(sink.get());
+        backend->SetVideoOutput(mailbox.get());
         backend->SetMuted(mute);
         backend->SetVolume(volume);
     }
 
-    // The engine has been told to open other media (or none): frames of what it had open are
+    // The engine makes its pictures for the window's size and fit.
+    void UpdateShape() {
+        if (mailbox && widget)
+            mailbox->SetShape(widget->size(), stretch);
+    }
+
+    // The engine has been told to open other media (or none): pictures of what it had open are
     // late from here on.
     void BeginMedia() {
         if (mailbox)
@@ -628,55 +373,16 @@ public:
     void TakeFrame() {
         if (!mailbox)
             return;
-        QVideoFrame frame;
-        std::uint64_t media = 0;
-        {
-            std::lock_guard guard(mailbox->lock);
-            frame = std::exchange(mailbox->frame, QVideoFrame());
-            media = mailbox->media;
-            mailbox->queued = false;
-        }
-        if (!IsCurrent(media) || !frame.isValid() || !widget)
-            return;
-        if (!IsFrameWithinBound(frame.size())) {
+        const CFrameMailbox::CTaken taken = mailbox->Take(sparePicture);
+        if (taken.refused && !closed && !failed) {
             RefuseMedia();
             return;
         }
-        const QSize size = PictureRect(widget->size(), frame.size(), stretch).size();
-        if (!IsLightFrame(frame.size())) {
-            if (!converter)
-                converter =
-                    std::make_unique<CFrameConverter>([to = sink.get(), core = weak_from_this()] {
-                        QMetaObject::invokeMethod(
-                            to,
-                            [core] {
-                                if (auto self = core.lock())
-                                    static_cast<CPlayerCore&>(*self).TakePicture();
-                            },
-                            Qt::QueuedConnection);
-                    });
-            // Not kept: its buffer goes back to the decoder once converted.
-            shownFrame = QVideoFrame();
-            converter->Submit(std::move(frame), media, size);
+        if (!taken.havePicture || !IsCurrent(taken.media) || !widget)
             return;
-        }
-        shownPicture = scaler.Convert(frame, size);
-        shownFrameSize = frame.size();
-        // Small enough to keep, so a new window size is converted from the frame itself.
-        shownFrame = std::move(frame);
+        std::swap(sparePicture, shownPicture);
+        shownFrameSize = taken.frameSize;
         widget->update();
-    }
-
-    void TakePicture() {
-        if (!converter)
-            return;
-        std::optional<CFrameConverter::CPicture> made = converter->TakePicture();
-        if (!made || !IsCurrent(made->media))
-            return;
-        shownPicture = std::move(made->picture);
-        shownFrameSize = made->frameSize;
-        if (widget)
-            widget->update();
     }
 
     // Frames over the bound: the media is dropped as one the engine cannot play, before the
@@ -690,7 +396,6 @@ public:
     }
 
     void ClearFrame() {
-        shownFrame = QVideoFrame();
         shownPicture = QImage();
         shownFrameSize = QSize();
         if (widget)
@@ -699,6 +404,7 @@ public:
 
     void OpenUrl() {
         resumeOnShow = false;
+        pausedWhileMinimised = false;
         if (!widget)
             return;
         failed = false;
@@ -718,11 +424,12 @@ public:
         backend->Open(url);
         BeginMedia();
         if (wantPlay)
-            backend->Play();
+            StartPlaying();
     }
 
     void Close() {
         resumeOnShow = false;
+        pausedWhileMinimised = false;
         closed = true;
         failed = false;
         loaded = false;
@@ -733,31 +440,24 @@ public:
         BeginMedia();
     }
 
-    // The picture for a window of this size: converted once per frame, and again for a new
-    // size from the frame where it was small enough to keep (a big frame's picture is drawn
-    // scaled until the next frame comes at the new size).
-    const QImage& PictureFor(const QSize& size) {
-        if (shownPicture.size() != size && shownFrame.isValid())
-            shownPicture = scaler.Convert(shownFrame, size);
-        return shownPicture;
-    }
-
     void Play() {
         if (!backend || closed || failed || url.empty())
             return;
         wantPlay = true;
-        backend->Play();
+        StartPlaying();
     }
     void Pause() {
         if (!backend || closed || failed)
             return;
         wantPlay = false;
+        pausedWhileMinimised = false;
         backend->Pause();
     }
     void Stop() {
         if (!backend || closed || failed)
             return;
         wantPlay = false;
+        pausedWhileMinimised = false;
         backend->Stop();
     }
 
@@ -789,7 +489,8 @@ public:
             Report(PLAYSTATE_PLAYING);
             break;
         case CMediaEvent::PAUSED:
-            Report(PLAYSTATE_PAUSED);
+            if (!pausedWhileMinimised)
+                Report(PLAYSTATE_PAUSED);
             break;
         case CMediaEvent::STOPPED:
             Report(PLAYSTATE_STOPPED);
@@ -840,26 +541,23 @@ public:
     bool mute = false;
     int volume = 50;
 
-    // Made when media is first opened; declared so that the engine goes before the sink it
+    // Made when media is first opened; declared so that the engine goes before the mailbox it
     // feeds.
     std::shared_ptr<CFrameMailbox> mailbox;
-    std::unique_ptr<QVideoSink> sink;
-    std::unique_ptr<CFrameConverter> converter; // made with the first frame too big for the UI
     std::unique_ptr<CMediaBackend> backend;
-    CFrameScaler scaler; // the UI thread's
 
-    // Life of the current media: the picture shown, the size of the frame it was made from, and
-    // that frame where it is small enough to keep.
-    QVideoFrame shownFrame;
-    QSize shownFrameSize;
+    // Life of the current media: the picture shown and the shape of the frame it was made from.
     QImage shownPicture;
+    QImage sparePicture; // the buffer the next picture is copied into
+    QSize shownFrameSize;
     int state = PLAYSTATE_UNDEFINED;
     bool failed = false;
     bool loaded = false;
     bool closed = true;
     bool wantPlay = false;
     bool hideCheckQueued = false;
-    bool resumeOnShow = false; // closed because its window was hidden
+    bool resumeOnShow = false;         // closed because its window was hidden
+    bool pausedWhileMinimised = false; // paused, or held back, because its window is minimised
 };
 
 namespace {
@@ -885,7 +583,11 @@ protected:
         return QWidget::event(event);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && !event->spontaneous()) {
+        // Minimised by the program or by the window manager alike.
+        if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+            if (auto core = Core())
+                core->OnWindowStateChanged();
+        } else if (watched == m_window && !event->spontaneous()) {
             if (auto core = Core(); core && event->type() == QEvent::Hide)
                 core->OnWindowHidden();
             else if (core && event->type() == QEvent::Show)
@@ -904,13 +606,16 @@ protected:
         const QRect target = PictureRect(size(), core->shownFrameSize, core->stretch);
         if (target != rect())
             painter.fillRect(rect(), Qt::black);
-        const QImage& picture = core->PictureFor(target.size());
-        if (picture.isNull())
-            painter.fillRect(rect(), Qt::black);
-        else if (picture.size() == target.size())
+        const QImage& picture = core->shownPicture;
+        if (picture.size() == target.size())
             painter.drawImage(target.topLeft(), picture);
         else
             painter.drawImage(target, picture);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        if (auto core = Core())
+            core->UpdateShape();
+        QWidget::resizeEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override { Forward(MOUSE_DOWN, event); }
     void mouseMoveEvent(QMouseEvent* event) override { Forward(MOUSE_MOVE, event); }
@@ -995,6 +700,7 @@ void CMediaPlayer::SetEnableContextMenu(bool on) {
 void CMediaPlayer::SetStretchToFit(bool on) {
     CPlayerCore& core = PlayerCore(*this);
     core.stretch = on;
+    core.UpdateShape();
     if (core.widget)
         core.widget->update();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "platform/controls/win_control.h"
+#include "platform/media/engine/media_module_api.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-class QVideoSink;
 
 // Play states in the embedded player's numbering.
 inline constexpr int PLAYSTATE_UNDEFINED = 0;
@@ -49,7 +48,9 @@ private:
 // exists, and the decoding engine is only made when the player first opens media: a parked
 // player costs nothing at start-up, and the settings given before are applied then. Media whose
 // frames exceed the bound of decoded pictures fails as undecodable. A player whose top-level
-// window is hidden (not minimised) closes its media, and opens it again when the window shows.
+// window is hidden (not minimised) closes its media, and opens it again when the window shows;
+// one whose window is minimised pauses, and plays on when the window is restored, reporting
+// neither.
 class CMediaPlayer : public CWinControl {
 public:
     CMediaPlayer();
@@ -85,16 +86,15 @@ public:
 
 // --- Media backend seam ------------------------------------------------------------------------
 
-// What a decoding engine reports to its player (on the UI thread).
-enum class CMediaEvent { LOADED, PLAYING, PAUSED, STOPPED, ENDED, FAILED };
-
-// The engine behind one player. The platform's own is Qt Multimedia (ffmpeg); tests install a
-// fake through SetMediaBackendFactory and drive the events themselves. Frames go to the video
-// sink the player gives the engine before it opens anything, from any thread.
+// The engine behind one player. The platform's own is the media module's (FFmpeg's libraries,
+// opened the first time a player opens media); tests install a fake through
+// SetMediaBackendFactory and drive the events themselves. Pictures go to the output the player
+// gives the engine before it opens anything, from any thread; events (CMediaEvent) come on the
+// UI thread.
 class CMediaBackend {
 public:
     virtual ~CMediaBackend() = default;
-    virtual void SetVideoSink(QVideoSink* sink) = 0;
+    virtual void SetVideoOutput(CVideoOutput* output) = 0;
     // Opens the media (empty: closes what is open).
     virtual void Open(const std::string& url) = 0;
     virtual void Play() = 0;
@@ -108,7 +108,7 @@ public:
 };
 
 using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
-// Null returns to the Qt backend. Affects players whose window is made afterwards.
+// Null returns to the module's engine. Affects players whose window is made afterwards.
 void SetMediaBackendFactory(CMediaBackendFactory factory);
 // The engine the player made when it first opened media; null before.
 CMediaBackend* GetMediaBackend(const CMediaPlayer& player);

@@ -5,9 +5,6 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QMovie>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 #include <QWidget>
 
 #include <algorithm>
@@ -44,17 +41,19 @@ public:
 } // namespace
 
 void CFakeMediaBackend::DeliverFrame(std::uint32_t rgb, int width, int height) {
-    if (!sink)
+    int pictureWidth = 0, pictureHeight = 0;
+    if (!output || !output->ChooseSize(width, height, pictureWidth, pictureHeight))
         return;
-    QVideoFrame frame(QVideoFrameFormat(QSize(width, height), QVideoFrameFormat::Format_BGRX8888));
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(frame.bits(0) + y * frame.bytesPerLine(0));
-        std::fill(row, row + width, 0xFF000000u | rgb);
-    }
-    frame.unmap();
-    sink->setVideoFrame(frame);
+    const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(pictureWidth) * pictureHeight,
+                                            0xFF000000u | rgb);
+    CVideoPicture picture;
+    picture.pixels = pixels.data();
+    picture.width = pictureWidth;
+    picture.height = pictureHeight;
+    picture.stride = pictureWidth;
+    picture.frameWidth = width;
+    picture.frameHeight = height;
+    output->Present(picture);
 }
 
 void UseFakeMediaBackend() {

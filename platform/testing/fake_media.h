@@ -13,7 +13,7 @@ namespace ptest {
 // A backend that records what the player asked of it and delivers the frames a test gives it.
 class CFakeMediaBackend : public CMediaBackend {
 public:
-    void SetVideoSink(QVideoSink* to) override { sink = to; }
+    void SetVideoOutput(CVideoOutput* to) override { output = to; }
     void Open(const std::string& url) override {
         openedUrl = url;
         ++openCount;
@@ -27,12 +27,14 @@ public:
         if (onEvent)
             onEvent(event);
     }
-    // Hands a frame of one colour (0xRRGGBB) to the player's sink, as the engine's render thread
-    // does: the player takes it on a later turn of the loop, so a frame delivered before a
-    // Close or a new URL arrives after it, as a late frame of the real engine does.
+    // Hands a frame of one colour (0xRRGGBB) to the player's output as the real engine does:
+    // asks the size to convert it to (nothing more where the output refuses it), then presents
+    // the picture of that size. The player takes it on a later turn of the loop, so a frame
+    // delivered before a Close or a new URL arrives after it, as a late frame of the real engine
+    // does.
     void DeliverFrame(std::uint32_t rgb, int width = 32, int height = 18);
 
-    QVideoSink* sink = nullptr;
+    CVideoOutput* output = nullptr;
     std::string openedUrl;
     int openCount = 0;
     int playCount = 0;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +131,13 @@ TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
     EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
     // The parked player has no engine yet: making one would hold up the room's first paint.
     EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+    // Nor is any codec loaded: the media module is opened with the first video or sound.
+    std::ifstream maps("/proc/self/maps");
+    std::string mapping;
+    while (std::getline(maps, mapping))
+        for (const char* library :
+             {"libavcodec", "libavformat", "libswscale", "libplumvane_media", "libQt6Multimedia"})
+            EXPECT_EQ(mapping.find(library), std::string::npos) << mapping;
 
     CTimer& clockTimer = m_room.GetClockTimer();
     ASSERT_TRUE(clockTimer.HasWindow());

@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +25,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-// Qt's ffmpeg plugin leaves a few bytes of codec options it allocated through libavutil when it
-// opens a real file; the leak checker of sanitized builds would pin that on the real-engine test.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libavutil.so\n";
-}
 
 namespace {
 
@@ -308,109 +299,6 @@ TEST_F(MediaPlayerTest, FramesFillOrFitTheWindow) {
     EXPECT_TRUE(resized.IsAll(0x00FF00));
 }
 
-// Frames the engine decodes in one of the layouts real videos use: each is converted and scaled
-// to the window in one pass and shows its colour (pure green, BT.601 at video range, as
-// Y 145, U 54, V 34), a layout the scaler has no name for through Qt's own conversion.
-TEST_F(MediaPlayerTest, FramesOfEveryLayoutShowTheirColour) {
-    using F = QVideoFrameFormat;
-    constexpr std::uint8_t Y = 145, U = 54, V = 34;
-    // Writes the colour into the mapped planes of a w x h frame of the format.
-    auto fill = [&](QVideoFrame& frame) {
-        const int w = frame.width(), h = frame.height();
-        auto row = [&](int plane, int y) {
-            return frame.bits(plane) + y * frame.bytesPerLine(plane);
-        };
-        switch (frame.pixelFormat()) {
-        case F::Format_YUV420P:
-        case F::Format_YV12: {
-            const bool yv12 = frame.pixelFormat() == F::Format_YV12;
-            for (int y = 0; y < h; ++y)
-                std::fill_n(row(0, y), w, Y);
-            for (int y = 0; y < h / 2; ++y) {
-                std::fill_n(row(yv12 ? 2 : 1, y), w / 2, U);
-                std::fill_n(row(yv12 ? 1 : 2, y), w / 2, V);
-            }
-            break;
-        }
-        case F::Format_NV12:
-        case F::Format_NV21:
-            for (int y = 0; y < h; ++y)
-                std::fill_n(row(0, y), w, Y);
-            for (int y = 0; y < h / 2; ++y)
-                for (int x = 0; x < w / 2; ++x) {
-                    const bool nv12 = frame.pixelFormat() == F::Format_NV12;
-                    row(1, y)[2 * x] = nv12 ? U : V;
-                    row(1, y)[2 * x + 1] = nv12 ? V : U;
-                }
-            break;
-        case F::Format_UYVY:
-        case F::Format_YUYV:
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w / 2; ++x) {
-                    const std::uint8_t uyvy[4] = {U, Y, V, Y};
-                    const std::uint8_t yuyv[4] = {Y, U, Y, V};
-                    std::copy_n(frame.pixelFormat() == F::Format_UYVY ? uyvy : yuyv, 4,
-                                row(0, y) + 4 * x);
-                }
-            break;
-        case F::Format_AYUV:
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const std::uint8_t ayuv[4] = {255, Y, U, V};
-                    std::copy_n(ayuv, 4, row(0, y) + 4 * x);
-                }
-            break;
-        default:
-            break;
-        }
-    };
-    struct CCase {
-        F::PixelFormat format;
-        bool bigFrame; // converted on the player's own thread
-    };
-    const CCase cases[] = {
-        {F::Format_YUV420P, false}, {F::Format_YV12, false},   {F::Format_NV12, false},
-        {F::Format_NV21, false},    {F::Format_UYVY, false},   {F::Format_YUYV, false},
-        {F::Format_AYUV, false},    {F::Format_YUV420P, true}, {F::Format_AYUV, true},
-    };
-    MakePlayer(true);
-    player.Move(0, 0, 48, 30);
-    player.Show();
-    player.SetUrl(video);
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(QVideoFrameFormat::pixelFormatToString(c.format).toStdString() +
-                     (c.bigFrame ? " big" : ""));
-        // The same video opened again: what showed before is gone.
-        player.SetUrl(video);
-        const QSize size = c.bigFrame ? QSize(2560, 1440) : QSize(64, 36);
-        QVideoFrameFormat format(size, c.format);
-        format.setColorSpace(F::ColorSpace_BT601);
-        format.setColorRange(F::ColorRange_Video);
-        QVideoFrame frame(format);
-        ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
-        fill(frame);
-        frame.unmap();
-        Fake().sink->setVideoFrame(frame);
-        // A big frame comes back from the converter's thread: a bounded wait for it.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        ptest::CGrabbedPixels shown;
-        do {
-            ptest::RunUntilIdle();
-            shown = ptest::GrabControl(player);
-            if (!shown.IsAll(0x000000))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < giveUp);
-        ASSERT_EQ(shown.width, 48);
-        for (const std::uint32_t pixel : {shown.At(0, 0), shown.At(24, 15), shown.At(47, 29)}) {
-            const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
-            EXPECT_LE(r, 8) << std::hex << pixel;
-            EXPECT_GE(g, 247) << std::hex << pixel;
-            EXPECT_LE(b, 8) << std::hex << pixel;
-        }
-    }
-}
-
 // A frame needs no more memory than the biggest picture the program decodes (the same
 // allocation bound). Over it, the media is refused as one the engine cannot play: nothing is
 // shown, the engine opens nothing more, and a play or a later frame brings nothing back.
@@ -513,6 +401,70 @@ TEST_F(MediaPlayerTest, PlayersCloseWithTheirHiddenForm) {
     }
 }
 
+// A minimised form shows nothing, so its players decode nothing: they pause, and play on when
+// the form is restored, without a word to the program either way (the room's loop plays again
+// on 1). What the program asks meanwhile holds: a player it paused stays paused, and one it
+// starts while the form is minimised waits for the form.
+TEST_F(MediaPlayerTest, PlayersPauseWhileTheirFormIsMinimised) {
+    enum class CMeanwhile { NOTHING, PROGRAM_PAUSES, PROGRAM_OPENS_ANOTHER };
+    struct CCase {
+        const char* name;
+        CMeanwhile meanwhile;
+        int pausesWhileMinimised;
+        int playsOnRestore;
+    };
+    const CCase cases[] = {
+        {"left alone", CMeanwhile::NOTHING, 1, 1},
+        {"paused by the program meanwhile", CMeanwhile::PROGRAM_PAUSES, 2, 0},
+        {"another video set meanwhile", CMeanwhile::PROGRAM_OPENS_ANOTHER, 1, 1},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.Show();
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(true);
+        player.Move(0, 0, 32, 18);
+        player.Show();
+        player.SetUrl(video);
+        ptest::CFakeMediaBackend& engine = Fake();
+        engine.Emit(CEvent::LOADED);
+        engine.Emit(CEvent::PLAYING);
+        const int plays = engine.playCount;
+
+        ptest::UserMinimize(form);
+        ptest::RunUntilIdle();
+        engine.Emit(CEvent::PAUSED); // as the engine answers
+        switch (c.meanwhile) {
+        case CMeanwhile::NOTHING:
+            break;
+        case CMeanwhile::PROGRAM_PAUSES:
+            player.GetControls().Pause();
+            engine.Emit(CEvent::PAUSED);
+            break;
+        case CMeanwhile::PROGRAM_OPENS_ANOTHER:
+            player.SetUrl(video);
+            engine.Emit(CEvent::LOADED);
+            break;
+        }
+        EXPECT_EQ(engine.pauseCount, c.pausesWhileMinimised);
+        EXPECT_EQ(engine.playCount, plays);
+        EXPECT_EQ(engine.openedUrl, video); // paused, not closed
+
+        form.BringToTop(); // restored
+        ptest::RunUntilIdle();
+        EXPECT_EQ(engine.playCount, plays + c.playsOnRestore);
+        if (c.playsOnRestore > 0)
+            engine.Emit(CEvent::PLAYING);
+        const std::vector<int> want =
+            c.meanwhile == CMeanwhile::PROGRAM_PAUSES          ? std::vector<int>{9, 3, 2}
+            : c.meanwhile == CMeanwhile::PROGRAM_OPENS_ANOTHER ? std::vector<int>{9, 3, 9, 3}
+                                                               : std::vector<int>{9, 3};
+        EXPECT_EQ(states, want);
+        player.Destroy();
+    }
+}
+
 TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
     MakePlayer(true);
     std::vector<std::string> log;
@@ -537,9 +489,8 @@ TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
     EXPECT_EQ(log, (std::vector<std::string>{"down 1 4,5", "up", "dblclk"}));
 }
 
-// A player on the real engine (Qt Multimedia with ffmpeg), muted, recording every state it
-// reports.
-class MediaPlayerQtBackend : public ::testing::Test {
+// A player on the real engine (the media module's), muted, recording every state it reports.
+class MediaPlayerRealBackend : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMediaBackendFactory(nullptr);
@@ -558,7 +509,7 @@ protected:
     std::vector<int> states;
 };
 
-TEST_F(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
+TEST_F(MediaPlayerRealBackend, MissingFileNeverReportsReadyOrPlaying) {
     player.SetUrl("/nonexistent/folder/clip.mp4");
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
@@ -566,9 +517,10 @@ TEST_F(MediaPlayerQtBackend, MissingFileNeverReportsReadyOrPlaying) {
     EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
 }
 
-// The real engine's frames reach the window through the same sink, and Close empties it. The
-// video is made by ffmpeg (installed with the build tools); the wait is bounded, not timed.
-TEST_F(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
+// The real engine's frames reach the window through the same output as the fake's, and Close
+// empties it. The video is made by ffmpeg (installed with the build tools); the wait is bounded,
+// not timed.
+TEST_F(MediaPlayerRealBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
     QTemporaryDir dir;
     const QString video = MakeRedVideo(dir, "64x36");
     if (video.isEmpty())
@@ -596,7 +548,7 @@ TEST_F(MediaPlayerQtBackend, PaintsRealFramesAndShowsNothingOnceClosed) {
 
 // The real engine's media over the bound is refused when it opens, before its frames are
 // decoded: nothing is reported and nothing shown.
-TEST_F(MediaPlayerQtBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
+TEST_F(MediaPlayerRealBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
     QTemporaryDir dir;
     const QString video = MakeRedVideo(dir, "640x480");
     if (video.isEmpty())

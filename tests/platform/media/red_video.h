@@ -1,7 +1,7 @@
 #pragma once
 
-// Red videos for the tests that play through Qt Multimedia's real engine, made by ffmpeg
-// (installed with the build tools).
+// Red videos for the tests that play through the real engine, made by ffmpeg (installed with
+// the build tools).
 
 #include <QDir>
 #include <QProcess>

@@ -1,0 +1,86 @@
+#pragma once
+
+// The media module's interface: what the program may ask of the shared library that holds the
+// video engine and the sound output (and, through them, FFmpeg's libraries and Qt Multimedia).
+// The program opens the library the first time a video or a sound plays and asks its one C entry
+// for the interface of the version below; nothing else of the library is used, so a room that
+// shows no video never loads a codec. Plain C++ and the standard library only: the program and
+// the module are built together, by the same compiler.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// What a decoding engine reports to its player.
+enum class CMediaEvent { LOADED, PLAYING, PAUSED, STOPPED, ENDED, FAILED };
+
+// A picture converted for the screen: rows of 32-bit 0x??RRGGBB pixels (the top byte means
+// nothing; stride counted in pixels), already turned upright and scaled to the size the output
+// asked for. frameWidth and frameHeight are the decoded frame's own shape once turned (its aspect
+// for letterboxing).
+struct CVideoPicture {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+};
+
+// Where an engine sends its pictures; called on the engine's own thread.
+class CVideoOutput {
+public:
+    virtual ~CVideoOutput() = default;
+    // The size pictures of a frame of frameWidth x frameHeight (turned upright) are converted
+    // to. False refuses the frame (too big to hold): the engine then stops and fails the media.
+    virtual bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) = 0;
+    virtual void Present(const CVideoPicture& picture) = 0;
+};
+
+// Where an engine of the module reports; called on the engine's thread. Every call carries the
+// ticket of the media it belongs to (the one Open returned), so a listener knows late news of
+// media it has left.
+class CVideoEngineListener {
+public:
+    virtual ~CVideoEngineListener() = default;
+    virtual bool ChooseSize(std::uint64_t ticket, int frameWidth, int frameHeight, int& width,
+                            int& height) = 0;
+    virtual void Present(std::uint64_t ticket, const CVideoPicture& picture) = 0;
+    virtual void OnEvent(std::uint64_t ticket, CMediaEvent event) = 0;
+};
+
+// One silent video player's decoding engine, on a thread of its own. Calls return at once; the
+// engine works through them in order. Once Open(path) has returned, nothing of earlier media
+// reaches the listener any more. The destructor returns after the engine's last call to it.
+class CVideoEngine {
+public:
+    virtual ~CVideoEngine() = default;
+    // Opens a local file (empty: closes what is open); returns the media's ticket.
+    virtual std::uint64_t Open(const char* path) = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    // Stops and goes back to the start.
+    virtual void Stop() = 0;
+};
+
+class CMediaModule {
+public:
+    virtual std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) = 0;
+    // A WAV from memory, on the UI thread: a new sound stops the one playing; the bytes are
+    // copied. Silent where there is no output or the bytes hold nothing playable.
+    virtual void PlaySound(const std::uint8_t* data, std::size_t size) = 0;
+    virtual void StopSound() = 0;
+    // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
+    virtual void SetLibraryMessages(bool on) = 0;
+
+protected:
+    ~CMediaModule() = default;
+};
+
+// The library's one entry: the module's interface when it serves this version, null otherwise.
+inline constexpr int MEDIA_MODULE_VERSION = 1;
+inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
+inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
+extern "C" {
+using CMediaModuleEntry = CMediaModule* (*)(int version);
+}

@@ -1,0 +1,28 @@
+#include "platform/media/engine/media_module_api.h"
+#include "platform/media/engine/sound_engine.h"
+#include "platform/media/engine/video_engine.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+class CFfmpegMediaModule final : public CMediaModule {
+public:
+    std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) override {
+        return MakeFfmpegVideoEngine(listener);
+    }
+    void PlaySound(const std::uint8_t* data, std::size_t size) override {
+        CSoundEngine::Play(data, size);
+    }
+    void StopSound() override { CSoundEngine::Stop(); }
+    void SetLibraryMessages(bool on) override { av_log_set_level(on ? AV_LOG_INFO : AV_LOG_QUIET); }
+};
+
+} // namespace
+
+extern "C" PLUMVANE_MEDIA_EXPORT CMediaModule* PlumvaneMediaModule(int version) {
+    static CFfmpegMediaModule module;
+    return version == MEDIA_MODULE_VERSION ? &module : nullptr;
+}

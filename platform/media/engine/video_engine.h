@@ -1,0 +1,24 @@
+#pragma once
+
+// The module's video engine: FFmpeg's libraries demux and decode a file's pictures on a thread
+// of the engine's own, and libswscale turns each into the picture an output asked for.
+
+#include "platform/media/engine/media_module_api.h"
+
+#include <memory>
+
+// What the module shows beyond its entry: the tests and benchmarks link the module directly.
+#define PLUMVANE_MEDIA_EXPORT __attribute__((visibility("default")))
+
+// Decoders that decode a picture at a reduced size (JPEG by halves, in its inverse transform)
+// are asked to where the picture is much larger than any player shows: the number of halvings,
+// at most maxHalvings, that takes width x height down to the smallest size still at least full
+// HD in area.
+PLUMVANE_MEDIA_EXPORT int ChooseDecodeHalvings(int width, int height, int maxHalvings);
+
+// The threads each engine's decoder uses: enough for 4K at 30 frames a second, while each
+// thread of a frame-threaded decoder holds pictures of its own (12 MB apiece for 4K).
+PLUMVANE_MEDIA_EXPORT int CountDecoderThreads();
+
+PLUMVANE_MEDIA_EXPORT std::unique_ptr<CVideoEngine>
+MakeFfmpegVideoEngine(CVideoEngineListener& listener);
