@@ -115,8 +115,8 @@ AVSampleFormat ToAvFormat(ESampleType type) {
 }
 
 // Converts decoded frames to the target format and collects them, up to the length cap. A
-// stream may change its rate or layout between frames (MP3 does); the converter is then made
-// again after what it still holds is drained.
+// stream may change its rate or layout between frames (MP3 files joined end to end do); the
+// converter is then made again after what it still holds is drained.
 class CSampleCollector {
 public:
     CSampleCollector(const CSoundFormat& target, AVSampleFormat targetFormat)

@@ -2,6 +2,7 @@
 #include "support/pcm_wav.h"
 #include "tone_wav.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -266,6 +268,36 @@ TEST(SoundDecoder, EveryWavVariantGivesTheToneItHolds) {
             const double cycles = TONE_HZ * (to - from);
             EXPECT_NEAR(measure.crossings, 2 * cycles, 0.01 * 2 * cycles);
         }
+    }
+}
+
+// Two MP3 streams joined end to end, the second at half the rate: the converter is made again
+// where the rate changes, so the second half keeps its pitch and length and the first loses
+// nothing to the change.
+TEST(SoundDecoder, RateChangingMidwayKeepsPitchAndLength) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList rawMp3 = {"-c:a",           "libmp3lame", "-write_xing", "0",
+                                "-id3v2_version", "0",          "-f",          "mp3"};
+    std::vector<std::uint8_t> joined = MakeToneWithFfmpeg(dir, "a.mp3", 44100, 1, 0.5, rawMp3);
+    const std::vector<std::uint8_t> second =
+        MakeToneWithFfmpeg(dir, "b.mp3", 22050, 1, 0.5, rawMp3);
+    ASSERT_FALSE(joined.empty());
+    ASSERT_FALSE(second.empty());
+    joined.insert(joined.end(), second.begin(), second.end());
+    const std::vector<std::uint8_t> wav = WrapInWav(0x55, 1, 44100, joined);
+
+    const std::vector<std::uint8_t> samples = DecodeSound(wav.data(), wav.size(), FLOAT_STEREO_48K);
+    // Each encoder adds its delay and pads its last frame.
+    const double seconds = SecondsOf(samples, FLOAT_STEREO_48K);
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LE(seconds, 1.16);
+    const double toneRms = TONE_AMPLITUDE / std::sqrt(2.0);
+    for (const auto& [from, to] : {std::pair{0.1, 0.4}, std::pair{0.75, 1.0}}) {
+        SCOPED_TRACE("from " + std::to_string(from) + " s");
+        const CChannelMeasure measure = MeasureChannel(samples, FLOAT_STEREO_48K, 0, from, to);
+        EXPECT_NEAR(measure.rms, toneRms, 0.1 * toneRms);
+        EXPECT_NEAR(measure.crossings, 2 * TONE_HZ * (to - from), 0.01 * 2 * TONE_HZ * (to - from));
     }
 }
 

@@ -40,6 +40,19 @@ struct CToneWav {
     double seconds = 0.5;
 };
 
+// A WAV file as it is written: chunk names and little-endian numbers.
+struct CWavBytes {
+    std::vector<std::uint8_t> bytes;
+    void Text(const char* t) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(t[i]));
+    }
+    void Number(std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+};
+
 inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
     const bool extensible = spec.formatTag == TAG_EXTENSIBLE;
     const bool isFloat = (extensible ? spec.subFormat : spec.formatTag) == TAG_FLOAT;
@@ -48,42 +61,35 @@ inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
     const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(spec.channels) *
                                     static_cast<std::uint32_t>(bytesPerSample);
     const std::uint32_t fmtBytes = extensible ? 40 : (isFloat ? 18 : 16);
-    std::vector<std::uint8_t> out;
-    const auto text = [&](const char* t) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(static_cast<std::uint8_t>(t[i]));
-    };
-    const auto number = [&](std::uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    text("RIFF");
-    number(4 + 8 + fmtBytes + 8 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    number(fmtBytes, 4);
-    number(static_cast<std::uint64_t>(spec.formatTag), 2);
-    number(static_cast<std::uint64_t>(spec.channels), 2);
-    number(static_cast<std::uint64_t>(spec.sampleRate), 4);
-    number(static_cast<std::uint64_t>(spec.sampleRate) * static_cast<std::uint64_t>(spec.channels) *
-               static_cast<std::uint64_t>(bytesPerSample),
-           4);
-    number(static_cast<std::uint64_t>(spec.channels * bytesPerSample), 2);
-    number(static_cast<std::uint64_t>(spec.bits), 2);
+    CWavBytes out;
+    out.Text("RIFF");
+    out.Number(4 + 8 + fmtBytes + 8 + dataBytes, 4);
+    out.Text("WAVE");
+    out.Text("fmt ");
+    out.Number(fmtBytes, 4);
+    out.Number(static_cast<std::uint64_t>(spec.formatTag), 2);
+    out.Number(static_cast<std::uint64_t>(spec.channels), 2);
+    out.Number(static_cast<std::uint64_t>(spec.sampleRate), 4);
+    out.Number(static_cast<std::uint64_t>(spec.sampleRate) *
+                   static_cast<std::uint64_t>(spec.channels) *
+                   static_cast<std::uint64_t>(bytesPerSample),
+               4);
+    out.Number(static_cast<std::uint64_t>(spec.channels * bytesPerSample), 2);
+    out.Number(static_cast<std::uint64_t>(spec.bits), 2);
     if (extensible) {
-        number(22, 2);
-        number(static_cast<std::uint64_t>(spec.bits), 2);
-        number(spec.channelMask, 4);
+        out.Number(22, 2);
+        out.Number(static_cast<std::uint64_t>(spec.bits), 2);
+        out.Number(spec.channelMask, 4);
         // The sub-format GUID: the format tag, then the fixed tail of the WAVE GUIDs.
-        number(static_cast<std::uint64_t>(spec.subFormat), 4);
+        out.Number(static_cast<std::uint64_t>(spec.subFormat), 4);
         const std::uint8_t tail[] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
                                      0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        out.insert(out.end(), std::begin(tail), std::end(tail));
+        out.bytes.insert(out.bytes.end(), std::begin(tail), std::end(tail));
     } else if (isFloat) {
-        number(0, 2);
+        out.Number(0, 2);
     }
-    text("data");
-    number(dataBytes, 4);
+    out.Text("data");
+    out.Number(dataBytes, 4);
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
         const double value =
             TONE_AMPLITUDE * std::sin(2.0 * std::numbers::pi * TONE_HZ * frame / spec.sampleRate);
@@ -93,40 +99,40 @@ inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
                 const float f = static_cast<float>(v);
                 std::uint32_t raw = 0;
                 std::memcpy(&raw, &f, 4);
-                number(raw, 4);
+                out.Number(raw, 4);
             } else if (isFloat) {
                 std::uint64_t raw = 0;
                 std::memcpy(&raw, &v, 8);
-                number(raw, 8);
+                out.Number(raw, 8);
             } else if (spec.bits == 8) {
-                number(static_cast<std::uint64_t>(std::lround(v * 127.0) + 128), 1);
+                out.Number(static_cast<std::uint64_t>(std::lround(v * 127.0) + 128), 1);
             } else {
                 const double full = std::ldexp(1.0, spec.bits - 1) - 1.0;
-                number(static_cast<std::uint64_t>(std::llround(v * full)), bytesPerSample);
+                out.Number(static_cast<std::uint64_t>(std::llround(v * full)), bytesPerSample);
             }
         }
     }
-    return out;
+    return out.bytes;
 }
 
-// A tone coded by ffmpeg's encoder `codec` into a WAV file, read back; empty when ffmpeg could not
-// make it. Stereo puts the tone on the left only.
-inline std::vector<std::uint8_t> MakeCodedToneWav(const QTemporaryDir& dir, const QString& codec,
-                                                  int sampleRate, int channels, double seconds) {
+// A tone made by ffmpeg into `fileName` with the output options given, read back; empty when
+// ffmpeg could not make it. Stereo puts the tone on the left only.
+inline std::vector<std::uint8_t> MakeToneWithFfmpeg(const QTemporaryDir& dir,
+                                                    const QString& fileName, int sampleRate,
+                                                    int channels, double seconds,
+                                                    const QStringList& outputOptions) {
     const QString tone =
         QString("%1*sin(2*PI*%2*t)").arg(TONE_AMPLITUDE).arg(TONE_HZ) + (channels == 2 ? "|0" : "");
-    const QString path = QDir(dir.path()).filePath(codec + ".wav");
-    const QStringList args = {
-        "-loglevel",
-        "error",
-        "-y",
-        "-f",
-        "lavfi",
-        "-i",
-        QString("aevalsrc=exprs=%1:s=%2:d=%3").arg(tone).arg(sampleRate).arg(seconds),
-        "-c:a",
-        codec,
-        path};
+    const QString path = QDir(dir.path()).filePath(fileName);
+    const QStringList args =
+        QStringList{"-loglevel",
+                    "error",
+                    "-y",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    QString("aevalsrc=exprs=%1:s=%2:d=%3").arg(tone).arg(sampleRate).arg(seconds)} +
+        outputOptions + QStringList{path};
     if (QProcess::execute("ffmpeg", args) != 0)
         return {};
     QFile file(path);
@@ -134,6 +140,33 @@ inline std::vector<std::uint8_t> MakeCodedToneWav(const QTemporaryDir& dir, cons
         return {};
     const QByteArray bytes = file.readAll();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A tone coded by ffmpeg's encoder `codec` into a WAV file.
+inline std::vector<std::uint8_t> MakeCodedToneWav(const QTemporaryDir& dir, const QString& codec,
+                                                  int sampleRate, int channels, double seconds) {
+    return MakeToneWithFfmpeg(dir, codec + ".wav", sampleRate, channels, seconds, {"-c:a", codec});
+}
+
+// A codec's own stream in a WAV whose fmt chunk names it by `formatTag` and nothing more.
+inline std::vector<std::uint8_t> WrapInWav(int formatTag, int channels, int sampleRate,
+                                           const std::vector<std::uint8_t>& stream) {
+    CWavBytes out;
+    out.Text("RIFF");
+    out.Number(4 + 8 + 16 + 8 + stream.size(), 4);
+    out.Text("WAVE");
+    out.Text("fmt ");
+    out.Number(16, 4);
+    out.Number(static_cast<std::uint64_t>(formatTag), 2);
+    out.Number(static_cast<std::uint64_t>(channels), 2);
+    out.Number(static_cast<std::uint64_t>(sampleRate), 4);
+    out.Number(16000, 4); // bytes a second: a guess the decoder does not use
+    out.Number(1, 2);
+    out.Number(0, 2);
+    out.Text("data");
+    out.Number(stream.size(), 4);
+    out.bytes.insert(out.bytes.end(), stream.begin(), stream.end());
+    return out.bytes;
 }
 
 } // namespace tonewav
