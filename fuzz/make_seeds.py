@@ -53,9 +53,10 @@ def update_seeds():
           '{"ver":"9","day":"2026/2/30 25:61","size":-1,"verns":"zz","body":";;"}')
 
 
-def wav(fmt_tag=1, channels=1, rate=8000, bits=16, samples=b"\x00\x01\x02\x03", extra=b""):
-    block = channels * bits // 8
-    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * block, block, bits)
+def wav(fmt_tag=1, channels=1, rate=8000, bits=16, samples=b"\x00\x01\x02\x03", extra=b"",
+        block=None, fmt_extra=b""):
+    block = block if block is not None else channels * bits // 8
+    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * block, block, bits) + fmt_extra
     chunks = b"fmt " + struct.pack("<I", len(fmt)) + fmt + extra
     chunks += b"data" + struct.pack("<I", len(samples)) + samples
     return b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks
@@ -68,6 +69,27 @@ def wav_seeds():
     write("wav", "padded", wav(extra=b"LIST" + struct.pack("<I", 3) + b"abc\x00"))
     # A data chunk that claims more samples than the file holds.
     write("wav", "short", wav()[:-2])
+    # The codecs beyond 8- and 16-bit PCM that a system player plays.
+    write("wav", "float", wav(fmt_tag=3, bits=32, fmt_extra=struct.pack("<H", 0),
+                              samples=struct.pack("<4f", 0.5, -0.5, 0.25, -1.0)))
+    write("wav", "pcm24", wav(bits=24, samples=bytes(range(12))))
+    guid_tail = bytes([0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+    write("wav", "extensible51", wav(
+        fmt_tag=0xFFFE, channels=6, rate=48000,
+        fmt_extra=struct.pack("<HHII", 22, 16, 0x3F, 1) + guid_tail, samples=bytes(range(240)) * 2))
+    ima_block = struct.pack("<hBB", 0, 0, 0) + bytes(range(252))
+    write("wav", "ima_adpcm", wav(fmt_tag=0x11, bits=4, block=256,
+                                  fmt_extra=struct.pack("<HH", 2, 505), samples=ima_block))
+    ms_coefs = [(256, 0), (512, -256), (0, 0), (192, 64), (240, 0), (460, -208), (392, -232)]
+    ms_extra = struct.pack("<HHH", 32, 500, 7) + b"".join(struct.pack("<hh", *c) for c in ms_coefs)
+    ms_block = struct.pack("<BhhH", 0, 16, 0, 0) + bytes(range(249))
+    write("wav", "ms_adpcm", wav(fmt_tag=2, bits=4, block=256, fmt_extra=ms_extra,
+                                 samples=ms_block))
+    write("wav", "mulaw", wav(fmt_tag=7, bits=8, samples=bytes(range(0, 256, 16))))
+    mp3_frame = bytes([0xFF, 0xFB, 0x90, 0x64]) + bytes(413)
+    write("wav", "mp3", wav(fmt_tag=0x55, rate=44100, bits=0, block=1,
+                            fmt_extra=struct.pack("<HHIHHH", 12, 1, 2, 417, 1, 1393),
+                            samples=mp3_frame * 2))
 
 
 def png(width, height):

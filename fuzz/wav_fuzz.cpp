@@ -1,19 +1,27 @@
 // The input is a WAV file an emoticon plays.
-#include "platform/media/sound_player.h"
+#include "platform/media/engine/sound_decoder.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Damaged input makes the libraries complain on every run; the complaints slow the search.
+    av_log_set_level(AV_LOG_QUIET);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const CWavFormat format = ParseWavFormat(data, size);
-    if (!format.valid)
-        return 0;
-    if (format.dataOffset > size || format.dataSize > size - format.dataOffset)
+    // A small output keeps each run short, while the length cap still holds.
+    const CSoundFormat target{8000, 1, ESampleType::INT16};
+    const std::vector<std::uint8_t> samples = DecodeSound(data, size, target);
+    if (samples.size() % 2 != 0 ||
+        samples.size() > static_cast<std::size_t>(LIMIT_SOUND_SECONDS) * 8000 * 2)
         std::abort();
-    // The samples are copied as the player copies them for the audio sink.
-    const std::vector<std::uint8_t> samples(data + format.dataOffset,
-                                            data + format.dataOffset + format.dataSize);
     return 0;
 }

@@ -66,7 +66,7 @@ struct CPlatformHooks {
     std::function<bool(const std::string& path, bool* result)> runProgram;
     // True: no request leaves the machine unless a test routed it to a server of its own.
     bool offline = false;
-    // Told of every sound the player takes (a WAV it can play); the player itself keeps nothing.
+    // Told of every sound the player takes (a WAV that decodes); the player itself keeps nothing.
     std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
     // Told of every beep (a key the box refused); the beep sounds all the same.
     std::function<void()> beeped;

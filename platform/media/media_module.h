@@ -3,7 +3,7 @@
 // Opens the media module (the shared library with the video engine, the sound output and the
 // FFmpeg libraries they use) the first time a video or a sound needs it.
 
-#include "platform/media/engine/media_module_api.h"
+#include "platform/media/module_api/media_module_api.h"
 
 #include <string>
 #include <vector>

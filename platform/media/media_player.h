@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/controls/win_control.h"
-#include "platform/media/engine/media_module_api.h"
+#include "platform/media/module_api/media_module_api.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "platform/media/engine/media_module_api.h"
 #include "platform/media/engine/sound_engine.h"
 #include "platform/media/engine/video_engine.h"
+#include "platform/media/module_api/media_module_api.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -13,8 +13,8 @@ public:
     std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) override {
         return MakeFfmpegVideoEngine(listener);
     }
-    void PlaySound(const std::uint8_t* data, std::size_t size) override {
-        CSoundEngine::Play(data, size);
+    bool PlaySound(const std::uint8_t* data, std::size_t size) override {
+        return CSoundEngine::Play(data, size);
     }
     void StopSound() override { CSoundEngine::Stop(); }
     void SetLibraryMessages(bool on) override { av_log_set_level(on ? AV_LOG_INFO : AV_LOG_QUIET); }

@@ -3,12 +3,9 @@
 // The module's video engine: FFmpeg's libraries demux and decode a file's pictures on a thread
 // of the engine's own, and libswscale turns each into the picture an output asked for.
 
-#include "platform/media/engine/media_module_api.h"
+#include "platform/media/module_api/media_module_api.h"
 
 #include <memory>
-
-// What the module shows beyond its entry: the tests and benchmarks link the module directly.
-#define PLUMVANE_MEDIA_EXPORT __attribute__((visibility("default")))
 
 // Decoders that decode a picture at a reduced size (JPEG by halves, in its inverse transform)
 // are asked to where the picture is much larger than any player shows: the number of halvings,

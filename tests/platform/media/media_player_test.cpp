@@ -617,44 +617,6 @@ TEST(GifView, LoopsWithoutEndWhateverTheFileAsks) {
     form.Destroy();
 }
 
-// The WAV reader takes only what the bytes hold.
-TEST(SoundPlayer, WavHeaderIsBoundsChecked) {
-    struct CCase {
-        const char* name;
-        std::vector<std::uint8_t> bytes;
-        bool valid;
-        std::size_t dataSize;
-    };
-    const CCase cases[] = {
-        {"16-bit mono", MakeWav(1, 1, 16, 100, 100), true, 100},
-        {"8-bit stereo", MakeWav(1, 2, 8, 10, 10), true, 10},
-        {"data chunk longer than the file is cut", MakeWav(1, 1, 16, 100000, 40), true, 40},
-        {"not PCM", MakeWav(3, 1, 32, 100, 100), false, 0},
-        {"24-bit", MakeWav(1, 1, 24, 90, 90), false, 0},
-        {"no samples", MakeWav(1, 1, 16, 0, 0), false, 0},
-        {"cut inside the header", std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 1, 0}, false, 0},
-        {"no RIFF", std::vector<std::uint8_t>(64, 0x41), false, 0},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const CWavFormat format = ParseWavFormat(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(format.valid, c.valid);
-        if (c.valid) {
-            EXPECT_EQ(format.dataSize, c.dataSize);
-            EXPECT_LE(format.dataOffset + format.dataSize, c.bytes.size());
-        }
-    }
-    // A fmt chunk claiming more bytes than exist is refused.
-    std::vector<std::uint8_t> hostile = MakeWav(1, 1, 16, 10, 10);
-    hostile[16] = 0xFF;
-    hostile[17] = 0xFF;
-    EXPECT_FALSE(ParseWavFormat(hostile.data(), hostile.size()).valid);
-    // Playing without an audio device (or bytes that are no sound) is silent, not an error.
-    CSoundPlayer::Play(MakeWav(1, 1, 16, 100, 100));
-    CSoundPlayer::Play({1, 2, 3});
-    CSoundPlayer::Stop();
-}
-
 // The test seam hears what the player takes and nothing it refuses: a test must not pass for a
 // sound the audience never hears.
 TEST(SoundPlayer, OnlyTheSoundsThePlayerTakesAreRecorded) {
@@ -666,8 +628,9 @@ TEST(SoundPlayer, OnlyTheSoundsThePlayerTakesAreRecorded) {
     const CCase cases[] = {
         {"8-bit mono", wavmake::ToneWav(0x90), true},
         {"16-bit stereo", MakeWav(1, 2, 16, 400, 400), true},
-        {"not PCM", MakeWav(3, 1, 32, 100, 100), false},
-        {"24-bit", MakeWav(1, 1, 24, 90, 90), false},
+        {"float", MakeWav(3, 1, 32, 100, 100), true},
+        {"24-bit", MakeWav(1, 1, 24, 90, 90), true},
+        {"a format tag of no codec", MakeWav(0x1234, 1, 16, 100, 100), false},
         {"no samples", MakeWav(1, 1, 16, 0, 0), false},
         {"cut inside the header", {'R', 'I', 'F', 'F', 9, 9}, false},
         {"no WAV", {1, 2, 3}, false},

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+// What the module shows of itself: its entry, and what its tests reach directly.
+#define PLUMVANE_MEDIA_EXPORT __attribute__((visibility("default")))
+
 // What a decoding engine reports to its player.
 enum class CMediaEvent { LOADED, PLAYING, PAUSED, STOPPED, ENDED, FAILED };
 
@@ -67,8 +70,8 @@ class CMediaModule {
 public:
     virtual std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) = 0;
     // A WAV from memory, on the UI thread: a new sound stops the one playing; the bytes are
-    // copied. Silent where there is no output or the bytes hold nothing playable.
-    virtual void PlaySound(const std::uint8_t* data, std::size_t size) = 0;
+    // decoded at once. False where the bytes hold no sound; silent also where there is no output.
+    virtual bool PlaySound(const std::uint8_t* data, std::size_t size) = 0;
     virtual void StopSound() = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
     virtual void SetLibraryMessages(bool on) = 0;

@@ -1,0 +1,405 @@
+#include "platform/media/engine/sound_decoder.h"
+#include "support/pcm_wav.h"
+#include "tone_wav.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace tonewav;
+using wavmake::MakeWav;
+
+// A level in a case's table: the tone is on this channel, lowered by a downmix by an amount the
+// test does not fix, yet clearly heard.
+constexpr double LEVEL_DOWNMIXED = -1.0;
+
+const CSoundFormat FLOAT_STEREO_48K{48000, 2, ESampleType::FLOAT};
+
+int BytesPerSample(ESampleType type) {
+    switch (type) {
+    case ESampleType::UINT8:
+        return 1;
+    case ESampleType::INT16:
+        return 2;
+    case ESampleType::INT32:
+    case ESampleType::FLOAT:
+        return 4;
+    }
+    return 1;
+}
+
+// One output sample, read as the output would, as a fraction of full scale.
+double ReadSample(const std::uint8_t* p, ESampleType type) {
+    switch (type) {
+    case ESampleType::UINT8:
+        return (p[0] - 128) / 128.0;
+    case ESampleType::INT16: {
+        std::int16_t v = 0;
+        std::memcpy(&v, p, 2);
+        return v / 32768.0;
+    }
+    case ESampleType::INT32: {
+        std::int32_t v = 0;
+        std::memcpy(&v, p, 4);
+        return v / 2147483648.0;
+    }
+    case ESampleType::FLOAT: {
+        float v = 0;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+    return 0;
+}
+
+// What one output channel holds between two times: its RMS level and how often it crosses zero
+// (twice per cycle of a tone).
+struct CChannelMeasure {
+    double rms = 0;
+    int crossings = 0;
+};
+
+CChannelMeasure MeasureChannel(const std::vector<std::uint8_t>& samples, const CSoundFormat& format,
+                               int channel, double fromSeconds, double toSeconds) {
+    const int sampleBytes = BytesPerSample(format.sampleType);
+    const std::size_t frameBytes = static_cast<std::size_t>(sampleBytes * format.channels);
+    const auto first = static_cast<std::size_t>(fromSeconds * format.sampleRate);
+    const auto last = std::min(static_cast<std::size_t>(toSeconds * format.sampleRate),
+                               samples.size() / frameBytes);
+    CChannelMeasure out;
+    double sum = 0;
+    double previous = 0;
+    for (std::size_t frame = first; frame < last; ++frame) {
+        const double v = ReadSample(samples.data() + frame * frameBytes +
+                                        static_cast<std::size_t>(channel * sampleBytes),
+                                    format.sampleType);
+        sum += v * v;
+        if (frame > first && ((previous < 0) != (v < 0)))
+            ++out.crossings;
+        previous = v;
+    }
+    if (last > first)
+        out.rms = std::sqrt(sum / static_cast<double>(last - first));
+    return out;
+}
+
+double SecondsOf(const std::vector<std::uint8_t>& samples, const CSoundFormat& format) {
+    const auto frameBytes =
+        static_cast<std::size_t>(BytesPerSample(format.sampleType) * format.channels);
+    return static_cast<double>(samples.size() / frameBytes) / format.sampleRate;
+}
+
+// Every WAV a system player plays comes out of the decoder as the tone it holds: as long as it
+// is, at its level, on the channel it is on, and at its pitch (a sample width or rate read wrong
+// gives noise, the wrong length or the wrong pitch). The outputs vary too, as devices do.
+TEST(SoundDecoder, EveryWavVariantGivesTheToneItHolds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const double a = TONE_AMPLITUDE;
+    struct CCase {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        CSoundFormat target;
+        double seconds;
+        double lengthSlack;         // seconds; a codec's last block or delay may add silence
+        std::vector<double> levels; // the tone's amplitude on each output channel
+        double levelTolerance;      // relative
+    };
+    const auto coded = [&](const char* codec, int rate, int channels) {
+        return MakeCodedToneWav(dir, codec, rate, channels, 1.0);
+    };
+    const CSoundFormat int16Stereo48k{48000, 2, ESampleType::INT16};
+    const std::vector<CCase> cases = {
+        {"8-bit mono 8 kHz",
+         MakeToneWav({.bits = 8, .sampleRate = 8000}),
+         FLOAT_STEREO_48K,
+         0.5,
+         0.005,
+         {a, a},
+         0.03},
+        {"16-bit stereo 44.1 kHz, tone on the right",
+         MakeToneWav({.channels = 2, .sampleRate = 44100, .toneChannel = 1}),
+         FLOAT_STEREO_48K,
+         0.5,
+         0.005,
+         {0, a},
+         0.02},
+        {"24-bit mono 48 kHz", MakeToneWav({.bits = 24}), int16Stereo48k, 0.5, 0.005, {a, a}, 0.02},
+        {"32-bit stereo 96 kHz, tone on the left",
+         MakeToneWav({.bits = 32, .channels = 2, .sampleRate = 96000, .toneChannel = 0}),
+         FLOAT_STEREO_48K,
+         0.5,
+         0.005,
+         {a, 0},
+         0.02},
+        {"16-bit mono 8 kHz to an 8-bit mono output",
+         MakeToneWav({.sampleRate = 8000}),
+         {8000, 1, ESampleType::UINT8},
+         0.5,
+         0.005,
+         {a},
+         0.03},
+        {"float mono 44.1 kHz",
+         MakeToneWav({.formatTag = TAG_FLOAT, .bits = 32, .sampleRate = 44100}),
+         {44100, 2, ESampleType::INT16},
+         0.5,
+         0.005,
+         {a, a},
+         0.02},
+        {"double stereo 48 kHz",
+         MakeToneWav({.formatTag = TAG_FLOAT, .bits = 64, .channels = 2}),
+         FLOAT_STEREO_48K,
+         0.5,
+         0.005,
+         {a, a},
+         0.02},
+        {"EXTENSIBLE 24-bit stereo 96 kHz, tone on the left",
+         MakeToneWav({.formatTag = TAG_EXTENSIBLE,
+                      .bits = 24,
+                      .channels = 2,
+                      .sampleRate = 96000,
+                      .channelMask = 0x3,
+                      .toneChannel = 0}),
+         FLOAT_STEREO_48K,
+         0.5,
+         0.005,
+         {a, 0},
+         0.02},
+        {"EXTENSIBLE float 5.1 to a 5.1 output, tone on the front right",
+         MakeToneWav({.formatTag = TAG_EXTENSIBLE,
+                      .subFormat = TAG_FLOAT,
+                      .bits = 32,
+                      .channels = 6,
+                      .channelMask = 0x3F,
+                      .toneChannel = 1}),
+         {48000, 6, ESampleType::INT32},
+         0.5,
+         0.005,
+         {0, a, 0, 0, 0, 0},
+         0.02},
+        {"EXTENSIBLE 16-bit 5.1 to stereo, tone on the front left",
+         MakeToneWav(
+             {.formatTag = TAG_EXTENSIBLE, .channels = 6, .channelMask = 0x3F, .toneChannel = 0}),
+         FLOAT_STEREO_48K,
+         0.5,
+         0.005,
+         {LEVEL_DOWNMIXED, 0},
+         0.02},
+        {"IMA ADPCM mono 22.05 kHz",
+         coded("adpcm_ima_wav", 22050, 1),
+         FLOAT_STEREO_48K,
+         1.0,
+         0.1,
+         {a, a},
+         0.06},
+        {"MS ADPCM stereo 44.1 kHz, tone on the left",
+         coded("adpcm_ms", 44100, 2),
+         FLOAT_STEREO_48K,
+         1.0,
+         0.1,
+         {a, 0},
+         0.06},
+        {"mu-law mono 8 kHz",
+         coded("pcm_mulaw", 8000, 1),
+         FLOAT_STEREO_48K,
+         1.0,
+         0.005,
+         {a, a},
+         0.03},
+        {"A-law mono 8 kHz",
+         coded("pcm_alaw", 8000, 1),
+         FLOAT_STEREO_48K,
+         1.0,
+         0.005,
+         {a, a},
+         0.03},
+        {"MP3 stereo 44.1 kHz, tone on the left",
+         coded("libmp3lame", 44100, 2),
+         FLOAT_STEREO_48K,
+         1.0,
+         0.08,
+         {a, 0},
+         0.1},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "ffmpeg made no file";
+        const std::vector<std::uint8_t> samples =
+            DecodeSound(c.bytes.data(), c.bytes.size(), c.target);
+        const auto frameBytes =
+            static_cast<std::size_t>(BytesPerSample(c.target.sampleType) * c.target.channels);
+        ASSERT_FALSE(samples.empty());
+        EXPECT_EQ(samples.size() % frameBytes, 0u);
+        // Codecs only ever add: delay before, padding after.
+        const double seconds = SecondsOf(samples, c.target);
+        EXPECT_GE(seconds, c.seconds - 0.001);
+        EXPECT_LE(seconds, c.seconds + c.lengthSlack);
+        // The middle, clear of a codec's delay and a converter's filter at both ends.
+        const double from = c.seconds / 4;
+        const double to = c.seconds * 3 / 4;
+        const double toneRms = a / std::sqrt(2.0);
+        ASSERT_EQ(c.levels.size(), static_cast<std::size_t>(c.target.channels));
+        for (int channel = 0; channel < c.target.channels; ++channel) {
+            SCOPED_TRACE("channel " + std::to_string(channel));
+            const double level = c.levels[static_cast<std::size_t>(channel)];
+            const CChannelMeasure measure = MeasureChannel(samples, c.target, channel, from, to);
+            if (level == 0) {
+                EXPECT_LT(measure.rms, 0.01 * toneRms);
+                continue;
+            }
+            if (level == LEVEL_DOWNMIXED) {
+                EXPECT_GT(measure.rms, 0.25 * toneRms);
+                EXPECT_LT(measure.rms, toneRms * (1 + c.levelTolerance));
+            } else {
+                EXPECT_NEAR(measure.rms, level / std::sqrt(2.0),
+                            c.levelTolerance * level / std::sqrt(2.0));
+            }
+            const double cycles = TONE_HZ * (to - from);
+            EXPECT_NEAR(measure.crossings, 2 * cycles, 0.01 * 2 * cycles);
+        }
+    }
+}
+
+// Two MP3 streams joined end to end, the second at half the rate: the converter is made again
+// where the rate changes, so the second half keeps its pitch and length and the first loses
+// nothing to the change.
+TEST(SoundDecoder, RateChangingMidwayKeepsPitchAndLength) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList rawMp3 = {"-c:a",           "libmp3lame", "-write_xing", "0",
+                                "-id3v2_version", "0",          "-f",          "mp3"};
+    std::vector<std::uint8_t> joined = MakeToneWithFfmpeg(dir, "a.mp3", 44100, 1, 0.5, rawMp3);
+    const std::vector<std::uint8_t> second =
+        MakeToneWithFfmpeg(dir, "b.mp3", 22050, 1, 0.5, rawMp3);
+    ASSERT_FALSE(joined.empty());
+    ASSERT_FALSE(second.empty());
+    joined.insert(joined.end(), second.begin(), second.end());
+    const std::vector<std::uint8_t> wav = WrapInWav(0x55, 1, 44100, joined);
+
+    const std::vector<std::uint8_t> samples = DecodeSound(wav.data(), wav.size(), FLOAT_STEREO_48K);
+    // Each encoder adds its delay and pads its last frame.
+    const double seconds = SecondsOf(samples, FLOAT_STEREO_48K);
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LE(seconds, 1.16);
+    const double toneRms = TONE_AMPLITUDE / std::sqrt(2.0);
+    for (const auto& [from, to] : {std::pair{0.1, 0.4}, std::pair{0.75, 1.0}}) {
+        SCOPED_TRACE("from " + std::to_string(from) + " s");
+        const CChannelMeasure measure = MeasureChannel(samples, FLOAT_STEREO_48K, 0, from, to);
+        EXPECT_NEAR(measure.rms, toneRms, 0.1 * toneRms);
+        EXPECT_NEAR(measure.crossings, 2 * TONE_HZ * (to - from), 0.01 * 2 * TONE_HZ * (to - from));
+    }
+}
+
+// A converter holds back the end of a sound for its filter, and lowering the rate it lets nothing
+// out of a short one: every sound, however short, keeps its length at the output's rate, and
+// nothing is added after it.
+TEST(SoundDecoder, ShortSoundsKeepTheirLength) {
+    struct CCase {
+        int frames;
+        int sourceRate;
+        int targetRate;
+    };
+    const CCase cases[] = {
+        {10, 48000, 8000},    {10, 48000, 44100},   {40, 48000, 8000},
+        {100, 96000, 8000},   {64, 8000, 48000},    {1000, 8000, 48000},
+        {1000, 44100, 48000}, {1000, 48000, 48000}, {24000, 48000, 8000},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.sourceRate) +
+                     " Hz to " + std::to_string(c.targetRate) + " Hz");
+        const std::vector<std::uint8_t> wav = MakeToneWav(
+            {.sampleRate = c.sourceRate, .seconds = static_cast<double>(c.frames) / c.sourceRate});
+        const CSoundFormat target{c.targetRate, 1, ESampleType::INT16};
+        const auto expected =
+            std::lround(static_cast<double>(c.frames) * c.targetRate / c.sourceRate);
+        EXPECT_EQ(DecodeSound(wav.data(), wav.size(), target).size() / 2,
+                  static_cast<std::size_t>(expected));
+    }
+}
+
+// Bytes that are no WAV, or hold no sound, give nothing; a file cut short gives what it holds,
+// and one with chunks of its own still gives its samples.
+// Nothing reads past the bytes (the sanitized build checks), and a few bytes never make the
+// decoder hold more than the longest sound kept.
+TEST(SoundDecoder, DamagedBytesGiveWhatTheyHoldOrNothing) {
+    const std::vector<std::uint8_t> tone = MakeToneWav({});
+    std::vector<std::uint8_t> hostileFmt = MakeWav(1, 1, 16, 10, 10);
+    hostileFmt[16] = 0xFF; // the fmt chunk claims 64 KiB
+    hostileFmt[17] = 0xFF;
+    const auto withHeader = [](int tag, int channels, int bits, int rate) {
+        std::vector<std::uint8_t> wav = MakeWav(tag, channels, bits, 400, 400, 0x37);
+        for (int i = 0; i < 4; ++i)
+            wav[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+        return wav;
+    };
+    // A chunk of odd length is followed by a pad byte; the samples start after it.
+    std::vector<std::uint8_t> oddChunk = MakeWav(1, 1, 16, 8000, 8000);
+    const std::uint8_t junk[] = {'j', 'u', 'n', 'k', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    oddChunk.insert(oddChunk.begin() + 36, std::begin(junk), std::end(junk));
+    std::vector<std::uint8_t> unknownExtensible =
+        MakeToneWav({.formatTag = TAG_EXTENSIBLE, .channels = 2, .channelMask = 0x3});
+    unknownExtensible[44] = 0x34; // the sub-format GUID names no codec
+    unknownExtensible[45] = 0x12;
+    struct CCase {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        double seconds; // 0: nothing
+    };
+    const CCase cases[] = {
+        {"nothing", {}, 0},
+        {"no RIFF", std::vector<std::uint8_t>(64, 0x41), 0},
+        {"cut inside the header", {'R', 'I', 'F', 'F', 1, 0}, 0},
+        {"no samples", MakeWav(1, 1, 16, 0, 0), 0},
+        {"a fmt chunk longer than the file", hostileFmt, 0},
+        {"no channels", withHeader(1, 0, 16, 8000), 0},
+        {"a rate of zero", withHeader(1, 1, 16, 0), 0},
+        {"a rate of 2 GHz", withHeader(1, 1, 16, 2000000000), 0},
+        {"samples of no width", withHeader(1, 1, 0, 8000), 0},
+        {"an unknown format tag", withHeader(0x1234, 1, 16, 8000), 0},
+        {"an EXTENSIBLE sub-format of no codec", unknownExtensible, 0},
+        {"MP3 that is noise", withHeader(0x55, 1, 16, 8000), 0},
+        {"an odd-length chunk before the samples", oddChunk, 0.5},
+        {"a data chunk longer than the file", MakeWav(1, 1, 16, 100000, 8000), 0.5},
+        {"cut in the middle of the samples",
+         std::vector<std::uint8_t>(tone.begin(), tone.begin() + 44 + 24000), 0.25},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> samples =
+            DecodeSound(c.bytes.data(), c.bytes.size(), FLOAT_STEREO_48K);
+        if (c.seconds == 0)
+            EXPECT_TRUE(samples.empty());
+        else
+            EXPECT_NEAR(SecondsOf(samples, FLOAT_STEREO_48K), c.seconds, 0.005);
+    }
+
+    // A rate of 100 Hz makes 26 KB last 130 s: the sound is cut at the longest kept.
+    const std::vector<std::uint8_t> slow = withHeader(1, 1, 16, 100);
+    std::vector<std::uint8_t> endless(slow.begin(), slow.begin() + 40);
+    const std::uint32_t dataBytes = 130 * 100 * 2;
+    for (int i = 0; i < 4; ++i)
+        endless.push_back(static_cast<std::uint8_t>(dataBytes >> (8 * i)));
+    endless.resize(endless.size() + dataBytes, 0x11);
+    const CSoundFormat small{8000, 1, ESampleType::INT16};
+    EXPECT_EQ(DecodeSound(endless.data(), endless.size(), small).size(),
+              static_cast<std::size_t>(LIMIT_SOUND_SECONDS) * 8000 * 2);
+
+    // An output that is no format takes nothing.
+    for (const CSoundFormat& target :
+         {CSoundFormat{0, 2, ESampleType::FLOAT}, CSoundFormat{48000, 0, ESampleType::FLOAT},
+          CSoundFormat{-1, -1, ESampleType::INT16}})
+        EXPECT_TRUE(DecodeSound(tone.data(), tone.size(), target).empty());
+}
+
+} // namespace
