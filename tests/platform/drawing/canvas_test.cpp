@@ -381,6 +381,27 @@ TEST_F(CanvasTest, GifFramesAndLifetimesFollowVirtualTime) {
     }
 }
 
+// GIFs that declare next to no delay would spin, so short frames show for the fallback 100 ms;
+// 20 ms is the shortest frame shown as declared.
+TEST_F(CanvasTest, FramesShorterThanTwentyMillisecondsShowForTheFallback) {
+    const struct {
+        int declaredMs;
+        int shownMs;
+    } cases[] = {{0, 100}, {10, 100}, {20, 20}, {30, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declaredMs);
+        CSpriteSpec spec;
+        spec.SetPicture(SolidGif(10, 10, {{0, c.declaredMs}, {1, 500}}));
+        spec.SetAnimate(true);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "g");
+        ptest::AdvanceVirtualTime(c.shownMs - 1);
+        EXPECT_EQ(PixelAt(5, 5), Rgb(RED));
+        ptest::AdvanceVirtualTime(1);
+        EXPECT_EQ(PixelAt(5, 5), Rgb(GREEN));
+        canvas.RemoveSprite(id);
+    }
+}
+
 // A paint of the room takes time. A frame change that falls due while it runs must be drawn as
 // soon as the paint ends, not skipped until the change after it.
 TEST_F(CanvasTest, AFrameDueDuringAPaintIsWokenForOnTime) {
