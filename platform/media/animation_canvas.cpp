@@ -167,22 +167,36 @@ struct CSprite {
         return next;
     }
 
-    // Where the sprite draws now, in canvas pixels; empty when it draws nothing.
-    QRect DrawnRect() const {
+    // The picture shown now, unscaled (the text, else the current frame), and its frame index;
+    // null for none.
+    const QImage* ShownSource(std::size_t& index) const {
+        index = 0;
         const QImage* source = nullptr;
         if (ShowsText()) {
             source = &textImage;
         } else if (frames && !frames->frames.empty()) {
-            source = &frames->frames[static_cast<std::size_t>(
-                std::clamp(shownFrame, 0, FrameCount() - 1))];
+            index = static_cast<std::size_t>(std::clamp(shownFrame, 0, FrameCount() - 1));
+            source = &frames->frames[index];
         }
-        if (source == nullptr || source->isNull())
-            return {};
-        const std::int64_t w = ScaleSide(source->width(), look.scaleX);
-        const std::int64_t h = ScaleSide(source->height(), look.scaleY);
+        return source != nullptr && !source->isNull() ? source : nullptr;
+    }
+
+    // The size the source is drawn at; empty for none. Far beyond the canvas: drawn as nothing
+    // rather than allocated.
+    QSize DrawnSize(const QImage& source) const {
+        const std::int64_t w = ScaleSide(source.width(), look.scaleX);
+        const std::int64_t h = ScaleSide(source.height(), look.scaleY);
         if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
             return {};
-        return QRect(x, y, static_cast<int>(w), static_cast<int>(h));
+        return QSize(static_cast<int>(w), static_cast<int>(h));
+    }
+
+    // Where the sprite draws now, in canvas pixels; empty when it draws nothing.
+    QRect DrawnRect() const {
+        std::size_t index = 0;
+        const QImage* source = ShownSource(index);
+        const QSize size = source ? DrawnSize(*source) : QSize();
+        return size.isEmpty() ? QRect() : QRect(QPoint(x, y), size);
     }
 
     // What is drawn now: scaled, then brightened and tinted. Frames are kept while the canvas's
@@ -190,22 +204,15 @@ struct CSprite {
     // file costs time, never memory.
     CFrameLook CurrentLook() {
         const bool useText = ShowsText();
-        const QImage* source = nullptr;
         std::size_t index = 0;
-        if (useText) {
-            source = &textImage;
-        } else if (frames && !frames->frames.empty()) {
-            index = static_cast<std::size_t>(std::clamp(shownFrame, 0, FrameCount() - 1));
-            source = &frames->frames[index];
-        }
-        if (source == nullptr || source->isNull())
+        const QImage* source = ShownSource(index);
+        if (source == nullptr)
             return {};
-        const std::int64_t w = ScaleSide(source->width(), look.scaleX);
-        const std::int64_t h = ScaleSide(source->height(), look.scaleY);
-        // Far beyond the canvas: drawn as nothing rather than allocated.
-        if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
+        const QSize size = DrawnSize(*source);
+        if (size.isEmpty())
             return {};
-        const QSize size(static_cast<int>(w), static_cast<int>(h));
+        const std::int64_t w = size.width();
+        const std::int64_t h = size.height();
         const std::size_t count = useText ? 1 : static_cast<std::size_t>(FrameCount());
         if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
             scaled.size() != count) {
