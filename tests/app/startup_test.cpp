@@ -11,17 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -208,7 +211,18 @@ TEST_F(StartupTest, RefusedLockLeavesTheHoldersFileAlone) {
         marker << "holder";
     }
     CMappedFile second;
-    EXPECT_FALSE(second.Open(LockFile().string()));
+    // On a thread of its own, waited for with a bound: an open that waits for the lock instead
+    // of giving up fails the test, and the holder lets go so that the waiting open ends.
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    std::thread opener([&] { opened.set_value(second.Open(LockFile().string())); });
+    const bool gaveUp = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!gaveUp) {
+        g_instanceLock.Close();
+    }
+    opener.join();
+    ASSERT_TRUE(gaveUp) << "the open waited for the held lock";
+    EXPECT_FALSE(result.get());
     EXPECT_FALSE(second.IsOpen());
     const std::string content = ReadFile(LockFile());
     EXPECT_EQ(content.size(), 4096U);
