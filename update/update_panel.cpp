@@ -165,7 +165,8 @@ void CUpdatePanel::Install() {
         fingerprint = m_fingerprint;
     }
     bool started = false;
-    if (ComputeFileMd5Hex(path) != fingerprint) {
+    // An offer without a fingerprint ("md5": null) proves nothing, whatever the file hashes to.
+    if (fingerprint.empty() || ComputeFileMd5Hex(path) != fingerprint) {
         m_progressLabel.SetText(TEXT_UPDATE_BAD_FINGERPRINT);
     } else if (MessageBox(TEXT_UPDATE_INSTALL_QUESTION, TEXT_UPDATE_QUESTION_CAPTION,
                           MB_YESNO | MB_ICONQUESTION) == IDYES) {

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -24,6 +26,9 @@ namespace {
 
 constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t LIMIT_SPRITE_SIDE = 8192;
+// One frame of a 60 Hz display: frame changes this close together reach the screen in the same
+// frame anyway, so they are drawn in one paint.
+constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
 
 // How a sprite's frames are turned into what is drawn; the frames made for one look are kept
 // until it changes, so a steady canvas only blits.
@@ -162,27 +167,52 @@ struct CSprite {
         return next;
     }
 
-    // What is drawn now: scaled, then brightened and tinted. Frames are kept while the canvas's
-    // budget lasts; a frame beyond it is scaled as it is drawn, so a GIF blown up far beyond its
-    // file costs time, never memory.
-    CFrameLook CurrentLook() {
-        const bool useText = ShowsText();
+    // The picture shown now, unscaled (the text, else the current frame), and its frame index;
+    // null for none.
+    const QImage* ShownSource(std::size_t& index) const {
+        index = 0;
         const QImage* source = nullptr;
-        std::size_t index = 0;
-        if (useText) {
+        if (ShowsText()) {
             source = &textImage;
         } else if (frames && !frames->frames.empty()) {
             index = static_cast<std::size_t>(std::clamp(shownFrame, 0, FrameCount() - 1));
             source = &frames->frames[index];
         }
-        if (source == nullptr || source->isNull())
-            return {};
-        const std::int64_t w = ScaleSide(source->width(), look.scaleX);
-        const std::int64_t h = ScaleSide(source->height(), look.scaleY);
-        // Far beyond the canvas: drawn as nothing rather than allocated.
+        return source != nullptr && !source->isNull() ? source : nullptr;
+    }
+
+    // The size the source is drawn at; empty for none. Far beyond the canvas: drawn as nothing
+    // rather than allocated.
+    QSize DrawnSize(const QImage& source) const {
+        const std::int64_t w = ScaleSide(source.width(), look.scaleX);
+        const std::int64_t h = ScaleSide(source.height(), look.scaleY);
         if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
             return {};
-        const QSize size(static_cast<int>(w), static_cast<int>(h));
+        return QSize(static_cast<int>(w), static_cast<int>(h));
+    }
+
+    // Where the sprite draws now, in canvas pixels; empty when it draws nothing.
+    QRect DrawnRect() const {
+        std::size_t index = 0;
+        const QImage* source = ShownSource(index);
+        const QSize size = source ? DrawnSize(*source) : QSize();
+        return size.isEmpty() ? QRect() : QRect(QPoint(x, y), size);
+    }
+
+    // What is drawn now: scaled, then brightened and tinted. Frames are kept while the canvas's
+    // budget lasts; a frame beyond it is scaled as it is drawn, so a GIF blown up far beyond its
+    // file costs time, never memory.
+    CFrameLook CurrentLook() {
+        const bool useText = ShowsText();
+        std::size_t index = 0;
+        const QImage* source = ShownSource(index);
+        if (source == nullptr)
+            return {};
+        const QSize size = DrawnSize(*source);
+        if (size.isEmpty())
+            return {};
+        const std::int64_t w = size.width();
+        const std::int64_t h = size.height();
         const std::size_t count = useText ? 1 : static_cast<std::size_t>(FrameCount());
         if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
             scaled.size() != count) {
@@ -272,33 +302,34 @@ public:
     }
 
     // Brings the sprites to `now`: removes those whose lifetime or passes are over and moves
-    // animations to their current frame. Returns true when the picture changed.
-    bool Advance(std::int64_t now) {
-        bool changed = false;
+    // animations to their current frame. Returns where the picture changed.
+    QRegion Advance(std::int64_t now) {
+        QRegion changed;
+        advancedMs = now;
         for (auto it = sprites.begin(); it != sprites.end();) {
             CSprite& sprite = **it;
             bool usedUp = false;
             const int frame = sprite.FrameAt(now, &usedUp, nullptr);
             if (usedUp || (sprite.deadlineMs > 0 && now >= sprite.deadlineMs)) {
+                changed += sprite.DrawnRect();
                 NoteRemoved(sprite.id);
                 it = sprites.erase(it);
-                changed = true;
                 continue;
             }
             if (frame != sprite.shownFrame) {
+                if (!sprite.ShowsText())
+                    changed += sprite.DrawnRect();
                 sprite.shownFrame = frame;
-                changed = !sprite.ShowsText() || changed;
+                if (!sprite.ShowsText())
+                    changed += sprite.DrawnRect();
             }
             ++it;
         }
         return changed;
     }
 
-    // Advance outside painting: the window repaints when something changed.
-    void CatchUp(std::int64_t now) {
-        if (Advance(now))
-            Changed();
-    }
+    // Advance outside painting: the window repaints where something changed.
+    void CatchUp(std::int64_t now) { Changed(Advance(now)); }
     void CatchUp() { CatchUp(GetTickCountMs()); }
 
     void NoteRemoved(int spriteId) {
@@ -306,16 +337,20 @@ public:
             pressedRemoved = true;
     }
 
-    // Called after every change: repaint and wake up for the next frame or expiry.
-    void Changed();
-    // Wakes for the first change after `drawnAt`, the moment the picture on screen shows.
-    void ScheduleWake(std::int64_t drawnAt);
+    // Called after every change with where the picture changed: repaints that part and wakes
+    // up for the next frame or expiry.
+    void Changed(const QRegion& where);
+    void Changed(const QRect& before, const QRect& after) { Changed(QRegion(before) + after); }
+    // Wakes for the first change after the moment the sprites were last brought to, waiting up to
+    // a display frame longer so that the changes falling due then are drawn with it.
+    void ScheduleWake();
     void StopWake();
 
     void RenderBase(const QSize& size) {
         if (base.size() == size && baseValid)
             return;
-        base = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        // Opaque, so that it is copied under every paint with no blending.
+        base = QImage(size, QImage::Format_RGB32);
         base.fill(ColorFromColorRef(backgroundColor));
         if (!background.isNull()) {
             QPainter painter(&base);
@@ -325,24 +360,32 @@ public:
         baseValid = true;
     }
 
-    void Compose(QPainter& painter, const QSize& size, std::int64_t now) {
-        Advance(now);
+    // Draws the part `region` of the canvas as it is now, one rectangle of it at a time: under a
+    // clip of one rectangle the painter blits whole rows, where a clip of many would split every
+    // row into spans and hand them to its threads, waking them all for each small change.
+    void Compose(QPainter& painter, const QSize& size, const QRegion& region) {
         RenderBase(size);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, base);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        for (auto& sprite : sprites) {
-            const CFrameLook look = sprite->CurrentLook();
-            if (look.IsNull())
-                continue;
-            if (look.image.size() == look.size) {
-                painter.drawImage(sprite->x, sprite->y, look.image);
-            } else {
-                // Smoothing only here: the hint slows every plain blit down many times over.
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.drawImage(QRect(QPoint(sprite->x, sprite->y), look.size), look.image);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const QRect& rect : region) {
+            painter.setClipRect(rect);
+            painter.drawImage(rect.topLeft(), base, rect);
+            for (auto& sprite : sprites) {
+                if (rect.intersects(sprite->DrawnRect()))
+                    DrawSprite(painter, *sprite);
             }
+        }
+    }
+
+    static void DrawSprite(QPainter& painter, CSprite& sprite) {
+        const CFrameLook look = sprite.CurrentLook();
+        if (look.IsNull())
+            return;
+        if (look.image.size() == look.size) {
+            painter.drawImage(sprite.x, sprite.y, look.image);
+        } else {
+            // Smoothing only here: the hint slows every plain blit down many times over.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(QRect(QPoint(sprite.x, sprite.y), look.size), look.image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         }
     }
 
@@ -448,10 +491,11 @@ public:
     int wheelRemainder = 0;
     std::uint32_t backgroundColor = CAnimationCanvas::COLOR_DEFAULT_BACKGROUND;
     QImage background;
-    QImage base; // background colour and stretched picture at the canvas size
+    QImage base; // background colour and stretched picture at the canvas size, opaque
     bool baseValid = false;
     CTimerQueue::CTimerId wake = 0;
-    std::int64_t plannedWakeMs = -1; // the tick the last paint planned to wake at; -1 for none
+    std::int64_t plannedWakeMs = -1; // the tick the canvas plans to wake at; -1 for none
+    std::int64_t advancedMs = 0;     // the moment the sprites were last brought to
 };
 
 namespace {
@@ -465,17 +509,23 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         auto core = Core();
         if (!core)
             return;
-        QPainter painter(this);
         // One reading for the picture and the next wake: read again after drawing, the clock
         // may have passed a frame change while the paint ran, which would then be neither drawn
         // nor woken for until the change after it.
         const std::int64_t now = GetTickCountMs();
-        core->Compose(painter, size(), now);
-        core->ScheduleWake(now);
+        // What changed since the paint was asked for and lies outside it gets a paint of its
+        // own; what lies inside is drawn now.
+        const QRegion changed = core->Advance(now);
+        const QRegion missed = changed - event->region();
+        if (!missed.isEmpty())
+            update(missed);
+        QPainter painter(this);
+        core->Compose(painter, size(), event->region());
+        core->ScheduleWake();
     }
     void mousePressEvent(QMouseEvent* event) override {
         auto core = Core();
@@ -548,22 +598,31 @@ void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
     CControlCore::OnWidgetDestroying(destroyed);
 }
 
-void CCanvasCore::Changed() {
-    if (widget)
-        widget->update();
+void CCanvasCore::Changed(const QRegion& where) {
+    if (widget && !where.isEmpty())
+        widget->update(where);
+    ScheduleWake();
 }
 
-void CCanvasCore::ScheduleWake(std::int64_t drawnAt) {
+void CCanvasCore::ScheduleWake() {
     StopWake();
-    if (!widget)
+    // A hidden canvas shows nothing; the paint that shows it again plans the next wake.
+    if (!widget || !widget->isVisible())
         return;
-    std::int64_t next = TIME_NEVER;
+    std::int64_t first = TIME_NEVER;
     for (const auto& sprite : sprites)
-        next = std::min(next, sprite->NextChangeAt(drawnAt));
-    plannedWakeMs = next == TIME_NEVER ? -1 : next;
-    // Virtual time does not pass by itself; the next look at the canvas brings it up to date.
-    if (next == TIME_NEVER || GetTimeSource() != nullptr)
+        first = std::min(first, sprite->NextChangeAt(advancedMs));
+    if (first == TIME_NEVER)
         return;
+    // Every change falls due exactly; only its paint waits, for the changes of the same display
+    // frame. No sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
+    std::int64_t next = first;
+    for (const auto& sprite : sprites) {
+        const std::int64_t at = sprite->NextChangeAt(advancedMs);
+        if (at <= first + INTERVAL_DISPLAY_FRAME_MS)
+            next = std::max(next, at);
+    }
+    plannedWakeMs = next;
     // The wait counts from now: a change that fell due while the paint ran wakes at once.
     const std::int64_t waitMs = std::clamp<std::int64_t>(next - GetTickCountMs(), 0, 1LL << 30);
     std::weak_ptr<CControlCore> weak = weak_from_this();
@@ -572,7 +631,7 @@ void CCanvasCore::ScheduleWake(std::int64_t drawnAt) {
         if (!core)
             return;
         core->wake = 0;
-        core->Changed();
+        core->CatchUp();
     });
 }
 
@@ -630,13 +689,14 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     sprite->frames = cache.frames;
     const int id = sprite->id;
     const int layer = sprite->layer;
+    const QRect drawn = sprite->DrawnRect();
     auto at =
         std::upper_bound(core->sprites.begin(), core->sprites.end(), layer,
                          [](int l, const std::unique_ptr<CSprite>& s) { return l < s->layer; });
     core->sprites.insert(at, std::move(sprite));
     if (!spec.GetSound().empty())
         CSoundPlayer::Play(spec.GetSound());
-    core->Changed();
+    core->Changed(drawn);
     return id;
 }
 
@@ -660,8 +720,9 @@ void CAnimationCanvas::RemoveSprite(int id) {
     if (it == list.end())
         return;
     core->NoteRemoved(id);
+    const QRect drawn = (*it)->DrawnRect();
     list.erase(it);
-    core->Changed();
+    core->Changed(drawn);
 }
 
 void CAnimationCanvas::MoveSprite(int id, int x, int y) {
@@ -669,9 +730,10 @@ void CAnimationCanvas::MoveSprite(int id, int x, int y) {
     CSprite* sprite = core ? core->Find(id) : nullptr;
     if (!sprite)
         return;
+    const QRect before = sprite->DrawnRect();
     sprite->x = x;
     sprite->y = y;
-    core->Changed();
+    core->Changed(before, sprite->DrawnRect());
 }
 
 void CAnimationCanvas::SetSpriteScale(int id, int scaleX, int scaleY) {
@@ -681,9 +743,10 @@ void CAnimationCanvas::SetSpriteScale(int id, int scaleX, int scaleY) {
     CSprite* sprite = core ? core->Find(id) : nullptr;
     if (!sprite)
         return;
+    const QRect before = sprite->DrawnRect();
     sprite->look.scaleX = scaleX;
     sprite->look.scaleY = scaleY <= 0 ? scaleX : scaleY;
-    core->Changed();
+    core->Changed(before, sprite->DrawnRect());
 }
 
 void CAnimationCanvas::SetSpriteBrightness(int id, int percent) {
@@ -692,7 +755,7 @@ void CAnimationCanvas::SetSpriteBrightness(int id, int percent) {
     if (!sprite)
         return;
     sprite->look.brightness = percent;
-    core->Changed();
+    core->Changed(sprite->DrawnRect());
 }
 
 void CAnimationCanvas::SetSpriteText(int id, const std::string& text, const std::string& fontText,
@@ -701,6 +764,7 @@ void CAnimationCanvas::SetSpriteText(int id, const std::string& text, const std:
     CSprite* sprite = core ? core->Find(id) : nullptr;
     if (!sprite)
         return;
+    const QRect before = sprite->DrawnRect();
     sprite->text = text;
     if (!fontText.empty())
         sprite->font = fontText;
@@ -708,7 +772,7 @@ void CAnimationCanvas::SetSpriteText(int id, const std::string& text, const std:
         sprite->textColor = colorref;
     sprite->textImage = RenderTextImage(sprite->text, sprite->font, sprite->textColor);
     sprite->DropKept();
-    core->Changed();
+    core->Changed(before, sprite->DrawnRect());
 }
 
 void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>& bytes) {
@@ -716,11 +780,12 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
     CSprite* sprite = core ? core->Find(id) : nullptr;
     if (!sprite)
         return;
+    const QRect before = sprite->DrawnRect();
     sprite->frames = DecodeAll(bytes);
     sprite->animStartMs = GetTickCountMs();
     sprite->shownFrame = 0;
     sprite->DropKept();
-    core->Changed();
+    core->Changed(before, sprite->DrawnRect());
 }
 
 void CAnimationCanvas::SetSpriteLoopForever(int id) {
@@ -736,7 +801,8 @@ void CAnimationCanvas::SetSpriteLoopForever(int id) {
         sprite->animStartMs = now;
     sprite->animate = true;
     sprite->loopCount = 0;
-    core->Changed();
+    // The frame shown stays until its time is up; only the next wake changes.
+    core->Changed(QRegion());
 }
 
 void CAnimationCanvas::SetSpriteLifetime(int id, int ms) {
@@ -745,7 +811,7 @@ void CAnimationCanvas::SetSpriteLifetime(int id, int ms) {
     if (!sprite)
         return;
     sprite->deadlineMs = ms > 0 ? GetTickCountMs() + ms : 0;
-    core->Changed();
+    core->Changed(QRegion());
 }
 
 std::optional<CSpriteRecord> CAnimationCanvas::FindSprite(int id) const {
@@ -795,7 +861,7 @@ void CAnimationCanvas::SetBackgroundFile(const std::string& path) {
     core->background =
         DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     core->baseValid = false;
-    core->Changed();
+    core->Changed(QRect(QPoint(0, 0), core->CanvasSize()));
 }
 
 void CAnimationCanvas::SetDefaultBackground() {
@@ -806,7 +872,7 @@ void CAnimationCanvas::SetDefaultBackground() {
     core->background =
         DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     core->baseValid = false;
-    core->Changed();
+    core->Changed(QRect(QPoint(0, 0), core->CanvasSize()));
 }
 
 void CAnimationCanvas::SetBackgroundColor(std::uint32_t colorref) {
@@ -815,7 +881,7 @@ void CAnimationCanvas::SetBackgroundColor(std::uint32_t colorref) {
         return;
     core->backgroundColor = colorref;
     core->baseValid = false;
-    core->Changed();
+    core->Changed(QRect(QPoint(0, 0), core->CanvasSize()));
 }
 
 QImage CAnimationCanvas::Grab() const {
@@ -840,7 +906,7 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
     if (target.size() != size || target.format() != QImage::Format_ARGB32_Premultiplied)
         target = QImage(size, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
-    core->Compose(painter, size, now);
+    core->Compose(painter, size, QRect(QPoint(0, 0), size));
 }
 
 std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas) {

@@ -65,6 +65,10 @@ struct CSpriteRecord {
 // and an appear sound. Time comes from the platform clock, so virtual time in tests drives
 // animations and lifetimes.
 //
+// The window repaints only the rectangles that changed, and the frame changes that fall due
+// within one display frame of each other in one paint, so a room at rest costs little; what it
+// shows after each paint is what RenderInto draws for the moment of that paint.
+//
 // Handle copies share one canvas. Without a window every operation does nothing: AddSprite and
 // FindSpriteByName give -1, queries give empty records. Destroying the window drops its sprites.
 // UI thread only.

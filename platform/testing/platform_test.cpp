@@ -278,6 +278,15 @@ const std::vector<CModalCall>& GetModalCalls() {
     return Seams().calls;
 }
 
+const CModalCall& GetLastModalCall() {
+    const auto& calls = Seams().calls;
+    if (!calls.empty())
+        return calls.back();
+    ADD_FAILURE() << "a box or dialog was expected, but none was shown";
+    static const CModalCall none{.text = "(no box or dialog was shown)"};
+    return none;
+}
+
 void AllowUnexpectedModals(bool allow) {
     Seams().allowUnexpected = allow;
 }

@@ -60,6 +60,9 @@ struct CModalCall {
 };
 // Every modal shown since the test began, in order.
 const std::vector<CModalCall>& GetModalCalls();
+// The modal shown last. When none was shown the test fails here, saying so, and an empty record
+// comes back, so the checks that follow fail too instead of reading past the list.
+const CModalCall& GetLastModalCall();
 // Within a test of the seam itself: the next unexpected modal is recorded without failing.
 void AllowUnexpectedModals(bool allow);
 

@@ -11,17 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -208,7 +211,18 @@ TEST_F(StartupTest, RefusedLockLeavesTheHoldersFileAlone) {
         marker << "holder";
     }
     CMappedFile second;
-    EXPECT_FALSE(second.Open(LockFile().string()));
+    // On a thread of its own, waited for with a bound: an open that waits for the lock instead
+    // of giving up fails the test, and the holder lets go so that the waiting open ends.
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    std::thread opener([&] { opened.set_value(second.Open(LockFile().string())); });
+    const bool gaveUp = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!gaveUp) {
+        g_instanceLock.Close();
+    }
+    opener.join();
+    ASSERT_TRUE(gaveUp) << "the open waited for the held lock";
+    EXPECT_FALSE(result.get());
     EXPECT_FALSE(second.IsOpen());
     const std::string content = ReadFile(LockFile());
     EXPECT_EQ(content.size(), 4096U);
@@ -240,6 +254,13 @@ TEST_F(StartupTest, LockHeldElsewhereOpensNoWindowAndExitsWithZero) {
     fs::create_directories(LockFile().parent_path());
     CMappedFile other;
     ASSERT_TRUE(other.Open(LockFile().string()));
+    // First as a process of its own, waited for with a bound: a start that waits for the lock
+    // instead of giving up fails here, where the run below would hang the test executable.
+    const pid_t refused = StartProgram();
+    ASSERT_GT(refused, 0);
+    ASSERT_EQ(WaitForExit(refused), 0) << "the start did not give up on the held lock";
+    EXPECT_FALSE(fs::exists(Database())) << "the room came up";
+
     CAssistantApp* started = nullptr;
     const int code = RunApplication([&]() -> CWindowedApp* {
         started = new CAssistantApp();
@@ -269,7 +290,7 @@ TEST_F(StartupTest, ADamagedDatabaseIsNamedAndTheRoomStillAppears) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(sawRoom);
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
-    const ptest::CModalCall& box = ptest::GetModalCalls().back();
+    const ptest::CModalCall& box = ptest::GetLastModalCall();
     EXPECT_EQ(box.caption, "提示:");
     EXPECT_EQ(box.text.rfind("数据库文件已损坏，无法读取:\n" + Database().string() + "\n", 0), 0u)
         << box.text;
@@ -303,7 +324,7 @@ TEST_F(StartupTest, ExceptionDuringCreationShowsTheBoxAndExitsWithMinusOne) {
         });
         EXPECT_EQ(code, -1);
         ASSERT_EQ(ptest::GetModalCalls().size(), boxesBefore + 1);
-        const ptest::CModalCall& box = ptest::GetModalCalls().back();
+        const ptest::CModalCall& box = ptest::GetLastModalCall();
         EXPECT_EQ(box.caption, "运行时异常");
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.type & MB_ICONERROR, MB_ICONERROR);

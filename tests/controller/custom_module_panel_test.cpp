@@ -204,7 +204,7 @@ TEST_F(CustomModulePanelTest, TextModulesNeedTextAndKeepTheirEntries) {
     ptest::CancelFont();
     ptest::UserClick(panel.GetFontButton());
     EXPECT_EQ(panel.GetModule().fontText, "") << "cancel shows the text in the default font";
-    EXPECT_EQ(ptest::GetModalCalls().back().presetFont.face, "宋体");
+    EXPECT_EQ(ptest::GetLastModalCall().presetFont.face, "宋体");
 }
 
 TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {

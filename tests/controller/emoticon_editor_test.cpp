@@ -170,10 +170,10 @@ TEST_F(EmoticonEditorTest, AddChecksTheNameFirstThenTheGif) {
 TEST_F(EmoticonEditorTest, AddStoresEveryEntryAndStartsAfresh) {
     ptest::UserType(m_editor.GetNameEdit(), "笑脸");
     PickGif(m_gifA);
-    EXPECT_EQ(ptest::GetModalCalls().back().initialFolder, GetProgramSrcFolder() + "img/");
-    EXPECT_EQ(ptest::GetModalCalls().back().filter, FILTER_GIF);
+    EXPECT_EQ(ptest::GetLastModalCall().initialFolder, GetProgramSrcFolder() + "img/");
+    EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_GIF);
     PickSound(m_wavB);
-    EXPECT_EQ(ptest::GetModalCalls().back().filter, FILTER_WAV);
+    EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_WAV);
     ptest::UserSpin(m_editor.GetScaleEdit(), -45);
     ptest::AnswerNoColor();
     ptest::UserClick(m_editor.GetColorButton());

@@ -160,8 +160,8 @@ TEST_F(CLiveControllerRoutingTest, PlayingShowsTheEmoticonOnALaterTurnOrReportsA
         ptest::AnswerMessageBox(IDOK);
         gallery.Raise(EVT_EMOTICON_PLAY, bad);
         ptest::RunUntilIdle();
-        EXPECT_EQ(ptest::GetModalCalls().back().text, "数据不完整!");
-        EXPECT_EQ(ptest::GetModalCalls().back().caption, "信息:");
+        EXPECT_EQ(ptest::GetLastModalCall().text, "数据不完整!");
+        EXPECT_EQ(ptest::GetLastModalCall().caption, "信息:");
         EXPECT_EQ(CountUnnamedEmoticons(), 2);
     }
 }
@@ -176,7 +176,7 @@ TEST_F(CLiveControllerRoutingTest, MovingToTopReportsThenRefreshesInTableOrder) 
     for (std::int32_t id : {second, second}) {
         ptest::AnswerMessageBox(IDOK);
         Form().GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, id);
-        EXPECT_EQ(ptest::GetModalCalls().back().text, "更新置顶成功!");
+        EXPECT_EQ(ptest::GetLastModalCall().text, "更新置顶成功!");
         ptest::RunUntilIdle();
         EXPECT_EQ(TileIds(), (std::vector<std::int32_t>{second, first}));
     }
@@ -190,7 +190,7 @@ TEST_F(CLiveControllerRoutingTest, MovingToTopStaysWithinTheOrderNumbers) {
     ASSERT_TRUE(UpdateEmoticonOrder(first, std::numeric_limits<std::int32_t>::max()));
     ptest::AnswerMessageBox(IDOK);
     Form().GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, second);
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "更新置顶成功!");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "更新置顶成功!");
     CSqlStatement order = g_liveDatabase.RunQuery("SELECT px FROM live_tx WHERE _id=?");
     order.BindInt(second, 1);
     EXPECT_EQ(order.ReadScalarInt(), std::numeric_limits<std::int32_t>::max());
@@ -204,8 +204,8 @@ TEST_F(CLiveControllerRoutingTest, DeletingAsksAndDropsOneTile) {
 
     ptest::AnswerMessageBox(IDNO);
     Form().GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, first);
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "删除后不可恢复，是否删除?");
-    EXPECT_EQ(ptest::GetModalCalls().back().caption, "询问:");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "删除后不可恢复，是否删除?");
+    EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     ptest::RunUntilIdle();
     EXPECT_EQ(TileIds(), (std::vector<std::int32_t>{first, second}));
 

@@ -80,8 +80,8 @@ TEST_F(CLiveControllerSettingsTest, ElfBoxReportsWhatIsMissingAndStaysChecked) {
         EXPECT_EQ(ReadConfigText("show_elf", ""), "1");
         if (c.message != nullptr) {
             ASSERT_EQ(ptest::GetModalCalls().size(), before + 1);
-            EXPECT_EQ(ptest::GetModalCalls().back().text, c.message);
-            EXPECT_EQ(ptest::GetModalCalls().back().caption, "信息:");
+            EXPECT_EQ(ptest::GetLastModalCall().text, c.message);
+            EXPECT_EQ(ptest::GetLastModalCall().caption, "信息:");
             EXPECT_EQ(CountSprites("elf"), 0);
         } else {
             EXPECT_EQ(ptest::GetModalCalls().size(), before);
@@ -172,13 +172,13 @@ TEST_F(CLiveControllerSettingsTest, PickersStoreTheChoiceAndCancelKeepsBackgroun
     ptest::AnswerOpenFile(background);
     ptest::UserClick(Form().GetChangeBackgroundButton());
     EXPECT_EQ(ReadConfigText("bg_image", ""), background);
-    EXPECT_EQ(ptest::GetModalCalls().back().filter, FILTER_ALL_PICTURES);
+    EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_ALL_PICTURES);
 
     // With the big screen switched off a new picture is stored, not shown, until it is switched
     // on.
     ptest::AnswerOpenFile(big);
     ptest::UserClick(Form().GetChangeBigScreenButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().filter, FILTER_GIF);
+    EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_GIF);
     EXPECT_EQ(ReadConfigText("bg_gif", ""), big);
     EXPECT_EQ(CountSprites("big"), 0);
     ptest::UserClick(Form().GetBigScreenCheck());
@@ -256,8 +256,8 @@ TEST_F(CLiveControllerSettingsTest, ClearAllAsksThenClearsLayersAndPathsButKeeps
 
     ptest::AnswerMessageBox(IDNO);
     ptest::UserClick(Form().GetClearAllButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否清除当前全部布局？");
-    EXPECT_EQ(ptest::GetModalCalls().back().caption, "询问:");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否清除当前全部布局？");
+    EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     EXPECT_EQ(SpriteNames(), before);
     EXPECT_EQ(ReadConfigText("bg_gif", ""), big);
 

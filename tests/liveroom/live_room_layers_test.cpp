@@ -46,6 +46,34 @@ TEST(IsContentSpriteName, OnlyTheFiveBaseNamesExactlyAreNotContent) {
     }
 }
 
+// What the audience sees over what, from the bottom up: the camera under everything, then the
+// big screen, the title, custom modules, the magic rule and its result, the nine-grid, the
+// products, the mode's content and the clock, emoticons, and the elf over all. The sprites go in
+// from the top down, so only their layers can stack them this way.
+TEST_F(LiveRoomLayersTest, LayersStackFromTheCameraUpToTheElf) {
+    const struct {
+        const char* name;
+        int layer;
+    } bottomUp[] = {
+        {"vid", LAYER_CAMERA},       {"big", LAYER_BIG_SCREEN},   {"title", LAYER_TITLE},
+        {"cus_1", LAYER_CUSTOM},     {"sq_01", LAYER_MAGIC_RULE}, {"sq_02", LAYER_MAGIC_RESULT},
+        {"nice_0", LAYER_NINE_GRID}, {"gds_main", LAYER_PRODUCT}, {"edu_cec", LAYER_CONTENT},
+        {"", LAYER_EMOTICON},        {"elf", LAYER_ELF},
+    };
+    std::vector<std::string> expected;
+    for (const auto& sprite : bottomUp) {
+        expected.push_back(sprite.name);
+    }
+    for (auto it = std::rbegin(bottomUp); it != std::rend(bottomUp); ++it) {
+        AddPicture(it->name, it->layer, 0, 0);
+    }
+    std::vector<std::string> stacked;
+    for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+        stacked.push_back(sprite.name);
+    }
+    EXPECT_EQ(stacked, expected);
+}
+
 TEST_F(LiveRoomLayersTest, EachScopeRemovesItsNamesTopmostOnly) {
     const std::vector<std::string> always = {"", "cus_1"};
     const std::vector<std::string> base = {"big", "elf", "time", "title", "vid"};

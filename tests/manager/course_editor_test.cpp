@@ -115,7 +115,7 @@ TEST_F(CourseEditorTest, TheEditedSectionFollowsMovesAndDeletes) {
     ptest::UserSelectRow(m_editor->GetSectionList(), 2);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(m_editor->GetDeleteButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否删除当前课程章节内容？");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除当前课程章节内容？");
     ptest::UserClick(m_editor->GetAddButton());
     EXPECT_EQ(LastStatus(), "加入节点成功");
     EXPECT_EQ(Sections(), (std::vector<std::string>{"1 s2 改", "2 s1 w1", "3 s3 w3"}));
@@ -140,13 +140,13 @@ TEST_F(CourseEditorTest, MissingInputIsReportedWhereItBelongs) {
     ptest::UserType(m_editor->GetSectionNameBox(), "节");
     ptest::AnswerMessageBox(IDOK);
     ptest::UserClick(m_editor->GetAddButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "请单击“选资料”按钮选择本章节的图片或视频资料");
-    EXPECT_EQ(ptest::GetModalCalls().back().caption, "信息:");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "请单击“选资料”按钮选择本章节的图片或视频资料");
+    EXPECT_EQ(ptest::GetLastModalCall().caption, "信息:");
     ptest::AnswerOpenFile(picture);
     ptest::UserClick(m_editor->GetPickButton());
     ptest::AnswerMessageBox(IDOK);
     ptest::UserClick(m_editor->GetAddButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "请输入当前课程章节点的教案!");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "请输入当前课程章节点的教案!");
     EXPECT_EQ(m_editor->GetSectionList().GetRowCount(), 0);
 
     // Save checks: the title first, then the sections.
@@ -261,7 +261,7 @@ TEST_F(CourseEditorTest, ClearingAsksAndEmptiesTheSections) {
     EXPECT_EQ(m_editor->GetSectionList().GetRowCount(), 2);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(m_editor->GetClearButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "确定需要全部清空吗");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "确定需要全部清空吗");
     EXPECT_EQ(m_editor->GetSectionList().GetRowCount(), 0);
     EXPECT_EQ(m_editor->GetEditedSection(), -1);
     EXPECT_FALSE(m_editor->GetClearButton().IsEnabled());
@@ -276,7 +276,7 @@ TEST_F(CourseEditorTest, BulkActionsAskFirst) {
     ptest::UserToggleRow(panel.GetList(), 0);
     ptest::AnswerMessageBox(IDNO);
     ptest::UserClick(panel.GetDisableButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否要停用已勾选课程?");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否要停用已勾选课程?");
     EXPECT_EQ(QueryRows("SELECT edustate FROM live_edu"), std::vector<std::string>{"0"});
 
     ptest::UserClick(panel.GetQueryButton());
@@ -289,13 +289,13 @@ TEST_F(CourseEditorTest, BulkActionsAskFirst) {
     ptest::UserToggleRow(panel.GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(panel.GetEnableButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否要启用已勾选课程?");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否要启用已勾选课程?");
     EXPECT_EQ(QueryRows("SELECT edustate FROM live_edu"), std::vector<std::string>{"0"});
 
     ptest::UserToggleRow(panel.GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(panel.GetDeleteButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否删除已勾选的教学教材数据?");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的教学教材数据?");
     EXPECT_TRUE(QueryRows("SELECT _id FROM live_edu").empty());
     EXPECT_TRUE(ListedRows().empty());
 }

@@ -228,8 +228,8 @@ TEST_F(ProductEditorTest, BulkStateAsksWithTheActionsWordAndWritesOnYesOnly) {
         ptest::UserClick(std::string(c.button) == "停用" ? panel.GetDisableButton()
                                                          : panel.GetEnableButton());
         ASSERT_EQ(ptest::GetModalCalls().size(), before + 1);
-        EXPECT_EQ(ptest::GetModalCalls().back().text, c.question);
-        EXPECT_EQ(ptest::GetModalCalls().back().caption, "询问:");
+        EXPECT_EQ(ptest::GetLastModalCall().text, c.question);
+        EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
         EXPECT_EQ(QueryRows("SELECT spstate FROM live_sps"), std::vector<std::string>{c.stored});
     }
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"甲[可播]"});
@@ -253,7 +253,7 @@ TEST_F(ProductEditorTest, BulkDeleteRemovesTheCheckedRowsAndMakesTheNextSaveAnIn
     // Declining keeps the row checked.
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(panel.GetDeleteButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否删除已勾选的商品数据?");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的商品数据?");
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"甲[可播]"});
     EXPECT_EQ(QueryRows("SELECT spname FROM live_sps"), std::vector<std::string>{"甲"});
     EXPECT_EQ(m_editor->GetProduct()._id, 0);

@@ -99,7 +99,7 @@ TEST_F(CQuizEditorTest, SaveChecksTitleThenFileThenAnswer) {
             ptest::AnswerMessageBox(IDOK);
         ptest::UserClick(m_editor->GetSaveButton());
         if (c.messageBox) {
-            const ptest::CModalCall& call = ptest::GetModalCalls().back();
+            const ptest::CModalCall& call = ptest::GetLastModalCall();
             EXPECT_EQ(call.text, "请选择题目的图片或视频文件!");
             EXPECT_EQ(call.caption, "信息:");
             EXPECT_EQ(ptest::GetBalloons().size(), balloons);
@@ -181,8 +181,8 @@ TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
 
     ptest::AnswerMessageBox(IDNO);
     ptest::UserClick(m_editor->GetCancelButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否取消当前互动题目的编辑?");
-    EXPECT_EQ(ptest::GetModalCalls().back().caption, "询问:");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否取消当前互动题目的编辑?");
+    EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     EXPECT_EQ(m_editor->GetTitleBox().GetText(), "甲");
     EXPECT_EQ(m_editor->GetQuestion()._id, 1);
 
@@ -217,7 +217,7 @@ TEST_F(CQuizEditorTest, DeleteAsksThenRemovesTheTickedRowsOnlyWhenEveryOneGoes) 
 
     ptest::AnswerMessageBox(IDNO);
     ptest::UserClick(panel.GetDeleteButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否删除已勾选的题目?");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的题目?");
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_TRUE(panel.GetList().IsChecked(0)) << "declined: the rows stay checked";
 

@@ -101,8 +101,8 @@ TEST_F(RoundEditorTest, PrizeListEditing) {
     ptest::UserSelectRow(m_editor->GetItemList(), 1);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(m_editor->GetDeleteButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否删除选中的图片吗?");
-    EXPECT_EQ(ptest::GetModalCalls().back().caption, "删除提示:");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除选中的图片吗?");
+    EXPECT_EQ(ptest::GetLastModalCall().caption, "删除提示:");
     EXPECT_EQ(Prizes(), (std::vector<std::string>{"1 p1 1", "2 新三 3", "3 p4 4", "4 p5 5"}));
 
     // A double click on no row empties the prize fields.
@@ -119,7 +119,7 @@ TEST_F(RoundEditorTest, PrizeListEditing) {
     EXPECT_EQ(m_editor->GetItemList().GetRowCount(), 4);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(m_editor->GetClearAllButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否清空已添加的游戏物料信息");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否清空已添加的游戏物料信息");
     EXPECT_EQ(m_editor->GetItemList().GetRowCount(), 0);
     EXPECT_FALSE(m_editor->GetClearAllButton().IsEnabled());
 }
@@ -160,7 +160,7 @@ TEST_F(RoundEditorTest, AddingAPrizeChecksItsFields) {
     EXPECT_EQ(ptest::GetBalloons()[0].control, m_editor->GetItemNameBox().GetHandle());
     EXPECT_EQ(ptest::GetBalloons()[1].control, m_editor->GetValueBox().GetHandle());
     EXPECT_EQ(m_editor->GetItemList().GetRowCount(), 0);
-    EXPECT_EQ(ptest::GetModalCalls().back().filter, FILTER_ALL_PICTURES);
+    EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_ALL_PICTURES);
 }
 
 TEST_F(RoundEditorTest, ValuesAreListedAndStoredAsTheRoundKeepsThem) {
@@ -280,8 +280,8 @@ TEST_F(RoundEditorTest, BulkEnableMovesARoundToTodayAndDeleteAsks) {
     ptest::UserToggleRow(panel.GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(panel.GetDeleteButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否删除已勾选的游戏局数据?");
-    EXPECT_EQ(ptest::GetModalCalls().back().caption, "询问:");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的游戏局数据?");
+    EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     EXPECT_TRUE(QueryRows("SELECT _id FROM live_ju").empty());
     EXPECT_TRUE(ListedRows().empty());
     EXPECT_EQ(m_editor->GetRound()._id, 0);
@@ -299,7 +299,7 @@ TEST_F(RoundEditorTest, RoundCancelAsksAndResets) {
     EXPECT_EQ(m_editor->GetItemList().GetRowCount(), 2);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(m_editor->GetRoundCancelButton());
-    EXPECT_EQ(ptest::GetModalCalls().back().text, "是否取消当前的编辑?");
+    EXPECT_EQ(ptest::GetLastModalCall().text, "是否取消当前的编辑?");
     EXPECT_EQ(m_editor->GetItemList().GetRowCount(), 0);
     EXPECT_EQ(m_editor->GetRoundNameBox().GetText(), "");
     EXPECT_EQ(LastStatus(), "共检索到:0个局设置");

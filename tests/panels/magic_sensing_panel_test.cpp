@@ -430,7 +430,7 @@ TEST_F(MagicSensingPanelTest, ChosenFontsAreStoredAndCancelKeepsThem) {
 
     ptest::CancelFont();
     ptest::UserClick(panel.GetRuleFontButton());
-    EXPECT_EQ(ptest::GetModalCalls()[1].presetFont.face, "黑体");
+    EXPECT_EQ(ptest::GetLastModalCall().presetFont.face, "黑体");
     EXPECT_EQ(RawValue("sq_font"), "黑体,20,1,0,0,0,0");
     EXPECT_EQ(States(), "100");
 

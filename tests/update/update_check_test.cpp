@@ -86,8 +86,15 @@ TEST_F(UpdateCheckTest, OffersOnlyANewerVersionFromAWholeDocument) {
         {"size negative", {200, {}, MakeDocument({{"size", "-9223372036854775807"}})}, false},
         {"size as text", {200, {}, MakeDocument({{"size", "\"2048\""}})}, true},
         {"size as a negative text", {200, {}, MakeDocument({{"size", "\"-5\""}})}, false},
-        {"body missing", {200, {}, MakeDocument({{"body", ""}})}, false},
+        // Every key the offer needs.
         {"name missing", {200, {}, MakeDocument({{"name", ""}})}, false},
+        {"ver missing", {200, {}, MakeDocument({{"ver", ""}})}, false},
+        {"verns missing", {200, {}, MakeDocument({{"verns", ""}})}, false},
+        {"day missing", {200, {}, MakeDocument({{"day", ""}})}, false},
+        {"url missing", {200, {}, MakeDocument({{"url", ""}})}, false},
+        {"md5 missing", {200, {}, MakeDocument({{"md5", ""}})}, false},
+        {"body missing", {200, {}, MakeDocument({{"body", ""}})}, false},
+        // Offered; the installer check then refuses the empty fingerprint.
         {"md5 null still counts", {200, {}, MakeDocument({{"md5", "null"}})}, true},
         {"not JSON", {200, {}, "<html>update</html>"}, false},
         {"document over its bound",

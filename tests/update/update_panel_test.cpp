@@ -183,6 +183,8 @@ TEST_F(UpdatePanelTest, InstallStopsAtAWrongFingerprintANoOrAFailedStart) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::vector<CCase> cases = {
         {"other fingerprint", ComputeMd5Hex(Bytes("other")), 0, true, "文件指纹不正确，请重新下载"},
+        // What an update document with "md5": null offers.
+        {"no fingerprint", "", 0, true, "文件指纹不正确，请重新下载"},
         {"lower-case fingerprint", lower, 0, true, "文件指纹不正确，请重新下载"},
         {"answered No", good, IDNO, true, "验证指纹中"},
         {"start failed", good, IDYES, false, "验证指纹中"},
@@ -244,30 +246,47 @@ TEST_F(UpdatePanelTest, TruncatedOrUnaddressedDownloadsFail) {
     Download();
     EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
     EXPECT_EQ(server.GetRequests().size(), requests);
+
+    // A good address with an offered size of 0: without a bound nothing is requested either.
+    Offer("X", FILE_PATH, 0);
+    Download();
+    ExpectButtons(true, "立即下载");
+    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
+    EXPECT_EQ(server.GetRequests().size(), requests);
+    EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
 }
 
 // The document's size bounds the download: a server that sends more, saying so or not, gets
-// the download error, and no installer is left behind.
+// the download error, and no installer is left behind; exactly the size is a download.
 TEST_F(UpdatePanelTest, DownloadsLongerThanTheOfferedSizeFail) {
     const std::string tooLong = INSTALLER + std::string(1 << 20, '#');
     const struct {
         const char* name;
+        std::string body;
         long long announcedBytes;
-    } cases[] = {{"said so", -1}, {"without a length", -2}};
+        bool downloaded;
+    } cases[] = {
+        {"said so", tooLong, -1, false},
+        {"without a length", tooLong, -2, false},
+        {"one byte over, without a length", INSTALLER + "#", -2, false},
+        {"exactly the size, without a length", INSTALLER, -2, true},
+    };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
+        std::filesystem::remove(InstallerPath());
         CTestHttpsServer server([&](auto&, auto&) {
-            CTestReply reply{200, {}, tooLong};
+            CTestReply reply{200, {}, test.body};
             reply.announcedBytes = test.announcedBytes;
             return reply;
         });
         server.Route();
-        Offer(ComputeMd5Hex(Bytes(tooLong)), FILE_PATH,
+        Offer(ComputeMd5Hex(Bytes(test.body)), FILE_PATH,
               static_cast<std::int64_t>(INSTALLER.size()));
         Download();
-        ExpectButtons(true, "立即下载");
-        EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
-        EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
+        ExpectButtons(true, test.downloaded ? "立即安装" : "立即下载");
+        EXPECT_EQ(Panel().GetProgressLabel().GetText(),
+                  test.downloaded ? "恭喜您！更新下载成功" : "对不起，下载错误,稍候再试");
+        EXPECT_EQ(std::filesystem::exists(InstallerPath()), test.downloaded);
     }
 }
 

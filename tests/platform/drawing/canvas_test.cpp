@@ -14,6 +14,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -375,6 +381,27 @@ TEST_F(CanvasTest, GifFramesAndLifetimesFollowVirtualTime) {
     }
 }
 
+// GIFs that declare next to no delay would spin, so short frames show for the fallback 100 ms;
+// 20 ms is the shortest frame shown as declared.
+TEST_F(CanvasTest, FramesShorterThanTwentyMillisecondsShowForTheFallback) {
+    const struct {
+        int declaredMs;
+        int shownMs;
+    } cases[] = {{0, 100}, {10, 100}, {20, 20}, {30, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declaredMs);
+        CSpriteSpec spec;
+        spec.SetPicture(SolidGif(10, 10, {{0, c.declaredMs}, {1, 500}}));
+        spec.SetAnimate(true);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "g");
+        ptest::AdvanceVirtualTime(c.shownMs - 1);
+        EXPECT_EQ(PixelAt(5, 5), Rgb(RED));
+        ptest::AdvanceVirtualTime(1);
+        EXPECT_EQ(PixelAt(5, 5), Rgb(GREEN));
+        canvas.RemoveSprite(id);
+    }
+}
+
 // A paint of the room takes time. A frame change that falls due while it runs must be drawn as
 // soon as the paint ends, not skipped until the change after it.
 TEST_F(CanvasTest, AFrameDueDuringAPaintIsWokenForOnTime) {
@@ -406,6 +433,214 @@ TEST_F(CanvasTest, AFrameDueDuringAPaintIsWokenForOnTime) {
         EXPECT_EQ(ptest::GetCanvasPlannedWakeMs(canvas) - startMs, c.wakeAtMs);
         canvas.RemoveSprite(id);
     }
+}
+
+// Records every paint of the canvas's window: how many, and the region each covered.
+class CPaintRecorder : public QObject {
+public:
+    explicit CPaintRecorder(QWidget* window) : m_window(window) {
+        window->installEventFilter(this);
+    }
+    ~CPaintRecorder() override { m_window->removeEventFilter(this); }
+
+    std::vector<QRegion> paints;
+
+    std::int64_t PaintedPixels() const {
+        std::int64_t pixels = 0;
+        for (const QRegion& region : paints)
+            for (const QRect& rect : region)
+                pixels += static_cast<std::int64_t>(rect.width()) * rect.height();
+        return pixels;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            paints.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+// A room that shows what a partial paint can get wrong: a picture behind everything, a still
+// sprite under the GIFs and a half-transparent one over them, a scaled one and a brightened one
+// across their edges, and a text.
+class CanvasAtRestTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        CanvasTest::SetUp();
+        window = canvas.GetCore().widget.data();
+        ASSERT_NE(window, nullptr);
+        QImage picture(45, 80, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient gradient(0, 0, 45, 80);
+        gradient.setColorAt(0, QColor(40, 20, 90));
+        gradient.setColorAt(1, QColor(230, 120, 160));
+        painter.fillRect(picture.rect(), gradient);
+        painter.end();
+        ASSERT_TRUE(picture.save(folder.filePath("room.png"), "PNG"));
+        canvas.SetBackgroundFile(folder.filePath("room.png").toStdString());
+        Add(SolidPng(200, 60, BLUE), 0, 90, 10, "under");
+        Add(PngBytes(60, 200, QColor(255, 255, 0, 128)), 70, 0, 900, "over");
+        const int scaled = Add(SolidPng(30, 30, GREEN), 150, 80, 900, "scaled");
+        canvas.SetSpriteScale(scaled, 1500, 700);
+        const int bright = Add(SolidPng(40, 40, 0x404040), 30, 130, 5, "bright");
+        canvas.SetSpriteBrightness(bright, 60);
+        CSpriteSpec text;
+        text.SetText("12:00:00");
+        text.SetTextColor(0xFFFFFF);
+        text.SetLayer(900);
+        canvas.AddSprite(text, 100, 150, 0, "time");
+        ptest::AdvanceVirtualTime(1000);
+    }
+
+    // Adds an endless GIF of 100 ms frames (red, green, blue) at x, y.
+    int AddGif(int x, int y, int w, int h) {
+        CSpriteSpec spec;
+        spec.SetPicture(SolidGif(w, h, {{0, 100}, {1, 100}, {2, 100}}));
+        spec.SetAnimate(true);
+        spec.SetLayer(100);
+        return canvas.AddSprite(spec, x, y, 0, "gif");
+    }
+
+    // What the window shows now, as its last paints left it.
+    QImage Shown() const {
+        QWidget* top = window->window();
+        const QImage shot = top->screen()->grabWindow(top->winId()).toImage();
+        return shot.copy(QRect(window->mapTo(top, QPoint(0, 0)), window->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    void ExpectShownAsRendered() {
+        const QImage rendered = canvas.Grab().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(Shown().size(), rendered.size());
+        EXPECT_TRUE(Shown() == rendered) << "the window differs from the canvas's own rendering";
+    }
+
+    QTemporaryDir folder;
+    QWidget* window = nullptr;
+};
+
+// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
+// paint covers only the GIFs; what the window shows is what the canvas renders at that moment.
+TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
+    struct CCase {
+        const char* name;
+        std::vector<int> addedAtMs; // each GIF's start, from the first
+        int paintsPerSecond;
+    };
+    const CCase cases[] = {
+        {"one GIF", {0}, 10},
+        {"three within a display frame", {0, 5, 16}, 10},
+        {"the third a moment too late", {0, 5, 17}, 20},
+        {"three apart", {0, 30, 60}, 30},
+    };
+    // Each overlaps the sprites above and below it and the background.
+    const QRect boxes[] = {{20, 100, 100, 40}, {60, 10, 50, 150}, {120, 120, 40, 40}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        QRegion gifs;
+        int now = 0;
+        for (std::size_t i = 0; i < c.addedAtMs.size(); ++i) {
+            ptest::AdvanceVirtualTime(c.addedAtMs[i] - now);
+            now = c.addedAtMs[i];
+            const QRect& box = boxes[i];
+            ids.push_back(AddGif(box.x(), box.y(), box.width(), box.height()));
+            gifs += box;
+        }
+        ptest::AdvanceVirtualTime(500);
+        CPaintRecorder recorder(window);
+        for (int ms = 0; ms < 1000; ++ms) {
+            const std::size_t before = recorder.paints.size();
+            ptest::AdvanceVirtualTime(1);
+            if (recorder.paints.size() != before) {
+                SCOPED_TRACE("after a paint, " + std::to_string(ms) + " ms in");
+                ExpectShownAsRendered();
+                if (HasFailure())
+                    break;
+            }
+        }
+        EXPECT_EQ(static_cast<int>(recorder.paints.size()), c.paintsPerSecond);
+        for (const QRegion& paint : recorder.paints)
+            EXPECT_TRUE((paint - gifs).isEmpty()) << "a paint reached beyond the GIFs";
+        EXPECT_LE(recorder.PaintedPixels(), 10 * (100 * 40 + 50 * 150 + 40 * 40));
+        for (int id : ids)
+            canvas.RemoveSprite(id);
+        ptest::RunUntilIdle();
+    }
+}
+
+// A paint delayed to meet the others of its display frame still shows every frame for the time
+// its GIF gives it: each change is drawn at most a display frame late and none is skipped.
+TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
+    AddGif(20, 100, 100, 40);
+    ptest::AdvanceVirtualTime(7);
+    AddGif(60, 10, 50, 150); // its frames change 7 ms after the first GIF's
+    const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
+    const struct {
+        int atMs; // from the first GIF's start
+        QColor first;
+        QColor second;
+    } steps[] = {
+        {99, red, red},      {100, red, red},   {106, red, red}, {107, green, green},
+        {199, green, green}, {207, blue, blue}, {307, red, red},
+    };
+    int now = 7;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.atMs);
+        ptest::AdvanceVirtualTime(step.atMs - now);
+        now = step.atMs;
+        const QImage shown = Shown();
+        EXPECT_EQ(shown.pixelColor(25, 105), step.first);
+        EXPECT_EQ(shown.pixelColor(65, 15), step.second);
+    }
+}
+
+// Each change repaints where the sprite was and where it is now, and nothing else.
+TEST_F(CanvasAtRestTest, AChangeRepaintsWhereTheSpriteWasAndIs) {
+    const int id = Add(SolidPng(40, 30, RED), 10, 10, 500, "moved");
+    ptest::RunUntilIdle();
+    struct CCase {
+        const char* name;
+        void (*change)(CAnimationCanvas&, int);
+        QRegion repainted;
+    };
+    const CCase cases[] = {
+        {"moved", [](CAnimationCanvas& c, int s) { c.MoveSprite(s, 100, 120); },
+         QRegion(10, 10, 40, 30) + QRect(100, 120, 40, 30)},
+        {"scaled", [](CAnimationCanvas& c, int s) { c.SetSpriteScale(s, 2000, 1000); },
+         QRegion(100, 120, 80, 30)},
+        {"brightened", [](CAnimationCanvas& c, int s) { c.SetSpriteBrightness(s, 50); },
+         QRegion(100, 120, 80, 30)},
+        {"picture replaced",
+         [](CAnimationCanvas& c, int s) { c.SetSpritePicture(s, SolidPng(10, 10, GREEN)); },
+         QRegion(100, 120, 80, 30)},
+        {"removed", [](CAnimationCanvas& c, int s) { c.RemoveSprite(s); },
+         QRegion(100, 120, 20, 10)},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPaintRecorder recorder(window);
+        c.change(canvas, id);
+        ptest::RunUntilIdle();
+        ASSERT_EQ(recorder.paints.size(), 1u);
+        EXPECT_EQ(recorder.paints[0], c.repainted);
+        ExpectShownAsRendered();
+    }
+
+    // A sprite whose lifetime ends goes from the window with one paint of where it was.
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(30, 20, RED));
+    spec.SetLifetime(50);
+    canvas.AddSprite(spec, 120, 60, 0, "brief");
+    ptest::RunUntilIdle();
+    CPaintRecorder recorder(window);
+    ptest::AdvanceVirtualTime(50);
+    ASSERT_EQ(recorder.paints.size(), 1u);
+    EXPECT_EQ(recorder.paints[0], QRegion(120, 60, 30, 20));
+    ExpectShownAsRendered();
 }
 
 TEST_F(CanvasTest, LoopForeverAndLifetimeFromNow) {

@@ -238,11 +238,28 @@ TEST(PictureSize, FromHeaderOrNothing) {
         int w, h;
     };
     CBytes truncated(png.begin(), png.begin() + 10);
+    // The PNG with a header that promises 30000 x 30000 pixels (3.6 GB to decode), far past what
+    // the reader may allocate; its checksum still holds, so only the size is wrong.
+    CBytes huge = png;
+    for (const std::size_t at : {std::size_t{16}, std::size_t{20}}) {
+        for (std::size_t i = 0; i < 4; ++i)
+            huge[at + i] = static_cast<std::uint8_t>(30000u >> (8 * (3 - i)));
+    }
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t at = 12; at < 29; ++at) {
+        crc ^= huge[at];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < 4; ++i)
+        huge[29 + i] = static_cast<std::uint8_t>(crc >> (8 * (3 - i)));
     const CCase cases[] = {
         {"png", png, 416, 312},
         {"empty", CBytes{}, 0, 0},
         {"garbage", CBytes(100, 0x55), 0, 0},
         {"cut before the size", truncated, 0, 0},
+        {"size past the allocation limit", huge, 0, 0},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,276 @@
+// The live room at rest with everything on: the built-in background, three looping GIFs (the
+// built-in fireworks as the big screen across the room, a 400 x 80 title and a 120 x 120 elf,
+// each made for its box so that none is scaled) and the clock ticking once a second, shown in a
+// real 450 x 800 window for a while of real time. The yardstick is the plainest Qt program that
+// shows the same: the background painted by its window, each GIF played by a QMovie in a
+// QLabel, the clock a QLabel set once a second by a QTimer.
+//
+// Run: QT_QPA_PLATFORM=offscreen ./room_idle_bench
+// (under Xvfb, with QT_QPA_PLATFORM=xcb, the window's pixels also travel to the X server.)
+// PLUMVANE_IDLE_SECONDS sets how long each program runs (10 by default).
+//
+// Counters, each per second of the run: cpu_ms (processor time of the whole process),
+// wakeups (voluntary context switches: how often the process slept and was woken), repaints
+// (passes that painted anything into the window) and painted_kpx (thousands of window pixels
+// painted).
+
+#include "platform/controls/control_core.h"
+#include "platform/controls/timer.h"
+#include "platform/drawing/resources.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QDateTime>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMovie>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include "bench/bench_support.h"
+#include "tests/support/solid_gif.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CBytes = std::vector<std::uint8_t>;
+
+constexpr int ROOM_WIDTH = 450;
+constexpr int ROOM_HEIGHT = 800;
+// Where the three GIFs and the clock stand, as the room's defaults place them.
+const QRect BOX_BIG(0, 100, 450, 450);
+const QRect BOX_TITLE(25, 20, 400, 80);
+const QRect BOX_ELF(10, 10, 120, 120);
+const QPoint AT_CLOCK(300, 60);
+const char* const FONT_CLOCK = "宋体,20,1,0,0,0,0";
+
+// The three GIFs: frames of 90 ms, as the fireworks have.
+struct CRoomGifs {
+    CBytes big = LoadResourceBytes(RESOURCE_FIREWORKS);
+    CBytes title = Cycling(BOX_TITLE.size(), 10);
+    CBytes elf = Cycling(BOX_ELF.size(), 12);
+
+    // Colours in turn, the last of the four transparent.
+    static CBytes Cycling(QSize size, int frames) {
+        std::vector<gifmake::CSolidFrame> list;
+        for (int f = 0; f < frames; ++f)
+            list.push_back({f % 4, 90});
+        return gifmake::MakeSolidGif(size.width(), size.height(), list, true);
+    }
+};
+
+int RunSeconds() {
+    const char* text = std::getenv("PLUMVANE_IDLE_SECONDS");
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 10;
+}
+
+long VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Counts what one top-level window paints: each update pass (an UpdateRequest to the window,
+// or a paint outside one) that paints any pixel is one repaint; the pixels are those of the
+// union of the regions its widgets painted, in window coordinates.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* window) : m_window(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~CPaintCounter() override {
+        QApplication::instance()->removeEventFilter(this);
+        EndPass();
+    }
+    long Repaints() {
+        EndPass();
+        return m_repaints;
+    }
+    double PaintedPixels() {
+        EndPass();
+        return m_pixels;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && target == m_window) {
+            EndPass();
+        } else if (event->type() == QEvent::Paint && target->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(target);
+            if (widget == m_window || m_window->isAncestorOf(widget)) {
+                const QPoint offset = widget->mapTo(m_window, QPoint(0, 0));
+                m_pass += static_cast<QPaintEvent*>(event)->region().translated(offset);
+            }
+        }
+        return false;
+    }
+
+private:
+    void EndPass() {
+        if (m_pass.isEmpty())
+            return;
+        ++m_repaints;
+        for (const QRect& rect : m_pass)
+            m_pixels += static_cast<double>(rect.width()) * rect.height();
+        m_pass = QRegion();
+    }
+
+    QPointer<QWidget> m_window;
+    QRegion m_pass;
+    long m_repaints = 0;
+    double m_pixels = 0;
+};
+
+// Runs the loop for the configured time once the window has settled, and reports the counters.
+void MeasureAtRest(benchmark::State& state, QWidget* window) {
+    RunLoopFor(1000); // the first paints and the decoding of every frame are not "at rest"
+    CPaintCounter counter(window);
+    const int seconds = RunSeconds();
+    const double cpuBefore = ProcessCpuSeconds();
+    const long switchesBefore = VoluntarySwitches();
+    RunLoopFor(seconds * 1000);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    const long switches = VoluntarySwitches() - switchesBefore;
+    state.counters["cpu_ms"] = cpu * 1000.0 / seconds;
+    state.counters["wakeups"] = static_cast<double>(switches) / seconds;
+    state.counters["repaints"] = static_cast<double>(counter.Repaints()) / seconds;
+    state.counters["painted_kpx"] = counter.PaintedPixels() / 1000.0 / seconds;
+}
+
+class CRoomForm : public CWinForm {
+public:
+    int GetDesignWidth() const override { return ROOM_WIDTH; }
+    int GetDesignHeight() const override { return ROOM_HEIGHT; }
+};
+
+std::string ClockText() {
+    return QDateTime::currentDateTime().toString("HH:mm:ss").toStdString();
+}
+
+void BM_RoomAtRest(benchmark::State& state) {
+    for (auto _ : state) {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetDefaultBackground();
+        const CRoomGifs bytes;
+        struct CGif {
+            const char* name;
+            int layer;
+            QRect box;
+            const CBytes& gif;
+        };
+        // In the order the controller shows them when it opens: big screen, title, elf.
+        const CGif gifs[] = {{"big", 100, BOX_BIG, bytes.big},
+                             {"title", 30000, BOX_TITLE, bytes.title},
+                             {"elf", 5000000, BOX_ELF, bytes.elf}};
+        for (const CGif& g : gifs) {
+            CSpriteSpec spec;
+            spec.SetPicture(g.gif);
+            spec.SetLayer(g.layer);
+            spec.SetAnimate(true);
+            canvas.AddSprite(spec, g.box.x(), g.box.y(), 0, g.name);
+        }
+        CSpriteSpec clockSpec;
+        clockSpec.SetText(ClockText());
+        clockSpec.SetFont(FONT_CLOCK);
+        clockSpec.SetTextColor(0xFFFFFF);
+        clockSpec.SetLayer(500000);
+        const int clock = canvas.AddSprite(clockSpec, AT_CLOCK.x(), AT_CLOCK.y(), 0, "time");
+        CTimer timer;
+        timer.Create(form, 0, 0, 1, 1);
+        timer.Bind(EVT_TIMER, [&](CObjectBase&, int) {
+            canvas.SetSpriteText(clock, ClockText(), "", CAnimationCanvas::COLOR_KEEP);
+            return 0;
+        });
+        timer.SetInterval(1000);
+        MeasureAtRest(state, form.GetCore().widget.data());
+        timer.SetInterval(0);
+        form.Destroy();
+    }
+}
+BENCHMARK(BM_RoomAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same room as a bare Qt program would show it.
+class CBareRoom : public QWidget {
+public:
+    CBareRoom() {
+        setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
+        const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
+        m_background.loadFromData(background.data(), static_cast<int>(background.size()));
+        const CRoomGifs bytes;
+        AddMovie(BOX_BIG, bytes.big);
+        AddMovie(BOX_TITLE, bytes.title);
+        AddMovie(BOX_ELF, bytes.elf);
+        m_clock = new QLabel(this);
+        QFont font("宋体");
+        font.setPixelSize(27);
+        font.setBold(true);
+        m_clock->setFont(font);
+        m_clock->setStyleSheet("color: white");
+        m_clock->move(AT_CLOCK);
+        m_clock->setText(QString::fromStdString(ClockText()));
+        m_clock->adjustSize();
+        m_tick = new QTimer(this);
+        connect(m_tick, &QTimer::timeout, this,
+                [this] { m_clock->setText(QString::fromStdString(ClockText())); });
+        m_tick->start(1000);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(rect(), m_background);
+    }
+
+private:
+    void AddMovie(const QRect& box, const CBytes& gif) {
+        auto* buffer = new QBuffer(this);
+        buffer->setData(reinterpret_cast<const char*>(gif.data()),
+                        static_cast<qsizetype>(gif.size()));
+        buffer->open(QIODevice::ReadOnly);
+        auto* movie = new QMovie(buffer, QByteArray(), this);
+        auto* label = new QLabel(this);
+        label->setGeometry(box);
+        label->setMovie(movie);
+        movie->start();
+    }
+
+    QImage m_background;
+    QLabel* m_clock = nullptr;
+    QTimer* m_tick = nullptr;
+};
+
+void BM_BareQtRoomAtRest(benchmark::State& state) {
+    for (auto _ : state) {
+        auto room = std::make_unique<CBareRoom>();
+        room->show();
+        MeasureAtRest(state, room.get());
+    }
+}
+BENCHMARK(BM_BareQtRoomAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarksInApplication(argc, argv);
+}
