@@ -58,6 +58,8 @@ TEST_F(IniFileTest, ValuesReadBackExactlyAsWritten) {
         {"empty", ""},
         {"punct", "a=b;c#d[e]"},
         {"blanks", "  padded\t "},
+        {"leading_blank", " lead"},
+        {"trailing_blank", "trail "},
         {"dquoted", "\"quoted\""},
         {"squoted", "'single'"},
         {"lone_quote", "\""},
