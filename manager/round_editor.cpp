@@ -314,6 +314,7 @@ void CNineGridRoundEditor::PickPicture() {
     const std::string path = PickImageFile(dialog, m_pickPictureButton, "", FILTER_ALL_PICTURES);
     if (path.empty())
         return;
+    CheckPickedPictureShown(m_pickPictureButton, path);
     m_prize.imagePath = path;
     m_picturePreview.ShowFile(path);
 }
