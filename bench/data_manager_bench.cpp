@@ -3,6 +3,11 @@
 // the keyword emptied again, and the bulk buttons on 10 000 checked rows. Each step is timed
 // until the UI thread is idle again, so the list's repaint is included.
 //
+// At 100 000 rows: "全选" over the whole list, then "删除所选项" on every row, timed against the
+// least a bulk delete can cost, one prepared DELETE reused in one transaction (the goal is at
+// most 1.1 times its wall and CPU time; "wall_vs_baseline" and "cpu_vs_baseline" give the
+// ratios). The program folder the benchmark fills is removed when it ends.
+//
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./data_manager_bench
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The "peak_rss_mib" counter is the process's peak resident size so far, read after each step;
@@ -22,11 +27,14 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,6 +45,36 @@ constexpr int PRODUCT_COUNT = 100000;
 // Stamped today, so "今天" (the page's filter when it opens) lists them: 10 001 rows, of which
 // the bulk benchmarks check 10 000.
 constexpr int TODAY_COUNT = 10001;
+
+std::filesystem::path GetSceneFolder() {
+    return std::filesystem::temp_directory_path() /
+           ("plumvane-bench-dm-" + std::to_string(::getpid()));
+}
+
+// Wall and CPU time of the timed parts of a benchmark, in milliseconds.
+struct CTimedCost {
+    double wallMs = 0;
+    double cpuMs = 0;
+    int runs = 0;
+
+    double GetWallMs() const { return runs > 0 ? wallMs / runs : 0; }
+    double GetCpuMs() const { return runs > 0 ? cpuMs / runs : 0; }
+};
+
+// Times one run of the work into the cost.
+template <class TWork> void MeasureInto(CTimedCost& cost, TWork&& work) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    work();
+    cost.cpuMs += (ProcessCpuSeconds() - cpuStart) * 1000.0;
+    cost.wallMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+            .count();
+    ++cost.runs;
+}
+
+// What the one-statement delete of every row cost, for the ratios of the real one.
+CTimedCost g_baselineDelete;
 
 double PeakRssMib() {
     rusage usage{};
@@ -69,8 +107,7 @@ struct CDataManagerScene {
     double baseRssMib = 0;
 
     CDataManagerScene() {
-        const auto home = std::filesystem::temp_directory_path() /
-                          ("plumvane-bench-dm-" + std::to_string(::getpid()));
+        const auto home = GetSceneFolder();
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
         ptest::SetProgramFolder(home.string());
@@ -97,6 +134,16 @@ struct CDataManagerScene {
             ptest::UserClick(Panel().GetSelectAllBox());
         ptest::UserClick(Panel().GetSelectAllBox());
         ptest::UserToggleRow(Panel().GetList(), 0);
+        ptest::RunUntilIdle();
+    }
+
+    // Every row listed under "全部", none checked.
+    void ListEveryRow() {
+        ptest::UserType(Panel().GetKeywordBox(), "");
+        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_TODAY));
+        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+        if (Panel().GetSelectAllBox().IsChecked())
+            ptest::UserClick(Panel().GetSelectAllBox());
         ptest::RunUntilIdle();
     }
 
@@ -226,11 +273,104 @@ void BM_DeleteChecked10k(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteChecked10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// "全选" with the 100 000 rows listed: every row checked and the bulk buttons enabled.
+void BM_SelectAll100k(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    scene.RestoreProducts();
+    int checked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.ListEveryRow();
+        state.ResumeTiming();
+        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        ptest::RunUntilIdle();
+        state.PauseTiming();
+        checked = 0;
+        for (int row = 0; row < scene.Panel().GetList().GetCount(); ++row)
+            checked += scene.Panel().GetList().IsChecked(row) ? 1 : 0;
+        state.ResumeTiming();
+    }
+    state.counters["checked"] = checked;
+    state.counters["peak_rss_mib"] = PeakRssMib();
+}
+BENCHMARK(BM_SelectAll100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The least a bulk delete of the checked rows can cost: their ids read from the list as the page
+// reads them, then one DELETE prepared once, bound and stepped for each id in one transaction.
+void DeleteCheckedRowsWithOneStatement(CCheckedListBox& list) {
+    std::vector<std::int32_t> ids;
+    for (int row = 0; row < list.GetCount(); ++row) {
+        if (list.IsChecked(row))
+            ids.push_back(list.GetItemData(row));
+    }
+    sqlite3* db = g_liveDatabase.GetHandle();
+    MeasureInto(g_baselineDelete, [&] {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "DELETE FROM live_sps WHERE _id=?", -1, &statement, nullptr);
+        for (const std::int32_t id : ids) {
+            sqlite3_bind_int(statement, 1, id);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
+}
+
+// "删除所选项" with all 100 000 rows checked: the question answered Yes, the rows deleted in one
+// transaction, the list emptied. Each iteration first runs the baseline, untimed by the benchmark,
+// from the same list with the same rows checked, so the ratios compare like with like.
+void BM_DeleteAll100k(benchmark::State& state) {
+    CDataManagerScene& scene = Scene();
+    scene.OpenProductPage();
+    g_baselineDelete = {};
+    CTimedCost cost;
+    int left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.RestoreProducts();
+        scene.ListEveryRow();
+        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        DeleteCheckedRowsWithOneStatement(scene.Panel().GetList());
+        scene.RestoreProducts();
+        scene.ListEveryRow();
+        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        ptest::AnswerMessageBox(IDYES);
+        state.ResumeTiming();
+        MeasureInto(cost, [&] {
+            ptest::UserClick(scene.Panel().GetDeleteButton());
+            ptest::RunUntilIdle();
+        });
+        state.PauseTiming();
+        left = scene.Panel().GetList().GetCount() +
+               static_cast<int>(
+                   g_liveDatabase.RunQuery("SELECT count(*) FROM live_sps").ReadScalarInt());
+        state.ResumeTiming();
+    }
+    state.counters["rows_left"] = left;
+    state.counters["wall_ms"] = cost.GetWallMs();
+    state.counters["cpu_ms"] = cost.GetCpuMs();
+    state.counters["baseline_wall_ms"] = g_baselineDelete.GetWallMs();
+    state.counters["baseline_cpu_ms"] = g_baselineDelete.GetCpuMs();
+    state.counters["wall_vs_baseline"] = cost.GetWallMs() / g_baselineDelete.GetWallMs();
+    state.counters["cpu_vs_baseline"] = cost.GetCpuMs() / g_baselineDelete.GetCpuMs();
+    state.counters["peak_rss_mib"] = PeakRssMib();
+    scene.RestoreProducts();
+}
+BENCHMARK(BM_DeleteAll100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksInApplication(argc, argv, [] {
+    const int result = RunBenchmarksInApplication(argc, argv, [] {
         QApplication::setQuitOnLastWindowClosed(false);
         ptest::InstallSeams();
     });
+    // live.db with 100 000 rows and their copy is tens of megabytes; the file stays open until
+    // the process ends, which unlinking does not disturb.
+    std::error_code ignored;
+    std::filesystem::remove_all(GetSceneFolder(), ignored);
+    return result;
 }

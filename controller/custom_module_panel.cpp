@@ -213,6 +213,8 @@ int CCustomModulePanel::OnButton(CObjectBase&, int tag) {
     case TAG_PICTURE: {
         CPickFileDialog dialog;
         m_module.picturePath = PickImageFile(dialog, m_pictureButton, "", FILTER_ALL_PICTURES);
+        if (!m_module.picturePath.empty())
+            CheckPickedPictureShown(m_pictureButton, m_module.picturePath);
         m_preview.ShowFile(m_module.picturePath);
         break;
     }

@@ -87,7 +87,11 @@ void CLiveControllerForm::ChangeBackground() {
     }
     WriteConfigText("bg_image", path);
     if (CLiveRoomStage* room = m_room) {
-        room->GetCanvas().SetBackgroundFile(path);
+        if (!room->GetCanvas().SetBackgroundFile(path)) {
+            ShowPictureNotShownMessage(m_changeBackgroundButton, path);
+        }
+    } else {
+        CheckPickedPictureShown(m_changeBackgroundButton, path);
     }
 }
 
@@ -127,6 +131,10 @@ void CLiveControllerForm::ChangeTheme() {
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_changeThemeButton, "", FILTER_ALL_PICTURES);
     WriteConfigText("title_img", path);
+    // A picture that cannot be shown leaves the title on air as it is.
+    if (!path.empty() && !CheckPickedPictureShown(m_changeThemeButton, path)) {
+        return;
+    }
     m_themePreview.SetBackgroundFile(path);
     if (ReadConfigInt("show_title", "") == 1) {
         m_titleDisplay.Show(ReadWholeFile(path), AnimateFlag(path));

@@ -172,16 +172,23 @@ bool UpdateCourse(const std::string& eduname, const std::string& edujson, std::i
 }
 
 bool UpdateCourseState(std::int32_t state, std::int32_t id) {
+    return UpdateCourseStates(state, {id});
+}
+
+bool UpdateCourseStates(std::int32_t state, const std::vector<std::int32_t>& ids) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("UPDATE", TABLE, CSqlColumnList().Add("edustate"), "_id=?", ""));
     statement.BindInt(state, 1);
-    statement.BindInt(id, 2);
-    return statement.RunWriter();
+    return statement.RunWriterForEachId(ids, 2, true);
 }
 
 bool DeleteCourse(std::int32_t id) {
+    return DeleteCourses({id});
+}
+
+bool DeleteCourses(const std::vector<std::int32_t>& ids) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("delete", TABLE, CSqlColumnList::Absent(), "_id=?", ""));
-    statement.BindInt(id, 1);
-    return statement.RunWriter();
+    // A row that is gone already is what a delete asks for.
+    return statement.RunWriterForEachId(ids, 1, false);
 }

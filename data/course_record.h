@@ -74,3 +74,8 @@ bool UpdateCourse(const std::string& eduname, const std::string& edujson, std::i
                   std::int32_t id);
 bool UpdateCourseState(std::int32_t state, std::int32_t id);
 bool DeleteCourse(std::int32_t id);
+// The bulk forms run one prepared statement for all ids (inside the caller's transaction). A
+// state change fails when a row is gone (deleted meanwhile by another user of live.db); a
+// delete of a row that is gone succeeds.
+bool UpdateCourseStates(std::int32_t state, const std::vector<std::int32_t>& ids);
+bool DeleteCourses(const std::vector<std::int32_t>& ids);

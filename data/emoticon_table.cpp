@@ -57,7 +57,8 @@ bool UpdateEmoticonOrder(std::int32_t id, std::int32_t order) {
         BuildSqlStatement("UPDATE", TABLE, CSqlColumnList().Add("px"), "_id=?", ""));
     statement.BindInt(order, 1);
     statement.BindInt(id, 2);
-    return statement.RunWriter();
+    // A tile of a row deleted meanwhile moved nothing to the top.
+    return statement.RunRowWriter();
 }
 
 bool DeleteEmoticon(std::int32_t id) {

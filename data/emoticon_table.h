@@ -24,5 +24,6 @@ bool InsertEmoticon(const std::string& name, const std::string& document);
 // Rewrites the name and document of the row editedId; false when no row has that _id any more
 // (deleted meanwhile).
 bool UpdateEmoticon(const std::string& name, const std::string& document, std::int32_t editedId);
+// False when no row has that _id any more.
 bool UpdateEmoticonOrder(std::int32_t id, std::int32_t order);
 bool DeleteEmoticon(std::int32_t id);

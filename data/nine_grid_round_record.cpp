@@ -143,24 +143,30 @@ bool UpdateRound(std::int64_t day, std::int32_t index, const std::string& name,
 }
 
 bool UpdateRoundState(std::int32_t id, std::int32_t state) {
+    return UpdateRoundStates({id}, state);
+}
+
+bool UpdateRoundStates(const std::vector<std::int32_t>& ids, std::int32_t state) {
     if (state == 1) {
         CSqlStatement statement = g_liveDatabase.RunQuery(
             BuildSqlStatement("UPDATE", TABLE, CSqlColumnList().Add("justate"), "_id=?", ""));
         statement.BindInt(1, 1);
-        statement.BindInt(id, 2);
-        return statement.RunWriter();
+        return statement.RunWriterForEachId(ids, 2, true);
     }
     CSqlStatement statement = g_liveDatabase.RunQuery(BuildSqlStatement(
         "UPDATE", TABLE, CSqlColumnList().Add("juday").Add("justate"), "_id=?", ""));
     statement.BindInt64(GetNowStamp(), 1);
     statement.BindInt(state, 2);
-    statement.BindInt(id, 3);
-    return statement.RunWriter();
+    return statement.RunWriterForEachId(ids, 3, true);
 }
 
 bool DeleteRound(std::int32_t id) {
+    return DeleteRounds({id});
+}
+
+bool DeleteRounds(const std::vector<std::int32_t>& ids) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("delete", TABLE, CSqlColumnList::Absent(), "_id=?", ""));
-    statement.BindInt(id, 1);
-    return statement.RunWriter();
+    // A row that is gone already is what a delete asks for.
+    return statement.RunWriterForEachId(ids, 1, false);
 }

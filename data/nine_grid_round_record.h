@@ -75,3 +75,8 @@ bool UpdateRound(std::int64_t day, std::int32_t index, const std::string& name,
 // (juday = now), so it is listed under today; its document keeps its own "day".
 bool UpdateRoundState(std::int32_t id, std::int32_t state);
 bool DeleteRound(std::int32_t id);
+// The bulk forms run one prepared statement for all ids (inside the caller's transaction). A
+// state change fails when a row is gone (deleted meanwhile by another user of live.db); a
+// delete of a row that is gone succeeds.
+bool UpdateRoundStates(const std::vector<std::int32_t>& ids, std::int32_t state);
+bool DeleteRounds(const std::vector<std::int32_t>& ids);

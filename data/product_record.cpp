@@ -128,16 +128,23 @@ bool UpdateProduct(const std::string& spname, const std::string& bgpimg, const s
 }
 
 bool UpdateProductState(std::int32_t state, std::int32_t id) {
+    return UpdateProductStates(state, {id});
+}
+
+bool UpdateProductStates(std::int32_t state, const std::vector<std::int32_t>& ids) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("UPDATE", TABLE, CSqlColumnList().Add("spstate"), "_id=?", ""));
     statement.BindInt(state, 1);
-    statement.BindInt(id, 2);
-    return statement.RunWriter();
+    return statement.RunWriterForEachId(ids, 2, true);
 }
 
 bool DeleteProduct(std::int32_t id) {
+    return DeleteProducts({id});
+}
+
+bool DeleteProducts(const std::vector<std::int32_t>& ids) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("delete", TABLE, CSqlColumnList::Absent(), "_id=?", ""));
-    statement.BindInt(id, 1);
-    return statement.RunWriter();
+    // A row that is gone already is what a delete asks for.
+    return statement.RunWriterForEachId(ids, 1, false);
 }

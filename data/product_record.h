@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One product (a row of live_sps) in memory. The product panel loads it to put the product on
 // air; the product editor writes the fields directly and saves with Insert or Update, neither
@@ -62,3 +63,8 @@ bool UpdateProduct(const std::string& spname, const std::string& bgpimg, const s
                    std::int64_t sptime, std::int32_t id);
 bool UpdateProductState(std::int32_t state, std::int32_t id);
 bool DeleteProduct(std::int32_t id);
+// The bulk forms run one prepared statement for all ids (inside the caller's transaction). A
+// state change fails when a row is gone (deleted meanwhile by another user of live.db); a
+// delete of a row that is gone succeeds.
+bool UpdateProductStates(std::int32_t state, const std::vector<std::int32_t>& ids);
+bool DeleteProducts(const std::vector<std::int32_t>& ids);

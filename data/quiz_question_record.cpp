@@ -115,16 +115,23 @@ bool UpdateQuizQuestion(const std::string& title, const std::string& file,
 }
 
 bool UpdateQuizQuestionState(std::int32_t id, std::int32_t state) {
+    return UpdateQuizQuestionStates({id}, state);
+}
+
+bool UpdateQuizQuestionStates(const std::vector<std::int32_t>& ids, std::int32_t state) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("UPDATE", TABLE, CSqlColumnList().Add("substate"), "_id=?", ""));
     statement.BindInt(state, 1);
-    statement.BindInt(id, 2);
-    return statement.RunWriter();
+    return statement.RunWriterForEachId(ids, 2, true);
 }
 
 bool DeleteQuizQuestion(std::int32_t id) {
+    return DeleteQuizQuestions({id});
+}
+
+bool DeleteQuizQuestions(const std::vector<std::int32_t>& ids) {
     CSqlStatement statement = g_liveDatabase.RunQuery(
         BuildSqlStatement("delete", TABLE, CSqlColumnList::Absent(), "_id=?", ""));
-    statement.BindInt(id, 1);
-    return statement.RunWriter();
+    // A row that is gone already is what a delete asks for.
+    return statement.RunWriterForEachId(ids, 1, false);
 }

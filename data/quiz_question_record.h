@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One quiz question (a row of live_subject) in memory. The quiz panel and the quiz editor read
 // and write the fields directly; Insert and Update clear the record once the row is written,
@@ -47,3 +48,8 @@ bool UpdateQuizQuestion(const std::string& title, const std::string& file,
                         std::int32_t id);
 bool UpdateQuizQuestionState(std::int32_t id, std::int32_t state);
 bool DeleteQuizQuestion(std::int32_t id);
+// The bulk forms run one prepared statement for all ids (inside the caller's transaction). A
+// state change fails when a row is gone (deleted meanwhile by another user of live.db); a
+// delete of a row that is gone succeeds.
+bool UpdateQuizQuestionStates(const std::vector<std::int32_t>& ids, std::int32_t state);
+bool DeleteQuizQuestions(const std::vector<std::int32_t>& ids);

@@ -58,7 +58,7 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
     m_canvas.Bind(EVT_CANVAS_DBLCLK, m_target, &CLiveRoomForm::OnCanvasDoubleClick, 1);
     BindCanvasEvents(1);
     m_canvas.BringToTop();
-    LoadBackground();
+    LoadBackground(true);
 
     // Parked out of sight, silent and closed until a quiz video plays in it.
     m_mainPlayer.Create(*this, -1, -1, 1, 1);

@@ -160,7 +160,9 @@ private:
 
     using CPlayerList = std::vector<std::unique_ptr<CMediaPlayer>>;
 
-    void LoadBackground();
+    // The background of bg_image, else the built-in one. A stored picture that cannot be decoded
+    // keeps the background shown, and the built-in one at the start.
+    void LoadBackground(bool atStart);
     void BindCanvasEvents(int tag);
     void SetUpMainPlayer();
     void BindPlayerEvents(CMediaPlayer& player, int playerId);

@@ -68,16 +68,17 @@ void CLiveRoomForm::ClearSprites(int scope) {
 void CLiveRoomForm::ResetBackground(int reload) {
     DestroyPlayers(m_productPlayers);
     if (reload > 0) {
-        LoadBackground();
+        LoadBackground(false);
     }
 }
 
-void CLiveRoomForm::LoadBackground() {
+void CLiveRoomForm::LoadBackground(bool atStart) {
     const std::string background = ReadConfigText("bg_image", "");
     if (background.empty()) {
         m_canvas.SetDefaultBackground();
-    } else {
-        m_canvas.SetBackgroundFile(background);
+    } else if (!m_canvas.SetBackgroundFile(background) && atStart) {
+        // A picture that cannot be shown keeps the one on air; at the start there is none yet.
+        m_canvas.SetDefaultBackground();
     }
 }
 

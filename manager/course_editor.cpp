@@ -39,8 +39,9 @@ const CEditorPageRules COURSE_PAGE_RULES{
     .deleteQuestion = "是否删除已勾选的教学教材数据?",
     .stateQuestionEnd = "已勾选课程?",
     .bulkFailureText = "修改课程失败",
-    .deleteRow = [](std::int32_t id) { return DeleteCourse(id); },
-    .setRowState = [](std::int32_t id, std::int32_t state) { return UpdateCourseState(state, id); },
+    .deleteRows = [](const CIntArray& ids) { return DeleteCourses(ids); },
+    .setRowStates = [](const CIntArray& ids,
+                       std::int32_t state) { return UpdateCourseStates(state, ids); },
 };
 
 } // namespace

@@ -3,19 +3,6 @@
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
 
-#include <algorithm>
-#include <functional>
-
-namespace {
-
-// Runs one write per checked row's id, in order, as one transaction: true when every write
-// succeeded and was kept, false when nothing was (a bulk action is done whole or not at all).
-bool WriteCheckedRows(const CIntArray& ids, const std::function<bool(std::int32_t id)>& write) {
-    return RunLiveTransaction([&] { return std::all_of(ids.begin(), ids.end(), write); });
-}
-
-} // namespace
-
 CEditorPage::CEditorPage(const CEditorPageRules& rules) : m_target(this), m_rules(rules) {
     BindListPanel(false);
 }
@@ -91,7 +78,9 @@ int CEditorPage::OnDeleteChecked(CObjectBase&, int tag, const CIntArray& ids,
         return 0;
     if (!AskYesNo(this, m_rules.deleteQuestion))
         return 0;
-    if (!WriteCheckedRows(ids, m_rules.deleteRow)) {
+    // One transaction: a bulk action is done whole or not at all.
+    const auto deleteRows = m_rules.deleteRows;
+    if (!RunLiveTransaction([deleteRows, &ids] { return deleteRows(ids); })) {
         // Nothing was deleted: the rows stay listed and checked for another try.
         ReportFailure(m_rules.bulkFailureText);
         return 0;
@@ -110,9 +99,8 @@ int CEditorPage::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, 
         if (!AskYesNo(this, "是否要" + word + m_rules.stateQuestionEnd))
             return 0;
     }
-    const auto setState = m_rules.setRowState;
-    if (!WriteCheckedRows(ids,
-                          [setState, state](std::int32_t id) { return setState(id, state); })) {
+    const auto setStates = m_rules.setRowStates;
+    if (!RunLiveTransaction([setStates, &ids, state] { return setStates(ids, state); })) {
         ReportFailure(m_rules.bulkFailureText);
         return 0;
     }

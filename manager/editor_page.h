@@ -28,9 +28,9 @@ struct CEditorPageRules {
     // its own: a refusal of the database is still named.
     const char* bulkFailureText = "";
     const char* openFailureText = "";
-    // The writes of the bulk actions, one row each.
-    bool (*deleteRow)(std::int32_t id) = nullptr;
-    bool (*setRowState)(std::int32_t id, std::int32_t state) = nullptr;
+    // The writes of the bulk actions, each over all the checked rows.
+    bool (*deleteRows)(const CIntArray& ids) = nullptr;
+    bool (*setRowStates)(const CIntArray& ids, std::int32_t state) = nullptr;
 };
 
 // The base of the data manager's editor pages: the query list panel on the left and what the

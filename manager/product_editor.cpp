@@ -51,9 +51,9 @@ const CEditorPageRules PRODUCT_PAGE_RULES{
     .deleteQuestion = "是否删除已勾选的商品数据?",
     .stateQuestionEnd = "已勾选商品吗?",
     .bulkFailureText = "对不起！修改商品失败!",
-    .deleteRow = [](std::int32_t id) { return DeleteProduct(id); },
-    .setRowState = [](std::int32_t id,
-                      std::int32_t state) { return UpdateProductState(state, id); },
+    .deleteRows = [](const CIntArray& ids) { return DeleteProducts(ids); },
+    .setRowStates = [](const CIntArray& ids,
+                       std::int32_t state) { return UpdateProductStates(state, ids); },
 };
 
 } // namespace

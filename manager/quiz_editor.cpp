@@ -17,9 +17,9 @@ const CEditorPageRules QUIZ_PAGE_RULES{
     .list = &CQueryListPanel::CONFIG_QUESTIONS,
     .listTag = 1,
     .deleteQuestion = "是否删除已勾选的题目?",
-    .deleteRow = [](std::int32_t id) { return DeleteQuizQuestion(id); },
-    .setRowState = [](std::int32_t id,
-                      std::int32_t state) { return UpdateQuizQuestionState(id, state); },
+    .deleteRows = [](const CIntArray& ids) { return DeleteQuizQuestions(ids); },
+    .setRowStates = [](const CIntArray& ids,
+                       std::int32_t state) { return UpdateQuizQuestionStates(ids, state); },
 };
 
 } // namespace

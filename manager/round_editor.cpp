@@ -81,8 +81,9 @@ const CEditorPageRules ROUND_PAGE_RULES{
     .deleteQuestion = "是否删除已勾选的游戏局数据?",
     .bulkFailureText = "对不起！修改游戏局失败！",
     .openFailureText = "获取数据失败",
-    .deleteRow = [](std::int32_t id) { return DeleteRound(id); },
-    .setRowState = [](std::int32_t id, std::int32_t state) { return UpdateRoundState(id, state); },
+    .deleteRows = [](const CIntArray& ids) { return DeleteRounds(ids); },
+    .setRowStates = [](const CIntArray& ids,
+                       std::int32_t state) { return UpdateRoundStates(ids, state); },
 };
 
 } // namespace
@@ -313,6 +314,7 @@ void CNineGridRoundEditor::PickPicture() {
     const std::string path = PickImageFile(dialog, m_pickPictureButton, "", FILTER_ALL_PICTURES);
     if (path.empty())
         return;
+    CheckPickedPictureShown(m_pickPictureButton, path);
     m_prize.imagePath = path;
     m_picturePreview.ShowFile(path);
 }

@@ -1,6 +1,7 @@
 #include "panels/course_panel.h"
 
 #include "displays/live_room_stage.h"
+#include "panels/combo_rows.h"
 #include "panels/lock_button.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/media_player.h"
@@ -30,14 +31,15 @@ void ShowSinglePlaceholder(CComboBox& box, const char* text) {
 
 } // namespace
 
-void FillCourseCombo(CComboBox& box) {
+CSqlFailure FillCourseCombo(CComboBox& box) {
     CSqlStatement statement = SelectActiveCourses();
-    box.Clear();
-    box.AddItem(TEXT_COURSE_PLACEHOLDER, 0);
-    while (statement.Step() == SQL_STEP_ROW)
-        box.AddItem(statement.ColumnText(1), statement.ColumnInt(0));
-    statement.Finalize();
-    box.Select(0);
+    const CSqlFailure failure =
+        FillComboRows(box, {TEXT_COURSE_PLACEHOLDER, 0}, statement, [](const CSqlStatement& row) {
+            return CComboRow{row.ColumnText(1), row.ColumnInt(0)};
+        });
+    if (failure == CSqlFailure::NONE)
+        box.Select(0);
+    return failure;
 }
 
 CCoursePanel::CCoursePanel() : m_target(this) {
@@ -92,7 +94,8 @@ int CCoursePanel::OnCreate(CObjectBase&, int) {
 
     if (CLiveRoomStage* room = m_room)
         m_display.SetCanvas(room->GetCanvas());
-    FillCourseCombo(m_courseBox);
+    if (const CSqlFailure failure = FillCourseCombo(m_courseBox); failure != CSqlFailure::NONE)
+        ReportRefusedRead(*this, m_courseBox, 0, failure);
     OnCourseChanged();
     DisableLiveButtons();
     return 0;
@@ -101,7 +104,11 @@ int CCoursePanel::OnCreate(CObjectBase&, int) {
 int CCoursePanel::OnRefresh(CObjectBase&, int tag) {
     if (tag != 1)
         return 0;
-    FillCourseCombo(m_courseBox);
+    if (const CSqlFailure failure = FillCourseCombo(m_courseBox); failure != CSqlFailure::NONE) {
+        // The courses listed and the one chosen stay as they were.
+        ReportRefusedRead(*this, m_courseBox, 0, failure);
+        return 0;
+    }
     OnCourseChanged();
     DisableLiveButtons();
     return 0;

@@ -15,7 +15,7 @@ class CLiveRoomStage;
 
 // Fills the box with the enabled courses by ascending _id after "选择课程" (data 0) and selects
 // the first item.
-void FillCourseCombo(CComboBox& box);
+CSqlFailure FillCourseCombo(CComboBox& box);
 
 // The controller's panel of the teaching mode: the streamer picks a course and one of its
 // sections, checks the material and the teaching script, mounts the section into the live room

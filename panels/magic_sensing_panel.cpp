@@ -298,8 +298,10 @@ int CMagicSensingPanel::OnButton(CObjectBase&, int tag) {
             break;
         WriteMagicRuleImage(path);
         WriteConfigText(KEY_RULE_PICTURE, path);
+        // A picture that cannot be shown leaves the rule on air as it is.
+        const bool shown = CheckPickedPictureShown(m_pictureButton, path);
         ShowPreviewPicture(path);
-        if (m_answers.running == 1)
+        if (m_answers.running == 1 && shown)
             RaiseRuleImage(ReadMagicRuleImage(), ReadMagicBrightness());
         UpdateButtons();
         break;

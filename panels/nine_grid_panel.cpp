@@ -1,6 +1,7 @@
 #include "panels/nine_grid_panel.h"
 
 #include "displays/live_room_stage.h"
+#include "panels/combo_rows.h"
 #include "platform/controls/common_dialogs.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/resources.h"
@@ -74,19 +75,18 @@ void CNineGridPrizeStrip::ShowItems(const CTextArray& items) {
 
 // --- Round list --------------------------------------------------------------------------------
 
-void FillRoundCombo(double date, CComboBox& combo, std::vector<std::int32_t>* roundIds) {
+CSqlFailure FillRoundCombo(double date, CComboBox& combo, std::vector<std::int32_t>* roundIds) {
     CSqlStatement statement = SelectRoundIndexesOfDay(GetDayStartStamp(date), GetDayEndStamp(date));
-    combo.Clear();
-    combo.AddItem(TEXT_ROUND_PROMPT, 0);
-    if (roundIds)
-        roundIds->assign(1, 0);
-    while (statement.Step() == SQL_STEP_ROW) {
-        const std::int32_t number = statement.ColumnInt(0);
-        combo.AddItem("第" + std::to_string(number) + "局", number);
-        if (roundIds)
-            roundIds->push_back(statement.ColumnInt(1));
-    }
-    statement.Finalize();
+    std::vector<std::int32_t> ids(1, 0);
+    const CSqlFailure failure =
+        FillComboRows(combo, {TEXT_ROUND_PROMPT, 0}, statement, [&ids](const CSqlStatement& row) {
+            const std::int32_t number = row.ColumnInt(0);
+            ids.push_back(row.ColumnInt(1));
+            return CComboRow{"第" + std::to_string(number) + "局", number};
+        });
+    if (failure == CSqlFailure::NONE && roundIds)
+        *roundIds = std::move(ids);
+    return failure;
 }
 
 // --- Panel -------------------------------------------------------------------------------------
@@ -171,13 +171,23 @@ int CNineGridPanel::ReloadRounds(CObjectBase&, int tag) {
     return 0;
 }
 
-void CNineGridPanel::ReloadRounds() {
+bool CNineGridPanel::ReloadRounds() {
+    if (const CSqlFailure failure =
+            FillRoundCombo(m_datePicker.GetValue(), m_roundCombo, &m_roundIds);
+        failure != CSqlFailure::NONE) {
+        // The rounds listed, the one chosen and its buttons stay as they were.
+        const bool listed = m_roundCombo.GetCount() > 0;
+        ReportRefusedRead(*this, m_roundCombo, 0, failure);
+        if (listed)
+            return false;
+        m_roundIds.assign(1, 0);
+    }
     ++m_buttonGeneration;
-    FillRoundCombo(m_datePicker.GetValue(), m_roundCombo, &m_roundIds);
     m_roundCombo.Select(0);
     for (CPushButton* button : {&m_mountButton, &m_nextButton, &m_clearButton})
         button->SetDisabled(true);
     EnableDrawButton(false);
+    return true;
 }
 
 void CNineGridPanel::EnableDrawButton(bool enabled) {
@@ -319,9 +329,10 @@ void CNineGridPanel::StepToNextRound() {
         next = 1;
     if (count <= 1)
         return;
+    if (!ReloadRounds())
+        return;
     m_nameBox.SetText("");
     m_prizeStrip.Clear();
-    ReloadRounds();
     // The list read again may be shorter than before: past its end it starts again at its
     // first round.
     const int reloadedCount = m_roundCombo.GetCount();

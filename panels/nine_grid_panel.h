@@ -66,8 +66,10 @@ private:
 
 // Fills the combo with the enabled rounds of the day of an OLE date: "指定预设局" (data 0), then
 // "第n局" with data n in ascending order. Selects nothing. When roundIds is given it receives
-// the _id of each item's round (0 for the first item), so that a pick loads that very round.
-void FillRoundCombo(double date, CComboBox& combo, std::vector<std::int32_t>* roundIds = nullptr);
+// the _id of each item's round (0 for the first item), so that a pick loads that very round. A
+// read the database refused leaves both as they were and gives why.
+CSqlFailure FillRoundCombo(double date, CComboBox& combo,
+                           std::vector<std::int32_t>* roundIds = nullptr);
 
 // The panel of the nine-grid lottery game: picks a day and one of its preset rounds, shows the
 // round's prizes, mounts the round into the live room, draws a winner and steps to the next
@@ -96,7 +98,9 @@ public:
 
     int OnCreate(CObjectBase& sender, int tag);
     int ReloadRounds(CObjectBase& sender, int tag);
-    void ReloadRounds();
+    // Lists the rounds of the picked day again; false when the database refused the read and the
+    // list stayed as it was.
+    bool ReloadRounds();
     // Loads the round with that number of the picked day; false when the day has no such round.
     // Loads the round of that item of the round list.
     bool LoadRound(int item);

@@ -3,6 +3,7 @@
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
 #include "displays/live_room_stage.h"
+#include "panels/combo_rows.h"
 #include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
 #include "util/text_helpers.h"
@@ -32,14 +33,11 @@ constexpr int SIZE_BACKGROUND_PREVIEW_HEIGHT = 130;
 
 } // namespace
 
-bool FillProductCombo(std::string_view direction, CComboBox& box) {
+CSqlFailure FillProductCombo(std::string_view direction, CComboBox& box) {
     CSqlStatement statement = SelectActiveProducts(direction);
-    box.Clear();
-    box.AddItem(TEXT_PLACEHOLDER, -1);
-    while (statement.Step() == SQL_STEP_ROW)
-        box.AddItem(statement.ColumnText(1), statement.ColumnInt(0));
-    statement.Finalize();
-    return true;
+    return FillComboRows(box, {TEXT_PLACEHOLDER, -1}, statement, [](const CSqlStatement& row) {
+        return CComboRow{row.ColumnText(1), row.ColumnInt(0)};
+    });
 }
 
 CProductPanel::CProductPanel() : m_target(this) {
@@ -134,7 +132,14 @@ int CProductPanel::OnRefresh(CObjectBase&, int tag) {
 }
 
 void CProductPanel::ReloadProducts() {
-    FillProductCombo("ASC", m_productBox);
+    if (const CSqlFailure failure = FillProductCombo("ASC", m_productBox);
+        failure != CSqlFailure::NONE) {
+        // The products listed and the one chosen stay as they were.
+        const bool listed = m_productBox.GetCount() > 0;
+        ReportRefusedRead(*this, m_productBox, -1, failure);
+        if (listed)
+            return;
+    }
     m_productBox.Select(0);
     UpdateButtons();
 }

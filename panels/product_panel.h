@@ -18,7 +18,7 @@ class CLiveRoomStage;
 
 // Fills the box with the products on air, by _id in the given direction ("ASC"), after the
 // placeholder "选择商品" (data -1): text spname, data _id. True once the query ran.
-bool FillProductCombo(std::string_view direction, CComboBox& box);
+CSqlFailure FillProductCombo(std::string_view direction, CComboBox& box);
 
 // The controller's panel of the product-selling mode: the streamer picks a stored product, checks
 // its price, pictures, layout and script, then puts it into the live room, steps through the

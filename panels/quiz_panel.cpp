@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "data/live_database.h"
 #include "displays/live_room_stage.h"
+#include "panels/combo_rows.h"
 #include "panels/lock_button.h"
 #include "platform/drawing/resources.h"
 #include "util/auto_layout.h"
@@ -32,7 +33,7 @@ constexpr int SIZE_PREVIEW_HEIGHT = 135;
 
 } // namespace
 
-void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& box) {
+CSqlFailure FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& box) {
     CSqlColumnList columns;
     columns.Add("_id").Add("title");
     const std::string sql =
@@ -41,11 +42,9 @@ void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& bo
     CSqlStatement statement = g_liveDatabase.RunQuery(sql);
     statement.BindInt64(dayStart, 1);
     statement.BindInt64(dayEnd, 2);
-    box.Clear();
-    box.AddItem(TEXT_PLACEHOLDER, -1);
-    while (statement.Step() == SQL_STEP_ROW)
-        box.AddItem(statement.ColumnText(1), statement.ColumnInt(0));
-    statement.Finalize();
+    return FillComboRows(box, {TEXT_PLACEHOLDER, -1}, statement, [](const CSqlStatement& row) {
+        return CComboRow{row.ColumnText(1), row.ColumnInt(0)};
+    });
 }
 
 CQuizPanel::CQuizPanel() : m_target(this) {
@@ -128,7 +127,15 @@ int CQuizPanel::OnQuestionSelected(CObjectBase&, int tag) {
 
 void CQuizPanel::ReloadQuestions() {
     const double day = m_datePicker.GetValue();
-    FillQuestionCombo(GetDayStartStamp(day), GetDayEndStamp(day), m_questionBox);
+    if (const CSqlFailure failure =
+            FillQuestionCombo(GetDayStartStamp(day), GetDayEndStamp(day), m_questionBox);
+        failure != CSqlFailure::NONE) {
+        // The questions listed and the one chosen stay as they were.
+        const bool listed = m_questionBox.GetCount() > 0;
+        ReportRefusedRead(*this, m_questionBox, -1, failure);
+        if (listed)
+            return;
+    }
     m_questionBox.Select(0);
     ClearQuestion();
     UpdateButtons();

@@ -17,7 +17,7 @@ class CLiveRoomStage;
 
 // Fills the box with the open questions whose subtime lies in [dayStart, dayEnd], newest first,
 // after the placeholder "请选择即将直播的题目" (data -1): text title, data _id.
-void FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& box);
+CSqlFailure FillQuestionCombo(std::int64_t dayStart, std::int64_t dayEnd, CComboBox& box);
 
 // The controller's panel of the quiz mode: the streamer picks a day and one of its questions,
 // reads its answer and script, puts the question into the live room, steps through the day's

@@ -155,6 +155,24 @@ bool CSqlStatement::RunRowWriter() {
     return done;
 }
 
+bool CSqlStatement::RunWriterForEachId(const std::vector<int32_t>& ids, int idIndex,
+                                       bool rowMustChange) {
+    if (IsEmpty())
+        return false;
+    sqlite3* connection = sqlite3_db_handle(m_holder->handle);
+    bool done = true;
+    for (const int32_t id : ids) {
+        BindInt(id, idIndex);
+        done = Step() == SQL_STEP_DONE && (!rowMustChange || sqlite3_changes(connection) > 0);
+        // Reset keeps the bindings, so only the id changes from one run to the next.
+        sqlite3_reset(m_holder->handle);
+        if (!done)
+            break;
+    }
+    Finalize();
+    return done;
+}
+
 int32_t CSqlStatement::ReadScalarInt() {
     if (IsEmpty())
         return 0;

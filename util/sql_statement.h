@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -74,6 +75,10 @@ public:
     // Writers of one existing row: as RunWriter, and true only when a row was changed, so that
     // an update of a row deleted meanwhile is not taken for a save.
     bool RunRowWriter();
+    // Bulk writers: runs the statement once for each id, bound at idIndex (the other parameters
+    // keep what was bound), on the one prepared statement; stops at the first run that fails or,
+    // with rowMustChange, that changed no row. Then finalises. True when every run succeeded.
+    bool RunWriterForEachId(const std::vector<int32_t>& ids, int idIndex, bool rowMustChange);
     // Scalar readers: steps once and finalises; column 0 of the first row, else 0.
     int32_t ReadScalarInt();
 

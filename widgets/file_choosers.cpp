@@ -3,6 +3,7 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/controls/win_control.h"
 #include "platform/drawing/picture.h"
+#include "platform/system/files.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
 
@@ -19,6 +20,10 @@ constexpr char TEXT_PICTURE_TOO_LARGE[] =
     "文件过大，可能会导致加载失败系统崩溃!\n请将图片按宽度小于450像素的比例进行缩放后再使用!\n"
     "是否必须调用?";
 constexpr char CAPTION_ASK[] = "询问:";
+constexpr char CAPTION_INFO[] = "信息:";
+constexpr char TEXT_PICTURE_NOT_SHOWN_HEAD[] = "无法显示所选的图片文件:\n";
+constexpr char TEXT_PICTURE_NOT_SHOWN_TAIL[] =
+    "\n文件可能不完整或已损坏，或者不是可以显示的图片格式。\n请换用JPG、PNG、BMP、GIF或TIFF图片。";
 constexpr char TITLE_FONT_DIALOG[] = "字体选择";
 constexpr int COUNT_FONT_FIELDS = 7;
 constexpr int COUNT_FACE_AND_SIZE = 2;
@@ -146,4 +151,21 @@ std::string ChooseFontText(const CWinControl& owner, const std::string& fontText
 
 std::string ChooseFontTextFromDefault(const CWinControl& owner) {
     return ChooseFontText(owner, GetDefaultFontText());
+}
+
+void ShowPictureNotShownMessage(const CWinControl& owner, const std::string& path) {
+    owner.MessageBox(TEXT_PICTURE_NOT_SHOWN_HEAD + path + TEXT_PICTURE_NOT_SHOWN_TAIL, CAPTION_INFO,
+                     MB_OK | MB_ICONWARNING);
+}
+
+bool CheckPickedPictureShown(const CWinControl& owner, const std::string& path) {
+    // A name typed for a file that is not there is the pickers' own case: each says what is
+    // missing where the file is used.
+    if (path.empty() || !FileExists(path))
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (ReadFileBytes(path, bytes) && !DecodePicture(bytes).IsEmpty())
+        return true;
+    ShowPictureNotShownMessage(owner, path);
+    return false;
 }

@@ -37,6 +37,14 @@ class CPickFileDialog : public CFileDialogBase {};
 std::string PickImageFile(CPickFileDialog& dialog, const CWinControl& owner,
                           const std::string& initialFolder, const std::string& filter);
 
+// Tells the streamer, in a box owned by the owner's window, that the picture file just picked
+// cannot be shown (cut short, or a format without a reader such as EMF), naming the file.
+void ShowPictureNotShownMessage(const CWinControl& owner, const std::string& path);
+// Whether the picture file just picked decodes; where a file that is there does not, says so as
+// ShowPictureNotShownMessage does. The empty path (nothing picked) and a name typed for a file
+// that is not there say nothing and give false.
+bool CheckPickedPictureShown(const CWinControl& owner, const std::string& path);
+
 // The font dialog titled "字体选择", preset from the font text (the default font text when it
 // is empty). Returns BuildFontText of the chosen font (the angle always "0"), or the empty text
 // when cancelled.

@@ -31,7 +31,8 @@ inline constexpr int DELAY_FALLBACK_FRAME_MS = 100;
 inline constexpr int LIMIT_MAX_FRAMES = 1000;
 inline constexpr std::int64_t LIMIT_MAX_FRAME_BYTES = 128LL * 1024 * 1024;
 
-// Decodes JPEG, PNG, BMP or GIF bytes; an empty result when they are no picture. Only the first
+// Decodes JPEG, PNG, BMP, GIF, TIFF or ICO bytes (TIFF through Qt's image-format plugins); an
+// empty result when they are no picture or are cut short. Only the first
 // frame when allFrames is false. Qt's reader allocation limit stays in force.
 CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allFrames);
 // First frame only.

@@ -853,15 +853,20 @@ CCanvasPoint CAnimationCanvas::GetPressPoint() const {
     return core ? core->pressPoint : CCanvasPoint{};
 }
 
-void CAnimationCanvas::SetBackgroundFile(const std::string& path) {
+bool CAnimationCanvas::SetBackgroundFile(const std::string& path) {
     CCanvasCore* core = LiveCore(*this);
     if (!core)
-        return;
+        return false;
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-    core->background =
-        DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    QImage picture = DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // What the audience sees stays until there is a picture to replace it; only the empty path
+    // asks for no picture.
+    if (picture.isNull() && !path.empty())
+        return false;
+    core->background = std::move(picture);
     core->baseValid = false;
     core->Changed(QRect(QPoint(0, 0), core->CanvasSize()));
+    return true;
 }
 
 void CAnimationCanvas::SetDefaultBackground() {

@@ -123,9 +123,10 @@ public:
     // seen.
     CCanvasPoint GetPressPoint() const;
 
-    // The picture file stretched over the whole canvas; a missing or undecodable file leaves the
-    // plain background colour.
-    void SetBackgroundFile(const std::string& path);
+    // The picture file stretched over the whole canvas; the empty path leaves the plain background
+    // colour. False, with the background shown before kept, when the file is missing or cannot be
+    // decoded (cut short, a format without a reader).
+    bool SetBackgroundFile(const std::string& path);
     // The built-in background picture.
     void SetDefaultBackground();
     void SetBackgroundColor(std::uint32_t colorref);

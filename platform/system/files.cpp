@@ -96,27 +96,46 @@ bool CreateDirectoryTree(const std::string& path) {
     return std::filesystem::is_directory(std::filesystem::u8path(path), error);
 }
 
-bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
-    bytes.clear();
+namespace {
+
+CFileStamp MakeStamp(const struct stat& info) {
+    CFileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::int64_t>(info.st_size);
+    stamp.modifiedNs =
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// The one bounded reader behind ReadFileBytes and ReadFileText.
+template <class TBuffer>
+EFileRead ReadBoundedFile(const std::string& path, TBuffer& out, std::size_t limit,
+                          CFileStamp* stamp) {
+    out.clear();
     if (path.empty())
-        return false;
+        return EFileRead::MISSING;
     // O_NONBLOCK: opening a pipe without a writer would otherwise wait for one for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno == ENOENT ? EFileRead::MISSING : EFileRead::REFUSED;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::uint64_t>(info.st_size) > limit) {
         ::close(fd);
-        return false;
+        return EFileRead::REFUSED;
     }
+    if (stamp != nullptr)
+        *stamp = MakeStamp(info);
     // The file may grow or shrink while it is read: read until its end, never past the limit.
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    out.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     bool failed = false;
     while (!failed) {
-        if (filled < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (filled < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
             if (n > 0)
                 filled += static_cast<std::size_t>(n);
             else if (n == 0)
@@ -125,7 +144,7 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
                 failed = errno != EINTR;
             continue;
         }
-        std::uint8_t more[4096];
+        typename TBuffer::value_type more[4096];
         const ssize_t n = ::read(fd, more, sizeof more);
         if (n == 0)
             break;
@@ -135,15 +154,34 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
         }
         filled += static_cast<std::size_t>(n);
         failed = filled > limit;
-        bytes.insert(bytes.end(), more, more + n);
+        out.insert(out.end(), more, more + n);
     }
     ::close(fd);
     if (failed || filled > limit) {
-        bytes.clear();
-        bytes.shrink_to_fit();
-        return false;
+        out.clear();
+        out.shrink_to_fit();
+        return EFileRead::REFUSED;
     }
-    bytes.resize(filled);
+    out.resize(filled);
+    return EFileRead::OK;
+}
+
+} // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    return ReadBoundedFile(path, bytes, limit, nullptr) == EFileRead::OK;
+}
+
+EFileRead ReadFileText(const std::string& path, std::string& text, std::size_t limit,
+                       CFileStamp* stamp) {
+    return ReadBoundedFile(path, text, limit, stamp);
+}
+
+bool ReadFileStamp(const std::string& path, CFileStamp& stamp) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    stamp = MakeStamp(info);
     return true;
 }
 

@@ -34,6 +34,28 @@ inline constexpr std::size_t LIMIT_MEDIA_FILE_BYTES = 64u * 1024 * 1024;
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
                    std::size_t limit = LIMIT_MEDIA_FILE_BYTES);
 
+enum class EFileRead { OK, MISSING, REFUSED };
+
+// What tells one state of a file from another without reading it: any change of its content
+// gives it a new size, a new change time or a new inode.
+struct CFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0; // set by the kernel on every change, never by a program
+
+    bool operator==(const CFileStamp&) const = default;
+};
+
+// ReadFileBytes for a text file, telling a file that does not exist (MISSING) from one that
+// exists and cannot be read within the bound (REFUSED). The stamp, when asked for, is the one of
+// the file as it was opened.
+EFileRead ReadFileText(const std::string& path, std::string& text, std::size_t limit,
+                       CFileStamp* stamp = nullptr);
+// The stamp of the file a path names (a link's target); false when there is none.
+bool ReadFileStamp(const std::string& path, CFileStamp& stamp);
+
 // A file held open and exclusively locked for as long as the object lives; the single-instance
 // lock stands on it. The file is opened without truncation and only sized to 4096 zero bytes
 // after the lock is held, so an instance that fails to lock never damages the holder's file.

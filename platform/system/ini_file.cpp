@@ -1,9 +1,14 @@
 #include "platform/system/ini_file.h"
 
+#include "platform/system/files.h"
+
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,31 +135,57 @@ std::vector<std::string_view> SplitLines(std::string_view content) {
     return lines;
 }
 
-enum class EReadResult { OK, MISSING, FAILED };
+// Far above any config.ini the program writes (a few dozen keys, the longest a base64 rule text
+// of some kilobytes), and small enough that reading it whole stays quick and cheap.
+constexpr std::size_t LIMIT_INI_FILE_BYTES = 4u * 1024 * 1024;
 
-EReadResult ReadWholeFile(const std::string& path, std::string& content) {
-    content.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? EReadResult::MISSING : EReadResult::FAILED;
+// A file whose last change is at least this old is settled: a later change gives it a change time
+// after the moment it was read, which differs from the stamp kept. The margin covers the coarse
+// clock the kernel stamps files with and file systems that keep whole seconds.
+constexpr std::int64_t TIME_SETTLED_NS = 2'000'000'000;
+
+std::int64_t GetWallClockNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The content of the file last read, kept while its stamp stays the same, so the dozens of keys
+// read at start-up and at each mode change cost one read of the file. Only a settled file is
+// kept: a file changed in the same tick of the kernel's clock as it was read would keep its
+// stamp.
+struct CIniFileCache {
+    std::mutex mutex;
+    std::string path;
+    CFileStamp stamp;
+    std::string content;
+};
+
+CIniFileCache& GetCache() {
+    static CIniFileCache cache;
+    return cache;
+}
+
+EFileRead LoadIniFile(const std::string& path, std::string& content) {
+    CIniFileCache& cache = GetCache();
+    std::lock_guard lock(cache.mutex);
+    CFileStamp now;
+    if (!cache.path.empty() && cache.path == path && ReadFileStamp(path, now) &&
+        now == cache.stamp) {
+        content = cache.content;
+        return EFileRead::OK;
     }
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ::close(fd);
-            return EReadResult::FAILED; // a folder in place of the file ends here (EISDIR)
-        }
-        content.append(buffer, static_cast<size_t>(n));
+    cache.path.clear();
+    const std::int64_t readAt = GetWallClockNs();
+    CFileStamp stamp;
+    const EFileRead result = ReadFileText(path, content, LIMIT_INI_FILE_BYTES, &stamp);
+    if (result == EFileRead::OK && stamp.changedNs < readAt - TIME_SETTLED_NS &&
+        stamp.modifiedNs < readAt - TIME_SETTLED_NS) {
+        cache.path = path;
+        cache.stamp = stamp;
+        cache.content = content;
     }
-    ::close(fd);
-    return EReadResult::OK;
+    return result;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -236,7 +267,7 @@ bool IsValidName(std::string_view name, bool isSection) {
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, const std::string& defaultValue) {
     std::string content;
-    if (ReadWholeFile(path, content) != EReadResult::OK) {
+    if (LoadIniFile(path, content) != EFileRead::OK) {
         return defaultValue;
     }
     section = TrimBlanks(section);
@@ -266,7 +297,9 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     }
     std::string target = ResolveTarget(path);
     std::string content;
-    if (ReadWholeFile(target, content) == EReadResult::FAILED) {
+    // A file that is there and cannot be read (a pipe, a device, one past the bound) is never
+    // replaced: it may be the streamer's, and the defaults it reads as are no content of it.
+    if (LoadIniFile(target, content) == EFileRead::REFUSED) {
         return false;
     }
     std::vector<std::string_view> lines = SplitLines(content);
@@ -319,6 +352,10 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
             output += lines[i];
             output += '\n';
         }
+    }
+    // A file past the bound would read as defaults from then on.
+    if (output.size() > LIMIT_INI_FILE_BYTES) {
+        return false;
     }
     return ReplaceFileAtomically(target, output);
 }

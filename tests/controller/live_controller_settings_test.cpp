@@ -3,6 +3,7 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_source.h"
 #include "platform/testing/fake_camera.h"
+#include "support/picture_files.h"
 #include "widgets/file_choosers.h"
 
 #include <filesystem>
@@ -155,6 +156,37 @@ TEST_F(CLiveControllerSettingsTest, CameraBoxStopsTheCaptureEvenAfterClearAll) {
     ptest::UserClick(Form().GetCameraCheck());
     EXPECT_EQ(camera->GetLiveSourceCount(), 0);
     ptest::UseRealCameras();
+}
+
+// 换背景 with the files the all-pictures filter offers: a TIFF is shown; a picture that cannot
+// be decoded is stored as picked, leaves the room's picture on air, and a box names the file.
+TEST_F(CLiveControllerSettingsTest, BackgroundPickedThatCannotBeShownKeepsTheRoomAndSaysSo) {
+    const std::string tiff =
+        testenv::WriteBytes(m_root / "room.tif", testenv::MakeSolidTiff(9, 16, 0x20, 0x80, 0xC0));
+    const std::uint32_t TIFF_COLOR = 0x00C08020;
+    ptest::AnswerOpenFile(tiff);
+    ptest::UserClick(Form().GetChangeBackgroundButton());
+    EXPECT_EQ(ptest::GrabCanvas(m_room.GetCanvas()).At(225, 400), TIFF_COLOR);
+    ASSERT_FALSE(ptest::GetModalCalls().empty());
+    EXPECT_EQ(ptest::GetModalCalls().back().kind, ptest::CModalCallKind::OPEN_FILE);
+
+    for (const auto& [name, bytes] : {std::pair{"cut.png", testenv::MakeCutShortPng()},
+                                      std::pair{"drawing.emf", testenv::MakeEmfHeader()}}) {
+        SCOPED_TRACE(name);
+        const std::string path = testenv::WriteBytes(m_root / name, bytes);
+        ptest::AnswerOpenFile(path);
+        ptest::AnswerMessageBox(IDOK);
+        ptest::UserClick(Form().GetChangeBackgroundButton());
+        EXPECT_EQ(ReadConfigText("bg_image", ""), path);
+        for (const auto& [x, y] : {std::pair{0, 0}, {449, 799}, {225, 400}})
+            EXPECT_EQ(ptest::GrabCanvas(m_room.GetCanvas()).At(x, y), TIFF_COLOR);
+        ASSERT_FALSE(ptest::GetModalCalls().empty());
+        const ptest::CModalCall& box = ptest::GetModalCalls().back();
+        EXPECT_EQ(box.kind, ptest::CModalCallKind::MESSAGE_BOX);
+        EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("无法显示"), std::string::npos) << box.text;
+        EXPECT_EQ(ptest::GetPendingAnswerCount(), 0);
+    }
 }
 
 TEST_F(CLiveControllerSettingsTest, PickersStoreTheChoiceAndCancelKeepsBackgroundAndBigScreen) {

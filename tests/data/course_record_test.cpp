@@ -128,8 +128,10 @@ TEST_F(CCourseRecordTest, ActiveListDeleteAndMissingRows) {
     }
     ASSERT_TRUE(UpdateCourseState(1, 2));
     ASSERT_TRUE(DeleteCourse(3));
-    EXPECT_TRUE(DeleteCourse(3));
-    EXPECT_TRUE(UpdateCourseState(0, 3));
+    EXPECT_TRUE(DeleteCourse(3)) << "a row that is gone is what a delete asks for";
+    EXPECT_FALSE(UpdateCourseState(0, 3)) << "a state of a row that is gone was not saved";
+    EXPECT_FALSE(UpdateCourseStates(0, {1, 3}));
+    EXPECT_TRUE(DeleteCourses({3, 3}));
 
     std::vector<std::string> rows;
     CSqlStatement statement = SelectActiveCourses();

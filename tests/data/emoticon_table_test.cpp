@@ -70,13 +70,14 @@ TEST_F(CEmoticonTableTest, UpdateWritesNameAndDocumentOfTheEditedRow) {
     EXPECT_EQ(ReadEmoticons(2), (std::vector<CEmoticonRow>{{2, "别", "{}", 1}}));
 }
 
-// An update of a row deleted meanwhile saved nothing and says so; one that writes the values the
-// row holds already still saved it. Moving or deleting a missing row completes.
+// An update or a move of a row deleted meanwhile saved nothing and says so; one that writes the
+// values the row holds already still saved it. Deleting a missing row completes.
 TEST_F(CEmoticonTableTest, MissingIdChangesNothingAndFailsTheUpdate) {
     ASSERT_TRUE(InsertEmoticon("笑", "{}"));
     EXPECT_FALSE(UpdateEmoticon("哭", "[]", 9));
     EXPECT_TRUE(UpdateEmoticon("笑", "{}", 1));
-    EXPECT_TRUE(UpdateEmoticonOrder(9, 5));
+    EXPECT_FALSE(UpdateEmoticonOrder(9, 5));
+    EXPECT_TRUE(UpdateEmoticonOrder(1, 1));
     EXPECT_TRUE(DeleteEmoticon(9));
     EXPECT_TRUE(ReadEmoticons(9).empty());
     EXPECT_EQ(ReadEmoticons(0), (std::vector<CEmoticonRow>{{1, "笑", "{}", 1}}));

@@ -1,6 +1,7 @@
 #include "displays/layers.h"
 #include "platform/testing/virtual_time.h"
 #include "room_fixture.h"
+#include "support/picture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,39 @@ TEST_F(LiveRoomLayersTest, ResetBackgroundRemovesOnlyProductVideos) {
         EXPECT_EQ(m_room.GetCoursePlayers().size(), 1u);
         EXPECT_EQ(m_room.GetCustomPlayers().size(), 1u);
         m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
+    }
+}
+
+// A stored background that cannot be decoded (cut short, a format without a reader) never takes
+// the room's picture away: a reload keeps the picture on air, and the start shows the built-in
+// one. A TIFF, which the chooser offers, is shown.
+TEST_F(LiveRoomLayersTest, BackgroundThatCannotBeDecodedKeepsThePictureOnAir) {
+    const ptest::CCanvasShot builtIn = ptest::GrabCanvas(m_room.GetCanvas());
+    ASSERT_EQ(builtIn.width, 450);
+    const std::string tiff =
+        testenv::WriteBytes(m_root / "room.tif", testenv::MakeSolidTiff(9, 16, 0x20, 0x80, 0xC0));
+    ASSERT_TRUE(WriteConfigText("bg_image", tiff));
+    m_room.ResetBackground(1);
+    const std::uint32_t TIFF_COLOR = 0x00C08020;
+    for (const auto& [x, y] : {std::pair{0, 0}, {449, 799}, {225, 400}})
+        ASSERT_EQ(ptest::GrabCanvas(m_room.GetCanvas()).At(x, y), TIFF_COLOR);
+
+    const std::string broken[] = {
+        testenv::WriteBytes(m_root / "cut.png", testenv::MakeCutShortPng()),
+        testenv::WriteBytes(m_root / "drawing.emf", testenv::MakeEmfHeader()),
+        (m_root / "gone.png").string(),
+    };
+    for (const std::string& path : broken) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(WriteConfigText("bg_image", path));
+        m_room.ResetBackground(1);
+        EXPECT_EQ(ptest::GrabCanvas(m_room.GetCanvas()).At(225, 400), TIFF_COLOR);
+
+        m_room.Destroy();
+        ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
+        EXPECT_EQ(ptest::GrabCanvas(m_room.GetCanvas()).colors, builtIn.colors) << "at the start";
+        ASSERT_TRUE(WriteConfigText("bg_image", tiff));
+        m_room.ResetBackground(1);
     }
 }
 

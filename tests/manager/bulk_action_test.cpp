@@ -147,6 +147,33 @@ TEST_F(CBulkActionTest, AFailingRowInTheMiddleLeavesEveryRowAsItWas) {
     }
 }
 
+// Another user of live.db deleted a checked row after the list was read: a state change of the
+// checked rows changes none of them and says so, as a save of a row that is gone does.
+TEST_F(CBulkActionTest, AStateChangeOfARowDeletedMeanwhileChangesNothing) {
+    for (const CBulkPage& page : BULK_PAGES) {
+        for (const CAction action : {CAction::DISABLE, CAction::ENABLE}) {
+            SCOPED_TRACE(std::string(page.name) +
+                         (action == CAction::DISABLE ? " disable" : " enable"));
+            ASSERT_NO_FATAL_FAILURE(OpenOn(page, action == CAction::DISABLE ? 0 : 1));
+            CheckEveryRow(page);
+            ASSERT_TRUE(RunSql(std::string("DELETE FROM ") + page.table + " WHERE _id=2;"));
+            const std::vector<std::string> storedBefore = StoredRows(page);
+            const std::vector<std::string> listBefore = ListRows(page);
+            const std::string statusBefore = StatusText();
+
+            Press(page, action);
+
+            EXPECT_EQ(StoredRows(page), storedBefore);
+            EXPECT_EQ(ListRows(page), listBefore) << "listed and checked as they were";
+            EXPECT_EQ(StatusText(), *page.failureText ? page.failureText : statusBefore);
+
+            m_form.Destroy();
+            ASSERT_TRUE(RunSql(std::string("DELETE FROM ") + page.table + ";"));
+            ASSERT_TRUE(RunSql("DELETE FROM sqlite_sequence;"));
+        }
+    }
+}
+
 // A delete that was not written keeps the record being edited: the next save still updates
 // the opened row instead of inserting a copy.
 TEST_F(CBulkActionTest, AFailedDeleteKeepsTheOpenedRecord) {

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -805,10 +806,18 @@ TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
     for (QPoint p : {QPoint(0, 0), QPoint(449, 0), QPoint(0, 799), QPoint(449, 799)})
         EXPECT_EQ(shot.pixelColor(p), QColor(10, 200, 30)) << p.x() << "," << p.y();
 
-    // A missing file leaves the plain background colour.
+    // A missing or undecodable file keeps the picture shown; nothing falls back to the plain
+    // background colour.
     canvas.SetBackgroundColor(0x00FFFF); // yellow
-    canvas.SetBackgroundFile(path + ".missing");
-    EXPECT_EQ(PixelAt(225, 400), QColor(255, 255, 0));
+    const std::string notPicture = QDir(dir.path()).filePath("bg.emf").toStdString();
+    {
+        QFile file(QString::fromStdString(notPicture));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(200, '\x01'));
+    }
+    EXPECT_FALSE(canvas.SetBackgroundFile(path + ".missing"));
+    EXPECT_FALSE(canvas.SetBackgroundFile(notPicture));
+    EXPECT_EQ(PixelAt(225, 400), QColor(10, 200, 30));
 
     // The built-in background is a real picture, not a plain fill.
     canvas.SetDefaultBackground();

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -52,6 +58,8 @@ TEST_F(IniFileTest, ValuesReadBackExactlyAsWritten) {
         {"empty", ""},
         {"punct", "a=b;c#d[e]"},
         {"blanks", "  padded\t "},
+        {"leading_blank", " lead"},
+        {"trailing_blank", "trail "},
         {"dquoted", "\"quoted\""},
         {"squoted", "'single'"},
         {"lone_quote", "\""},
@@ -204,6 +212,113 @@ TEST_F(IniFileTest, OnlyTheFirstSectionOfANameCounts) {
     ASSERT_TRUE(WriteProfileString(m_path, "sys", "b", "3"));
     EXPECT_EQ(Read("b"), "3");
     EXPECT_EQ(ReadRaw(), "[sys]\na=1\nb=3\n[x]\n[sys]\nb=2\n");
+}
+
+// Runs the work in a child process and returns what it wrote, or nothing when it did not end
+// within the time: a read that blocks or never ends fails its test instead of hanging the suite.
+std::optional<std::string> RunInChildWithin(int timeoutMs,
+                                            const std::function<std::string()>& work) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A read that grows without end must not take the machine's memory with it.
+        const rlimit memory{2048ull << 20, 2048ull << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        const std::string result = work();
+        [[maybe_unused]] const ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string output;
+    bool ended = false;
+    pollfd readable{fds[0], POLLIN, 0};
+    while (::poll(&readable, 1, timeoutMs) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            ended = n == 0;
+            break;
+        }
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (!ended)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return output;
+}
+
+// Things a config.ini path can name that are not a config file: each reads as a missing file
+// and survives a write, and neither blocks nor reads without end.
+TEST_F(IniFileTest, AnythingButABoundedRegularFileReadsAsDefaultsAndIsKept) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        std::function<bool(const std::string& path)> isKept;
+    } cases[] = {
+        {"named pipe without a writer",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         [](const std::string& path) { return fs::is_fifo(path); }},
+        {"link to /dev/zero",
+         [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+         [](const std::string& path) {
+             return fs::is_symlink(path) && fs::read_symlink(path) == "/dev/zero";
+         }},
+        {"folder", [](const std::string& path) { fs::create_directory(path); },
+         [](const std::string& path) { return fs::is_directory(path); }},
+        {"file of 64 MiB behind a valid section",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "[sys]\nmodel=3\n";
+             fs::resize_file(path, 64u << 20); // sparse: no disk is spent
+         },
+         [](const std::string& path) {
+             return fs::is_regular_file(path) && fs::file_size(path) == (64u << 20);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_path);
+        c.make(m_path);
+        const std::string path = m_path;
+        const std::optional<std::string> outcome = RunInChildWithin(5000, [path] {
+            const std::string value = ReadProfileString(path, "sys", "model", "default");
+            const bool written = WriteProfileString(path, "sys", "model", "5");
+            return value + (written ? "|written" : "|refused");
+        });
+        EXPECT_EQ(outcome, std::optional<std::string>("default|refused"));
+        EXPECT_TRUE(c.isKept(m_path));
+    }
+}
+
+// A write that would take the file past the bound fails and leaves the file readable.
+TEST_F(IniFileTest, WritePastTheBoundFailsAndKeepsTheFile) {
+    WriteRaw("[sys]\nmodel=1\n");
+    EXPECT_FALSE(WriteProfileString(m_path, "sys", "sq_text", std::string(64u << 20, 'A')));
+    EXPECT_EQ(ReadRaw(), "[sys]\nmodel=1\n");
+    EXPECT_EQ(Read("model"), "1");
+}
+
+// Another program rewrites the file in place, keeping its size, right after a read: the next
+// read sees the new value.
+TEST_F(IniFileTest, ChangeInPlaceIsSeenAtTheNextRead) {
+    WriteRaw("[sys]\nmodel=1\n");
+    EXPECT_EQ(Read("model"), "1");
+    {
+        std::fstream file(m_path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(12);
+        file << '2';
+    }
+    EXPECT_EQ(Read("model"), "2");
+    ASSERT_TRUE(WriteProfileString(m_path, "sys", "model", "4"));
+    EXPECT_EQ(Read("model"), "4");
 }
 
 } // namespace
