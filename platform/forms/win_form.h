@@ -13,10 +13,10 @@
 // activated. EVT_FIRST_ACTIVATED follows at the first activation of each new window.
 //
 // Placement of a new window, unless its creation handler placed it: where the user left the
-// form's last window in this run; else centred on the screen's free area, or, where that covers
-// a form marked kept clear, right of that form, else left of it, else where it covers the least
-// of it. The whole frame (the window manager's included, once known) lies on the free area; a
-// window larger than the area keeps its top-left corner on it.
+// form's last window in this run; else at the top-left corner of the screen's free area, or,
+// where that covers a form marked kept clear, right of that form, else left of it, else where it
+// covers the least of it. The whole frame (the window manager's included, once known) lies on the
+// free area; a window larger than the area keeps its top-left corner on it.
 //
 // Defaults: fixed dialog frame (border style 2), caption bar with system menu, minimise and close
 // boxes, no maximise box, Esc closes, icon 100, normal show state. Options may be set before or

@@ -349,6 +349,125 @@ void FormsOpenWholeOnTheScreenAndBesideTheRoom() {
     }
 }
 
+// Made as the live controller is: created at a design size and laid out at its own size when
+// first activated, beside the room.
+class CLaidOutAtActivationForm : public CWinForm {
+public:
+    CLaidOutAtActivationForm() : m_target(this) {
+        SetBorderStyle(BORDER_SIZABLE);
+        SetMinimizeBox(false);
+    }
+    ~CLaidOutAtActivationForm() override { m_target.Detach(); }
+    static constexpr int LAID_OUT_WIDTH = 977;
+    static constexpr int LAID_OUT_HEIGHT = 486;
+    void BindEvents() override {
+        Bind(EVT_FIRST_ACTIVATED, m_target, &CLaidOutAtActivationForm::OnFirstActivated);
+    }
+    int GetDesignWidth() const override { return 500; }
+    int GetDesignHeight() const override { return 800; }
+    int OnFirstActivated(CObjectBase&, int) {
+        SetOuterSize(LAID_OUT_WIDTH, LAID_OUT_HEIGHT);
+        return 0;
+    }
+
+private:
+    CEventTarget m_target;
+};
+
+// Every opening ends at the size the form laid itself out at, whatever the window manager
+// reported about the window in between.
+void FormLaidOutAtActivationKeepsItsSizeOnEveryOpening() {
+    CSizedForm room(450, 800);
+    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    room.SetKeptClear(true);
+    ASSERT_NE(room.Open(), 0);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(WindowOf(room)); }));
+    Settle();
+    constexpr int OPENINGS = 12;
+    int kept = 0;
+    for (int opening = 0; opening < OPENINGS; ++opening) {
+        CLaidOutAtActivationForm form;
+        ASSERT_NE(form.Open(), 0);
+        QWidget* w = WindowOf(form);
+        ASSERT_TRUE(WaitFor([&] { return IsFramed(w); }));
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+            Connection(), xcb_get_geometry(Connection(), static_cast<xcb_window_t>(w->winId())),
+            nullptr);
+        ASSERT_NE(geometry, nullptr);
+        const QSize onScreen(geometry->width, geometry->height);
+        std::free(geometry);
+        const QMargins frame = FrameExtents(w).value_or(QMargins());
+        const QSize wanted(CLaidOutAtActivationForm::LAID_OUT_WIDTH - frame.left() - frame.right(),
+                           CLaidOutAtActivationForm::LAID_OUT_HEIGHT - frame.top() -
+                               frame.bottom());
+        if (onScreen != wanted)
+            ADD_FAILURE() << "opening " << opening << ": " << onScreen.width() << " x "
+                          << onScreen.height() << " on screen, not " << wanted.width() << " x "
+                          << wanted.height();
+        else
+            ++kept;
+        form.Destroy();
+        Settle();
+    }
+    EXPECT_EQ(kept, OPENINGS);
+}
+
+// A form the platform placed beside the room stays beside it through changes of its size (the
+// controller changes its height with each live mode); one the user moved keeps its corner.
+void FormThatChangesSizeStaysClearOfTheRoom() {
+    CSizedForm room(450, 700);
+    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    room.SetKeptClear(true);
+    ASSERT_NE(room.Open(), 0);
+    QWidget* roomWindow = WindowOf(room);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(roomWindow); }));
+    Settle();
+    CSizedForm form(300, 200);
+    form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(w); }));
+    Settle();
+    const QRect area = w->screen()->availableGeometry();
+    const int heights[] = {500, 300, 650, 420};
+    for (const int height : heights) {
+        SCOPED_TRACE(height);
+        form.SetOuterSize(520, height);
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        const QRect frame = FrameOnScreen(w);
+        EXPECT_EQ(frame.size(), QSize(520, height));
+        EXPECT_FALSE(frame.intersects(FrameOnScreen(roomWindow)))
+            << "frame at " << frame.x() << "," << frame.y();
+        EXPECT_TRUE(area.contains(frame));
+    }
+
+    // Moved by the user (through the window manager), then grown past the screen's bottom.
+    const QPoint movedTo(area.right() - 600, area.top() + 150);
+    SendToWindowManager(
+        Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_MOVERESIZE_WINDOW",
+        {(1u << 8) | (1u << 9) | (2u << 12) | 1u, static_cast<std::uint32_t>(movedTo.x()),
+         static_cast<std::uint32_t>(movedTo.y()), 0, 0});
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    ASSERT_TRUE(WaitFor([&] { return FrameOnScreen(w).topLeft() == movedTo; }))
+        << "the window manager did not move it: " << FrameOnScreen(w).x() << ","
+        << FrameOnScreen(w).y();
+    Settle();
+    form.SetOuterSize(520, 300);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    EXPECT_EQ(FrameOnScreen(w).topLeft(), movedTo) << "a form the user moved keeps its corner";
+    form.SetOuterSize(520, area.height() - 100);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    EXPECT_EQ(FrameOnScreen(w).left(), movedTo.x());
+    EXPECT_EQ(FrameOnScreen(w).bottom(), area.bottom()) << "pulled back up onto the screen";
+}
+
 // A click on a label of a form moved by its body (no hold, no move) leaves the window where it
 // is; pressing and moving hands the move to the window manager.
 void ClickOnTheBodyLeavesTheWindowInPlace() {
@@ -455,6 +574,10 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      MinimisedFormComesBackWhenBroughtToTheTop},
     {RUN_WINDOW_MANAGER, "FormsOpenWholeOnTheScreenAndBesideTheRoom",
      FormsOpenWholeOnTheScreenAndBesideTheRoom},
+    {RUN_WINDOW_MANAGER, "FormLaidOutAtActivationKeepsItsSizeOnEveryOpening",
+     FormLaidOutAtActivationKeepsItsSizeOnEveryOpening},
+    {RUN_WINDOW_MANAGER, "FormThatChangesSizeStaysClearOfTheRoom",
+     FormThatChangesSizeStaysClearOfTheRoom},
     {RUN_WINDOW_MANAGER, "ClickOnTheBodyLeavesTheWindowInPlace",
      ClickOnTheBodyLeavesTheWindowInPlace},
     {RUN_WINDOW_MANAGER, "MessageBoxIsWideEnoughForItsCaption",
