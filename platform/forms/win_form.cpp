@@ -123,6 +123,64 @@ void RequestSkipTaskbarState(QWidget* w, bool on) {
     xcb_flush(connection);
 }
 
+bool IsSupportedByWindowManager(xcb_connection_t* connection, xcb_window_t root,
+                                xcb_atom_t wanted) {
+    const xcb_atom_t supported = InternAtom(connection, "_NET_SUPPORTED");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (!reply)
+        return false;
+    bool found = false;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
+// Hands a move of the window by the mouse to the window manager, counted from where the button
+// went down: the window manager keeps the point under the pointer where it stood at `grabbedAt`,
+// so the window does not trail the pointer by the distance the mouse went before the move began
+// (Qt's own request counts from the pointer's last position). False where no window manager
+// takes moves.
+bool StartWindowManagerMove(QWidget* w, const QPoint& grabbedAt) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t moveResize = InternAtom(connection, "_NET_WM_MOVERESIZE");
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (moveResize == XCB_ATOM_NONE || !geometry) {
+        std::free(geometry);
+        return false;
+    }
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    if (!IsSupportedByWindowManager(connection, root, moveResize))
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = moveResize;
+    message.data.data32[0] = static_cast<std::uint32_t>(grabbedAt.x());
+    message.data.data32[1] = static_cast<std::uint32_t>(grabbedAt.y());
+    message.data.data32[2] = 8; // _NET_WM_MOVERESIZE_MOVE
+    message.data.data32[3] = 1; // the left button
+    message.data.data32[4] = 1; // from a normal application
+    // The button's implicit grab would keep the pointer from the window manager.
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
 class CFormCore;
 
 // Where the desktop has no system tray: a small window of ours that offers the tray icon's
@@ -575,7 +633,7 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
             // A hand that shakes a little while clicking does not move the window.
             if ((at - drag.pressedAt).manhattanLength() < QApplication::startDragDistance())
                 return true;
-            if (top->windowHandle() && top->windowHandle()->startSystemMove()) {
+            if (StartWindowManagerMove(top, drag.pressedAt)) {
                 drag.window = nullptr;
                 return true;
             }

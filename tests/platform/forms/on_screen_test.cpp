@@ -512,6 +512,41 @@ void ClickOnTheBodyLeavesTheWindowInPlace() {
     ASSERT_TRUE(RoundTripWithWindowManager());
 }
 
+// The point of the body pressed stays under the pointer through the whole drag, also over the
+// distance the mouse went before the move began.
+void DragByTheBodyKeepsThePressedPointUnderThePointer() {
+    CSizedForm form(300, 200);
+    form.SetDragByBody(true);
+    ASSERT_NE(form.Open(), 0);
+    CLabel label;
+    ASSERT_TRUE(label.Create(form, 20, 20, 120, 40));
+    label.SetText("拖动");
+    QWidget* w = WindowOf(form);
+    QWidget* labelWidget = label.GetCore().widget.data();
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(w); }));
+    Settle();
+    const QPoint start = ClientOnScreen(w);
+    const QPoint pressed = labelWidget->mapToGlobal(QPoint(60, 20));
+    const QPoint beyondThreshold = pressed + QPoint(QApplication::startDragDistance() + 2, 0);
+    WarpPointer(pressed);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    SendMouse(labelWidget, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, pressed);
+    // The pointer itself is where the move that crosses the threshold says it is.
+    WarpPointer(beyondThreshold);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    SendMouse(labelWidget, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, beyondThreshold);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    const QPoint dropped = pressed + QPoint(90, 50);
+    WarpPointer(dropped);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    EXPECT_TRUE(WaitFor([&] { return ClientOnScreen(w) == start + (dropped - pressed); }, 2000))
+        << "window moved by " << (ClientOnScreen(w) - start).x() << ","
+        << (ClientOnScreen(w) - start).y() << " for a drag of 90,50";
+    CancelWindowManagerMove(w);
+    ASSERT_TRUE(RoundTripWithWindowManager());
+}
+
 // A message box is wide enough for its caption beside the title bar's buttons (the window's
 // icon, minimise, maximise and close, each about as wide as the bar is high).
 void MessageBoxIsWideEnoughForItsCaption() {
@@ -580,6 +615,8 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      FormThatChangesSizeStaysClearOfTheRoom},
     {RUN_WINDOW_MANAGER, "ClickOnTheBodyLeavesTheWindowInPlace",
      ClickOnTheBodyLeavesTheWindowInPlace},
+    {RUN_WINDOW_MANAGER, "DragByTheBodyKeepsThePressedPointUnderThePointer",
+     DragByTheBodyKeepsThePressedPointUnderThePointer},
     {RUN_WINDOW_MANAGER, "MessageBoxIsWideEnoughForItsCaption",
      MessageBoxIsWideEnoughForItsCaption},
 };
