@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -52,6 +53,7 @@ constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
 constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
 constexpr int SIZE_TRAY_STAND_IN = 40;
+constexpr int INTERVAL_TRAY_WATCH_MS = 1000;
 
 // The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
 // Qt::Tool: a utility window is transient for the program and window managers treat it as a
@@ -480,13 +482,34 @@ public:
     }
 
     bool ShowTray() {
-        QWidget* w = widget.data();
-        if (!w)
+        if (!widget)
             return false;
-        const QIcon icon = LoadResourceIcon(trayIconId);
         trayPresent = true;
         if (GetPlatformHooks().noSystemTray)
             return true;
+        PlaceTrayIcon();
+        // A tray may come later (a panel that starts after the program) and go again (a panel
+        // restart): the icon follows it, so the tray menu stays reachable all evening.
+        if (!trayWatch) {
+            trayWatch = new QTimer(widget.data());
+            trayWatch->setInterval(INTERVAL_TRAY_WATCH_MS);
+            std::weak_ptr<CControlCore> weak = weak_from_this();
+            QObject::connect(trayWatch, &QTimer::timeout, trayWatch, [weak] {
+                auto core = std::static_pointer_cast<CFormCore>(weak.lock());
+                if (core && core->trayPresent)
+                    core->PlaceTrayIcon();
+            });
+        }
+        trayWatch->start();
+        return true;
+    }
+
+    // In the system tray where the desktop has one, else in the stand-in window.
+    void PlaceTrayIcon() {
+        QWidget* w = widget.data();
+        if (!w)
+            return;
+        const QIcon icon = LoadResourceIcon(trayIconId);
         const QString tip = QString::fromStdString(trayTip);
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             if (!tray) {
@@ -508,8 +531,14 @@ public:
             tray->setIcon(icon);
             tray->setToolTip(tip);
             tray->show();
-            return true;
+            if (standIn) {
+                standIn->hide();
+                standIn->deleteLater();
+            }
+            standIn = nullptr;
+            return;
         }
+        // A tray icon already made stays shown: Qt puts it into a tray that appears later.
         if (!standIn) {
             standIn = new CTrayStandIn(weak_from_this(), icon);
             // Where a tray would be: the bottom-right corner of the work area.
@@ -522,12 +551,14 @@ public:
         standIn->SetIcon(icon);
         standIn->setToolTip(tip);
         standIn->setWindowTitle(tip);
-        standIn->show();
-        return true;
+        if (!standIn->isVisible())
+            standIn->show();
     }
 
     void RemoveTray() {
         trayPresent = false;
+        if (trayWatch)
+            trayWatch->stop();
         if (tray) {
             tray->hide();
             tray->deleteLater();
@@ -561,6 +592,7 @@ public:
     int trayIconId = 0;
     std::string trayTip;
     QPointer<QSystemTrayIcon> tray;
+    QPointer<QTimer> trayWatch;
     QPointer<CTrayStandIn> standIn;
 };
 

@@ -81,7 +81,8 @@ public:
 
     // Tray icon of this form: icon resource id and tip (at most 126 UTF-16 units); id 0 removes
     // it. Actions arrive as EVT_TRAY_NOTIFY. Where the desktop has no tray, a small stand-in
-    // window of the platform offers the same actions. False when the icon cannot be shown.
+    // window of the platform offers the same actions, until a tray appears (and again when it
+    // goes). False when the icon cannot be shown.
     bool SetTrayIcon(int iconId, const std::string& tip);
     bool HasTrayIcon() const;
     // Balloon message at the tray icon.

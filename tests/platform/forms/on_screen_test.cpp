@@ -280,6 +280,69 @@ void StandInAndBroughtForwardFormsAreRaisedForReal() {
     hooks.noSystemTray = true;
 }
 
+QWidget* FindShownStandIn(const QString& tip) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle() == tip)
+            return top;
+    }
+    return nullptr;
+}
+
+// A system tray of the test's own, on a connection of its own: it owns the tray selection and
+// says so to every client, as a panel does when it starts.
+class CFakeSystemTray {
+public:
+    CFakeSystemTray() : m_connection(xcb_connect(nullptr, nullptr)) {
+        m_window = MakeProbeWindow(m_connection);
+        const xcb_atom_t selection = AtomOn(m_connection, "_NET_SYSTEM_TRAY_S0");
+        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = RootOn(m_connection);
+        message.type = AtomOn(m_connection, "MANAGER");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = selection;
+        message.data.data32[2] = m_window;
+        xcb_send_event(m_connection, 0, RootOn(m_connection), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(m_connection);
+    }
+    // The panel goes away: its window and with it the selection.
+    ~CFakeSystemTray() {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_disconnect(m_connection);
+    }
+    CFakeSystemTray(const CFakeSystemTray&) = delete;
+    CFakeSystemTray& operator=(const CFakeSystemTray&) = delete;
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+// Started where the desktop had no tray, the icon moves into a tray that appears later and back
+// into its stand-in window when the tray goes (a panel restart).
+void TrayIconFollowsATrayThatComesAndGoes() {
+    auto& hooks = GetPlatformHooks();
+    hooks.noSystemTray = false;
+    CSizedForm room(300, 200);
+    ASSERT_NE(room.Open(), 0);
+    ASSERT_TRUE(room.SetTrayIcon(CWinForm::ICON_FORM_DEFAULT, "托盘"));
+    Settle();
+    ASSERT_NE(FindShownStandIn(QStringLiteral("托盘")), nullptr) << "no tray yet: the stand-in";
+    {
+        CFakeSystemTray tray;
+        EXPECT_TRUE(WaitFor([] { return FindShownStandIn(QStringLiteral("托盘")) == nullptr; }))
+            << "the stand-in stays although a tray appeared";
+        EXPECT_TRUE(room.HasTrayIcon());
+    }
+    EXPECT_TRUE(WaitFor([] { return FindShownStandIn(QStringLiteral("托盘")) != nullptr; }))
+        << "the tray went and the stand-in did not come back";
+    room.SetTrayIcon(0, "");
+    hooks.noSystemTray = true;
+}
+
 // --- Under a window manager (openbox, on a screen of 1024 x 768) ------------------------------
 
 void MinimisedFormComesBackWhenBroughtToTheTop() {
@@ -605,6 +668,7 @@ struct COnScreenTest {
 const COnScreenTest ON_SCREEN_TESTS[] = {
     {RUN_BARE, "StandInAndBroughtForwardFormsAreRaisedForReal",
      StandInAndBroughtForwardFormsAreRaisedForReal},
+    {RUN_BARE, "TrayIconFollowsATrayThatComesAndGoes", TrayIconFollowsATrayThatComesAndGoes},
     {RUN_WINDOW_MANAGER, "MinimisedFormComesBackWhenBroughtToTheTop",
      MinimisedFormComesBackWhenBroughtToTheTop},
     {RUN_WINDOW_MANAGER, "FormsOpenWholeOnTheScreenAndBesideTheRoom",
