@@ -267,7 +267,14 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
         requestedClientSize = QSize(cw, ch);
         if (fixed)
             made->setFixedSize(made->size());
-        MoveClientTo(made, QPoint(l + m.left(), t + m.top()));
+        // A change of size alone leaves the window where it is: the corner noted for it may
+        // predate the frame the window manager has put around it since.
+        if (l == left && t == top) {
+            l = made->geometry().x() - m.left();
+            t = made->geometry().y() - m.top();
+        } else {
+            MoveClientTo(made, QPoint(l + m.left(), t + m.top()));
+        }
     } else {
         made->setGeometry(l, t, w, h);
     }

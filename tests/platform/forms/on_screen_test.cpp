@@ -503,8 +503,9 @@ void FormThatChangesSizeStaysClearOfTheRoom() {
         ASSERT_TRUE(RoundTripWithWindowManager());
         Settle();
         const QRect frame = FrameOnScreen(w);
+        const QRect roomFrame = FrameOnScreen(roomWindow);
         EXPECT_EQ(frame.size(), QSize(520, height));
-        EXPECT_FALSE(frame.intersects(FrameOnScreen(roomWindow)))
+        EXPECT_EQ(frame.topLeft(), QPoint(roomFrame.right() + 1, roomFrame.top()))
             << "frame at " << frame.x() << "," << frame.y();
         EXPECT_TRUE(area.contains(frame));
     }
