@@ -6,6 +6,7 @@
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_qt.h"
+#include "platform/forms/file_dialog_base.h"
 #include "platform/forms/win_form.h"
 #include "platform/forms/windowed_app.h"
 #include "platform/hooks/platform_hooks.h"
@@ -573,7 +574,7 @@ TEST_F(KeptClearFormTest, FormThatChangesSizeKeepsClearUntilTheUserMovesIt) {
     form.Destroy();
 }
 
-TEST_F(KeptClearFormTest, MessageBoxOpensOverItsFormAndClearOfTheRoom) {
+TEST_F(KeptClearFormTest, BoxesAndDialogsOpenOverTheirFormAndClearOfTheRoom) {
     CSelfSizingForm beside(500, 300, false); // opens right of the room
     ASSERT_NE(beside.Open(), 0);
     ptest::RunUntilIdle();
@@ -604,6 +605,14 @@ TEST_F(KeptClearFormTest, MessageBoxOpensOverItsFormAndClearOfTheRoom) {
             EXPECT_LE(offCentre.manhattanLength(), 2);
         }
     }
+    // The open-file dialog, raised by the room, goes beside it too.
+    CFileDialogBase dialog;
+    ptest::CancelOpenFile();
+    EXPECT_FALSE(dialog.Show(&room));
+    const auto& call = ptest::GetModalCalls().back();
+    const QRect shown(call.shownLeft, call.shownTop, call.shownWidth, call.shownHeight);
+    ASSERT_FALSE(shown.isEmpty()) << "the dialog was never shown";
+    EXPECT_FALSE(shown.intersects(roomRect));
     beside.Destroy();
 }
 
