@@ -298,6 +298,8 @@ bool WaitForWindowManager(const std::string& display, int limitMs) {
 // that they ran, and passed.
 void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowManager,
                          const char* suite) {
+    if (InOnScreenRun())
+        return; // never from inside a run of its own
     const std::string server = "/usr/bin/Xvfb";
     const std::string manager = "/usr/bin/openbox";
     if (::access(server.c_str(), X_OK) != 0)

@@ -18,7 +18,7 @@ bool IsOnScreenRun(const char* run);
 bool InOnScreenRun();
 // Starts a private X server of `screen` size ("1024x768x24"), with openbox when asked, runs this
 // executable's tests of `suite` there for `run`, and fails the calling test unless they ran and
-// passed. Skips where Xvfb (or openbox) is not installed.
+// passed. Skips where Xvfb (or openbox) is not installed; does nothing inside a run.
 void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowManager,
                          const char* suite);
 

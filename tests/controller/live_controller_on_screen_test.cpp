@@ -40,8 +40,6 @@ const bool s_registered = [] {
 }();
 
 TEST(ControllerOnScreenRunTest, OpenedUnderAWindowManager) {
-    if (ptest::InOnScreenRun())
-        return; // never from inside a run of its own
     ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1920x1080x24", true,
                                "ControllerOnScreenTest");
 }

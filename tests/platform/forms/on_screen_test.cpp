@@ -40,6 +40,14 @@ QWidget* WindowOf(const CWinForm& form) {
     return form.GetCore().widget.data();
 }
 
+// The window others keep clear of, as the live room is made: sizable, shown and framed.
+void OpenRoom(CSizedForm& room) {
+    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    room.SetKeptClear(true);
+    ASSERT_NE(room.Open(), 0);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(WindowOf(room)); }));
+}
+
 // --- Bare X server ------------------------------------------------------------------------------
 
 void StandInAndBroughtForwardFormsAreRaisedForReal() {
@@ -166,11 +174,8 @@ void MinimisedFormComesBackWhenBroughtToTheTop() {
 // close box on it), and beside the room where they fit.
 void FormsOpenWholeOnTheScreenAndBesideTheRoom() {
     CSizedForm room(450, 800);
-    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
-    room.SetKeptClear(true);
-    ASSERT_NE(room.Open(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     QWidget* roomWindow = WindowOf(room);
-    ASSERT_TRUE(WaitFor([&] { return IsFramed(roomWindow); }));
     const QRect area = roomWindow->screen()->availableGeometry();
     // Placed again once the frame is known: wait for that move to land.
     EXPECT_TRUE(WaitFor([&] {
@@ -237,10 +242,7 @@ private:
 // reported about the window in between.
 void FormLaidOutAtActivationKeepsItsSizeOnEveryOpening() {
     CSizedForm room(450, 800);
-    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
-    room.SetKeptClear(true);
-    ASSERT_NE(room.Open(), 0);
-    ASSERT_TRUE(WaitFor([&] { return IsFramed(WindowOf(room)); }));
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     Settle();
     constexpr int OPENINGS = 12;
     int kept = 0;
@@ -279,11 +281,8 @@ void FormLaidOutAtActivationKeepsItsSizeOnEveryOpening() {
 // controller changes its height with each live mode); one the user moved keeps its corner.
 void FormThatChangesSizeStaysClearOfTheRoom() {
     CSizedForm room(450, 700);
-    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
-    room.SetKeptClear(true);
-    ASSERT_NE(room.Open(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     QWidget* roomWindow = WindowOf(room);
-    ASSERT_TRUE(WaitFor([&] { return IsFramed(roomWindow); }));
     Settle();
     CSizedForm form(300, 200);
     form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
@@ -328,19 +327,24 @@ void FormThatChangesSizeStaysClearOfTheRoom() {
     EXPECT_EQ(FrameOnScreen(w).bottom(), area.bottom()) << "pulled back up onto the screen";
 }
 
+// A form moved by its body, shown and framed, with a label to press on.
+void OpenFormMovedByItsBody(CSizedForm& form, CLabel& label) {
+    form.SetDragByBody(true);
+    ASSERT_NE(form.Open(), 0);
+    ASSERT_TRUE(label.Create(form, 20, 20, 120, 40));
+    label.SetText("拖动");
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(WindowOf(form)); }));
+    Settle();
+}
+
 // A click on a label of a form moved by its body (no hold, no move) leaves the window where it
 // is; pressing and moving hands the move to the window manager.
 void ClickOnTheBodyLeavesTheWindowInPlace() {
     CSizedForm form(300, 200);
-    form.SetDragByBody(true);
-    ASSERT_NE(form.Open(), 0);
     CLabel label;
-    ASSERT_TRUE(label.Create(form, 20, 20, 120, 40));
-    label.SetText("拖动");
+    ASSERT_NO_FATAL_FAILURE(OpenFormMovedByItsBody(form, label));
     QWidget* w = WindowOf(form);
     QWidget* labelWidget = label.GetCore().widget.data();
-    ASSERT_TRUE(WaitFor([&] { return IsFramed(w); }));
-    Settle();
     const QPoint onLabel = labelWidget->mapToGlobal(QPoint(60, 20));
     WarpPointer(onLabel);
     ASSERT_TRUE(RoundTripWithWindowManager());
@@ -376,15 +380,10 @@ void ClickOnTheBodyLeavesTheWindowInPlace() {
 // distance the mouse went before the move began.
 void DragByTheBodyKeepsThePressedPointUnderThePointer() {
     CSizedForm form(300, 200);
-    form.SetDragByBody(true);
-    ASSERT_NE(form.Open(), 0);
     CLabel label;
-    ASSERT_TRUE(label.Create(form, 20, 20, 120, 40));
-    label.SetText("拖动");
+    ASSERT_NO_FATAL_FAILURE(OpenFormMovedByItsBody(form, label));
     QWidget* w = WindowOf(form);
     QWidget* labelWidget = label.GetCore().widget.data();
-    ASSERT_TRUE(WaitFor([&] { return IsFramed(w); }));
-    Settle();
     const QPoint start = ClientOnScreen(w);
     const QPoint pressed = labelWidget->mapToGlobal(QPoint(60, 20));
     const QPoint beyondThreshold = pressed + QPoint(QApplication::startDragDistance() + 2, 0);
@@ -505,14 +504,10 @@ const bool s_registered = [] {
 }();
 
 TEST(OnScreenRunTest, RealDisplayTakesTheRaisingSteps) {
-    if (ptest::InOnScreenRun())
-        return; // never from inside a run of its own
     ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_BARE, "1280x1024x24", false, "OnScreenTest");
 }
 
 TEST(OnScreenRunTest, FormsUnderAWindowManager) {
-    if (ptest::InOnScreenRun())
-        return; // never from inside a run of its own
     ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1024x768x24", true,
                                "OnScreenTest");
 }
