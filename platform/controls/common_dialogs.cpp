@@ -1,6 +1,7 @@
 #include "platform/controls/common_dialogs.h"
 
 #include "platform/controls/control_core.h"
+#include "platform/controls/placement_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/picture_qt.h"
 #include "platform/drawing/screen.h"
@@ -50,7 +51,7 @@ void WidenForCaption(QMessageBox& box) {
 int RunMessageBox(const CWinControl* owner, const std::string& text, const std::string& caption,
                   int type, CModalRequest* request) {
     auto& hooks = GetPlatformHooks();
-    QMessageBox box(OwnerWindow(owner));
+    CPlacedModal<QMessageBox> box(OwnerWindow(owner));
     box.setWindowTitle(QString::fromStdString(caption));
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
@@ -161,7 +162,7 @@ bool ChooseColorDialog(const CWinControl* owner, std::uint32_t& colorref) {
                 return;
             }
         }
-        QColorDialog dialog(ColorFromColorRef(colorref), OwnerWindow(owner));
+        CPlacedModal<QColorDialog> dialog(ColorFromColorRef(colorref), OwnerWindow(owner));
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (dialog.exec() != QDialog::Accepted)
             return;

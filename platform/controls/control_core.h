@@ -99,6 +99,10 @@ public:
     CEventSender* sender = nullptr; // the control object that made this core (lock)
     bool destroying = false;
     bool applyingGeometry = false;
+    // A form's client size as the program last set it, until a resize of the window shows it:
+    // the window system may still report the size before (a window manager answers the map of a
+    // window with its size then), and a move must not send that size back.
+    QSize requestedClientSize;
     bool attaching = false; // the bag is being applied to a new window: no change events
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/controls/common_dialogs.h"
 #include "platform/controls/control_core.h"
+#include "platform/controls/placement_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/font_qt.h"
 
@@ -231,7 +232,7 @@ void CControlCore::SyncGeometryFromWidget() {
     if (!w || destroying || applyingGeometry)
         return;
     if (IsTopLevel()) {
-        const QRect frame = w->frameGeometry();
+        const QRect frame = w->geometry().marginsAdded(FrameMarginsOf(w));
         NoteGeometry(frame.x(), frame.y(), frame.width(), frame.height(), w->width(), w->height());
     } else {
         const QRect g = w->geometry();
@@ -249,7 +250,11 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
     int ch = h;
     applyingGeometry = true;
     if (IsTopLevel()) {
-        const QMargins m = QtFrameMargins(made);
+        // A form laid out as it is first shown may be sized before Qt learnt its frame: the
+        // window manager's own word on it, else the frame seen on the program's other windows.
+        QMargins m = FrameMarginsOf(made);
+        if (m.isNull() && !(made->windowFlags() & Qt::FramelessWindowHint))
+            m = SeenFrameMargins();
         cw = std::max(w - m.left() - m.right(), 0);
         ch = std::max(h - m.top() - m.bottom(), 0);
         // A window the user may not resize (equal bounds) is still sized by the program.
@@ -259,9 +264,17 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
             made->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
         made->resize(cw, ch);
+        requestedClientSize = QSize(cw, ch);
         if (fixed)
             made->setFixedSize(made->size());
-        made->move(l, t);
+        // A change of size alone leaves the window where it is: the corner noted for it may
+        // predate the frame the window manager has put around it since.
+        if (l == left && t == top) {
+            l = made->geometry().x() - m.left();
+            t = made->geometry().y() - m.top();
+        } else {
+            MoveClientTo(made, QPoint(l + m.left(), t + m.top()));
+        }
     } else {
         made->setGeometry(l, t, w, h);
     }

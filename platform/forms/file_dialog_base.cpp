@@ -2,6 +2,7 @@
 
 #include "platform/controls/common_dialogs.h"
 #include "platform/controls/control_core.h"
+#include "platform/controls/placement_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/font_qt.h"
 #include "platform/hooks/platform_hooks.h"
@@ -44,10 +45,10 @@ QWidget* OwnerWindow(const CWinControl* owner) {
 // The open-file dialog with the path-must-exist rule: a typed name in a folder that does not
 // exist is refused with a warning and the dialog stays open; a missing file in an existing
 // folder comes back as typed.
-class COpenFileDialog : public QFileDialog {
+class COpenFileDialog : public CPlacedModal<QFileDialog> {
 public:
     COpenFileDialog(QWidget* parent, bool pathMustExist)
-        : QFileDialog(parent), m_pathMustExist(pathMustExist) {}
+        : CPlacedModal<QFileDialog>(parent), m_pathMustExist(pathMustExist) {}
 
     void accept() override {
         const QStringList files = selectedFiles();
@@ -60,7 +61,7 @@ public:
                 return;
             }
         }
-        QFileDialog::accept();
+        CPlacedModal<QFileDialog>::accept();
     }
 
 private:
@@ -122,7 +123,7 @@ bool RunFont(CFileDialogBase& d, QWidget* parent) {
     preset.setItalic(d.font.italic);
     preset.setUnderline(d.font.underline);
     preset.setStrikeOut(d.font.strikeout);
-    QFontDialog dialog(preset, parent);
+    CPlacedModal<QFontDialog> dialog(preset, parent);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (!d.title.empty())
         dialog.setWindowTitle(QString::fromStdString(d.title));

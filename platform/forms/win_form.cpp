@@ -3,6 +3,7 @@
 #include "platform/forms/win_form_internal.h"
 
 #include "platform/controls/panel_base_core.h"
+#include "platform/controls/placement_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_qt.h"
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -47,54 +49,11 @@ void ShowMaximizedOnScreen(QWidget* w) {
     w->showMaximized();
 }
 
-// The frame a window manager last put around one of the program's windows. A window not yet
-// shown is placed counting with it; zero until a framed window was seen, and without a window
-// manager.
-QMargins& SeenFrameMargins() {
-    static QMargins margins;
-    return margins;
-}
-
-// Moves `outer` back inside `area` from whichever edges it crosses; one larger than the area
-// keeps its top-left corner inside, where the title bar and the close box are.
-QRect KeepInside(QRect outer, const QRect& area) {
-    outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1)));
-    outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1)));
-    return outer;
-}
-
-std::int64_t CoveredArea(const QRect& a, const QRect& b) {
-    const QRect common = a.intersected(b);
-    return common.isEmpty() ? 0 : std::int64_t{common.width()} * common.height();
-}
-
-// A frame of `outer` size beside `kept`: right of it, else left of it, else wherever on the
-// area it covers the least of it.
-QRect PlaceBeside(const QSize& outer, const QRect& kept, const QRect& area) {
-    const int w = outer.width();
-    const int h = outer.height();
-    const QRect candidates[] = {
-        KeepInside(QRect(QPoint(kept.right() + 1, kept.top()), outer), area),
-        KeepInside(QRect(QPoint(kept.left() - w, kept.top()), outer), area),
-        KeepInside(QRect(QPoint(area.right() - w + 1, area.top()), outer), area),
-        KeepInside(QRect(QPoint(area.left(), area.top()), outer), area),
-        KeepInside(QRect(QPoint(area.right() - w + 1, area.bottom() - h + 1), outer), area),
-        KeepInside(QRect(QPoint(area.left(), area.bottom() - h + 1), outer), area),
-        KeepInside(QRect(QPoint(kept.left(), kept.bottom() + 1), outer), area),
-        KeepInside(QRect(QPoint(kept.left(), kept.top() - h), outer), area),
-    };
-    const QRect* best = &candidates[0];
-    for (const QRect& candidate : candidates) {
-        if (CoveredArea(candidate, kept) < CoveredArea(*best, kept))
-            best = &candidate;
-    }
-    return *best;
-}
-
 constexpr int SIZE_DEFAULT_FORM_WIDTH = 400;
 constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
 constexpr int SIZE_TRAY_STAND_IN = 40;
+constexpr int INTERVAL_TRAY_WATCH_MS = 1000;
 
 // The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
 // Qt::Tool: a utility window is transient for the program and window managers treat it as a
@@ -103,22 +62,7 @@ constexpr int SIZE_TRAY_STAND_IN = 40;
 // keeps state atoms already on an unmapped window when it maps it, so the hint is written
 // before every map and, on a mapped window, asked of the window manager. Other platforms keep
 // the taskbar button.
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return XCB_ATOM_NONE;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-xcb_connection_t* X11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
+//
 // Before the window is mapped: the hint goes into the window's own state list.
 void WriteSkipTaskbarState(QWidget* w, bool on) {
     xcb_connection_t* connection = X11Connection();
@@ -181,48 +125,62 @@ void RequestSkipTaskbarState(QWidget* w, bool on) {
     xcb_flush(connection);
 }
 
-// The window manager's frame around a top-level window: the extents it announces on the window
-// (_NET_FRAME_EXTENTS), which Qt's frame geometry does not always catch up with; else what Qt
-// knows. Zero until the window is framed, and without a window manager.
-QMargins FrameMarginsOf(QWidget* w) {
-    xcb_connection_t* connection = X11Connection();
-    if (connection && w->testAttribute(Qt::WA_WState_Created)) {
-        const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
-        const xcb_get_property_cookie_t cookie = xcb_get_property(
-            connection, 0, static_cast<xcb_window_t>(w->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-            const bool present = reply->format == 32 && xcb_get_property_value_length(reply) == 16;
-            QMargins margins;
-            if (present) {
-                const auto* value =
-                    static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-                margins = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                                   static_cast<int>(value[1]), static_cast<int>(value[3]));
-            }
-            std::free(reply);
-            if (present)
-                return margins;
-        }
+bool IsSupportedByWindowManager(xcb_connection_t* connection, xcb_window_t root,
+                                xcb_atom_t wanted) {
+    const xcb_atom_t supported = InternAtom(connection, "_NET_SUPPORTED");
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (!reply)
+        return false;
+    bool found = false;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
     }
-    return QtFrameMargins(w);
+    std::free(reply);
+    return found;
 }
 
-// The window's outer rectangle, its frame included.
-QRect OuterRectOf(QWidget* w) {
-    return w->geometry().marginsAdded(FrameMarginsOf(w));
-}
-
-// Puts the client area of the window at `client`, whatever frame Qt believes the window has.
-// The size is left alone: a resize still on its way through the window manager is not undone.
-void MoveClientTo(QWidget* w, const QPoint& client) {
-    w->move(client - (w->geometry().topLeft() - w->pos()));
-}
-
-// Puts the window's frame at `corner`, by its client area, whose place means the same to every
-// window manager.
-void MoveOuterTo(QWidget* w, const QPoint& corner) {
-    const QMargins margins = FrameMarginsOf(w);
-    MoveClientTo(w, corner + QPoint(margins.left(), margins.top()));
+// Hands a move of the window by the mouse to the window manager, counted from where the button
+// went down: the window manager keeps the point under the pointer where it stood at `grabbedAt`,
+// so the window does not trail the pointer by the distance the mouse went before the move began
+// (Qt's own request counts from the pointer's last position). False where no window manager
+// takes moves.
+bool StartWindowManagerMove(QWidget* w, const QPoint& grabbedAt) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w->testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    const xcb_atom_t moveResize = InternAtom(connection, "_NET_WM_MOVERESIZE");
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (moveResize == XCB_ATOM_NONE || !geometry) {
+        std::free(geometry);
+        return false;
+    }
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    if (!IsSupportedByWindowManager(connection, root, moveResize))
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = moveResize;
+    message.data.data32[0] = static_cast<std::uint32_t>(grabbedAt.x());
+    message.data.data32[1] = static_cast<std::uint32_t>(grabbedAt.y());
+    message.data.data32[2] = 8; // _NET_WM_MOVERESIZE_MOVE
+    message.data.data32[3] = 1; // the left button
+    message.data.data32[4] = 1; // from a normal application
+    // The button's implicit grab would keep the pointer from the window manager.
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return true;
 }
 
 class CFormCore;
@@ -293,6 +251,7 @@ public:
             new CPanelWidget(nullptr, std::static_pointer_cast<CPanelCore>(shared_from_this()));
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->setWindowFlags(ComputeFlags());
+        MarkKeptClear(w, keptClear);
         return w;
     }
     void WriteText(QWidget* w, const std::string& t) override {
@@ -333,6 +292,12 @@ public:
             RaiseTrayStandInsLater();
             return false;
         case QEvent::Resize:
+            // Only the window system's report tells that the size arrived.
+            if (event->spontaneous() && w->size() == requestedClientSize)
+                requestedClientSize = QSize();
+            NoteFrame(w, false);
+            UpdateSizeBounds(w);
+            return CPanelCore::FilterEvent(w, event);
         case QEvent::WindowStateChange:
             NoteFrame(w, false);
             UpdateSizeBounds(w);
@@ -357,24 +322,14 @@ public:
         RemoveTray();
     }
 
-    // The shown window of the program that other forms keep clear of, other than this form's.
-    QWidget* FindKeptClearWindow() const {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window == widget.data() || !window->isVisible() || window->isMinimized())
-                continue;
-            auto core = std::dynamic_pointer_cast<CFormCore>(FindCoreOfWidget(window));
-            if (core && core->keptClear && core->widget.data() == window)
-                return window;
-        }
-        return nullptr;
-    }
-
     // Where a window of this form with an outer size of `outer` goes: where the user left the
-    // last one, else centred unless that covers the window others keep clear of, else beside
-    // it. Always whole on the screen's free area, or at least its top-left corner.
+    // last one, else at the top-left corner of the screen's free area (where a new window opens
+    // on the desktop the program's forms were first made for, and where a streamer looks for
+    // the live room) unless that covers the window others keep clear of, else beside it.
+    // Always whole on the screen's free area, or at least its top-left corner.
     QRect PlanFrame(const QSize& outer) const {
         QScreen* screen = QGuiApplication::primaryScreen();
-        QWidget* kept = leftAt ? nullptr : FindKeptClearWindow();
+        QWidget* kept = leftAt ? nullptr : FindKeptClearWindow(widget.data());
         if (kept && kept->screen())
             screen = kept->screen();
         if (!screen)
@@ -382,15 +337,11 @@ public:
         const QRect area = screen->availableGeometry();
         if (leftAt)
             return KeepInside(QRect(*leftAt, outer), area);
-        const QRect centred =
-            KeepInside(QRect(QPoint(area.x() + (area.width() - outer.width()) / 2,
-                                    area.y() + (area.height() - outer.height()) / 2),
-                             outer),
-                       area);
+        const QRect corner = KeepInside(QRect(area.topLeft(), outer), area);
         const QRect keptRect = kept ? OuterRectOf(kept) : QRect();
-        if (!kept || !centred.intersects(keptRect))
-            return centred;
-        return PlaceBeside(outer, keptRect, area);
+        if (!kept || !corner.intersects(keptRect))
+            return corner;
+        return KeepClearOf(QRect(keptRect.topLeft(), outer), keptRect, area);
     }
 
     // Places a window that is not shown yet. Its frame is not known before the window manager
@@ -531,13 +482,34 @@ public:
     }
 
     bool ShowTray() {
-        QWidget* w = widget.data();
-        if (!w)
+        if (!widget)
             return false;
-        const QIcon icon = LoadResourceIcon(trayIconId);
         trayPresent = true;
         if (GetPlatformHooks().noSystemTray)
             return true;
+        PlaceTrayIcon();
+        // A tray may come later (a panel that starts after the program) and go again (a panel
+        // restart): the icon follows it, so the tray menu stays reachable all evening.
+        if (!trayWatch) {
+            trayWatch = new QTimer(widget.data());
+            trayWatch->setInterval(INTERVAL_TRAY_WATCH_MS);
+            std::weak_ptr<CControlCore> weak = weak_from_this();
+            QObject::connect(trayWatch, &QTimer::timeout, trayWatch, [weak] {
+                auto core = std::static_pointer_cast<CFormCore>(weak.lock());
+                if (core && core->trayPresent)
+                    core->PlaceTrayIcon();
+            });
+        }
+        trayWatch->start();
+        return true;
+    }
+
+    // In the system tray where the desktop has one, else in the stand-in window.
+    void PlaceTrayIcon() {
+        QWidget* w = widget.data();
+        if (!w)
+            return;
+        const QIcon icon = LoadResourceIcon(trayIconId);
         const QString tip = QString::fromStdString(trayTip);
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             if (!tray) {
@@ -559,8 +531,14 @@ public:
             tray->setIcon(icon);
             tray->setToolTip(tip);
             tray->show();
-            return true;
+            if (standIn) {
+                standIn->hide();
+                standIn->deleteLater();
+            }
+            standIn = nullptr;
+            return;
         }
+        // A tray icon already made stays shown: Qt puts it into a tray that appears later.
         if (!standIn) {
             standIn = new CTrayStandIn(weak_from_this(), icon);
             // Where a tray would be: the bottom-right corner of the work area.
@@ -573,12 +551,14 @@ public:
         standIn->SetIcon(icon);
         standIn->setToolTip(tip);
         standIn->setWindowTitle(tip);
-        standIn->show();
-        return true;
+        if (!standIn->isVisible())
+            standIn->show();
     }
 
     void RemoveTray() {
         trayPresent = false;
+        if (trayWatch)
+            trayWatch->stop();
         if (tray) {
             tray->hide();
             tray->deleteLater();
@@ -612,6 +592,7 @@ public:
     int trayIconId = 0;
     std::string trayTip;
     QPointer<QSystemTrayIcon> tray;
+    QPointer<QTimer> trayWatch;
     QPointer<CTrayStandIn> standIn;
 };
 
@@ -684,7 +665,7 @@ bool HandleBodyDrag(QWidget* widget, QEvent* event) {
             // A hand that shakes a little while clicking does not move the window.
             if ((at - drag.pressedAt).manhattanLength() < QApplication::startDragDistance())
                 return true;
-            if (top->windowHandle() && top->windowHandle()->startSystemMove()) {
+            if (StartWindowManagerMove(top, drag.pressedAt)) {
                 drag.window = nullptr;
                 return true;
             }
@@ -734,6 +715,7 @@ int CWinForm::Open(const CWinControl*) {
     // the creation handler) is that of its client area, whatever the window manager adds.
     made->winId();
     made->resize(width, height);
+    core->requestedClientSize = QSize(width, height);
     core->PlaceNewWindow(made, false);
     const QPoint placed = made->pos();
     {
@@ -898,7 +880,10 @@ void CWinForm::SetOuterSize(int width, int height) {
 }
 
 void CWinForm::SetKeptClear(bool on) {
-    Core(*this).keptClear = on;
+    RunOnUiThread([&] {
+        Core(*this).keptClear = on;
+        MarkKeptClear(Core(*this).widget.data(), on);
+    });
 }
 
 bool CWinForm::IsKeptClear() const {

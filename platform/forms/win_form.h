@@ -13,10 +13,10 @@
 // activated. EVT_FIRST_ACTIVATED follows at the first activation of each new window.
 //
 // Placement of a new window, unless its creation handler placed it: where the user left the
-// form's last window in this run; else centred on the screen's free area, or, where that covers
-// a form marked kept clear, right of that form, else left of it, else where it covers the least
-// of it. The whole frame (the window manager's included, once known) lies on the free area; a
-// window larger than the area keeps its top-left corner on it.
+// form's last window in this run; else at the top-left corner of the screen's free area, or,
+// where that covers a form marked kept clear, right of that form, else left of it, else where it
+// covers the least of it. The whole frame (the window manager's included, once known) lies on the
+// free area; a window larger than the area keeps its top-left corner on it.
 //
 // Defaults: fixed dialog frame (border style 2), caption bar with system menu, minimise and close
 // boxes, no maximise box, Esc closes, icon 100, normal show state. Options may be set before or
@@ -81,7 +81,8 @@ public:
 
     // Tray icon of this form: icon resource id and tip (at most 126 UTF-16 units); id 0 removes
     // it. Actions arrive as EVT_TRAY_NOTIFY. Where the desktop has no tray, a small stand-in
-    // window of the platform offers the same actions. False when the icon cannot be shown.
+    // window of the platform offers the same actions, until a tray appears (and again when it
+    // goes). False when the icon cannot be shown.
     bool SetTrayIcon(int iconId, const std::string& tip);
     bool HasTrayIcon() const;
     // Balloon message at the tray icon.

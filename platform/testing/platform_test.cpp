@@ -26,6 +26,7 @@
 #include "platform/testing/fake_camera.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -120,7 +121,16 @@ bool RespondOnScreen(const CModalRequest& request, const CModalAnswer& answer) {
     dismiss.button = (request.type & 0x0F) == MB_YESNO ? IDNO
                      : (request.type & 0x0F) == MB_OK  ? IDOK
                                                        : IDCANCEL;
-    PostToUiThread([respond = request.respond, isOpen = request.isOpen, answer, dismiss] {
+    const std::size_t index = Seams().calls.size() - 1;
+    PostToUiThread([respond = request.respond, isOpen = request.isOpen, answer, dismiss, index] {
+        auto& calls = Seams().calls;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && index < calls.size()) {
+            const QRect frame = modal->frameGeometry();
+            calls[index].shownLeft = frame.x();
+            calls[index].shownTop = frame.y();
+            calls[index].shownWidth = frame.width();
+            calls[index].shownHeight = frame.height();
+        }
         respond(answer);
         if (isOpen && isOpen())
             respond(dismiss);

@@ -57,6 +57,12 @@ struct CModalCall {
     CFileDialogBase::CFontPart presetFont;
     std::uint32_t presetColor = 0;
     bool unexpected = false;
+    // Where the box or dialog stood on the screen, frame included, when it was answered; empty
+    // where the choice was answered in its place.
+    int shownLeft = 0;
+    int shownTop = 0;
+    int shownWidth = 0;
+    int shownHeight = 0;
 };
 // Every modal shown since the test began, in order.
 const std::vector<CModalCall>& GetModalCalls();

@@ -1,10 +1,12 @@
 #include "platform/controls/button_base.h"
+#include "platform/controls/common_dialogs.h"
 #include "platform/controls/control_core.h"
 #include "platform/controls/label.h"
 #include "platform/controls/popup_menu.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_qt.h"
+#include "platform/forms/file_dialog_base.h"
 #include "platform/forms/win_form.h"
 #include "platform/forms/windowed_app.h"
 #include "platform/hooks/platform_hooks.h"
@@ -393,7 +395,7 @@ private:
     bool m_placeItself;
 };
 
-TEST(WinFormPlacementTest, FormSizedByItsCreationHandlerIsCentredForItsNewSize) {
+TEST(WinFormPlacementTest, FormSizedByItsCreationHandlerIsPlacedForItsNewSize) {
     // The frame is added when the window is shown, so positions are checked to within it.
     constexpr int SIZE_FRAME_TOLERANCE = 4;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -406,10 +408,8 @@ TEST(WinFormPlacementTest, FormSizedByItsCreationHandlerIsCentredForItsNewSize) 
         int expectedTop;
     };
     const CCase cases[] = {
-        {"grown, centred again", 600, 500, false, area.x() + (area.width() - 600) / 2,
-         area.y() + (area.height() - 500) / 2},
-        {"wider than the screen, kept on it", area.width() + 200, 300, false, area.x(),
-         area.y() + (area.height() - 300) / 2},
+        {"grown, at the free area's corner", 600, 500, false, area.x(), area.y()},
+        {"wider than the screen, kept on it", area.width() + 200, 300, false, area.x(), area.y()},
         {"placed by its handler, left there", 600, 500, true, 5, 7},
     };
     for (const auto& c : cases) {
@@ -509,7 +509,7 @@ TEST(WinFormTest, BringingAMinimisedFormToTheTopRestoresIt) {
     }
 }
 
-// The live room's size on the test screen (1280 x 1024, no window manager frame), centred.
+// The live room's size on the test screen (1280 x 1024, no window manager frame), opened first.
 class KeptClearFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -531,6 +531,7 @@ protected:
 };
 
 TEST_F(KeptClearFormTest, NewFormsOpenBesideTheRoomOrCoverItTheLeast) {
+    EXPECT_EQ(roomRect.topLeft(), area.topLeft()) << "the room opens at the free area's corner";
     const int freeRight = area.right() - roomRect.right();
     const struct {
         const char* name;
@@ -552,11 +553,11 @@ TEST_F(KeptClearFormTest, NewFormsOpenBesideTheRoomOrCoverItTheLeast) {
         EXPECT_TRUE(area.contains(RectOf(form)));
         form.Destroy();
     }
-    // A form that would not cover the room stays centred; the room itself covers nothing.
+    // Without the room a form opens at the corner where the room stood.
     room.Destroy();
     CSelfSizingForm alone(300, 300, false);
     ASSERT_NE(alone.Open(), 0);
-    EXPECT_EQ(alone.GetLeft(), area.x() + (area.width() - 300) / 2);
+    EXPECT_EQ(QPoint(alone.GetLeft(), alone.GetTop()), area.topLeft());
     alone.Destroy();
 }
 
@@ -571,6 +572,48 @@ TEST_F(KeptClearFormTest, FormThatChangesSizeKeepsClearUntilTheUserMovesIt) {
     EXPECT_EQ(form.GetLeft(), 20);
     EXPECT_EQ(form.GetTop(), 30);
     form.Destroy();
+}
+
+TEST_F(KeptClearFormTest, BoxesAndDialogsOpenOverTheirFormAndClearOfTheRoom) {
+    CSelfSizingForm beside(500, 300, false); // opens right of the room
+    ASSERT_NE(beside.Open(), 0);
+    ptest::RunUntilIdle();
+    const struct {
+        const char* name;
+        const CWinForm* owner;
+        bool centredOnOwner;
+    } cases[] = {
+        {"raised by a form beside the room: centred on that form", &beside, true},
+        {"raised by the room itself: beside the room", &room, false},
+        {"raised by no form: clear of the room", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ptest::AnswerMessageBox(IDOK);
+        if (c.owner)
+            c.owner->MessageBox("已保存", "信息:", MB_OK);
+        else
+            ShowMessageBox(nullptr, "已保存", "信息:", MB_OK);
+        ASSERT_FALSE(ptest::GetModalCalls().empty());
+        const auto& call = ptest::GetModalCalls().back();
+        const QRect box(call.shownLeft, call.shownTop, call.shownWidth, call.shownHeight);
+        ASSERT_FALSE(box.isEmpty()) << "the box was never shown";
+        EXPECT_FALSE(box.intersects(roomRect));
+        EXPECT_TRUE(area.contains(box));
+        if (c.centredOnOwner) {
+            const QPoint offCentre = box.center() - RectOf(beside).center();
+            EXPECT_LE(offCentre.manhattanLength(), 2);
+        }
+    }
+    // The open-file dialog, raised by the room, goes beside it too.
+    CFileDialogBase dialog;
+    ptest::CancelOpenFile();
+    EXPECT_FALSE(dialog.Show(&room));
+    const auto& call = ptest::GetModalCalls().back();
+    const QRect shown(call.shownLeft, call.shownTop, call.shownWidth, call.shownHeight);
+    ASSERT_FALSE(shown.isEmpty()) << "the dialog was never shown";
+    EXPECT_FALSE(shown.intersects(roomRect));
+    beside.Destroy();
 }
 
 TEST_F(KeptClearFormTest, ReopenedFormComesBackWhereTheUserLeftIt) {

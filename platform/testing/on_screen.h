@@ -1,0 +1,33 @@
+#pragma once
+
+// On-screen runs. The offscreen platform cannot stack windows and has no window manager, so the
+// rest of the suite never sees a raise, a frame or a minimised window. A test executable re-runs
+// itself on a private X server: bare (the broadcasting setup the program must also serve) and
+// with a window manager (openbox, as on a streamer's desktop). Its on-screen tests exist only in
+// those runs: they are registered only where IsOnScreenRun names the run. They wait in real time.
+
+class CWinForm;
+
+namespace ptest {
+
+inline constexpr const char* ON_SCREEN_BARE = "bare";
+inline constexpr const char* ON_SCREEN_WINDOW_MANAGER = "wm";
+
+// True in the process of that run; InOnScreenRun: in any run.
+bool IsOnScreenRun(const char* run);
+bool InOnScreenRun();
+// Starts a private X server of `screen` size ("1024x768x24"), with openbox when asked, runs this
+// executable's tests of `suite` there for `run`, and fails the calling test unless they ran and
+// passed. Skips where Xvfb (or openbox) is not installed; does nothing inside a run.
+void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowManager,
+                         const char* suite);
+
+// Waits until the form's window is shown and framed, and the window manager has done what it
+// was asked; false after 5 s.
+bool WaitUntilFramed(const CWinForm& form);
+// Lets the X server and the window manager carry out what was asked and the program see it.
+void SettleOnScreen();
+// The form's outer size as the X server has it (its window with the window manager's frame).
+bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
+
+} // namespace ptest
