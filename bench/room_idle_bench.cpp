@@ -14,7 +14,7 @@
 // (passes that painted anything into the window) and painted_kpx (thousands of window pixels
 // painted).
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/timer.h"
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"

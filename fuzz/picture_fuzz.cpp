@@ -1,7 +1,7 @@
 // The input is a picture file chosen by the streamer: a background, a big-screen GIF, a product
 // picture or an emoticon.
 #include "platform/drawing/picture.h"
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -34,7 +34,7 @@ OUTSIDE = {"tests", "bench", "fuzz", "cmake", "scripts", "resources", "docs"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 HEADER_SUFFIXES = {".h", ".hpp"}
 # Headers that may hold what their library keeps private (Qt types, for one).
-PRIVATE_HEADER_SUFFIXES = ("_internal.h", "_core.h", "_qt.h")
+PRIVATE_HEADER_SUFFIXES = ("_internal.h",)
 
 # Headers of the outside libraries found with find_package, by CMake target; a name ending in "/"
 # is a folder of headers. Targets not listed here or under pkg-config (Threads::Threads) only link.

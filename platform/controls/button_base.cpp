@@ -1,6 +1,6 @@
 #include "platform/controls/button_base.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/core/message_loop.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "platform/controls/color_button.h"
 
 #include "platform/controls/common_dialogs.h"
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/core/message_loop.h"
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/hooks/platform_hooks.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "platform/controls/date_picker.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/date_picker_internal.h"
 #include "platform/core/clock.h"
 #include "platform/core/message_loop.h"

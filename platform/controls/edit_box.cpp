@@ -1,6 +1,6 @@
 #include "platform/controls/edit_box.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/edit_box_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/timer_queue.h"

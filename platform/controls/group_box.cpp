@@ -1,6 +1,6 @@
 #include "platform/controls/group_box.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 
 #include <QGroupBox>
 #include <QWheelEvent>

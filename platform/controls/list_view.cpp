@@ -1,6 +1,6 @@
 #include "platform/controls/list_view.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/list_view_internal.h"
 #include "platform/core/message_loop.h"
 

@@ -1,8 +1,8 @@
 #include "platform/controls/panel_base.h"
 
-#include "platform/controls/panel_base_core.h"
+#include "platform/controls/panel_base_internal.h"
 #include "platform/core/message_loop.h"
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/system/files.h"
 

@@ -1,6 +1,6 @@
 #include "platform/controls/placement_internal.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "platform/controls/popup_menu.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/hooks/platform_hooks.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "platform/controls/progress_bar.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/core/message_loop.h"
 
 #include <QProgressBar>

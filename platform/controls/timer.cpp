@@ -1,6 +1,6 @@
 #include "platform/controls/timer.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 
 namespace {
 

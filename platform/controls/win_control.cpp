@@ -1,10 +1,10 @@
 #include "platform/controls/win_control.h"
 
 #include "platform/controls/common_dialogs.h"
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/placement_internal.h"
 #include "platform/core/message_loop.h"
-#include "platform/drawing/font_qt.h"
+#include "platform/drawing/font_internal.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>

@@ -49,10 +49,10 @@ inline constexpr int IDNO = 7;
 // UI thread while the caller waits.
 //
 // New control kinds: derive from CWinControl (or CPanelBase), pass a core of your own to the
-// protected constructor, and in that core (platform/controls/control_core.h) override CreateWidget
-// to make the QWidget; override the text and other hooks there as needed. Keep state that copies
-// must share in the core, not in the control object. Cores must not create Qt objects in their
-// constructors (program-wide controls are built before the application exists).
+// protected constructor, and in that core (platform/controls/control_internal.h) override
+// CreateWidget to make the QWidget; override the text and other hooks there as needed. Keep state
+// that copies must share in the core, not in the control object. Cores must not create Qt objects
+// in their constructors (program-wide controls are built before the application exists).
 class CWinControl : public CEventSender {
 public:
     CWinControl();

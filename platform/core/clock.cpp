@@ -1,6 +1,6 @@
 #include "platform/core/clock.h"
 
-#include "platform/core/clock_qt.h"
+#include "platform/core/clock_internal.h"
 #include "platform/core/time_source.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "platform/drawing/font.h"
 
-#include "platform/drawing/font_qt.h"
+#include "platform/drawing/font_internal.h"
 #include "platform/drawing/screen.h"
 
 #include <QFontMetrics>

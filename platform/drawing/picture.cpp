@@ -1,6 +1,6 @@
 #include "platform/drawing/picture.h"
 
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/system/files.h"
 
 CGdiBitmap CGdiBitmap::Decode(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 #include "platform/drawing/raster_image.h"
 
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "platform/drawing/resources.h"
 
-#include "platform/drawing/resources_qt.h"
+#include "platform/drawing/resources_internal.h"
 
 #include <QCoreApplication>
 #include <QDir>

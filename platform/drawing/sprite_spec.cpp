@@ -1,6 +1,6 @@
 #include "platform/drawing/sprite_spec.h"
 
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 
 namespace {
 

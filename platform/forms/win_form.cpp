@@ -2,11 +2,11 @@
 
 #include "platform/forms/win_form_internal.h"
 
-#include "platform/controls/panel_base_core.h"
+#include "platform/controls/panel_base_internal.h"
 #include "platform/controls/placement_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/drawing/resources.h"
-#include "platform/drawing/resources_qt.h"
+#include "platform/drawing/resources_internal.h"
 #include "platform/drawing/screen.h"
 #include "platform/hooks/platform_hooks.h"
 

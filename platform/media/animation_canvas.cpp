@@ -1,10 +1,10 @@
 #include "platform/media/animation_canvas.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/animation_canvas_internal.h"
 #include "platform/media/sound_player.h"

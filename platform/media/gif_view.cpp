@@ -1,7 +1,7 @@
 #include "platform/media/gif_view.h"
 
-#include "platform/controls/control_core.h"
-#include "platform/drawing/picture_qt.h"
+#include "platform/controls/control_internal.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/system/files.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "platform/media/media_player.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/media/media_module.h"
 
 #include <QCoreApplication>

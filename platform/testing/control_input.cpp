@@ -1,6 +1,6 @@
 #include "platform/testing/platform_test.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/date_picker_internal.h"
 #include "platform/controls/edit_box_internal.h"
 #include "platform/controls/list_view_internal.h"

@@ -1,6 +1,6 @@
 #include "platform/testing/fake_media.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

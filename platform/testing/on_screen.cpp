@@ -1,7 +1,7 @@
 #include "platform/testing/on_screen.h"
 #include "platform/testing/on_screen_internal.h"
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/core/message_loop.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"

@@ -9,7 +9,7 @@
 #include "platform/controls/checked_list_box.h"
 #include "platform/controls/color_button.h"
 #include "platform/controls/combo_box.h"
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/date_picker.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/radio_button.h"

@@ -1,6 +1,6 @@
 #include "platform/testing/virtual_time.h"
 
-#include "platform/core/clock_qt.h"
+#include "platform/core/clock_internal.h"
 #include "platform/core/message_loop_internal.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"

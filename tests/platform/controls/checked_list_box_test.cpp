@@ -1,5 +1,5 @@
 #include "platform/controls/checked_list_box.h"
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
 

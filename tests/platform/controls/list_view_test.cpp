@@ -1,4 +1,4 @@
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/list_view.h"
 #include "platform/forms/win_form.h"
 

@@ -1,4 +1,4 @@
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/edit_box.h"
 #include "platform/controls/label.h"
 #include "platform/controls/panel_base.h"

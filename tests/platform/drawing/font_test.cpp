@@ -1,5 +1,5 @@
 #include "platform/drawing/font.h"
-#include "platform/drawing/font_qt.h"
+#include "platform/drawing/font_internal.h"
 #include "platform/drawing/screen.h"
 #include "platform/testing/platform_test.h"
 

@@ -1,7 +1,7 @@
 #include "platform/drawing/picture.h"
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
-#include "platform/drawing/resources_qt.h"
+#include "platform/drawing/resources_internal.h"
 
 #include <QImage>
 

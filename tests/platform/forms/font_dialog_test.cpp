@@ -1,4 +1,4 @@
-#include "platform/drawing/font_qt.h"
+#include "platform/drawing/font_internal.h"
 #include "platform/forms/file_dialog_base.h"
 #include "platform/hooks/platform_hooks.h"
 

@@ -1,5 +1,5 @@
 #include "platform/controls/common_dialogs.h"
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/controls/label.h"
 #include "platform/core/message_loop.h"
 #include "platform/forms/win_form.h"

@@ -1,4 +1,4 @@
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/picture.h"
 #include "platform/drawing/resources.h"

@@ -1,6 +1,6 @@
-#include "platform/drawing/picture_qt.h"
+#include "platform/drawing/picture_internal.h"
 
-#include "platform/drawing/font_qt.h"
+#include "platform/drawing/font_internal.h"
 
 #include <QBuffer>
 #include <QByteArray>

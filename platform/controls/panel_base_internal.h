@@ -3,7 +3,7 @@
 // Platform-internal: the core of CPanelBase, shared by panels, forms and the panel-like
 // controls of the platform.
 
-#include "platform/controls/control_core.h"
+#include "platform/controls/control_internal.h"
 
 #include <QImage>
 
