@@ -23,9 +23,8 @@ int CAssistantApp::Start() {
         // Named once the room is up: the room works without its stored content, and a streamer
         // who is told why the lists are empty can mend the file.
         const std::string failure = DescribeLiveDatabaseStartFailure();
-        if (!failure.empty()) {
+        if (!failure.empty())
             ShowMessageBox(&m_liveRoom, failure, "提示:", MB_OK | MB_ICONWARNING);
-        }
     }
     return 1;
 }

@@ -2,5 +2,6 @@
 #include "platform/forms/windowed_app.h"
 
 int main(int argc, char** argv) {
-    return PlatformMain(argc, argv, [] { return new CAssistantApp(); });
+    return PlatformMain(
+        argc, argv, [] { return new CAssistantApp(); });
 }

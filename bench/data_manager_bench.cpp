@@ -300,10 +300,9 @@ BENCHMARK(BM_SelectAll100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 // reads them, then one DELETE prepared once, bound and stepped for each id in one transaction.
 void DeleteCheckedRowsWithOneStatement(CCheckedListBox& list) {
     std::vector<std::int32_t> ids;
-    for (int row = 0; row < list.GetCount(); ++row) {
+    for (int row = 0; row < list.GetCount(); ++row)
         if (list.IsChecked(row))
             ids.push_back(list.GetItemData(row));
-    }
     sqlite3* db = g_liveDatabase.GetHandle();
     MeasureInto(g_baselineDelete, [&] {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);

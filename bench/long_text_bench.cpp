@@ -120,8 +120,10 @@ BENCHMARK(BM_PaintQuestionList)
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunBenchmarksInApplication(argc, argv, [] {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ptest::InstallSeams();
-    });
+    return RunBenchmarksInApplication(
+        argc, argv,
+        [] {
+            QApplication::setQuitOnLastWindowClosed(false);
+            ptest::InstallSeams();
+        });
 }

@@ -9,7 +9,6 @@ CAssistantAppBase::CAssistantAppBase() {
 CAssistantAppBase::~CAssistantAppBase() {
     // Settings accesses after the application object is gone read defaults instead of
     // reaching into a destroyed object.
-    if (g_app == this) {
+    if (g_app == this)
         g_app = nullptr;
-    }
 }

@@ -31,12 +31,10 @@ namespace {
 
 std::string_view TrimControlAndBlank(std::string_view text) {
     auto isTrimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && isTrimmed(text.front())) {
+    while (!text.empty() && isTrimmed(text.front()))
         text.remove_prefix(1);
-    }
-    while (!text.empty() && isTrimmed(text.back())) {
+    while (!text.empty() && isTrimmed(text.back()))
         text.remove_suffix(1);
-    }
     return text;
 }
 
@@ -58,12 +56,10 @@ std::vector<std::string> LoadMagicAnswerPhrases() {
     while (!rest.empty()) {
         size_t bar = rest.find('|');
         std::string_view part = TrimControlAndBlank(rest.substr(0, bar));
-        if (!part.empty()) {
+        if (!part.empty())
             phrases.emplace_back(part);
-        }
-        if (bar == std::string_view::npos) {
+        if (bar == std::string_view::npos)
             break;
-        }
         rest.remove_prefix(bar + 1);
     }
     return phrases;

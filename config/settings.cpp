@@ -13,9 +13,8 @@ namespace {
 constexpr const char* TEXT_CONFIG_SECTION = "sys";
 
 const std::string* GetConfigPathOrNull() {
-    if (g_app == nullptr || g_app->GetConfigPath().empty()) {
+    if (g_app == nullptr || g_app->GetConfigPath().empty())
         return nullptr;
-    }
     return &g_app->GetConfigPath();
 }
 
@@ -26,9 +25,8 @@ bool IsLeadingBlank(char c) {
 // _wtoi: the longest leading decimal number, saturated at the 32-bit limits.
 int ConvertLeadingInt(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && IsLeadingBlank(text[i])) {
+    while (i < text.size() && IsLeadingBlank(text[i]))
         ++i;
-    }
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -38,9 +36,8 @@ int ConvertLeadingInt(const std::string& text) {
     std::int64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > limit) {
+        if (magnitude > limit)
             magnitude = limit; // keep scanning digits, the result stays at the limit
-        }
     }
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
@@ -52,9 +49,8 @@ std::string ReadConfigText(const std::string& key, const std::string& defaultTex
     std::string value =
         path ? ReadProfileString(*path, TEXT_CONFIG_SECTION, key, defaultText) : defaultText;
     // Values that fit are returned byte for byte; only an over-long one is re-encoded to cut it.
-    if (value.size() > CONFIG_MAX_VALUE_UNITS && CountUtf16Units(value) > CONFIG_MAX_VALUE_UNITS) {
+    if (value.size() > CONFIG_MAX_VALUE_UNITS && CountUtf16Units(value) > CONFIG_MAX_VALUE_UNITS)
         value = TruncateUtf16Units(value, CONFIG_MAX_VALUE_UNITS);
-    }
     return value;
 }
 
@@ -77,9 +73,8 @@ int ReadConfigColor(const std::string& key, const std::string& defaultText) {
 
 bool WriteConfigText(const std::string& key, const std::string& value) {
     const std::string* path = GetConfigPathOrNull();
-    if (path == nullptr) {
+    if (path == nullptr)
         return false;
-    }
     return WriteProfileString(*path, TEXT_CONFIG_SECTION, key, value);
 }
 

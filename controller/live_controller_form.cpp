@@ -25,21 +25,18 @@ int ScaleByDpi(int value) {
 // Creates a control at 1 x 1 in the parent with the default font, and gives it its tool tip.
 void CreateSmall(const CWinControl& parent, CWinControl& control, const std::string& toolTip,
                  bool withFont = true) {
-    if (withFont) {
+    if (withFont)
         control.SetFont(GetDefaultFontText());
-    }
     control.Create(parent, 0, 0, 1, 1);
-    if (!toolTip.empty()) {
+    if (!toolTip.empty())
         control.SetToolTip(toolTip);
-    }
 }
 
 } // namespace
 
 int ShowElfFromFile(CLiveRoomStage* room, const std::string& path) {
-    if (path.empty() || !FileExists(path) || room == nullptr) {
+    if (path.empty() || !FileExists(path) || room == nullptr)
         return 0;
-    }
     CElfDisplay elf(room->GetCanvas());
     elf.SetPictureFile(path);
     elf.SetCanvas(room->GetCanvas());
@@ -242,10 +239,9 @@ int CLiveControllerForm::OnResized(CObjectBase&, int) {
 
 void CLiveControllerForm::FillModeCombo() {
     m_modeCombo.Clear();
-    for (const char* mode : {"普通模式", "神奇感应游戏模式", "九宫格游戏模式", "互动答题模式",
-                             "教学模式", "带货模式"}) {
+    for (const char* mode :
+         {"普通模式", "神奇感应游戏模式", "九宫格游戏模式", "互动答题模式", "教学模式", "带货模式"})
         m_modeCombo.AddItem(mode, 0);
-    }
     m_modeCombo.Select(ReadConfigInt("model", "0"));
 }
 
@@ -316,9 +312,8 @@ void CLiveControllerForm::LayoutControls(bool panelShown) {
     const CPanelBase* visiblePanel = nullptr;
     for (CPanelBase* panel : panels) {
         panel->SetPosition(t, gy);
-        if (visiblePanel == nullptr && panel->IsVisible()) {
+        if (visiblePanel == nullptr && panel->IsVisible())
             visiblePanel = panel;
-        }
     }
     const int modeGroupHeight = visiblePanel != nullptr ? GetBottom(*visiblePanel) + t : h;
     m_modeGroup.Move(gx, GetBottom(m_customModulePanel) + gy, 56 * w, modeGroupHeight);
@@ -366,16 +361,14 @@ void CLiveControllerForm::ApplySavedLayers() {
         }
     }
 
-    if (ReadConfigText("show_elf", "0") == "1") {
+    if (ReadConfigText("show_elf", "0") == "1")
         ShowElfFromFile(m_room, ReadConfigText("elf_gif", ""));
-    }
 
     m_timeColorButton.SetColor(static_cast<std::uint32_t>(ReadConfigColor("time_color", "")));
     m_timeCheck.SetChecked(ReadConfigInt("show_time", "") == 1);
     if (m_timeCheck.IsChecked()) {
-        if (CLiveRoomStage* room = m_room) {
+        if (CLiveRoomStage* room = m_room)
             room->GetClockDisplay().Show(ReadConfigText("time_font", ""), GetTimeColorValue());
-        }
     }
 
     m_themeCheck.SetChecked(ReadConfigInt("show_title", "") == 1);

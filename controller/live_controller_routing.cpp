@@ -25,9 +25,8 @@ const std::vector<std::string>* GetNoticeTexts(const std::shared_ptr<CObjectBase
 } // namespace
 
 int CLiveControllerForm::OnCustomModuleAdd(CObjectBase&, int tag, const CCustomModule& module) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
     switch (module.type) {
     case CCustomModule::TYPE_TEXT:
         m_customModuleDisplay.AddText(module.text, module.fontText,
@@ -53,35 +52,30 @@ int CLiveControllerForm::OnCustomModuleAdd(CObjectBase&, int tag, const CCustomM
 }
 
 int CLiveControllerForm::OnCustomModulesClear(CObjectBase&, int tag) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
     m_customModuleDisplay.ClearAll();
-    if (CLiveRoomStage* room = m_room) {
+    if (CLiveRoomStage* room = m_room)
         room->ClearCustomPlayers();
-    }
     return 0;
 }
 
 int CLiveControllerForm::OnMagicRuleText(CObjectBase&, int tag, const std::string& text,
                                          const std::string& fontText, int color) {
-    if (tag == 1) {
+    if (tag == 1)
         m_magicDisplay.ShowRuleText(text, fontText, static_cast<std::uint32_t>(color));
-    }
     return 0;
 }
 
 int CLiveControllerForm::OnMagicRuleImage(CObjectBase&, int tag, const std::string& path,
                                           int brightness) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
     std::vector<std::uint8_t> bytes;
     if (path.empty()) {
         bytes = LoadResourceBytes(RESOURCE_MAGIC_RULE);
-        if (bytes.empty()) {
+        if (bytes.empty())
             return 0;
-        }
     } else {
         ReadFileBytes(path, bytes);
     }
@@ -91,16 +85,14 @@ int CLiveControllerForm::OnMagicRuleImage(CObjectBase&, int tag, const std::stri
 
 int CLiveControllerForm::OnMagicResult(CObjectBase&, int tag, const std::string& text,
                                        const std::string& fontText, int color, int seconds) {
-    if (tag == 1) {
+    if (tag == 1)
         m_magicDisplay.ShowResult(text, fontText, static_cast<std::uint32_t>(color), seconds);
-    }
     return 0;
 }
 
 int CLiveControllerForm::OnMagicClear(CObjectBase&, int tag) {
-    if (tag == 1) {
+    if (tag == 1)
         m_magicDisplay.Clear();
-    }
     return 0;
 }
 
@@ -123,39 +115,34 @@ int CLiveControllerForm::OnNineGridDraw(CObjectBase&, int tag, int, CPushButton&
 }
 
 int CLiveControllerForm::OnNineGridClear(CObjectBase&, int tag) {
-    if (tag == 1) {
+    if (tag == 1)
         m_noticeReceiver.Post(NOTICE_NINEGRID_CLEAR, 0, 0, nullptr);
-    }
     return 0;
 }
 
 int CLiveControllerForm::OnEmoticonSaved(CObjectBase&, int tag, int kind, std::int32_t id,
                                          std::int32_t tileIndex, const std::string& name,
                                          const std::string& gifPath) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
     auto texts = std::make_shared<CNoticeTexts>(std::vector<std::string>{name, gifPath});
-    if (kind == EMOTICON_SAVED_ADDED) {
+    if (kind == EMOTICON_SAVED_ADDED)
         m_noticeReceiver.Post(NOTICE_EMOTICON_SAVED, id, 0, texts);
-    } else if (kind == EMOTICON_SAVED_CHANGED) {
+    else if (kind == EMOTICON_SAVED_CHANGED)
         m_noticeReceiver.Post(NOTICE_EMOTICON_CHANGED, id, tileIndex, texts);
-    }
     return 0;
 }
 
 int CLiveControllerForm::OnEmoticonPlay(CObjectBase&, int tag, std::int32_t id) {
-    if (tag == 1) {
+    if (tag == 1)
         PlayEmoticon(id);
-    }
     return 0;
 }
 
 int CLiveControllerForm::OnEmoticonEdit(CObjectBase&, int tag, std::int32_t id,
                                         const std::string& documentText, std::int32_t tileIndex) {
-    if (tag == 1) {
+    if (tag == 1)
         m_emoticonEditor.LoadForEdit(id, documentText, tileIndex);
-    }
     return 0;
 }
 
@@ -163,9 +150,8 @@ void CLiveControllerForm::PlayEmoticon(std::int32_t id) {
     std::string text;
     {
         CSqlStatement statement = SelectEmoticons(id);
-        if (!statement.IsEmpty() && statement.Step() == SQL_STEP_ROW) {
+        if (!statement.IsEmpty() && statement.Step() == SQL_STEP_ROW)
             text = statement.ColumnText(2);
-        }
         statement.Finalize();
     }
     CJsonDocument document;
@@ -174,15 +160,13 @@ void CLiveControllerForm::PlayEmoticon(std::int32_t id) {
         return;
     }
     SetCurrentEmoticonDocument(document);
-    if (LoadCurrentEmoticonFields() == 1) {
+    if (LoadCurrentEmoticonFields() == 1)
         m_noticeReceiver.Post(NOTICE_EMOTICON_SHOW, 0, 0, nullptr);
-    }
 }
 
 int CLiveControllerForm::MoveEmoticonToTop(CObjectBase&, int tag, std::int32_t id) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
     // The order column may hold anything: the top place stays a 32-bit number.
     const std::int32_t top =
         std::min(SelectMaxEmoticonOrder(), std::numeric_limits<std::int32_t>::max() - 1) + 1;
@@ -194,15 +178,12 @@ int CLiveControllerForm::MoveEmoticonToTop(CObjectBase&, int tag, std::int32_t i
 }
 
 int CLiveControllerForm::DeleteEmoticon(CObjectBase&, int tag, std::int32_t id) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
-    if (MessageBox(TEXT_EMOTICON_DELETE_QUESTION, "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (MessageBox(TEXT_EMOTICON_DELETE_QUESTION, "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
-    }
-    if (::DeleteEmoticon(id)) {
+    if (::DeleteEmoticon(id))
         m_noticeReceiver.Post(NOTICE_EMOTICON_DELETED, 0, 0, nullptr);
-    }
     return 0;
 }
 
@@ -212,9 +193,8 @@ void CLiveControllerForm::HandleEmoticonDeleted() {
 
 int CLiveControllerForm::OnNotice(CObjectBase& sender, int, int code, int int1, int int2,
                                   std::shared_ptr<CObjectBase> object) {
-    if (&sender != &m_noticeReceiver) {
+    if (&sender != &m_noticeReceiver)
         return 0;
-    }
     switch (code) {
     case NOTICE_EMOTICONS_RELOAD:
         m_emoticonEditor.Reset();
@@ -223,9 +203,8 @@ int CLiveControllerForm::OnNotice(CObjectBase& sender, int, int code, int int1, 
     case NOTICE_EMOTICON_SAVED:
     case NOTICE_EMOTICON_CHANGED: {
         const std::vector<std::string>* texts = GetNoticeTexts(object);
-        if (texts == nullptr || texts->size() != 2) {
+        if (texts == nullptr || texts->size() != 2)
             break;
-        }
         if (code == NOTICE_EMOTICON_SAVED) {
             m_emoticonGallery.AppendTile(int1, (*texts)[0], (*texts)[1]);
         } else if (CEmoticonTile* tile = m_emoticonGallery.GetTile(int2)) {
@@ -246,9 +225,8 @@ int CLiveControllerForm::OnNotice(CObjectBase& sender, int, int code, int int1, 
         break;
     case NOTICE_NINEGRID_MOUNT: {
         const std::vector<std::string>* texts = GetNoticeTexts(object);
-        if (texts == nullptr || texts->size() < 8) {
+        if (texts == nullptr || texts->size() < 8)
             break;
-        }
         m_nineGridDisplay.MountAndShow(*texts);
         break;
     }

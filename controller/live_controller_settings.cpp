@@ -82,14 +82,12 @@ void CLiveControllerForm::ChangeBackground() {
     CPickFileDialog dialog;
     const std::string path =
         PickImageFile(dialog, m_changeBackgroundButton, "", FILTER_ALL_PICTURES);
-    if (path.empty()) {
+    if (path.empty())
         return;
-    }
     WriteConfigText("bg_image", path);
     if (CLiveRoomStage* room = m_room) {
-        if (!room->GetCanvas().SetBackgroundFile(path)) {
+        if (!room->GetCanvas().SetBackgroundFile(path))
             ShowPictureNotShownMessage(m_changeBackgroundButton, path);
-        }
     } else {
         CheckPickedPictureShown(m_changeBackgroundButton, path);
     }
@@ -98,22 +96,19 @@ void CLiveControllerForm::ChangeBackground() {
 void CLiveControllerForm::ChangeBigScreen() {
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_changeBigScreenButton, "", FILTER_GIF);
-    if (path.empty()) {
+    if (path.empty())
         return;
-    }
     WriteConfigText("bg_gif", path);
-    if (m_bigScreenCheck.IsChecked()) {
+    if (m_bigScreenCheck.IsChecked())
         m_bigScreenDisplay.Show(ReadWholeFile(path), AnimateFlag(path));
-    }
 }
 
 void CLiveControllerForm::ChangeElf() {
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_changeElfButton, "", FILTER_GIF);
     WriteConfigText("elf_gif", path);
-    if (ReadConfigInt("show_elf", "0") == 1 && ReadConfigInt("elf_site", "0") != -1) {
+    if (ReadConfigInt("show_elf", "0") == 1 && ReadConfigInt("elf_site", "0") != -1)
         ShowElfFromFile(m_room, path);
-    }
 }
 
 void CLiveControllerForm::ChangeTimeFont() {
@@ -121,9 +116,8 @@ void CLiveControllerForm::ChangeTimeFont() {
         ChooseFontText(m_timeFontButton, ReadConfigText("time_font", GetDefaultFontText()));
     WriteConfigText("time_font", fontText);
     if (ReadConfigInt("show_time", "") == 1) {
-        if (CLiveRoomStage* room = m_room) {
+        if (CLiveRoomStage* room = m_room)
             room->GetClockDisplay().Show(fontText, GetTimeColorValue());
-        }
     }
 }
 
@@ -132,45 +126,38 @@ void CLiveControllerForm::ChangeTheme() {
     const std::string path = PickImageFile(dialog, m_changeThemeButton, "", FILTER_ALL_PICTURES);
     WriteConfigText("title_img", path);
     // A picture that cannot be shown leaves the title on air as it is.
-    if (!path.empty() && !CheckPickedPictureShown(m_changeThemeButton, path)) {
+    if (!path.empty() && !CheckPickedPictureShown(m_changeThemeButton, path))
         return;
-    }
     m_themePreview.SetBackgroundFile(path);
-    if (ReadConfigInt("show_title", "") == 1) {
+    if (ReadConfigInt("show_title", "") == 1)
         m_titleDisplay.Show(ReadWholeFile(path), AnimateFlag(path));
-    }
 }
 
 void CLiveControllerForm::ClearAll() {
-    if (MessageBox(TEXT_CLEAR_ALL_QUESTION, "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (MessageBox(TEXT_CLEAR_ALL_QUESTION, "询问:", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    }
     CLiveRoomStage* room = m_room;
-    if (room != nullptr) {
+    if (room != nullptr)
         room->ClearSprites(CLEAR_SCOPE_ALL);
-    }
     m_customModuleDisplay.ClearAll();
     WriteConfigText("bg_image", "");
     WriteConfigText("bg_gif", "");
     WriteConfigText("elf_gif", "");
     WriteConfigText("title_img", "");
-    if (room != nullptr) {
+    if (room != nullptr)
         room->GetCanvas().SetDefaultBackground();
-    }
 }
 
 void CLiveControllerForm::ToggleTitleBar() {
     CLiveRoomStage* room = m_room;
     if (m_titleBarButton.GetText() == TEXT_TITLE_BAR_HIDE) {
         m_titleBarButton.SetText(TEXT_TITLE_BAR_SHOW);
-        if (room != nullptr) {
+        if (room != nullptr)
             room->GetRoomForm().SetBorderStyle(BORDER_NONE);
-        }
     } else {
         m_titleBarButton.SetText(TEXT_TITLE_BAR_HIDE);
-        if (room != nullptr) {
+        if (room != nullptr)
             room->GetRoomForm().SetBorderStyle(BORDER_SIZABLE);
-        }
     }
 }
 
@@ -181,11 +168,10 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
         if (m_bigScreenCheck.IsChecked()) {
             WriteConfigText("is_big", "1");
             const std::string path = ReadConfigText("bg_gif", "");
-            if (IsUsableFile(path)) {
+            if (IsUsableFile(path))
                 m_bigScreenDisplay.Show(ReadWholeFile(path), AnimateFlag(path));
-            } else {
+            else
                 WriteConfigText("bg_gif", "");
-            }
         } else {
             WriteConfigText("is_big", "0");
             m_bigScreenDisplay.Hide();
@@ -195,13 +181,12 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
         if (m_elfCheck.IsChecked()) {
             WriteConfigText("show_elf", "1");
             const std::string path = ReadConfigText("elf_gif", "");
-            if (!IsUsableFile(path)) {
+            if (!IsUsableFile(path))
                 ShowMessage(TEXT_ELF_NO_PICTURE);
-            } else if (ReadConfigText("elf_site", "0") == "-1") {
+            else if (ReadConfigText("elf_site", "0") == "-1")
                 ShowMessage(TEXT_ELF_NO_SITE);
-            } else {
+            else
                 ShowElfFromFile(m_room, path);
-            }
         } else {
             WriteConfigText("show_elf", "0");
             if (room != nullptr) {
@@ -220,31 +205,28 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
             }
         } else {
             WriteConfigInt("show_time", 0);
-            if (room != nullptr) {
+            if (room != nullptr)
                 room->HideClock();
-            }
         }
         break;
     case CHECK_THEME:
         if (m_themeCheck.IsChecked()) {
             WriteConfigInt("show_title", 1);
             const std::string path = ReadConfigText("title_img", "");
-            if (IsUsableFile(path)) {
+            if (IsUsableFile(path))
                 m_titleDisplay.Show(ReadWholeFile(path), AnimateFlag(path));
-            } else {
+            else
                 ShowMessage(TEXT_THEME_NO_PICTURE);
-            }
         } else {
             m_titleDisplay.Hide();
         }
         break;
     case CHECK_CAMERA:
         if (room != nullptr) {
-            if (m_cameraCheck.IsChecked()) {
+            if (m_cameraCheck.IsChecked())
                 room->StartCamera(m_cameraBackgroundCheck.IsChecked());
-            } else {
+            else
                 room->StopCamera();
-            }
         }
         break;
     case CHECK_CAMERA_BACKGROUND:
@@ -260,15 +242,13 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
 }
 
 int CLiveControllerForm::OnTimeColorChanged(CObjectBase&, int tag) {
-    if (tag != 1) {
+    if (tag != 1)
         return 0;
-    }
     const std::uint32_t color = GetTimeColorValue();
     WriteConfigInt("time_color", static_cast<int>(color));
     if (ReadConfigInt("show_time", "") == 1) {
-        if (CLiveRoomStage* room = m_room) {
+        if (CLiveRoomStage* room = m_room)
             room->GetClockDisplay().Show(ReadConfigText("time_font", GetDefaultFontText()), color);
-        }
     }
     return 0;
 }

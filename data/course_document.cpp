@@ -15,9 +15,8 @@ CJsonDocument BuildCourseDocument(const std::vector<CCourseSection>& sections) {
 
 std::optional<CCourseSection> ReadCourseSection(std::string_view sectionText) {
     CJsonDocument section;
-    if (!section.Parse(sectionText) || !section.IsObject()) {
+    if (!section.Parse(sectionText) || !section.IsObject())
         return std::nullopt;
-    }
     return CCourseSection{section.GetText("name"), section.GetText("file"),
                           section.GetText("word")};
 }

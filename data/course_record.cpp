@@ -15,9 +15,8 @@ constexpr const char* TEXT_CHOOSE_SECTION = "请选择课程资料节点";
 
 std::optional<CCourseSection> ReadSection(const std::vector<std::string>& texts,
                                           std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= texts.size()) {
+    if (index < 0 || static_cast<std::size_t>(index) >= texts.size())
         return std::nullopt;
-    }
     return ReadCourseSection(texts[static_cast<std::size_t>(index)]);
 }
 
@@ -28,20 +27,18 @@ void CCourseRecord::Clear() {
     edutime = 0;
     edustate = 0;
     eduname.clear();
-    if (edujson.IsObject()) {
+    if (edujson.IsObject())
         edujson.Parse("{}");
-    } else if (edujson.IsArray()) {
+    else if (edujson.IsArray())
         edujson.Parse("[]");
-    } else {
+    else
         edujson.Reset();
-    }
     sectionTexts.clear();
 }
 
 bool CCourseRecord::ParseDocument(std::string_view text) {
-    if (text.empty() || !edujson.Parse(text)) {
+    if (text.empty() || !edujson.Parse(text))
         return false;
-    }
     sectionTexts = edujson.GetArrayTexts("secs");
     return true;
 }
@@ -78,9 +75,8 @@ bool CCourseRecord::FillSectionList(CListView& list) const {
     list.DeleteAllRows();
     for (const std::string& text : sectionTexts) {
         const std::optional<CCourseSection> section = ReadCourseSection(text);
-        if (!section) {
+        if (!section)
             continue;
-        }
         // Numbered by the rows already shown, so a skipped section leaves no gap.
         const int row = list.AppendRow();
         list.SetItemText(row, 0, std::to_string(row + 1));
@@ -104,9 +100,8 @@ bool CCourseRecord::FillSectionCombo(CComboBox& combo) const {
     combo.AddItem(TEXT_CHOOSE_SECTION, 0);
     for (std::size_t index = 0; index < sectionTexts.size(); ++index) {
         const std::optional<CCourseSection> section = ReadCourseSection(sectionTexts[index]);
-        if (section) {
+        if (section)
             combo.AddItem(section->name, static_cast<int>(index));
-        }
     }
     combo.Select(0);
     return combo.GetCount() > 1;
@@ -122,9 +117,8 @@ bool CCourseRecord::Update() {
 
 int CCourseRecord::CopyFrom(const CObjectBase& other) {
     const auto* source = dynamic_cast<const CCourseRecord*>(&other);
-    if (!source) {
+    if (!source)
         return 0;
-    }
     *this = *source;
     return 1;
 }

@@ -9,9 +9,8 @@ constexpr const char* TABLE = "live_tx";
 
 CSqlStatement SelectEmoticons(std::int32_t id) {
     const CSqlColumnList columns = CSqlColumnList().Add("_id").Add("txName").Add("tx").Add("px");
-    if (id == 0) {
+    if (id == 0)
         return g_liveDatabase.RunQuery(BuildSqlStatement("SELECT", TABLE, columns, "", "px desc"));
-    }
     CSqlStatement statement =
         g_liveDatabase.RunQuery(BuildSqlStatement("SELECT", TABLE, columns, "_id=?", ""));
     statement.BindInt(id, 1);

@@ -16,9 +16,8 @@ CSqlFailure s_startFailure = CSqlFailure::NONE;
 
 int OpenLiveDatabase() {
     const std::string dataFolder = GetProgramFolder() + "src/data/";
-    if (!FileExists(dataFolder)) {
+    if (!FileExists(dataFolder))
         CreateDirectoryTree(dataFolder);
-    }
     std::string path = dataFolder + "live.db";
     g_liveDatabase.SetPath(path);
     return g_liveDatabase.OpenOrCreate(path);
@@ -86,17 +85,14 @@ void CreateLiveSchema() {
     // run one by one after all.
     const std::vector<std::string> texts = BuildLiveSchemaTexts();
     if (g_liveDatabase.Execute("BEGIN") == SQLITE_OK) {
-        for (const std::string& text : texts) {
+        for (const std::string& text : texts)
             g_liveDatabase.Execute(text);
-        }
-        if (g_liveDatabase.Execute("COMMIT") == SQLITE_OK) {
+        if (g_liveDatabase.Execute("COMMIT") == SQLITE_OK)
             return;
-        }
         g_liveDatabase.Execute("ROLLBACK");
     }
-    for (const std::string& text : texts) {
+    for (const std::string& text : texts)
         g_liveDatabase.Execute(text);
-    }
 }
 
 int StartLiveDatabase() {

@@ -11,17 +11,15 @@ constexpr int COLUMN_JUJSON = 3;
 } // namespace
 
 void CNineGridRoundRecord::ApplyDocument(const CJsonDocument* document, std::string_view text) {
-    if (document) {
+    if (document)
         jujson = *document;
-    }
     if (!text.empty()) {
         CJsonDocument parsed = document ? *document : CJsonDocument();
         parsed.Parse(text);
         jujson = parsed;
     }
-    if (jujson.IsEmpty()) {
+    if (jujson.IsEmpty())
         return;
-    }
     juday = jujson.GetInt64("day");
     juname = jujson.GetText("name");
     juindex = jujson.GetInt("index");
@@ -65,9 +63,8 @@ bool CNineGridRoundRecord::Update() {
 
 int CNineGridRoundRecord::CopyFrom(const CObjectBase& other) {
     const auto* source = dynamic_cast<const CNineGridRoundRecord*>(&other);
-    if (!source) {
+    if (!source)
         return 0;
-    }
     *this = *source;
     return 1;
 }

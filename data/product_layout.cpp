@@ -112,9 +112,8 @@ constexpr std::array<CProductLayout, PRODUCT_LAYOUT_COUNT> PRODUCT_LAYOUTS = {{
 }};
 
 const CProductLayout* FindLayout(int way) {
-    if (!IsProductLayout(way)) {
+    if (!IsProductLayout(way))
         return nullptr;
-    }
     return &PRODUCT_LAYOUTS[static_cast<std::size_t>(way)];
 }
 

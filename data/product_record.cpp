@@ -33,12 +33,10 @@ void BindWrittenValues(CSqlStatement& statement, const std::string& spname,
 } // namespace
 
 void CProductRecord::SetImageSet(std::string_view text, const CJsonDocument* document) {
-    if (!text.empty()) {
+    if (!text.empty())
         spimgs.Parse(text);
-    }
-    if (document) {
+    if (document)
         spimgs = *document;
-    }
 }
 
 bool CProductRecord::Load() {
@@ -73,9 +71,8 @@ bool CProductRecord::Update() {
 
 int CProductRecord::CopyFrom(const CObjectBase& other) {
     const auto* source = dynamic_cast<const CProductRecord*>(&other);
-    if (!source) {
+    if (!source)
         return 0;
-    }
     *this = *source;
     return 1;
 }

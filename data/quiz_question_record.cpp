@@ -26,17 +26,15 @@ bool CQuizQuestionRecord::Load() {
 }
 
 bool CQuizQuestionRecord::Insert() {
-    if (!InsertQuizQuestion(title, file, answer, word, GetNowStamp())) {
+    if (!InsertQuizQuestion(title, file, answer, word, GetNowStamp()))
         return false;
-    }
     Clear();
     return true;
 }
 
 bool CQuizQuestionRecord::Update() {
-    if (!UpdateQuizQuestion(title, file, answer, word, GetNowStamp(), _id)) {
+    if (!UpdateQuizQuestion(title, file, answer, word, GetNowStamp(), _id))
         return false;
-    }
     Clear();
     return true;
 }
@@ -53,9 +51,8 @@ void CQuizQuestionRecord::Clear() {
 
 int CQuizQuestionRecord::CopyFrom(const CObjectBase& other) {
     const auto* source = dynamic_cast<const CQuizQuestionRecord*>(&other);
-    if (!source) {
+    if (!source)
         return 0;
-    }
     *this = *source;
     return 1;
 }

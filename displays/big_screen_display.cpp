@@ -23,17 +23,15 @@ void CBigScreenDisplay::Show(const std::vector<std::uint8_t>& pictureBytes, int 
         return;
     }
     m_canvas.SetSpritePicture(id, pictureBytes);
-    if (animate == 1) {
+    if (animate == 1)
         m_canvas.SetSpriteLoopForever(id);
-    }
     m_canvas.SetSpriteScale(id, m_scaleX, 0);
 }
 
 void CBigScreenDisplay::Hide() {
     const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
-    if (id < 0) {
+    if (id < 0)
         return;
-    }
     m_canvas.RemoveSprite(id);
     m_spec.Reset();
 }

@@ -45,9 +45,8 @@ void CClockDisplay::Place(const std::string& fontText) {
     const bool automatic =
         m_x == POS_AUTOMATIC || m_y == POS_AUTOMATIC ||
         static_cast<long long>(m_x) + 20 + 8LL * widest > static_cast<long long>(canvasWidth);
-    if (!automatic) {
+    if (!automatic)
         return;
-    }
     m_x = canvasWidth - widest - 40;
     m_y = 80 - MeasureTextHeight(TEXT_CLOCK_HOURS, fontText);
     WriteConfigInt("time_x", m_x);
@@ -97,11 +96,9 @@ std::string FormatClockText(const CLocalDateTime& time) {
         return std::to_string(time.hour) + ":" + std::to_string(time.minute) + ":" +
                std::to_string(time.second);
     }
-    if (time.minute != 0) {
+    if (time.minute != 0)
         return std::to_string(time.hour) + ":" + std::to_string(time.minute);
-    }
-    if (time.hour != 0) {
+    if (time.hour != 0)
         return std::to_string(time.hour);
-    }
     return "";
 }

@@ -43,7 +43,6 @@ void CContentPictureDisplay::Show(const std::string& path) {
 
 void CContentPictureDisplay::Hide() {
     const int id = m_canvas.FindSpriteByName(m_params->spriteName);
-    if (id >= 0) {
+    if (id >= 0)
         m_canvas.RemoveSprite(id);
-    }
 }

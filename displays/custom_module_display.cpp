@@ -56,17 +56,15 @@ void CCustomModuleDisplay::AddPicture(const std::vector<std::uint8_t>& pictureBy
     m_spec.SetScale(m_scaleX);
     m_spec.SetAnimate(animate == 1);
     const int id = AddModule();
-    if (id >= 0) {
+    if (id >= 0)
         m_canvas.SetSpriteScale(id, m_scaleX, m_scaleY);
-    }
 }
 
 void CCustomModuleDisplay::ClearAll() {
     for (const std::string& name : m_names) {
         const int id = m_canvas.FindSpriteByName(name);
-        if (id >= 0) {
+        if (id >= 0)
             m_canvas.RemoveSprite(id);
-        }
     }
     m_names.clear();
 }

@@ -59,9 +59,8 @@ void CElfDisplay::PlaceAtSite(int site) {
         m_y = ReadConfigPosition("elf_y", "10");
         return;
     }
-    if (site == SITE_RANDOM) {
+    if (site == SITE_RANDOM)
         site = RandomInt() % 4 + 1;
-    }
     const int width = m_canvas.GetWidth();
     const int height = m_canvas.GetHeight();
     const int box = static_cast<int>(BOX_SIZE);
@@ -88,22 +87,19 @@ void CElfDisplay::PlaceAtSite(int site) {
 }
 
 void CElfDisplay::MoveToSite(int site) {
-    if (!m_canvas.HasWindow()) {
+    if (!m_canvas.HasWindow())
         TakeLiveRoomCanvas();
-    }
     PlaceAtSite(site);
     const int id = m_canvas.FindSpriteByName(SPRITE_ELF);
-    if (id >= 0) {
+    if (id >= 0)
         m_canvas.MoveSprite(id, m_x, m_y);
-    }
 }
 
 void CElfDisplay::Show() {
     const int existing = m_canvas.FindSpriteByName(SPRITE_ELF);
     if (existing < 0) {
-        if (!m_canvas.HasWindow()) {
+        if (!m_canvas.HasWindow())
             return;
-        }
         PlaceAtSite(ReadConfigInt("elf_site", "0"));
         m_spec.SetPicture(m_picture);
         m_spec.SetLayer(LAYER_ELF);
@@ -119,9 +115,8 @@ void CElfDisplay::Show() {
     m_canvas.SetSpritePicture(existing, {});
     m_canvas.SetSpriteScale(existing, m_scaleX, m_scaleY);
     m_canvas.SetSpritePicture(existing, m_picture);
-    if (m_isGif == 1) {
+    if (m_isGif == 1)
         m_canvas.SetSpriteLoopForever(existing);
-    }
 }
 
 void CElfDisplay::Hide() {

@@ -14,9 +14,8 @@ void CMagicSensingDisplay::ShowRuleText(const std::string& text, const std::stri
         m_spec.SetLayer(LAYER_MAGIC_RULE);
         m_spec.SetFont(fontText);
         m_spec.SetTextColor(colorref);
-        if (m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_MAGIC_RULE) >= 0) {
+        if (m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_MAGIC_RULE) >= 0)
             m_spec.Reset();
-        }
         return;
     }
     m_canvas.SetSpriteText(id, wrapped, fontText, colorref);
@@ -46,16 +45,14 @@ void CMagicSensingDisplay::ShowRuleImage(const std::vector<std::uint8_t>& pictur
     m_canvas.SetSpritePicture(id, pictureBytes);
     m_canvas.SetSpriteScale(id, m_scaleX, m_scaleY);
     m_canvas.SetSpriteBrightness(id, brightness);
-    if (animate == 1) {
+    if (animate == 1)
         m_canvas.SetSpriteLoopForever(id);
-    }
 }
 
 void CMagicSensingDisplay::ShowResult(const std::string& text, const std::string& fontText,
                                       std::uint32_t colorref, int seconds) {
-    if (m_canvas.FindSpriteByName(SPRITE_MAGIC_RULE) < 0) {
+    if (m_canvas.FindSpriteByName(SPRITE_MAGIC_RULE) < 0)
         return;
-    }
     m_spec.SetText(text);
     m_spec.SetFont(fontText);
     m_spec.SetTextColor(colorref);
@@ -71,7 +68,6 @@ void CMagicSensingDisplay::ShowResult(const std::string& text, const std::string
 
 void CMagicSensingDisplay::Clear() {
     const int id = m_canvas.FindSpriteByName(SPRITE_MAGIC_RULE);
-    if (id >= 0) {
+    if (id >= 0)
         m_canvas.RemoveSprite(id);
-    }
 }

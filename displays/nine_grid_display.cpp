@@ -63,9 +63,8 @@ void CNineGridDisplay::SetCanvas(const CAnimationCanvas& canvas) {
 
 void CNineGridDisplay::Reset() {
     m_canvas.Reset();
-    for (CSpriteSpec& cell : m_cells) {
+    for (CSpriteSpec& cell : m_cells)
         cell.Reset();
-    }
     m_spriteIds.fill(0);
     m_items.clear();
     m_shuffle.clear();
@@ -123,16 +122,14 @@ void CNineGridDisplay::Mount(const std::vector<std::string>& itemTexts) {
     for (int cell = 0; cell < count; ++cell) {
         CJsonDocument item;
         std::vector<std::uint8_t> bytes;
-        if (item.Parse(m_items[static_cast<size_t>(cell)]) && item.IsObject() && !item.IsEmpty()) {
+        if (item.Parse(m_items[static_cast<size_t>(cell)]) && item.IsObject() && !item.IsEmpty())
             ReadFileBytes(item.GetText("img"), bytes);
-        }
         m_cells[static_cast<size_t>(cell)].SetPicture(std::move(bytes));
     }
     if (count < NINE_GRID_CELL_COUNT) {
         const std::vector<std::uint8_t> filler = LoadResourceBytes(RESOURCE_NINE_GRID_FILLER);
-        for (int cell = count; cell < NINE_GRID_CELL_COUNT; ++cell) {
+        for (int cell = count; cell < NINE_GRID_CELL_COUNT; ++cell)
             m_cells[static_cast<size_t>(cell)].SetPicture(filler);
-        }
     }
 }
 
@@ -140,13 +137,11 @@ void CNineGridDisplay::ShuffleAndShow() {
     ++m_generation;
     for (int position = 0; position < NINE_GRID_CELL_COUNT; ++position) {
         // A shuffle text that already holds every cell has no free one left to place.
-        if (m_shuffle.size() >= static_cast<size_t>(NINE_GRID_CELL_COUNT)) {
+        if (m_shuffle.size() >= static_cast<size_t>(NINE_GRID_CELL_COUNT))
             return;
-        }
         int cell = RandomInt() % NINE_GRID_CELL_COUNT;
-        while (m_shuffle.find(GetCellDigit(cell)) != std::string::npos) {
+        while (m_shuffle.find(GetCellDigit(cell)) != std::string::npos)
             cell = RandomInt() % NINE_GRID_CELL_COUNT;
-        }
         m_shuffle.push_back(GetCellDigit(cell));
         const int x = m_originX + (position % 3) * SIZE_CELL;
         const int y = m_originY + (position / 3) * SIZE_CELL;
@@ -155,22 +150,18 @@ void CNineGridDisplay::ShuffleAndShow() {
         SetCellScale(rendering.width, rendering.height);
         const int id = m_canvas.AddSprite(spec, x, y, 0, GetCellName(position));
         m_spriteIds[static_cast<size_t>(position)] = id;
-        if (id >= 0) {
+        if (id >= 0)
             m_canvas.SetSpriteScale(id, m_cellScaleX, m_cellScaleY);
-        }
         spec.Reset();
     }
 }
 
 bool CNineGridDisplay::IsGridMounted() const {
-    if (m_shuffle.size() != static_cast<size_t>(NINE_GRID_CELL_COUNT)) {
+    if (m_shuffle.size() != static_cast<size_t>(NINE_GRID_CELL_COUNT))
         return false;
-    }
-    for (int cell = 0; cell < NINE_GRID_CELL_COUNT; ++cell) {
-        if (m_shuffle.find(GetCellDigit(cell)) == std::string::npos) {
+    for (int cell = 0; cell < NINE_GRID_CELL_COUNT; ++cell)
+        if (m_shuffle.find(GetCellDigit(cell)) == std::string::npos)
             return false;
-        }
-    }
     return true;
 }
 
@@ -190,9 +181,8 @@ bool CNineGridDisplay::WaitKeepingGrid(int ms, std::uint64_t generation) {
 void CNineGridDisplay::Draw(int target, const CWinControl& button) {
     // The grid is the one the streamer sees: a draw needs all nine cells placed, and one draw at
     // a time (the loop keeps running during the waits).
-    if (m_drawing || !IsGridMounted() || target < TARGET_RANDOM || target >= NINE_GRID_CELL_COUNT) {
+    if (m_drawing || !IsGridMounted() || target < TARGET_RANDOM || target >= NINE_GRID_CELL_COUNT)
         return;
-    }
     // A handle copy: the button's window may go while the draw waits, the handle stays valid.
     CWinControl drawButton(button);
     const CButtonReleaser releaser(drawButton);
@@ -214,29 +204,24 @@ void CNineGridDisplay::Draw(int target, const CWinControl& button) {
     for (const auto& phase : phases) {
         for (int k = 0; k < phase.steps; ++k) {
             LightRingStep(k);
-            if (!WaitKeepingGrid(phase.waitMs, generation)) {
+            if (!WaitKeepingGrid(phase.waitMs, generation))
                 return;
-            }
         }
     }
 
-    if (target == TARGET_RANDOM) {
+    if (target == TARGET_RANDOM)
         target = RandomInt() % NINE_GRID_CELL_COUNT;
-    }
     const size_t found = m_shuffle.find(GetCellDigit(target));
-    if (found == std::string::npos) {
+    if (found == std::string::npos)
         return;
-    }
     const int winner = static_cast<int>(found);
 
     for (int i = 0; i < NINE_GRID_CELL_COUNT; ++i) {
         LightRingStep(i);
-        if (!WaitKeepingGrid(SETTLE_WAIT_MS, generation)) {
+        if (!WaitKeepingGrid(SETTLE_WAIT_MS, generation))
             return;
-        }
-        if (RING[static_cast<size_t>(i)] == winner) {
+        if (RING[static_cast<size_t>(i)] == winner)
             break;
-        }
     }
     const int winnerId = m_spriteIds[static_cast<size_t>(winner)];
     m_canvas.SetSpriteBrightness(winnerId, 0);
@@ -246,12 +231,10 @@ void CNineGridDisplay::Draw(int target, const CWinControl& button) {
     m_winnerScaleY = 3 * (record ? record->scaleY : CSpriteSpec::SCALE_NATURAL);
 
     for (int position = 0; position < NINE_GRID_CELL_COUNT; ++position) {
-        if (position != winner) {
+        if (position != winner)
             m_canvas.RemoveSprite(m_spriteIds[static_cast<size_t>(position)]);
-        }
-        if (!WaitKeepingGrid(REMOVE_WAIT_MS, generation)) {
+        if (!WaitKeepingGrid(REMOVE_WAIT_MS, generation))
             return;
-        }
     }
 
     m_canvas.AddSprite(m_fireworks, 0, m_originY, 0, SPRITE_FIREWORKS);
@@ -264,14 +247,12 @@ void CNineGridDisplay::Clear() {
     ++m_generation;
     m_shuffle.clear();
     const int fireworks = m_canvas.FindSpriteByName(SPRITE_FIREWORKS);
-    if (fireworks >= 0) {
+    if (fireworks >= 0)
         m_canvas.RemoveSprite(fireworks);
-    }
     for (int position = 0; position < NINE_GRID_CELL_COUNT; ++position) {
         const int id = m_canvas.FindSpriteByName(GetCellName(position));
-        if (id >= 0) {
+        if (id >= 0)
             m_canvas.RemoveSprite(id);
-        }
         m_spriteIds[static_cast<size_t>(position)] = -1;
     }
 }

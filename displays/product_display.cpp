@@ -17,11 +17,9 @@ std::string GetSlotSpriteName(const std::string& slot) {
 }
 
 int FindSlotIndex(const std::string& slot) {
-    for (int index = 0; index < PRODUCT_SLOT_COUNT; ++index) {
-        if (slot == PRODUCT_SLOT_NAMES[index]) {
+    for (int index = 0; index < PRODUCT_SLOT_COUNT; ++index)
+        if (slot == PRODUCT_SLOT_NAMES[index])
             return index;
-        }
-    }
     return -1;
 }
 
@@ -55,43 +53,37 @@ void CProductDisplay::Reset() {
 
 std::optional<CLayoutBox> CProductDisplay::FindSlotBox(int layout, int slotIndex) {
     const std::optional<CProductLayoutBoxes> boxes = GetProductRoomBoxes(layout);
-    if (!boxes || slotIndex < 0 || slotIndex >= PRODUCT_SLOT_COUNT) {
+    if (!boxes || slotIndex < 0 || slotIndex >= PRODUCT_SLOT_COUNT)
         return std::nullopt;
-    }
     return (*boxes)[static_cast<size_t>(slotIndex)];
 }
 
 bool CProductDisplay::SetProduct(int layout, const std::string& backgroundPath,
                                  const CJsonDocument& imageSet) {
     m_layout = layout;
-    if (!backgroundPath.empty() && FileExists(backgroundPath)) {
+    if (!backgroundPath.empty() && FileExists(backgroundPath))
         m_canvas.SetBackgroundFile(backgroundPath);
-    }
     m_imageSet.Reset();
     m_imageSet = imageSet;
     return m_layout < PRODUCT_LAYOUT_COUNT && !m_imageSet.IsNull();
 }
 
 void CProductDisplay::Show() {
-    if (m_room != nullptr) {
+    if (m_room != nullptr)
         m_room->ResetBackground(0);
-    }
-    for (const std::string_view slot : PRODUCT_SLOT_NAMES) {
+    for (const std::string_view slot : PRODUCT_SLOT_NAMES)
         PlaceSlot(std::string(slot));
-    }
 }
 
 void CProductDisplay::PlaceSlot(const std::string& slot) {
     const int index = FindSlotIndex(slot);
     const std::optional<CLayoutBox> box = FindSlotBox(m_layout, index);
-    if (!box) {
+    if (!box)
         return;
-    }
     const std::string path = m_imageSet.GetText(slot);
     if (IsVideoFile(path)) {
-        if (m_room != nullptr) {
+        if (m_room != nullptr)
             m_room->AddProductVideo(path, box->x, box->y, box->width, box->height);
-        }
         return;
     }
     ShowPicture(path, box->x, box->y, slot, box->width, box->height);
@@ -107,9 +99,8 @@ void CProductDisplay::ShowPicture(const std::string& path, int x, int y, const s
     m_spec.SetAnimate(IsGifFile(path));
     const std::string name = GetSlotSpriteName(slot);
     const int previous = m_canvas.FindSpriteByName(name);
-    if (previous >= 0) {
+    if (previous >= 0)
         m_canvas.RemoveSprite(previous);
-    }
     const int id = m_canvas.AddSprite(m_spec, x, y, 0, name);
     if (id >= 0) {
         m_canvas.SetSpriteScale(id, scale.x, scale.y);
@@ -118,13 +109,11 @@ void CProductDisplay::ShowPicture(const std::string& path, int x, int y, const s
 }
 
 void CProductDisplay::Clear() {
-    if (m_room != nullptr) {
+    if (m_room != nullptr)
         m_room->ResetBackground(1);
-    }
     for (const std::string_view slot : PRODUCT_SLOT_NAMES) {
         const int id = m_canvas.FindSpriteByName(GetSlotSpriteName(std::string(slot)));
-        if (id >= 0) {
+        if (id >= 0)
             m_canvas.RemoveSprite(id);
-        }
     }
 }

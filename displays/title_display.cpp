@@ -26,16 +26,14 @@ void CTitleDisplay::Show(const std::vector<std::uint8_t>& pictureBytes, int anim
     }
     m_canvas.SetSpritePicture(id, pictureBytes);
     m_canvas.SetSpriteScale(id, m_scaleX, m_scaleY);
-    if (animate == 1) {
+    if (animate == 1)
         m_canvas.SetSpriteLoopForever(id);
-    }
 }
 
 void CTitleDisplay::Hide() {
     const int id = m_canvas.FindSpriteByName(SPRITE_TITLE);
-    if (id < 0) {
+    if (id < 0)
         return;
-    }
     m_canvas.RemoveSprite(id);
     m_spec.Reset();
     WriteConfigInt("show_title", 0);

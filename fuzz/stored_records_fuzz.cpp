@@ -25,10 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CNineGridRoundRecord round;
     round.ApplyDocument(nullptr, text);
-    for (const std::string& item : round.itemTexts) {
+    for (const std::string& item : round.itemTexts)
         if (const auto prize = ReadRoundItem(item))
             ReadPriceInt(prize->price);
-    }
     CNineGridRoundRecord copy;
     copy.ApplyDocument(&round.jujson, text);
 

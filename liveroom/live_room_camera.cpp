@@ -54,33 +54,29 @@ bool CLiveRoomForm::StartCapture() {
     // What these steps got stays held until the next stop, which every start performs first.
     if (!m_cameraGraph.AddSampleGrabber(m_grabberSink) || !m_cameraGraph.RenderPreviewStream() ||
         !m_cameraGraph.PlaceVideoWindow(m_cameraPaintBox, 0, 0, m_cameraPaintBox.GetWidth(),
-                                        m_cameraPaintBox.GetHeight())) {
+                                        m_cameraPaintBox.GetHeight()))
         return false;
-    }
     return m_cameraGraph.Run();
 }
 
 void CLiveRoomForm::StopCamera() {
     // A cleared room leaves the capture running without its sprite: it is released all the same,
     // so the device goes off and no thread outlives the room.
-    if (m_cameraSpriteId < 0 && !m_cameraGraph.HoldsAny()) {
+    if (m_cameraSpriteId < 0 && !m_cameraGraph.HoldsAny())
         return;
-    }
     // Joins the capture thread: nothing below races with a frame in conversion.
     m_cameraGraph.Stop();
     m_cameraGraph.ReleaseAll();
-    if (m_cameraSpriteId > 0) {
+    if (m_cameraSpriteId > 0)
         m_canvas.RemoveSprite(m_cameraSpriteId);
-    }
     m_cameraSpriteId = -1;
     m_cameraSession.frameTargetWidth = 0;
     m_cameraSession.frameTargetHeight = 0;
 }
 
 int CLiveRoomForm::OnCanvasDoubleClick(CObjectBase&, int) {
-    if (ConsumeCustomModuleRemoval()) {
+    if (ConsumeCustomModuleRemoval())
         return 0;
-    }
     StartCamera(ReadConfigInt("isBackgrop", "1") == 1);
     return 0;
 }
@@ -96,9 +92,8 @@ int CLiveRoomForm::OnCameraFrame(CObjectBase&, int, const std::uint8_t* data, st
     }
     std::vector<std::uint8_t> jpeg;
     if (!ConvertCameraFrame(data, size, session.frameTargetWidth, session.frameTargetHeight,
-                            session.turned == 1, session.frameImage, jpeg)) {
+                            session.turned == 1, session.frameImage, jpeg))
         return 0;
-    }
     // The session number lets the UI drop frames of an earlier session still queued.
     m_noticeReceiver.Post(NOTICE_CAMERA_FRAME, session.serial, 0,
                           std::make_shared<CByteBuffer>(std::move(jpeg)));
@@ -107,13 +102,11 @@ int CLiveRoomForm::OnCameraFrame(CObjectBase&, int, const std::uint8_t* data, st
 
 int CLiveRoomForm::OnNotice(CObjectBase&, int tag, int code, int int1, int,
                             std::shared_ptr<CObjectBase> object) {
-    if (tag != 1 || code != NOTICE_CAMERA_FRAME || m_cameraSpriteId < 0) {
+    if (tag != 1 || code != NOTICE_CAMERA_FRAME || m_cameraSpriteId < 0)
         return 0;
-    }
     const auto* frame = dynamic_cast<const CByteBuffer*>(object.get());
-    if (frame == nullptr || int1 != m_cameraSession.serial) {
+    if (frame == nullptr || int1 != m_cameraSession.serial)
         return 0;
-    }
     m_canvas.SetSpritePicture(m_cameraSpriteId, frame->GetBytes());
     return 0;
 }

@@ -41,9 +41,8 @@ void CLiveRoomForm::BindEvents() {
 int CLiveRoomForm::OnCreate(CObjectBase&, int) {
     const std::string productName = DecodeBase64Text(g_productName);
     SetCaption(productName);
-    if (!SetIcon(ICON_ROOM)) {
+    if (!SetIcon(ICON_ROOM))
         SetIcon(ICON_FALLBACK);
-    }
     SetNoTaskbarButton(true);
     m_noticeReceiver.Bind(EVT_NOTICE, m_target, &CLiveRoomForm::OnNotice, 1);
     SetTrayIcon(ICON_ROOM, productName);
@@ -81,14 +80,12 @@ int CLiveRoomForm::OnCreate(CObjectBase&, int) {
 }
 
 int CLiveRoomForm::OnResized(CObjectBase&, int) {
-    if (!HasWindow()) {
+    if (!HasWindow())
         return 0;
-    }
     const int clientWidth = GetClientWidth();
     const int clientHeight = GetClientHeight();
-    if (clientWidth == SIZE_ROOM_WIDTH && clientHeight == SIZE_ROOM_HEIGHT) {
+    if (clientWidth == SIZE_ROOM_WIDTH && clientHeight == SIZE_ROOM_HEIGHT)
         return 0;
-    }
     // Hold the client area, not the outer size: the frame differs between desktops, and the
     // broadcasting tool captures the client area.
     SetOuterSize(SIZE_ROOM_WIDTH + GetWidth() - clientWidth,

@@ -18,27 +18,22 @@ constexpr std::array<const char*, 10> NAMED_LAYERS = {
 // Removes the topmost sprite of that name, if any: a second sprite of one name stays.
 void RemoveTopmostByName(CAnimationCanvas& canvas, const std::string& name) {
     const int id = canvas.FindSpriteByName(name);
-    if (id >= 0) {
+    if (id >= 0)
         canvas.RemoveSprite(id);
-    }
 }
 
 void RemoveNamedLayers(CAnimationCanvas& canvas, bool content) {
-    for (const char* name : NAMED_LAYERS) {
-        if (IsContentSpriteName(name) == content) {
+    for (const char* name : NAMED_LAYERS)
+        if (IsContentSpriteName(name) == content)
             RemoveTopmostByName(canvas, name);
-        }
-    }
 }
 
 void RemoveContent(CAnimationCanvas& canvas) {
     RemoveNamedLayers(canvas, true);
-    for (int cell = 0; cell < NINE_GRID_CELL_COUNT; ++cell) {
+    for (int cell = 0; cell < NINE_GRID_CELL_COUNT; ++cell)
         RemoveTopmostByName(canvas, SPRITE_NINE_GRID_PREFIX + std::to_string(cell));
-    }
-    for (const std::string_view slot : PRODUCT_SLOT_NAMES) {
+    for (const std::string_view slot : PRODUCT_SLOT_NAMES)
         RemoveTopmostByName(canvas, std::string(SPRITE_PRODUCT_PREFIX).append(slot));
-    }
 }
 
 } // namespace
@@ -67,9 +62,8 @@ void CLiveRoomForm::ClearSprites(int scope) {
 
 void CLiveRoomForm::ResetBackground(int reload) {
     DestroyPlayers(m_productPlayers);
-    if (reload > 0) {
+    if (reload > 0)
         LoadBackground(false);
-    }
 }
 
 void CLiveRoomForm::LoadBackground(bool atStart) {
@@ -83,9 +77,8 @@ void CLiveRoomForm::LoadBackground(bool atStart) {
 }
 
 void CLiveRoomForm::HideClock() {
-    if (m_clock.GetSpriteId() < 0) {
+    if (m_clock.GetSpriteId() < 0)
         m_clock.SetSpriteId(m_canvas.FindSpriteByName(SPRITE_CLOCK));
-    }
     m_clockTimer.SetInterval(0);
     // The stored id stays: the clock looks "time" up again when it is next shown.
     const int id = m_clock.GetSpriteId();

@@ -28,9 +28,8 @@ void CLiveRoomForm::BindCanvasEvents(int tag) {
 }
 
 int CLiveRoomForm::OnSpritePressed(CObjectBase&, int tag, int spriteId) {
-    if (tag != TAG_ROOM_CREATED || spriteId <= 0) {
+    if (tag != TAG_ROOM_CREATED || spriteId <= 0)
         return 0;
-    }
     // Both in canvas pixels: where the sprite was taken hold of, so that it follows the cursor
     // from there without a jump, whatever frame the desktop draws around the room.
     const CCanvasPoint press = m_canvas.GetPressPoint();
@@ -41,17 +40,14 @@ int CLiveRoomForm::OnSpritePressed(CObjectBase&, int tag, int spriteId) {
 }
 
 int CLiveRoomForm::OnCanvasMouseMove(CObjectBase&, int tag, int x, int y, int pressedId) {
-    if (tag != TAG_ROOM_CREATED) {
+    if (tag != TAG_ROOM_CREATED)
         return 0;
-    }
-    if (pressedId == 0) {
+    if (pressedId == 0)
         return 0;
-    }
     const std::string name = m_canvas.GetSpriteName(pressedId);
     // Product slots and nine-grid cells keep the places their layouts give them.
-    if (Contains(name, SPRITE_PRODUCT_PREFIX) || Contains(name, SPRITE_NINE_GRID_PREFIX)) {
+    if (Contains(name, SPRITE_PRODUCT_PREFIX) || Contains(name, SPRITE_NINE_GRID_PREFIX))
         return 0;
-    }
     const int newX = x - m_dragOffsetX;
     const int newY = y - m_dragOffsetY;
     // Saved at once, so the layer comes back here when it is next placed; custom modules are
@@ -65,16 +61,14 @@ int CLiveRoomForm::OnCanvasMouseMove(CObjectBase&, int tag, int x, int y, int pr
 }
 
 int CLiveRoomForm::OnSpriteRightDown(CObjectBase&, int tag, int spriteId) {
-    if (tag == TAG_ROOM_CREATED) {
+    if (tag == TAG_ROOM_CREATED)
         m_scalingTarget = spriteId;
-    }
     return 0;
 }
 
 int CLiveRoomForm::OnCanvasWheel(CObjectBase&, int tag, int steps) {
-    if (tag != TAG_ROOM_CREATED || m_scalingTarget < 0) {
+    if (tag != TAG_ROOM_CREATED || m_scalingTarget < 0)
         return 0;
-    }
     const std::optional<CSpriteRecord> sprite = m_canvas.FindSprite(m_scalingTarget);
     const int scaleX = sprite ? sprite->scaleX : 1000;
     const int scaleY = sprite ? sprite->scaleY : 1000;
@@ -85,9 +79,8 @@ int CLiveRoomForm::OnCanvasWheel(CObjectBase&, int tag, int steps) {
 }
 
 int CLiveRoomForm::OnSpriteDoubleClick(CObjectBase&, int tag, int spriteId) {
-    if (tag != TAG_ROOM_CREATED) {
+    if (tag != TAG_ROOM_CREATED)
         return 0;
-    }
     m_customModuleRemoved = false;
     if (spriteId > 0 && Contains(m_canvas.GetSpriteName(spriteId), SPRITE_CUSTOM_PREFIX)) {
         m_canvas.RemoveSprite(spriteId);

@@ -42,9 +42,8 @@ void CLiveRoomForm::BindPlayerEvents(CMediaPlayer& player, int playerId) {
 }
 
 void CLiveRoomForm::DestroyPlayers(CPlayerList& players) {
-    for (const auto& player : players) {
+    for (const auto& player : players)
         player->Destroy();
-    }
     players.clear();
 }
 
@@ -53,9 +52,8 @@ void CLiveRoomForm::ClearCustomPlayers() {
 }
 
 void CLiveRoomForm::PlayQuizVideo(const std::string& path, int x, int y) {
-    if (!FileExists(path)) {
+    if (!FileExists(path))
         return;
-    }
     m_mainPlayer.BringToTop();
     m_mainPlayer.Close();
     m_mainPlayer.Move(x, y, SIZE_VIDEO_WIDTH, SIZE_VIDEO_HEIGHT);
@@ -64,9 +62,8 @@ void CLiveRoomForm::PlayQuizVideo(const std::string& path, int x, int y) {
 }
 
 void CLiveRoomForm::StopMainPlayer() {
-    if (!m_mainPlayer.IsVisible() || m_mainPlayer.GetWidth() == 1) {
+    if (!m_mainPlayer.IsVisible() || m_mainPlayer.GetWidth() == 1)
         return;
-    }
     m_mainPlayer.Close();
     m_mainPlayer.Hide();
     m_mainPlayer.Move(-1, -1, 1, 1);
@@ -86,9 +83,8 @@ void CLiveRoomForm::StartListPlayer(CMediaPlayer& player, const std::string& pat
     ApplyRoomPlayerSettings(player);
     player.Close();
     // Course and product videos are fixed in place: they take no mouse input.
-    if (disabled) {
+    if (disabled)
         player.SetDisabled(true);
-    }
     player.SetUrl(path);
     player.BringToTop();
 }
@@ -120,38 +116,31 @@ void CLiveRoomForm::AddCourseVideo(const std::string& path) {
 void CLiveRoomForm::SetPlayersLocked(int locked) {
     const bool disabled = locked == 1;
     m_mainPlayer.SetDisabled(disabled);
-    for (const auto& player : m_customPlayers) {
+    for (const auto& player : m_customPlayers)
         player->SetDisabled(disabled);
-    }
 }
 
 CMediaPlayer* CLiveRoomForm::FindPlayer(int playerId) {
     const auto at = [](CPlayerList& players, int index) -> CMediaPlayer* {
-        if (index < 0 || index >= static_cast<int>(players.size())) {
+        if (index < 0 || index >= static_cast<int>(players.size()))
             return nullptr;
-        }
         return players[static_cast<std::size_t>(index)].get();
     };
-    if (playerId == PLAYER_ID_MAIN) {
+    if (playerId == PLAYER_ID_MAIN)
         return &m_mainPlayer;
-    }
-    if (playerId == PLAYER_ID_COURSE) {
+    if (playerId == PLAYER_ID_COURSE)
         return at(m_coursePlayers, 0);
-    }
-    if (playerId >= PLAYER_ID_CUSTOM_BASE && playerId < PLAYER_ID_PRODUCT_BASE) {
+    if (playerId >= PLAYER_ID_CUSTOM_BASE && playerId < PLAYER_ID_PRODUCT_BASE)
         return at(m_customPlayers, playerId - PLAYER_ID_CUSTOM_BASE);
-    }
-    if (playerId >= PLAYER_ID_PRODUCT_BASE && playerId < 2 * PLAYER_ID_PRODUCT_BASE) {
+    if (playerId >= PLAYER_ID_PRODUCT_BASE && playerId < 2 * PLAYER_ID_PRODUCT_BASE)
         return at(m_productPlayers, playerId - PLAYER_ID_PRODUCT_BASE);
-    }
     return nullptr;
 }
 
 int CLiveRoomForm::OnPlayStateChange(CObjectBase&, int playerId, int state) {
     CMediaPlayer* player = FindPlayer(playerId);
-    if (player == nullptr) {
+    if (player == nullptr)
         return 0;
-    }
     if (state == PLAYSTATE_TRANSITIONING || state == PLAYSTATE_READY) {
         player->Show();
     } else if (state == PLAYSTATE_STOPPED) {
@@ -163,9 +152,8 @@ int CLiveRoomForm::OnPlayStateChange(CObjectBase&, int playerId, int state) {
 
 int CLiveRoomForm::OnPlayerMouseDown(CObjectBase&, int playerId, int button, int, int x, int y) {
     CMediaPlayer* player = IsDraggablePlayerId(playerId) ? FindPlayer(playerId) : nullptr;
-    if (player == nullptr || button != MOUSE_BUTTON_LEFT) {
+    if (player == nullptr || button != MOUSE_BUTTON_LEFT)
         return 0;
-    }
     m_playerDragging = 1;
     player->GetControls().Pause();
     // Where the player was taken hold of, in its own coordinates, so that it follows the cursor
@@ -177,9 +165,8 @@ int CLiveRoomForm::OnPlayerMouseDown(CObjectBase&, int playerId, int button, int
 
 int CLiveRoomForm::OnPlayerMouseMove(CObjectBase&, int playerId, int, int, int x, int y) {
     CMediaPlayer* player = IsDraggablePlayerId(playerId) ? FindPlayer(playerId) : nullptr;
-    if (player == nullptr || m_playerDragging != 1) {
+    if (player == nullptr || m_playerDragging != 1)
         return 0;
-    }
     const int newX = player->GetLeft() + x - m_dragOffsetX;
     const int newY = player->GetTop() + y - m_dragOffsetY;
     if (playerId == PLAYER_ID_MAIN) {
@@ -193,17 +180,15 @@ int CLiveRoomForm::OnPlayerMouseMove(CObjectBase&, int playerId, int, int, int x
 
 int CLiveRoomForm::OnPlayerMouseUp(CObjectBase&, int playerId, int button, int, int, int) {
     CMediaPlayer* player = IsDraggablePlayerId(playerId) ? FindPlayer(playerId) : nullptr;
-    if (player == nullptr || button != MOUSE_BUTTON_LEFT) {
+    if (player == nullptr || button != MOUSE_BUTTON_LEFT)
         return 0;
-    }
     m_playerDragging = 0;
     player->GetControls().Play();
     return 0;
 }
 
 int CLiveRoomForm::OnPlayerDoubleClick(CObjectBase&, int playerId) {
-    if (playerId == PLAYER_ID_MAIN) {
+    if (playerId == PLAYER_ID_MAIN)
         m_mainPlayer.SetFullScreen(false);
-    }
     return 0;
 }

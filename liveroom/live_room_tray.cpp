@@ -9,9 +9,8 @@ constexpr const char* TEXT_HELP_NOT_OPENED =
     "无法打开使用帮助页面（没有找到可用的浏览器），请在浏览器中访问：\n";
 
 void OpenOrBringToTop(CWinForm& form) {
-    if (form.Open() == 0) {
+    if (form.Open() == 0)
         form.BringToTop();
-    }
 }
 
 } // namespace
@@ -42,9 +41,8 @@ int CLiveRoomForm::OnTrayCommand(CObjectBase&, int, int commandId) {
         OpenDataManager();
         break;
     case IDM_TRAY_EXIT:
-        if (HasWindow()) {
+        if (HasWindow())
             Destroy();
-        }
         break;
     case IDM_TRAY_LIVE_CONTROLLER:
         OpenLiveController();

@@ -36,10 +36,9 @@ void CEditorPage::ReportFailure(const std::string& pageText) {
 
 bool CEditorPage::ReportCutTexts(std::initializer_list<const CStoredTextField*> fields) {
     std::string captions;
-    for (const CStoredTextField* field : fields) {
+    for (const CStoredTextField* field : fields)
         if (field->IsHeld())
             captions += "“" + field->GetCaption() + "”";
-    }
     if (captions.empty())
         return false;
     RaiseStatusText(captions + TEXT_STORED_TEXT_CUT);

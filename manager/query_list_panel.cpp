@@ -165,10 +165,9 @@ int CQueryListPanel::OnResize(CObjectBase&, int) {
 int CQueryListPanel::OnFilterClicked(CObjectBase&, int tag) {
     if (tag <= 0 || tag > FILTER_COUNT)
         return 0;
-    for (int i = 0; i < FILTER_COUNT; ++i) {
+    for (int i = 0; i < FILTER_COUNT; ++i)
         if (i + 1 != tag)
             m_filterButtons[i].SetChecked(false);
-    }
     m_filterTag = tag;
     m_queryButton.Click();
     return 0;
@@ -256,10 +255,9 @@ void CQueryListPanel::RaiseStatusText(const std::string& text) {
 
 void CQueryListPanel::RaiseBulkAction(int command) {
     CIntArray ids;
-    for (int row = 0; row < m_list.GetCount(); ++row) {
+    for (int row = 0; row < m_list.GetCount(); ++row)
         if (m_list.IsChecked(row))
             ids.push_back(m_list.GetItemData(row));
-    }
     if (ids.empty())
         return;
     if (command == IDB_LIST_DELETE)
@@ -271,10 +269,9 @@ void CQueryListPanel::RaiseBulkAction(int command) {
 }
 
 int CQueryListPanel::FindCheckedFilter() const {
-    for (int i = 0; i < FILTER_COUNT; ++i) {
+    for (int i = 0; i < FILTER_COUNT; ++i)
         if (m_filterButtons[i].IsChecked())
             return i + 1;
-    }
     return 0;
 }
 

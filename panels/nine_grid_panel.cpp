@@ -341,11 +341,10 @@ void CNineGridPanel::StepToNextRound() {
     if (next >= reloadedCount)
         next = 1;
     m_roundCombo.Select(next);
-    if (LoadRound(next)) {
+    if (LoadRound(next))
         m_mountButton.SetEnabled(true);
-    } else {
+    else
         ForgetRound();
-    }
 }
 
 void CNineGridPanel::ClearRound() {

@@ -186,12 +186,11 @@ bool CProductPanel::LoadProduct(std::int32_t id) {
 
 void CProductPanel::ShowImagePreviews() {
     const CProductSlotPaths paths = ReadProductImageSet(m_product.GetImageSet());
-    for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot)
         if (paths[slot].empty())
             m_slotPreviews[slot].Clear();
         else
             m_slotPreviews[slot].ShowFile(paths[slot]);
-    }
 }
 
 void CProductPanel::DrawLayoutPreview() {

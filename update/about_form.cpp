@@ -14,12 +14,10 @@ void CAboutForm::BuildControls() {
     m_nameCaption.SetText("软件名称:");
     m_versionCaption.SetText("软件版本:");
     m_authorCaption.SetText("作者:");
-    for (CLabel* caption : {&m_nameCaption, &m_versionCaption, &m_authorCaption}) {
+    for (CLabel* caption : {&m_nameCaption, &m_versionCaption, &m_authorCaption})
         caption->SetAlignment(CLabel::ALIGN_RIGHT);
-    }
-    for (CLabel* value : {&m_nameValue, &m_versionValue, &m_authorValue}) {
+    for (CLabel* value : {&m_nameValue, &m_versionValue, &m_authorValue})
         value->SetAlignment(CLabel::ALIGN_LEFT);
-    }
     m_closeButton.SetText("关闭");
 }
 
@@ -38,15 +36,13 @@ int CAboutForm::OnCreate(CObjectBase&, int) {
     const std::string productName = DecodeBase64Text(g_productName);
     SetCaption(g_aboutTitle + "-" + productName);
 
-    for (CLabel* caption : {&m_nameCaption, &m_versionCaption, &m_authorCaption}) {
+    for (CLabel* caption : {&m_nameCaption, &m_versionCaption, &m_authorCaption})
         caption->Create(*this, 0, 0, 1, 1);
-    }
     m_nameValue.SetText(productName);
     m_versionValue.SetText(TEXT_ABOUT_VERSION);
     m_authorValue.SetText(TEXT_ABOUT_AUTHOR);
-    for (CLabel* value : {&m_nameValue, &m_versionValue, &m_authorValue}) {
+    for (CLabel* value : {&m_nameValue, &m_versionValue, &m_authorValue})
         value->Create(*this, 0, 0, 1, 1);
-    }
     m_closeButton.Create(*this, 0, 0, 1, 1);
     m_closeButton.Bind(EVT_CLICKED, m_target, &CAboutForm::OnButton, TAG_CLOSE_BUTTON);
     return 0;
@@ -76,8 +72,7 @@ int CAboutForm::OnResized(CObjectBase&, int) {
 }
 
 int CAboutForm::OnButton(CObjectBase&, int tag) {
-    if (tag == TAG_CLOSE_BUTTON) {
+    if (tag == TAG_CLOSE_BUTTON)
         Destroy();
-    }
     return 0;
 }

@@ -17,9 +17,8 @@ bool CServerRequest::FetchUpdateInfo() {
 }
 
 bool CServerRequest::HasUpdateKeys() const {
-    for (const char* key : {"name", "ver", "verns", "day", "url", "md5", "body"}) {
+    for (const char* key : {"name", "ver", "verns", "day", "url", "md5", "body"})
         if (!m_updateDocument.HasKey(key))
             return false;
-    }
     return true;
 }

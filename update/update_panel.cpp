@@ -20,9 +20,8 @@ namespace {
 // Makes the folder and its missing parents; the last one is made private to the user.
 void MakePrivateFolder(const std::string& folder) {
     for (std::size_t at = folder.find('/', 1); at != std::string::npos;
-         at = folder.find('/', at + 1)) {
+         at = folder.find('/', at + 1))
         ::mkdir(folder.substr(0, at).c_str(), 0700);
-    }
     ::chmod(folder.c_str(), 0700);
 }
 
@@ -56,13 +55,12 @@ void CUpdatePanel::BindEvents(int buttonTag, int laterTag, int progressTag) {
 
 std::string CUpdatePanel::GetInstallerFolder() {
     std::string base;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/')
         base = cache;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         base = std::string(home) + "/.cache";
-    } else {
+    else
         return {};
-    }
     return base + "/Plumvane/update/";
 }
 

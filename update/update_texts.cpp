@@ -211,10 +211,9 @@ std::string DecryptDownloadAddress(const std::string& publicKeyPem, const std::s
     // from the publisher, over HTTPS, is used.
     if (address.rfind("https://", 0) != 0)
         return {};
-    for (unsigned char c : address) {
+    for (unsigned char c : address)
         if (c < 0x20 || c == 0x7F)
             return {};
-    }
     return address;
 }
 
@@ -222,8 +221,7 @@ std::string FillTemplate(const std::string& format, const std::string& value) {
     std::string result = format;
     static const std::string PLACEHOLDER = "{0}";
     for (std::size_t at = result.find(PLACEHOLDER); at != std::string::npos;
-         at = result.find(PLACEHOLDER, at + value.size())) {
+         at = result.find(PLACEHOLDER, at + value.size()))
         result.replace(at, PLACEHOLDER.size(), value);
-    }
     return result;
 }

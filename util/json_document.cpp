@@ -81,9 +81,8 @@ int64_t ReadLeadingInteger(std::string_view text) {
     constexpr int64_t LIMIT_MIN = std::numeric_limits<int64_t>::min();
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const int digit = text[i] - '0';
-        if (value < (LIMIT_MIN + digit) / 10) {
+        if (value < (LIMIT_MIN + digit) / 10)
             return negative ? LIMIT_MIN : std::numeric_limits<int64_t>::max();
-        }
         value = value * 10 - digit;
     }
     if (negative)
@@ -240,12 +239,11 @@ bool CanWritePath(const Json::Value& root, const std::vector<CJsonPathStep>& ste
 
 Json::Value& MakePath(Json::Value& root, const std::vector<CJsonPathStep>& steps) {
     Json::Value* node = &root;
-    for (const auto& step : steps) {
+    for (const auto& step : steps)
         if (step.isIndex)
             node = &(*node)[step.index];
         else
             node = &(*node)[step.name];
-    }
     return *node;
 }
 

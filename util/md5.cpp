@@ -55,10 +55,9 @@ std::string ComputeFileMd5Hex(const std::string& path) {
     if (file) {
         std::array<unsigned char, 64 * 1024> chunk{};
         size_t got = 0;
-        while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0) {
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
             if (EVP_DigestUpdate(context.get(), chunk.data(), got) != 1)
                 return {};
-        }
         // A read error part-way counts as unreadable: the whole content is unknown.
         if (std::ferror(file.get()))
             return ComputeMd5Hex({});

@@ -10,16 +10,15 @@ bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right) {
     if (left.size() != right.size())
         return false;
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    for (std::size_t i = 0; i < left.size(); ++i) {
+    for (std::size_t i = 0; i < left.size(); ++i)
         if (lower(left[i]) != lower(right[i]))
             return false;
-    }
     return true;
 }
 
 bool IsAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace

@@ -73,11 +73,12 @@ public:
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         model = made;
         ShowSelection();
-        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
-                         [weak] {
-                             if (auto core = weak.lock())
-                                 static_cast<CCheckListCore&>(*core).OnWidgetSelection();
-                         });
+        QObject::connect(
+            list->selectionModel(), &QItemSelectionModel::selectionChanged, list,
+            [weak] {
+                if (auto core = weak.lock())
+                    static_cast<CCheckListCore&>(*core).OnWidgetSelection();
+            });
         QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
                          [weak] {
                              if (auto core = weak.lock())
@@ -295,13 +296,12 @@ int CCheckedListBox::DeleteCheckedItems() {
         auto& core = Core(*this);
         int selected = core.selected;
         if (core.IsRow(selected)) {
-            if (core.items[static_cast<std::size_t>(selected)].checked) {
+            if (core.items[static_cast<std::size_t>(selected)].checked)
                 selected = -1;
-            } else {
+            else
                 selected -= static_cast<int>(
                     std::count_if(core.items.begin(), core.items.begin() + selected,
                                   [](const CCheckedListItem& item) { return item.checked; }));
-            }
         }
         const auto checkedCount =
             std::count_if(core.items.begin(), core.items.end(),

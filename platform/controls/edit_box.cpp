@@ -191,12 +191,11 @@ public:
     State validate(QString& input, int& pos) const override {
         QString digits;
         int caret = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
+        for (qsizetype i = 0; i < input.size(); ++i)
             if (const char16_t digit = AsDigit(input[i]))
                 digits += QChar(digit);
             else if (i < pos)
                 --caret;
-        }
         // Nothing but other characters (a paste of "abc"): refused, the text stays.
         if (digits.isEmpty() && !input.isEmpty())
             return Invalid;
@@ -261,10 +260,12 @@ public:
         edit->setReadOnly(readOnly);
         if (maxLength > 0)
             edit->setMaxLength(maxLength);
-        QObject::connect(edit, &QLineEdit::textChanged, edit, [weak](const QString& now) {
-            if (auto core = weak.lock())
-                static_cast<CEditCore&>(*core).OnChanged(now);
-        });
+        QObject::connect(
+            edit, &QLineEdit::textChanged, edit,
+            [weak](const QString& now) {
+                if (auto core = weak.lock())
+                    static_cast<CEditCore&>(*core).OnChanged(now);
+            });
         QObject::connect(edit, &QLineEdit::textEdited, edit, [weak] {
             if (auto core = weak.lock())
                 static_cast<CEditCore&>(*core).DismissBalloon();

@@ -49,10 +49,12 @@ public:
         table->horizontalHeader()->setHighlightSections(false);
         table->setWordWrap(false);
         std::weak_ptr<CControlCore> weak = shared_from_this();
-        QObject::connect(table, &QTableWidget::itemSelectionChanged, table, [weak] {
-            if (auto core = weak.lock())
-                static_cast<CListViewCore&>(*core).OnUserSelection();
-        });
+        QObject::connect(
+            table, &QTableWidget::itemSelectionChanged, table,
+            [weak] {
+                if (auto core = weak.lock())
+                    static_cast<CListViewCore&>(*core).OnUserSelection();
+            });
         QObject::connect(table, &QTableWidget::cellClicked, table, [weak](int, int) {
             if (auto core = weak.lock())
                 core->Raise(EVT_ITEM_CLICKED);

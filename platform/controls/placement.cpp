@@ -122,10 +122,9 @@ QRect KeepClearOf(const QRect& wanted, const QRect& kept, const QRect& area) {
         KeepInside(QRect(QPoint(kept.left(), kept.top() - h), outer), area),
     };
     const QRect* best = &candidates[0];
-    for (const QRect& candidate : candidates) {
+    for (const QRect& candidate : candidates)
         if (CoveredArea(candidate, kept) < CoveredArea(*best, kept))
             best = &candidate;
-    }
     return *best;
 }
 

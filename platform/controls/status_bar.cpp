@@ -51,10 +51,9 @@ public:
 
     std::vector<QLabel*> Labels(QWidget* bar) const {
         std::vector<QLabel*> labels;
-        for (QObject* child : bar->children()) {
+        for (QObject* child : bar->children())
             if (auto* label = qobject_cast<QLabel*>(child))
                 labels.push_back(label);
-        }
         return labels;
     }
 

@@ -57,10 +57,9 @@ public:
         const int barHeight = bar->sizeHint().height();
         bar->setGeometry(0, 0, host->width(), barHeight);
         const int pageHeight = std::max(host->height() - barHeight, 0);
-        for (const CPage& page : pages) {
+        for (const CPage& page : pages)
             if (auto core = page.core.lock())
                 core->ApplyGeometry(0, barHeight, host->width(), pageHeight);
-        }
     }
 
     void ShowSelected(bool focus) {

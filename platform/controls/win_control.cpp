@@ -92,10 +92,9 @@ private:
 CWidgetBridge* FindBridge(QWidget* widget) {
     if (!widget)
         return nullptr;
-    for (QObject* child : widget->children()) {
+    for (QObject* child : widget->children())
         if (auto* bridge = dynamic_cast<CWidgetBridge*>(child))
             return bridge;
-    }
     return nullptr;
 }
 

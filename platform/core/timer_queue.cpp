@@ -86,10 +86,9 @@ bool CTimerQueue::HasTimer(CTimerId id) {
 
 std::int64_t CTimerQueue::GetNextDue() {
     std::int64_t best = -1;
-    for (const auto& [id, entry] : Queue().entries) {
+    for (const auto& [id, entry] : Queue().entries)
         if (best < 0 || entry.due < best)
             best = entry.due;
-    }
     return best;
 }
 
@@ -97,11 +96,10 @@ void RunDueTimers(std::int64_t now) {
     auto& q = Queue();
     for (;;) {
         auto pick = q.entries.end();
-        for (auto it = q.entries.begin(); it != q.entries.end(); ++it) {
+        for (auto it = q.entries.begin(); it != q.entries.end(); ++it)
             if (it->second.due <= now &&
                 (pick == q.entries.end() || it->second.due < pick->second.due))
                 pick = it;
-        }
         if (pick == q.entries.end())
             break;
         std::function<void()> fn = pick->second.fn;

@@ -233,10 +233,9 @@ private:
 // on the next turn of the loop, after the form's window was mapped.
 void RaiseTrayStandInsLater() {
     PostToUiThread([] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* standIn = dynamic_cast<CTrayStandIn*>(top); standIn && standIn->isVisible())
                 standIn->raise();
-        }
     });
 }
 

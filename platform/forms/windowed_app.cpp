@@ -32,10 +32,9 @@ bool IsSet(const char* value) {
 // Qt's platforms that draw without any display server.
 bool NeedsNoDisplay(std::string_view platform) {
     for (const std::string_view name :
-         {"offscreen", "minimal", "minimalegl", "vnc", "eglfs", "linuxfb", "vkkhrdisplay"}) {
+         {"offscreen", "minimal", "minimalegl", "vnc", "eglfs", "linuxfb", "vkkhrdisplay"})
         if (platform == name)
             return true;
-    }
     return false;
 }
 

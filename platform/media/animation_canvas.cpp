@@ -368,10 +368,9 @@ public:
         for (const QRect& rect : region) {
             painter.setClipRect(rect);
             painter.drawImage(rect.topLeft(), base, rect);
-            for (auto& sprite : sprites) {
+            for (auto& sprite : sprites)
                 if (rect.intersects(sprite->DrawnRect()))
                     DrawSprite(painter, *sprite);
-            }
         }
     }
 

@@ -31,12 +31,10 @@ bool IsBlank(char c) {
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
+    while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
+    while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
-    }
     return text;
 }
 
@@ -45,14 +43,11 @@ char LowerAscii(char c) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
+    if (a.size() != b.size())
         return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
-        }
-    }
     return true;
 }
 
@@ -67,21 +62,18 @@ bool HasMatchingQuotes(std::string_view text) {
 // The value as a reader sees it: trimmed, then one pair of matching quotes removed.
 std::string_view DecodeValue(std::string_view raw) {
     std::string_view value = TrimBlanks(raw);
-    if (HasMatchingQuotes(value)) {
+    if (HasMatchingQuotes(value))
         value = value.substr(1, value.size() - 2);
-    }
     return value;
 }
 
 // Quotes exactly the values that the reader would otherwise trim or unquote.
 std::string EncodeValue(std::string_view value) {
-    if (value.empty()) {
+    if (value.empty())
         return {};
-    }
     bool altered = IsBlank(value.front()) || IsBlank(value.back()) || HasMatchingQuotes(value);
-    if (!altered) {
+    if (!altered)
         return std::string(value);
-    }
     std::string quoted;
     quoted.reserve(value.size() + 2);
     quoted += '"';
@@ -95,9 +87,8 @@ bool HasLineBreakOrNul(std::string_view text) {
 }
 
 CIniLine ClassifyLine(std::string_view line, bool first) {
-    if (first && line.substr(0, TEXT_UTF8_BOM.size()) == TEXT_UTF8_BOM) {
+    if (first && line.substr(0, TEXT_UTF8_BOM.size()) == TEXT_UTF8_BOM)
         line.remove_prefix(TEXT_UTF8_BOM.size());
-    }
     std::string_view text = TrimBlanks(line);
     CIniLine result;
     if (text.empty()) {
@@ -192,9 +183,8 @@ bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
-            if (errno == EINTR) {
+            if (errno == EINTR)
                 continue;
-            }
             return false;
         }
         data.remove_prefix(static_cast<size_t>(n));
@@ -223,18 +213,15 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
         tempPath = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++s_counter);
         // 0666 lets the umask decide, as for any file the program creates.
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
+        if (fd < 0 && errno != EEXIST)
             return false;
-        }
     }
-    if (fd < 0) {
+    if (fd < 0)
         return false;
-    }
     struct stat info {};
     bool ok = true;
-    if (::stat(path.c_str(), &info) == 0) {
+    if (::stat(path.c_str(), &info) == 0)
         ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-    }
     // No fsync. The rename publishes only a complete file, so a crash of the program leaves the
     // old or the new settings, and the kernel still writes its cache out afterwards. Against a
     // power cut, ext4 with its default options (data=ordered, auto_da_alloc) writes a file's data
@@ -245,19 +232,16 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content) {
     ok = ok && WriteAll(fd, content);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), path.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         ::unlink(tempPath.c_str());
-    }
     return ok;
 }
 
 bool IsValidName(std::string_view name, bool isSection) {
-    if (name.empty() || HasLineBreakOrNul(name) || name != TrimBlanks(name)) {
+    if (name.empty() || HasLineBreakOrNul(name) || name != TrimBlanks(name))
         return false;
-    }
-    if (isSection) {
+    if (isSection)
         return name.find(']') == std::string_view::npos;
-    }
     return name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';' &&
            name.front() != '#';
 }
@@ -267,9 +251,8 @@ bool IsValidName(std::string_view name, bool isSection) {
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, const std::string& defaultValue) {
     std::string content;
-    if (LoadIniFile(path, content) != EFileRead::OK) {
+    if (LoadIniFile(path, content) != EFileRead::OK)
         return defaultValue;
-    }
     section = TrimBlanks(section);
     key = TrimBlanks(key);
     std::vector<std::string_view> lines = SplitLines(content);
@@ -277,9 +260,8 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
     for (size_t i = 0; i < lines.size(); ++i) {
         CIniLine line = ClassifyLine(lines[i], i == 0);
         if (line.kind == ELineKind::SECTION) {
-            if (inSection) {
+            if (inSection)
                 break; // only the first section of that name counts, as for writes
-            }
             inSection = EqualsNoCase(line.name, section);
         } else if (inSection && line.kind == ELineKind::KEY && EqualsNoCase(line.name, key)) {
             return std::string(DecodeValue(line.value));
@@ -292,16 +274,14 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
                         std::string_view value) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    if (!IsValidName(section, true) || !IsValidName(key, false) || HasLineBreakOrNul(value)) {
+    if (!IsValidName(section, true) || !IsValidName(key, false) || HasLineBreakOrNul(value))
         return false;
-    }
     std::string target = ResolveTarget(path);
     std::string content;
     // A file that is there and cannot be read (a pipe, a device, one past the bound) is never
     // replaced: it may be the streamer's, and the defaults it reads as are no content of it.
-    if (LoadIniFile(target, content) == EFileRead::REFUSED) {
+    if (LoadIniFile(target, content) == EFileRead::REFUSED)
         return false;
-    }
     std::vector<std::string_view> lines = SplitLines(content);
     bool crlf = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r';
     std::string newLine = std::string(key) + "=" + EncodeValue(value) + (crlf ? "\r" : "");
@@ -312,9 +292,8 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     for (size_t i = 0; i < lines.size(); ++i) {
         CIniLine line = ClassifyLine(lines[i], i == 0);
         if (line.kind == ELineKind::SECTION) {
-            if (sectionLine) {
+            if (sectionLine)
                 break;
-            }
             if (EqualsNoCase(line.name, section)) {
                 sectionLine = i;
                 insertAfter = i;
@@ -330,13 +309,12 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 
     std::vector<std::string> added;
     size_t addAt = lines.size();
-    if (keyLine) {
+    if (keyLine)
         addAt = *keyLine;
-    } else if (sectionLine) {
+    else if (sectionLine)
         addAt = insertAfter + 1;
-    } else {
+    else
         added.push_back("[" + std::string(section) + "]" + (crlf ? "\r" : ""));
-    }
     added.push_back(newLine);
 
     std::string output;
@@ -354,8 +332,7 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
         }
     }
     // A file past the bound would read as defaults from then on.
-    if (output.size() > LIMIT_INI_FILE_BYTES) {
+    if (output.size() > LIMIT_INI_FILE_BYTES)
         return false;
-    }
     return ReplaceFileAtomically(target, output);
 }

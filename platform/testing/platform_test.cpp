@@ -184,10 +184,9 @@ QWidget* WidgetOf(const CWinControl& control) {
 }
 
 bool FindMenuItem(const std::vector<CMenuItem>& items, int id) {
-    for (const auto& item : items) {
+    for (const auto& item : items)
         if ((item.id == id && item.children.empty()) || FindMenuItem(item.children, id))
             return true;
-    }
     return false;
 }
 
@@ -630,10 +629,9 @@ void UserTypeDate(CDatePicker& picker, int charIndex, const std::string& keys) {
         return;
     // Just left of the character's middle: the caret lands before it.
     int x = -1;
-    for (int probe = 0; probe < text->width(); ++probe) {
+    for (int probe = 0; probe < text->width(); ++probe)
         if (text->cursorPositionAt(QPoint(probe, text->height() / 2)) == charIndex)
             x = probe;
-    }
     if (x < 0)
         return;
     const QPointF at(x, text->height() / 2.0);

@@ -237,8 +237,9 @@ struct CGrabbedPixels {
     }
     // True when every pixel is this colour.
     bool IsAll(std::uint32_t colour) const {
-        return !rgb.empty() && std::all_of(rgb.begin(), rgb.end(),
-                                           [colour](std::uint32_t c) { return c == colour; });
+        return !rgb.empty() &&
+               std::all_of(
+                   rgb.begin(), rgb.end(), [colour](std::uint32_t c) { return c == colour; });
     }
 };
 CGrabbedPixels GrabControl(const CWinControl& control);

@@ -94,6 +94,7 @@ TEST_F(EntryTest, LibraryMessagesOnlyWhenDebugOutputIsAskedFor) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.errors.find("nosuchstyle") != std::string::npos, c.shown) << run.errors;
         if (!c.shown) {
+            // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(run.errors, "");
         }
     }

@@ -34,9 +34,8 @@ inline std::filesystem::path CopyBuiltProgram(const std::filesystem::path& folde
     std::error_code error;
     if (!std::filesystem::exists(program) &&
         !std::filesystem::copy_file(GetBuiltProgram(), program,
-                                    std::filesystem::copy_options::skip_existing, error)) {
+                                    std::filesystem::copy_options::skip_existing, error))
         return {};
-    }
     return program;
 }
 

@@ -85,9 +85,8 @@ protected:
     // True while some process holds the lock on the file.
     static bool IsLockHeld(const fs::path& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        if (fd < 0)
             return false;
-        }
         const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
         ::close(fd);
         return held;
@@ -97,15 +96,13 @@ protected:
     // from its folder: its settings and database go beside it.
     pid_t StartProgram() {
         const fs::path program = apptest::CopyBuiltProgram(Home());
-        if (program.empty()) {
+        if (program.empty())
             return -1;
-        }
         const pid_t pid = apptest::SpawnProgram(
             program, {"QT_QPA_PLATFORM=offscreen", "TZ=Asia/Shanghai",
                       "XDG_CONFIG_HOME=" + Config().string(), "HOME=" + m_root.string()});
-        if (pid > 0) {
+        if (pid > 0)
             m_started.push_back(pid);
-        }
         return pid;
     }
 
@@ -113,9 +110,8 @@ protected:
     // bound (the tear-down ends it then).
     int WaitForExit(pid_t pid) {
         const int status = apptest::WaitForExit(pid);
-        if (status != apptest::STATUS_STILL_RUNNING) {
+        if (status != apptest::STATUS_STILL_RUNNING)
             std::erase(m_started, pid);
-        }
         return status;
     }
 
@@ -162,13 +158,11 @@ TEST_F(StartupTest, DatabaseIsCreatedThenVersionedOnTheNextStart) {
     };
     auto readState = [&] {
         CState state;
-        if (!fs::exists(Database())) {
+        if (!fs::exists(Database()))
             return state;
-        }
         CVersionedDatabase database;
-        if (database.OpenOrCreate(Database().string()) == DB_OPEN_FAILED) {
+        if (database.OpenOrCreate(Database().string()) == DB_OPEN_FAILED)
             return state;
-        }
         state.tables =
             database
                 .RunQuery("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
@@ -217,9 +211,8 @@ TEST_F(StartupTest, RefusedLockLeavesTheHoldersFileAlone) {
     std::future<bool> result = opened.get_future();
     std::thread opener([&] { opened.set_value(second.Open(LockFile().string())); });
     const bool gaveUp = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    if (!gaveUp) {
+    if (!gaveUp)
         g_instanceLock.Close();
-    }
     opener.join();
     ASSERT_TRUE(gaveUp) << "the open waited for the held lock";
     EXPECT_FALSE(result.get());
@@ -243,9 +236,8 @@ TEST_F(StartupTest, LockIsNotInheritedByStartedProcesses) {
     ASSERT_NE(child, nullptr);
     std::string listing;
     char buffer[512];
-    while (fgets(buffer, sizeof buffer, child) != nullptr) {
+    while (fgets(buffer, sizeof buffer, child) != nullptr)
         listing += buffer;
-    }
     pclose(child);
     EXPECT_EQ(listing.find("sys.kq"), std::string::npos) << listing;
 }

@@ -27,9 +27,8 @@ std::string Sha256Hex(const std::string& bytes) {
 
 std::string ReplaceAll(std::string text, const std::string& marker, const std::string& value) {
     for (size_t at = text.find(marker); at != std::string::npos;
-         at = text.find(marker, at + value.size())) {
+         at = text.find(marker, at + value.size()))
         text.replace(at, marker.size(), value);
-    }
     return text;
 }
 
@@ -50,9 +49,8 @@ TEST(ConstantsTest, LoadingGivesTheSameAnswersEveryTime) {
     EXPECT_EQ(std::set<std::string>(phrases.begin(), phrases.end()).size(), 311u);
     EXPECT_EQ(phrases.front(), "寻求更多的选择");
     EXPECT_EQ(phrases.back(), "采取冒险的态度");
-    for (size_t index : {31u, 112u, 199u, 294u}) {
+    for (size_t index : {31u, 112u, 199u, 294u})
         EXPECT_EQ(phrases[index], "明天再来试试") << index;
-    }
     EXPECT_EQ(std::count(phrases.begin(), phrases.end(), "采取冒险的态度"), 3);
     EXPECT_EQ(phrases[120], "只需说声“谢谢”");
     for (const std::string& phrase : phrases) {
@@ -82,9 +80,8 @@ TEST(ConstantsTest, LabelsTakeTheirValueByTextReplacement) {
         {g_updateSizeFormat, "{0}", "12.5", "文件大小:12.5MB"},
         {g_updateNotesFormat, "{0}", "", "更新内容:"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(ReplaceAll(c.format, c.marker, c.value), c.expected);
-    }
 }
 
 TEST(ConstantsTest, AddressesAreHttpsWithTheirFixedPaths) {

@@ -105,9 +105,8 @@ TEST_F(SettingsTest, LongValuesAreCutAt10239Utf16Units) {
     const std::string emoji = "\U0001F600"; // a surrogate pair
     auto repeat = [](const std::string& piece, size_t n) {
         std::string text;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i)
             text += piece;
-        }
         return text;
     };
     struct Case {

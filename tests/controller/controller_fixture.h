@@ -41,9 +41,8 @@ protected:
 
     void TearDown() override {
         Controller().Destroy();
-        if (m_room.HasWindow()) {
+        if (m_room.HasWindow())
             m_room.Destroy();
-        }
         ptest::RunUntilIdle();
         m_env.Finish();
     }
@@ -73,26 +72,23 @@ protected:
 
     int CountSprites(const std::string& name) const {
         int count = 0;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
             count += sprite.name == name ? 1 : 0;
-        }
         return count;
     }
 
     int CountSpritesWithPrefix(const std::string& prefix) const {
         int count = 0;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
             count += sprite.name.rfind(prefix, 0) == 0 ? 1 : 0;
-        }
         return count;
     }
 
     // Where the named sprite sits; (-1, -1) when there is none.
     std::pair<int, int> SpritePositionOf(const std::string& name) const {
         const int id = m_room.GetCanvas().FindSpriteByName(name);
-        if (id < 0) {
+        if (id < 0)
             return {-1, -1};
-        }
         const auto sprite = m_room.GetCanvas().FindSprite(id);
         return {sprite->x, sprite->y};
     }
@@ -104,9 +100,8 @@ protected:
     // The texts of every modal shown so far.
     std::vector<std::string> ModalTexts() const {
         std::vector<std::string> texts;
-        for (const ptest::CModalCall& call : ptest::GetModalCalls()) {
+        for (const ptest::CModalCall& call : ptest::GetModalCalls())
             texts.push_back(call.text);
-        }
         return texts;
     }
 

@@ -19,9 +19,8 @@ protected:
         std::vector<std::string> values;
         for (const char* key : {"model", "elf_site", "bg_image", "bg_gif", "elf_gif", "title_img",
                                 "time_font", "time_color", "is_big", "show_elf", "show_time",
-                                "show_title", "isBackgrop", "isRotate"}) {
+                                "show_title", "isBackgrop", "isRotate"})
             values.push_back(ReadConfigText(key, "<none>"));
-        }
         return values;
     }
 };
@@ -44,12 +43,10 @@ TEST_F(CLiveControllerFormTest, CreationReadsTheStatesFromSettingsWithoutWriting
         SCOPED_TRACE(c.model != nullptr ? c.model : "(missing)");
         std::filesystem::remove(ConfigPath());
         WriteConfigText("update_day", "2026年12月9日");
-        if (c.model != nullptr) {
+        if (c.model != nullptr)
             WriteConfigText("model", c.model);
-        }
-        if (c.elfSite != nullptr) {
+        if (c.elfSite != nullptr)
             WriteConfigText("elf_site", c.elfSite);
-        }
         if (c.flag != nullptr) {
             WriteConfigText("isBackgrop", c.flag);
             WriteConfigText("isRotate", c.flag);
@@ -234,9 +231,8 @@ TEST_F(CLiveControllerFormTest, TheClockTakesTheStoredColourAndNoColourAsMinusOn
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.color != nullptr ? c.color : "(missing)");
         WriteConfigInt("show_time", 1);
-        if (c.color != nullptr) {
+        if (c.color != nullptr)
             WriteConfigText("time_color", c.color);
-        }
         OpenController();
         EXPECT_EQ(Controller().GetTimeColorButton().GetColor(), c.button);
         const int id = m_room.GetCanvas().FindSpriteByName("time");

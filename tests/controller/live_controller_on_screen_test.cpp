@@ -31,11 +31,10 @@ public:
 };
 
 const bool s_registered = [] {
-    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER)) {
+    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER))
         ::testing::RegisterTest("ControllerOnScreenTest", "LaidOutAtItsOwnSizeOnEveryOpening",
                                 nullptr, nullptr, __FILE__, __LINE__,
                                 []() -> ::testing::Test* { return new CControllerOnScreenTest; });
-    }
     return true;
 }();
 

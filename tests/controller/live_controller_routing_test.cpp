@@ -44,17 +44,15 @@ protected:
 
     int CountUnnamedEmoticons() const {
         int count = 0;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
             count += sprite.name.empty() && sprite.layer == 1000000 ? 1 : 0;
-        }
         return count;
     }
 
     std::vector<std::int32_t> TileIds() {
         std::vector<std::int32_t> ids;
-        for (int i = 0; i < Form().GetEmoticonGallery().GetTileCount(); ++i) {
+        for (int i = 0; i < Form().GetEmoticonGallery().GetTileCount(); ++i)
             ids.push_back(Form().GetEmoticonGallery().GetTile(i)->GetEmoticonId());
-        }
         return ids;
     }
 };

@@ -24,9 +24,8 @@ protected:
     // The sprite's position, or (-1, -1) when there is no such sprite.
     std::pair<int, int> SpritePosition(const std::string& name) {
         const int id = m_room.GetCanvas().FindSpriteByName(name);
-        if (id < 0) {
+        if (id < 0)
             return {-1, -1};
-        }
         const auto sprite = m_room.GetCanvas().FindSprite(id);
         return {sprite->x, sprite->y};
     }
@@ -72,9 +71,8 @@ TEST_F(CLiveControllerSettingsTest, ElfBoxReportsWhatIsMissingAndStaysChecked) {
         SCOPED_TRACE(c.path + " / " + c.site);
         WriteConfigText("elf_gif", c.path);
         WriteConfigText("elf_site", c.site);
-        if (c.message != nullptr) {
+        if (c.message != nullptr)
             ptest::AnswerMessageBox(IDOK);
-        }
         const std::size_t before = ptest::GetModalCalls().size();
         ptest::UserClick(Form().GetElfCheck());
         EXPECT_TRUE(Form().GetElfCheck().IsChecked());
@@ -296,9 +294,8 @@ TEST_F(CLiveControllerSettingsTest, ClearAllAsksThenClearsLayersAndPathsButKeeps
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(Form().GetClearAllButton());
     EXPECT_TRUE(SpriteNames().empty());
-    for (const char* key : {"bg_image", "bg_gif", "elf_gif", "title_img"}) {
+    for (const char* key : {"bg_image", "bg_gif", "elf_gif", "title_img"})
         EXPECT_EQ(ReadConfigText(key, "?"), "") << key;
-    }
     EXPECT_EQ(ReadConfigText("is_big", ""), "1");
     EXPECT_EQ(ReadConfigText("show_elf", ""), "1");
     EXPECT_EQ(ReadConfigText("show_time", ""), "1");

@@ -123,9 +123,8 @@ TEST_F(CCourseRecordTest, UpdateEnablesAndRestamps) {
 }
 
 TEST_F(CCourseRecordTest, ActiveListDeleteAndMissingRows) {
-    for (const char* title : {"一", "二", "一"}) { // titles need not be unique
+    for (const char* title : {"一", "二", "一"}) // titles need not be unique
         ASSERT_TRUE(MakeCourse(title).Insert());
-    }
     ASSERT_TRUE(UpdateCourseState(1, 2));
     ASSERT_TRUE(DeleteCourse(3));
     EXPECT_TRUE(DeleteCourse(3)) << "a row that is gone is what a delete asks for";

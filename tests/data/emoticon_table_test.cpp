@@ -26,9 +26,8 @@ std::vector<CEmoticonRow> ReadEmoticons(std::int32_t id) {
 
 std::vector<std::int32_t> ReadEmoticonIds() {
     std::vector<std::int32_t> ids;
-    for (const CEmoticonRow& row : ReadEmoticons(0)) {
+    for (const CEmoticonRow& row : ReadEmoticons(0))
         ids.push_back(row.id);
-    }
     return ids;
 }
 

@@ -30,6 +30,7 @@ protected:
         ptest::SetProgramFolder(m_folder.string());
         ptest::EnableVirtualTime(CLocalDateTime{2024, 3, 1, 15, 30, 0, 0, 5});
         if (OpenOnSetUp()) {
+            // Braced: the assertion macro ends in an else of its own.
             ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
         }
     }
@@ -53,9 +54,8 @@ protected:
     static std::vector<std::string> QueryTexts(const std::string& sql) {
         std::vector<std::string> texts;
         CSqlStatement statement = g_liveDatabase.RunQuery(sql);
-        while (statement.Step() == SQL_STEP_ROW) {
+        while (statement.Step() == SQL_STEP_ROW)
             texts.push_back(statement.ColumnText(0));
-        }
         return texts;
     }
 

@@ -32,9 +32,8 @@ const std::vector<std::string> SCHEMA_TEXTS = {
 };
 
 std::vector<std::string> WithSemicolons(std::vector<std::string> texts) {
-    for (std::string& text : texts) {
+    for (std::string& text : texts)
         text += ";";
-    }
     return texts;
 }
 
@@ -93,9 +92,8 @@ TEST_F(CLiveDatabaseTest, DefaultsFillWhatInsertsLeaveOut) {
         {"SELECT edustate FROM live_edu", 0},
         {"SELECT edutime FROM live_edu", 0},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(QueryInt64(c.query), c.expected) << c.query;
-    }
 }
 
 TEST_F(CLiveDatabaseTest, ProductNameIsUnique) {
@@ -248,6 +246,7 @@ TEST_F(CLiveDatabaseRunsTest, AnUnusableFileIsNamedForTheStartBox) {
         EXPECT_EQ(GetLiveDatabaseStartFailure(), c.failure);
         const std::string text = DescribeLiveDatabaseStartFailure();
         if (*c.reason) {
+            // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(
                 text.rfind(std::string(c.reason) + ":\n" + GetDatabasePath().string() + "\n", 0),
                 0u)

@@ -12,9 +12,8 @@ constexpr std::int64_t DAY_END = 20240301235959;
 
 std::vector<CRoundItem> MakeItems(int count) {
     std::vector<CRoundItem> items;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         items.push_back({"奖品" + std::to_string(i + 1), "/奖品/" + std::to_string(i) + ".png", i});
-    }
     return items;
 }
 
@@ -30,9 +29,8 @@ bool SaveRound(std::int64_t day, std::int32_t index, const std::string& name, st
 std::vector<std::string> ReadIndexesOfDay() {
     std::vector<std::string> indexes;
     CSqlStatement statement = SelectRoundIndexesOfDay(DAY_START, DAY_END);
-    while (statement.Step() == SQL_STEP_ROW) {
+    while (statement.Step() == SQL_STEP_ROW)
         indexes.push_back(std::to_string(statement.ColumnInt(0)));
-    }
     return indexes;
 }
 
@@ -223,6 +221,7 @@ TEST_F(CNineGridRoundRecordTest, RoundsSharingANumberLoadAsTheListShowsThem) {
         for (const auto& [name, enabled] : c.rounds) {
             ASSERT_TRUE(SaveRound(DAY_STAMP, 1, name));
             if (!enabled) {
+                // Braced: the assertion macro ends in an else of its own.
                 ASSERT_TRUE(RunSql("UPDATE live_ju SET justate=1 WHERE _id=(SELECT max(_id) "
                                    "FROM live_ju);"));
             }

@@ -30,9 +30,8 @@ struct CProductRow {
 std::vector<CProductRow> ReadActiveProducts() {
     std::vector<CProductRow> rows;
     CSqlStatement statement = SelectActiveProducts("ASC");
-    while (statement.Step() == SQL_STEP_ROW) {
+    while (statement.Step() == SQL_STEP_ROW)
         rows.push_back({statement.ColumnInt(0), statement.ColumnText(1), statement.ColumnInt(2)});
-    }
     statement.Finalize();
     return rows;
 }

@@ -107,9 +107,8 @@ TEST(CRoundItemTest, PriceTextsWithoutDigitsOrWithBlanks) {
         {"99999999999999999999999", 2147483647},
         {"-99999999999999999999999", -2147483647 - 1},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(ReadPriceInt(c.text), c.stored) << c.text;
-    }
 }
 
 TEST_F(CStoredDocumentsTest, CourseDocumentIsStoredInItsExactFormAndLoadsBack) {
@@ -205,9 +204,8 @@ TEST(CProductLayoutTest, EveryLayoutFitsItsGeometryWithoutOverlaps) {
                 EXPECT_GT(box.height, 0);
                 EXPECT_LE(box.x + box.width, geometry.width);
                 EXPECT_LE(box.y + box.height, geometry.height);
-                for (std::size_t j = i + 1; j < boxes->size(); ++j) {
+                for (std::size_t j = i + 1; j < boxes->size(); ++j)
                     EXPECT_FALSE(Overlap(box, (*boxes)[j])) << i << " and " << j;
-                }
             }
         }
         EXPECT_FALSE(geometry.get(8));

@@ -19,9 +19,8 @@ constexpr std::uint32_t GREEN = 0x00FF00;
 std::vector<std::size_t> LineLengths(const std::string& text) {
     std::vector<std::size_t> lengths;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines, line);)
         lengths.push_back(CountUtf16Units(line));
-    }
     return lengths;
 }
 
@@ -43,9 +42,8 @@ TEST_F(CustomModuleDisplayTest, TextWrapsAt430PixelsAtTheStartPlace) {
     ASSERT_GT(wide, 0);
     const std::size_t perLine = static_cast<std::size_t>(430 / wide);
     std::string text;
-    for (std::size_t i = 0; i < perLine + 9; ++i) {
+    for (std::size_t i = 0; i < perLine + 9; ++i)
         text += "字";
-    }
     m_modules.AddText(text, FONT_MODULE, GREEN);
 
     const std::vector<CSpriteRecord> sprites = Named(NameNow());

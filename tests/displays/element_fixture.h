@@ -58,11 +58,9 @@ protected:
     // Every sprite of that name, from the bottom up.
     std::vector<CSpriteRecord> Named(const std::string& name) const {
         std::vector<CSpriteRecord> found;
-        for (const CSpriteRecord& sprite : m_canvas.ListSprites()) {
-            if (sprite.name == name) {
+        for (const CSpriteRecord& sprite : m_canvas.ListSprites())
+            if (sprite.name == name)
                 found.push_back(sprite);
-            }
-        }
         return found;
     }
 

@@ -19,17 +19,15 @@ constexpr std::uint32_t RED = 0x0000FF;
 std::vector<std::size_t> LineLengths(const std::string& text) {
     std::vector<std::size_t> lengths;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::string line; std::getline(lines, line);)
         lengths.push_back(CountUtf16Units(line));
-    }
     return lengths;
 }
 
 std::string Repeat(const std::string& piece, std::size_t count) {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i)
         text += piece;
-    }
     return text;
 }
 

@@ -88,12 +88,10 @@ protected:
     }
 
     void TearDown() override {
-        for (CTimerQueue::CTimerId id : m_timers) {
+        for (CTimerQueue::CTimerId id : m_timers)
             CTimerQueue::RemoveTimer(id);
-        }
-        if (m_room.HasWindow()) {
+        if (m_room.HasWindow())
             m_room.Destroy();
-        }
         ptest::RunUntilIdle();
         m_env.Finish();
     }
@@ -132,11 +130,9 @@ protected:
 
     std::vector<CSpriteRecord> ListGridSprites() const {
         std::vector<CSpriteRecord> found;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
-            if (sprite.name.rfind("nice_", 0) == 0 || sprite.name == "yanhuan") {
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
+            if (sprite.name.rfind("nice_", 0) == 0 || sprite.name == "yanhuan")
                 found.push_back(sprite);
-            }
-        }
         return found;
     }
 
@@ -227,9 +223,8 @@ TEST_F(NineGridDisplayTest, DrawLightsTheRingAndKeepsTheWinnerOverTheGrid) {
             disabledDuring = m_button.IsDisabled();
             for (int position = 0; position < 9; ++position) {
                 const auto sprite = m_room.GetCanvas().FindSprite(m_grid.GetSpriteId(position));
-                if (sprite && sprite->brightness != 0) {
+                if (sprite && sprite->brightness != 0)
                     litDuring.push_back(position);
-                }
             }
         });
         ptest::ClearPumpLog();
@@ -271,11 +266,9 @@ TEST_F(NineGridDisplayTest, CellsAndTheGrownWinnerCoverTheGridExactly) {
         SCOPED_TRACE(when);
         const ptest::CCanvasShot shot = ptest::GrabCanvas(canvas);
         int bare = 0;
-        for (int y = ORIGIN_Y; y < ORIGIN_Y + 390; ++y) {
-            for (int x = ORIGIN_X; x < ORIGIN_X + 390; ++x) {
+        for (int y = ORIGIN_Y; y < ORIGIN_Y + 390; ++y)
+            for (int x = ORIGIN_X; x < ORIGIN_X + 390; ++x)
                 bare += shot.At(x, y) != PRIZE_COLOR;
-            }
-        }
         EXPECT_EQ(bare, 0);
         EXPECT_EQ(shot.At(ORIGIN_X - 1, ORIGIN_Y + 200), 0xFF0000u);
         EXPECT_EQ(shot.At(ORIGIN_X + 390, ORIGIN_Y + 200), 0xFF0000u);
@@ -339,24 +332,23 @@ TEST_F(NineGridDisplayTest, DrawEndsCleanlyWithoutItsGrid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_grid.Clear();
-        if (c.mount) {
+        if (c.mount)
             MountSeeded(MakeItems(9));
-        }
-        if (c.clearBeforeDraw) {
+        if (c.clearBeforeDraw)
             m_grid.Clear();
-        }
         std::vector<int> newIds;
         if (c.changeAtMs > 0) {
-            At(c.changeAtMs, [&] {
-                if (c.remount) {
-                    m_grid.MountAndShow(MakeItems(5));
-                    for (int position = 0; position < 9; ++position) {
-                        newIds.push_back(m_grid.GetSpriteId(position));
+            At(
+                c.changeAtMs,
+                [&] {
+                    if (c.remount) {
+                        m_grid.MountAndShow(MakeItems(5));
+                        for (int position = 0; position < 9; ++position)
+                            newIds.push_back(m_grid.GetSpriteId(position));
+                    } else {
+                        m_grid.Clear();
                     }
-                } else {
-                    m_grid.Clear();
-                }
-            });
+                });
         }
         ptest::ClearPumpLog();
         m_grid.Draw(c.target, m_button);
@@ -372,9 +364,9 @@ TEST_F(NineGridDisplayTest, DrawEndsCleanlyWithoutItsGrid) {
             EXPECT_EQ(sprite.x, ORIGIN_X + (sprite.name.back() - '0') % 3 * 130) << sprite.name;
         }
         if (c.remount) {
-            for (int position = 0; position < 9; ++position) {
+            // Braced: the assertion macro ends in an else of its own.
+            for (int position = 0; position < 9; ++position)
                 EXPECT_EQ(m_grid.GetSpriteId(position), newIds[static_cast<size_t>(position)]);
-            }
         }
     }
 }
@@ -392,6 +384,7 @@ TEST_F(NineGridDisplayTest, TheDrawRunsToItsEndWhatTheLoopDoesMeanwhile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!m_button.HasWindow()) {
+            // Braced: the assertion macro ends in an else of its own.
             ASSERT_TRUE(m_button.Create(m_room, 0, 0, 60, 24));
         }
         MountSeeded(MakeItems(9));
@@ -429,9 +422,8 @@ TEST_F(NineGridDisplayTest, ClearRemovesTheGridAndTheFireworks) {
     m_grid.Clear();
     EXPECT_TRUE(ListGridSprites().empty());
     EXPECT_EQ(m_grid.GetShuffleText(), "");
-    for (int position = 0; position < 9; ++position) {
+    for (int position = 0; position < 9; ++position)
         EXPECT_EQ(m_grid.GetSpriteId(position), -1);
-    }
     // Other layers of the room are not the grid's business.
     EXPECT_EQ(m_room.GetCanvas().ListSprites().size(), 0u);
 }
@@ -441,9 +433,8 @@ TEST_F(NineGridDisplayTest, WithoutCanvasNothingIsPlaced) {
     SeedRandom(SEED);
     detached.MountAndShow(MakeItems(9));
     EXPECT_EQ(detached.GetShuffleText(), SEED_SHUFFLE);
-    for (int position = 0; position < 9; ++position) {
+    for (int position = 0; position < 9; ++position)
         EXPECT_EQ(detached.GetSpriteId(position), -1);
-    }
     EXPECT_TRUE(m_room.GetCanvas().ListSprites().empty());
 }
 

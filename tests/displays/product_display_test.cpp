@@ -53,9 +53,8 @@ protected:
     }
 
     void TearDown() override {
-        if (m_room.HasWindow()) {
+        if (m_room.HasWindow())
             m_room.Destroy();
-        }
         ptest::RunUntilIdle();
         m_env.Finish();
     }
@@ -78,11 +77,9 @@ protected:
 
     std::vector<CSpriteRecord> ListProductSprites() const {
         std::vector<CSpriteRecord> found;
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
-            if (sprite.name.rfind("gds_", 0) == 0) {
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
+            if (sprite.name.rfind("gds_", 0) == 0)
                 found.push_back(sprite);
-            }
-        }
         return found;
     }
 
@@ -259,9 +256,8 @@ TEST_F(ProductDisplayTest, SetProductAcceptsOnlyAShowableProduct) {
         // A player from an earlier product, which Show closes whatever the layout.
         ASSERT_TRUE(m_display.SetProduct(0, "", set));
         m_display.Show();
-        for (const CSpriteRecord& sprite : ListProductSprites()) {
+        for (const CSpriteRecord& sprite : ListProductSprites())
             m_room.GetCanvas().RemoveSprite(sprite.id);
-        }
         ASSERT_EQ(m_room.GetProductPlayers().size(), 1u);
 
         EXPECT_EQ(m_display.SetProduct(c.layout, "", c.nullSet ? CJsonDocument() : set),
@@ -304,9 +300,8 @@ TEST_F(ProductDisplayTest, AnImageSetThatIsNoObjectShowsEmptySlots) {
         m_display.Show();
         const std::vector<CSpriteRecord> sprites = ListProductSprites();
         EXPECT_EQ(sprites.size(), 5u);
-        for (const CSpriteRecord& sprite : sprites) {
+        for (const CSpriteRecord& sprite : sprites)
             EXPECT_FALSE(sprite.hasPicture) << sprite.name;
-        }
         EXPECT_TRUE(m_room.GetProductPlayers().empty());
     }
 }

@@ -17,18 +17,15 @@ protected:
     void FillRoom() {
         const char* named[] = {"big", "time",      "title",   "elf",   "yanhuan",
                                "vid", "sub_title", "edu_cec", "sq_01", "sq_02"};
-        for (const char* name : named) {
+        for (const char* name : named)
             AddPicture(name, LAYER_CONTENT, 0, 0);
-        }
         AddPicture("sq_02", LAYER_MAGIC_RESULT, 0, 0);
         AddPicture("cus_1", LAYER_CUSTOM, 0, 0);
         AddPicture("", LAYER_EMOTICON, 0, 0);
-        for (int cell = 0; cell < 9; ++cell) {
+        for (int cell = 0; cell < 9; ++cell)
             AddPicture("nice_" + std::to_string(cell), LAYER_NINE_GRID, 0, 0);
-        }
-        for (const char* slot : {"main", "one", "two", "three", "four"}) {
+        for (const char* slot : {"main", "one", "two", "three", "four"})
             AddPicture(std::string("gds_") + slot, LAYER_PRODUCT, 0, 0);
-        }
     }
 };
 
@@ -42,9 +39,8 @@ TEST(IsContentSpriteName, OnlyTheFiveBaseNamesExactlyAreNotContent) {
         {"", true},      {"sq_01", true},   {"nice_0", true},    {"gds_main", true},
         {"cus_1", true}, {"yanhuan", true}, {"sub_title", true}, {"vi", true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(IsContentSpriteName(c.name), c.content) << '"' << c.name << '"';
-    }
 }
 
 // What the audience sees over what, from the bottom up: the camera under everything, then the
@@ -62,16 +58,13 @@ TEST_F(LiveRoomLayersTest, LayersStackFromTheCameraUpToTheElf) {
         {"", LAYER_EMOTICON},        {"elf", LAYER_ELF},
     };
     std::vector<std::string> expected;
-    for (const auto& sprite : bottomUp) {
+    for (const auto& sprite : bottomUp)
         expected.push_back(sprite.name);
-    }
-    for (auto it = std::rbegin(bottomUp); it != std::rend(bottomUp); ++it) {
+    for (auto it = std::rbegin(bottomUp); it != std::rend(bottomUp); ++it)
         AddPicture(it->name, it->layer, 0, 0);
-    }
     std::vector<std::string> stacked;
-    for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+    for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
         stacked.push_back(sprite.name);
-    }
     EXPECT_EQ(stacked, expected);
 }
 
@@ -79,12 +72,10 @@ TEST_F(LiveRoomLayersTest, EachScopeRemovesItsNamesTopmostOnly) {
     const std::vector<std::string> always = {"", "cus_1"};
     const std::vector<std::string> base = {"big", "elf", "time", "title", "vid"};
     std::vector<std::string> content = {"edu_cec", "sq_01", "sq_02", "sub_title", "yanhuan"};
-    for (int cell = 0; cell < 9; ++cell) {
+    for (int cell = 0; cell < 9; ++cell)
         content.push_back("nice_" + std::to_string(cell));
-    }
-    for (const char* slot : {"main", "one", "two", "three", "four"}) {
+    for (const char* slot : {"main", "one", "two", "three", "four"})
         content.push_back(std::string("gds_") + slot);
-    }
     const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         std::sort(a.begin(), a.end());
@@ -103,9 +94,8 @@ TEST_F(LiveRoomLayersTest, EachScopeRemovesItsNamesTopmostOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("scope " + std::to_string(c.scope));
-        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites()) {
+        for (const CSpriteRecord& sprite : m_room.GetCanvas().ListSprites())
             m_room.GetCanvas().RemoveSprite(sprite.id);
-        }
         FillRoom();
         m_room.ClearSprites(c.scope);
         EXPECT_EQ(SortedNames(), c.survivors);

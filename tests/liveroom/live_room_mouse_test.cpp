@@ -87,9 +87,8 @@ TEST_F(LiveRoomMouseTest, ADragTakesHoldWhereThePressHappens) {
         CAnimationCanvas& canvas = m_room.GetCanvas();
         std::filesystem::remove(ConfigPath());
         const int id = AddPicture("elf", LAYER_ELF, 100, 100);
-        if (c.hoverX >= 0) {
+        if (c.hoverX >= 0)
             ptest::CanvasMouseMove(canvas, c.hoverX, c.hoverY);
-        }
         Drag(canvas, 110, 120, 140, 170);
         EXPECT_EQ(canvas.FindSprite(id)->x, 130);
         EXPECT_EQ(canvas.FindSprite(id)->y, 150);

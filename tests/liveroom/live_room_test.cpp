@@ -46,9 +46,8 @@ protected:
     }
 
     void TearDown() override {
-        if (m_room.HasWindow()) {
+        if (m_room.HasWindow())
             m_room.Destroy();
-        }
         ptest::RunUntilIdle();
         ptest::DisableVirtualTime();
         ptest::SetProgramFolder("");

@@ -35,9 +35,8 @@ protected:
     }
 
     void TearDown() override {
-        if (m_room.HasWindow()) {
+        if (m_room.HasWindow())
             m_room.Destroy();
-        }
         ptest::RunUntilIdle();
         m_env.Finish();
     }

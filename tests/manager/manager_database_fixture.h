@@ -33,6 +33,7 @@ protected:
         ptest::UseFakeMediaBackend();
         InitAutoLayout(0);
         if (OpenOnSetUp()) {
+            // Braced: the assertion macro ends in an else of its own.
             ASSERT_EQ(StartLiveDatabase(), DB_OPEN_CREATED);
         }
     }

@@ -108,6 +108,7 @@ TEST_F(MagicSensingSettingsTest, RuleTextIsStoredAsBase64OfUtf16AndReadsBack) {
     for (const Case& c : cases) {
         WriteMagicRuleText(c.text);
         if (c.raw != nullptr) {
+            // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(RawValue("sq_text"), c.raw) << c.text;
         }
         EXPECT_EQ(ReadMagicRuleText(), c.text);

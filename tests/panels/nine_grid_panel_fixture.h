@@ -175,8 +175,8 @@ protected:
     }
 
     int CountEvents(const std::string& kind) const {
-        return static_cast<int>(std::count_if(m_events.begin(), m_events.end(),
-                                              [&](const auto& e) { return e.kind == kind; }));
+        return static_cast<int>(std::count_if(
+            m_events.begin(), m_events.end(), [&](const auto& e) { return e.kind == kind; }));
     }
 
     testenv::CLiveRoomTestEnv m_env;

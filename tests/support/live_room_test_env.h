@@ -36,9 +36,8 @@ inline CBytes MakeSolidBmp(int width, int height, std::uint8_t shade = 0x40) {
     const std::uint32_t fileBytes = 54 + pixelBytes;
     CBytes bmp(fileBytes, shade);
     auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i)
             bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
     };
     std::fill(bmp.begin(), bmp.begin() + 54, std::uint8_t{0});
     bmp[0] = 'B';
@@ -76,9 +75,8 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 // The names on the canvas, sorted, so a test compares multisets.
 inline std::vector<std::string> SortedSpriteNames(const CAnimationCanvas& canvas) {
     std::vector<std::string> names;
-    for (const CSpriteRecord& sprite : canvas.ListSprites()) {
+    for (const CSpriteRecord& sprite : canvas.ListSprites())
         names.push_back(sprite.name);
-    }
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -32,9 +32,8 @@ void ExpectBounds(const CWinControl& control, const CRect& expected, const char*
 class AboutFormTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (m_form.HasWindow()) {
+        if (m_form.HasWindow())
             m_form.Destroy();
-        }
         ptest::RunUntilIdle();
         ptest::SetScreenDpiY(0);
     }

@@ -26,12 +26,11 @@ std::string MakeDocument(const std::map<std::string, std::string>& changes = {})
         {"body", "\"a;b;\""},
         {"size", "1572864"},
     };
-    for (const auto& [key, value] : changes) {
+    for (const auto& [key, value] : changes)
         if (value.empty())
             members.erase(key);
         else
             members[key] = value;
-    }
     std::string text = "{";
     for (const auto& [key, value] : members) {
         if (text.size() > 1)

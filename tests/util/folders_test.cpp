@@ -19,12 +19,11 @@ namespace {
 class CEnvironmentGuard {
 public:
     ~CEnvironmentGuard() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
             if (it->second)
                 ::setenv(it->first.c_str(), it->second->c_str(), 1);
             else
                 ::unsetenv(it->first.c_str());
-        }
     }
     void Set(const std::string& name, const std::optional<std::string>& value) {
         const char* old = std::getenv(name.c_str());

@@ -55,6 +55,7 @@ TEST(JsonDocumentTest, SerialisedForms) {
     for (const auto& c : cases) {
         CJsonDocument doc;
         if (!c.input.empty()) {
+            // Braced: the assertion macro ends in an else of its own.
             ASSERT_TRUE(doc.Parse(c.input)) << c.name;
         }
         EXPECT_EQ(doc.ToText(), c.text) << c.name;

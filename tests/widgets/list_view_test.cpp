@@ -28,8 +28,10 @@ protected:
 
     // Counts the list's events.
     void Count(CListView& list) {
-        list.Bind(EVT_ITEM_SELECTED, [this](CObjectBase&, int) { return ++m_selected, 0; });
-        list.Bind(EVT_ITEM_CLICKED, [this](CObjectBase&, int) { return ++m_clicked, 0; });
+        list.Bind(
+            EVT_ITEM_SELECTED, [this](CObjectBase&, int) { return ++m_selected, 0; });
+        list.Bind(
+            EVT_ITEM_CLICKED, [this](CObjectBase&, int) { return ++m_clicked, 0; });
         list.Bind(EVT_LBUTTON_DBLCLK, [this](CObjectBase&, int) { return ++m_doubleClicked, 0; });
     }
 

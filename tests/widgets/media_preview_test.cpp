@@ -151,6 +151,7 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
         EXPECT_EQ(m_preview->GetFile(), path);
         EXPECT_EQ(m_preview->GetPicturePanel().HasBackgroundPicture(), c.picture);
         if (c.shown == CShown::GIF) {
+            // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(m_preview->GetGifView().GetFrameCount(), 2);
         }
         if (c.shown == CShown::PLAYER) {
@@ -341,9 +342,8 @@ TEST_F(MediaPreviewTest, ClearedPreviewShowsNothingOfWhatCameBefore) {
         for (const std::string& name : c.shown) {
             m_preview->ShowFile(PathOf(name));
             if (ptest::CFakeMediaBackend* engine =
-                    ptest::FindFakeMediaBackend(m_preview->GetPlayer())) {
+                    ptest::FindFakeMediaBackend(m_preview->GetPlayer()))
                 engine->DeliverFrame(0x00FF00);
-            }
             ptest::RunUntilIdle();
         }
         EXPECT_FALSE(ptest::GrabControl(*m_preview).IsAll(GREY_EMPTY));

@@ -112,12 +112,11 @@ TEST_F(CheckedListBoxTest, DeletingRowsKeepsMarksAndSelectionOnTheirRows) {
     list.SetChecked(3, true);
     list.SelectRow(3);
     // Walk from the top deleting checked rows, as owners do after a bulk delete.
-    for (int row = 0; row < list.GetCount();) {
+    for (int row = 0; row < list.GetCount();)
         if (list.IsChecked(row))
             ASSERT_TRUE(list.DeleteItem(row));
         else
             ++row;
-    }
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetItemData(0), 101);
     EXPECT_EQ(list.GetItemData(1), 102);

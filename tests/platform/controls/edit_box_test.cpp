@@ -26,10 +26,12 @@ protected:
         host.Show(); // the user acts on a shown form
     }
     void Watch(CEditBox& edit) {
-        edit.Bind(EVT_TEXT_CHANGED, [this, &edit](CObjectBase&, int) {
-            changes.push_back(edit.GetText());
-            return 0;
-        });
+        edit.Bind(
+            EVT_TEXT_CHANGED,
+            [this, &edit](CObjectBase&, int) {
+                changes.push_back(edit.GetText());
+                return 0;
+            });
     }
 
     CHiddenHost host;
@@ -271,11 +273,10 @@ TEST(EditBoxBalloonTest, BalloonStaysBesideItsBoxUntilItsTimeEndsOrTheUserTypes)
         EXPECT_GE(view.left, boxLeft);
         EXPECT_LT(view.left, boxLeft + 120);
 
-        if (c.end == CEnd::TIME) {
+        if (c.end == CEnd::TIME)
             ptest::AdvanceVirtualTime(1000);
-        } else {
+        else
             ptest::UserKeys(name, "a");
-        }
         ptest::RunUntilIdle();
         EXPECT_FALSE(ptest::GetBalloonView(name).shown);
         ASSERT_EQ(ptest::GetBalloons().size(), 1u);

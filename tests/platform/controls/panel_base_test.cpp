@@ -84,7 +84,8 @@ TEST_F(PanelBaseTest, DoubleClicksOnPanelsAndLabelsAreRaised) {
     CLabel label;
     int panelClicks = 0;
     int labelClicks = 0;
-    panel.Bind(EVT_LBUTTON_DBLCLK, [&](CObjectBase&, int) { return ++panelClicks; });
+    panel.Bind(
+        EVT_LBUTTON_DBLCLK, [&](CObjectBase&, int) { return ++panelClicks; });
     label.Bind(EVT_LBUTTON_DBLCLK, [&](CObjectBase&, int) { return ++labelClicks; });
     ASSERT_TRUE(panel.Create(form, 0, 0, 20, 20));
     ASSERT_TRUE(label.Create(form, 0, 30, 20, 20));

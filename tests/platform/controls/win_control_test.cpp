@@ -27,7 +27,8 @@ TEST(WinControlTest, MoveRaisesResizeAndMoveAtOnceOnHiddenWindows) {
     ASSERT_NE(host.Open(), 0);
     CPanel panel;
     CGeometryLog log;
-    panel.Bind(EVT_RESIZED, [&](CObjectBase&, int) { return ++log.resized, 0; });
+    panel.Bind(
+        EVT_RESIZED, [&](CObjectBase&, int) { return ++log.resized, 0; });
     panel.Bind(EVT_MOVED, [&](CObjectBase&, int) { return ++log.moved, 0; });
     ASSERT_TRUE(panel.Create(host, 0, 0, 1, 1));
     EXPECT_EQ(log.resized, 1); // the first comes right after creation

@@ -20,13 +20,14 @@ struct CNoticeLog {
 };
 
 void BindLog(CNoticeReceiver& receiver, CNoticeLog& log) {
-    receiver.Bind(EVT_NOTICE, [&log](CObjectBase&, int, int code, int int1, int,
-                                     std::shared_ptr<CObjectBase> object) {
-        log.codes.push_back(code + int1);
-        auto bytes = std::dynamic_pointer_cast<CBytes>(object);
-        log.objectSizes.push_back(bytes ? bytes->size : -1);
-        return 0;
-    });
+    receiver.Bind(
+        EVT_NOTICE,
+        [&log](CObjectBase&, int, int code, int int1, int, std::shared_ptr<CObjectBase> object) {
+            log.codes.push_back(code + int1);
+            auto bytes = std::dynamic_pointer_cast<CBytes>(object);
+            log.objectSizes.push_back(bytes ? bytes->size : -1);
+            return 0;
+        });
 }
 
 TEST(NoticeReceiverTest, NoticesArriveOnALaterTurnInPostingOrder) {
@@ -75,12 +76,13 @@ TEST(NoticeReceiverTest, PostFromAnotherThreadArrivesOnTheUiThread) {
     CNoticeReceiver receiver;
     std::vector<std::thread::id> threads;
     int sum = 0;
-    receiver.Bind(EVT_NOTICE,
-                  [&](CObjectBase&, int, int, int int1, int, std::shared_ptr<CObjectBase>) {
-                      threads.push_back(std::this_thread::get_id());
-                      sum += int1;
-                      return 0;
-                  });
+    receiver.Bind(
+        EVT_NOTICE,
+        [&](CObjectBase&, int, int, int int1, int, std::shared_ptr<CObjectBase>) {
+            threads.push_back(std::this_thread::get_id());
+            sum += int1;
+            return 0;
+        });
     std::thread poster([&] {
         for (int i = 1; i <= 100; ++i)
             receiver.Post(1000, i, 0);

@@ -216,6 +216,7 @@ TEST(RasterImage, CameraChainKeepsColoursAndTurnsClockwise) {
         ASSERT_TRUE(image.DecodeAtLeast(frame.data(), frame.size(), c.turned ? c.h : c.w,
                                         c.turned ? c.w : c.h));
         if (c.turned) {
+            // Braced: the assertion macro ends in an else of its own.
             ASSERT_TRUE(image.RotateQuarterClockwise());
         }
         ASSERT_TRUE(image.Shrink(c.w, c.h));
@@ -241,10 +242,9 @@ TEST(PictureSize, FromHeaderOrNothing) {
     // The PNG with a header that promises 30000 x 30000 pixels (3.6 GB to decode), far past what
     // the reader may allocate; its checksum still holds, so only the size is wrong.
     CBytes huge = png;
-    for (const std::size_t at : {std::size_t{16}, std::size_t{20}}) {
+    for (const std::size_t at : {std::size_t{16}, std::size_t{20}})
         for (std::size_t i = 0; i < 4; ++i)
             huge[at + i] = static_cast<std::uint8_t>(30000u >> (8 * (3 - i)));
-    }
     std::uint32_t crc = 0xFFFFFFFFu;
     for (std::size_t at = 12; at < 29; ++at) {
         crc ^= huge[at];

@@ -83,10 +83,9 @@ TEST_F(FileDialogTest, DialogReadsInChineseWithEachFilterAsDescribed) {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             for (int i = 0; i < combo->count(); ++i)
                 filters << combo->itemText(i);
-        }
         if (auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
             if (QPushButton* open = box->button(QDialogButtonBox::Open))
                 openCaption = open->text();

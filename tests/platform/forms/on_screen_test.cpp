@@ -59,10 +59,9 @@ void StandInAndBroughtForwardFormsAreRaisedForReal() {
     ASSERT_TRUE(room.SetTrayIcon(CWinForm::ICON_FORM_DEFAULT, "托盘"));
     Settle();
     QWidget* standIn = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == QStringLiteral("托盘"))
             standIn = top;
-    }
     ASSERT_NE(standIn, nullptr) << "no system tray here: the stand-in is shown";
 
     // A maximised form opened later must not cover the way to the tray menu.
@@ -85,10 +84,9 @@ void StandInAndBroughtForwardFormsAreRaisedForReal() {
 }
 
 QWidget* FindShownStandIn(const QString& tip) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == tip)
             return top;
-    }
     return nullptr;
 }
 
@@ -203,6 +201,7 @@ void FormsOpenWholeOnTheScreenAndBesideTheRoom() {
             << "frame at " << FrameOnScreen(w).x() << "," << FrameOnScreen(w).y();
         const QRect frame = FrameOnScreen(w);
         if (c.fitsBeside) {
+            // Braced: the assertion macro ends in an else of its own.
             EXPECT_FALSE(frame.intersects(roomFrame));
         } else { // it cannot be wholly beside the room: it covers no more of it than it must
             const int widestSide =
@@ -420,10 +419,9 @@ void MessageBoxIsWideEnoughForItsCaption() {
         PostToUiThread([&seen, respond = request.respond] {
             QMessageBox* box = nullptr;
             WaitFor([&] {
-                for (QWidget* top : QApplication::topLevelWidgets()) {
+                for (QWidget* top : QApplication::topLevelWidgets())
                     if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible())
                         box = shown;
-                }
                 return box && IsFramed(box);
             });
             if (box) {

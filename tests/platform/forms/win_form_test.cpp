@@ -227,10 +227,9 @@ TEST(WinFormTest, StandInTrayWindowOffersTheTrayActions) {
     ASSERT_NE(form.Open(), 0);
     ASSERT_TRUE(form.SetTrayIcon(500, "Plumvane-tray"));
     QWidget* standIn = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->toolTip() == QStringLiteral("Plumvane-tray"))
             standIn = w;
-    }
     ASSERT_NE(standIn, nullptr);
     const QPointF at(5, 5);
     QMouseEvent dbl(QEvent::MouseButtonDblClick, at, standIn->mapToGlobal(at), Qt::LeftButton,

@@ -103,13 +103,12 @@ inline QString TurnMp4(const QString& mp4, int clockwise) {
         return QString();
     constexpr std::int32_t ONE = 0x10000;
     std::int32_t matrix[9] = {ONE, 0, 0, 0, ONE, 0, 0, 0, 0x40000000};
-    if (clockwise == 90) {
+    if (clockwise == 90)
         matrix[0] = 0, matrix[1] = ONE, matrix[3] = -ONE, matrix[4] = 0;
-    } else if (clockwise == 180) {
+    else if (clockwise == 180)
         matrix[0] = -ONE, matrix[4] = -ONE;
-    } else if (clockwise == 270) {
+    else if (clockwise == 270)
         matrix[0] = 0, matrix[1] = -ONE, matrix[3] = ONE, matrix[4] = 0;
-    }
     // Version 0 track header: the matrix follows 40 bytes of flags, times, ids and volume.
     char* out = bytes.data() + at + 4 + 40;
     for (const std::int32_t value : matrix) {

@@ -260,6 +260,7 @@ TEST_F(HttpClientTest, DownloadStopsAtTheBoundItIsGiven) {
         EXPECT_EQ(server.GetRequests(), test.requests);
         EXPECT_EQ(std::filesystem::exists(FilePath()), test.result == 200);
         if (test.result == 200) {
+            // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(ReadFile(), whole);
         }
         EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));

@@ -68,13 +68,11 @@ TEST_F(IniFileTest, ValuesReadBackExactlyAsWritten) {
         {"negative", "-100"},
         {"_x", "17"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         ASSERT_TRUE(WriteProfileString(m_path, "sys", c.key, c.value)) << c.key;
-    }
     // Read after all writes: a later write must not have disturbed an earlier key.
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(Read(c.key), c.value) << c.key;
-    }
     // Font texts are stored as they are, not as lists or escaped forms.
     EXPECT_NE(ReadRaw().find("\ntime_font=宋体,13,0,0,0,0,0\n"), std::string::npos);
 }
@@ -191,9 +189,8 @@ TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingItInPlace) {
     ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir)) {
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir))
         ++entries;
-    }
     EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
 }
 
