@@ -6,7 +6,8 @@
 // At 100 000 rows: "全选" over the whole list, then "删除所选项" on every row, timed against the
 // least a bulk delete can cost, one prepared DELETE reused in one transaction (the goal is at
 // most 1.1 times its wall and CPU time; "wall_vs_baseline" and "cpu_vs_baseline" give the
-// ratios). The program folder the benchmark fills is removed when it ends.
+// ratios). Both run on the program's own connection with the settings it opened live.db with;
+// the label names them. The program folder the benchmark fills is removed when it ends.
 //
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./data_manager_bench
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -296,6 +297,20 @@ void BM_SelectAll100k(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectAll100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// What the two deletes share, for the benchmark's label: the one connection the program opened,
+// with its journal mode, synchronous level and page cache as they are, so neither side is given
+// settings the other lacks.
+std::string DescribeSharedDatabaseSettings() {
+    auto read = [](const char* pragma) {
+        CSqlStatement statement = g_liveDatabase.RunQuery(std::string("PRAGMA ") + pragma);
+        const std::string value = statement.Step() == SQL_STEP_ROW ? statement.ColumnText(0) : "?";
+        statement.Finalize();
+        return std::string(pragma) + "=" + value;
+    };
+    return "baseline: same connection, same ids from the same list, same DELETE; " +
+           read("journal_mode") + " " + read("synchronous") + " " + read("cache_size");
+}
+
 // The least a bulk delete of the checked rows can cost: their ids read from the list as the page
 // reads them, then one DELETE prepared once, bound and stepped for each id in one transaction.
 void DeleteCheckedRowsWithOneStatement(CCheckedListBox& list) {
@@ -356,6 +371,7 @@ void BM_DeleteAll100k(benchmark::State& state) {
     state.counters["wall_vs_baseline"] = cost.GetWallMs() / g_baselineDelete.GetWallMs();
     state.counters["cpu_vs_baseline"] = cost.GetCpuMs() / g_baselineDelete.GetCpuMs();
     state.counters["peak_rss_mib"] = PeakRssMib();
+    state.SetLabel(DescribeSharedDatabaseSettings());
     scene.RestoreProducts();
 }
 BENCHMARK(BM_DeleteAll100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
