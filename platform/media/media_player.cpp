@@ -173,8 +173,17 @@ public:
             Notify(guard);
             return false;
         }
-        // Never larger than the frame: the window scales a small picture up as it paints.
         const QSize shown = PictureRect(m_window, QSize(frameWidth, frameHeight), m_stretch).size();
+        if (static_cast<qint64>(shown.width()) * shown.height() <=
+            static_cast<qint64>(frameWidth) * frameHeight) {
+            // Made at the size shown, even where one side grows (720 lines in an 800-high
+            // window): the engine scales it smoothly once, and painting copies it as it is.
+            width = std::max(shown.width(), 1);
+            height = std::max(shown.height(), 1);
+            return true;
+        }
+        // A picture smaller than the window is not made larger than the frame: the window
+        // scales it up as it paints.
         width = std::clamp(shown.width(), 1, std::max(frameWidth, 1));
         height = std::clamp(shown.height(), 1, std::max(frameHeight, 1));
         return true;
