@@ -319,5 +319,15 @@ int main(int argc, char** argv) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         return PlayInRoom(argc, argv, argv[2]);
     }
+    std::printf(
+        "How the figures are taken: each iteration runs ffmpeg's decode floor (`ffmpeg -threads "
+        "%d [-lowres N] -i FILE -f null -`, its CPU over the whole file) and then the room's "
+        "player in a child process of its own (its CPU over %d ms of steady play, after %d ms "
+        "to settle), side by side. cpu_ratio = room CPU per frame shown / floor CPU per frame "
+        "of the file. block_ms = longest wait of a ping posted every 2 ms to the UI thread over "
+        "a further %d ms; peak_mib = the player's VmHWM; shown_fps = paints of the player a "
+        "second.\n",
+        CountDecoderThreads(), MEASURE_MS, SETTLE_MS, PING_MS);
+    std::fflush(stdout);
     return RunBenchmarksInApplication(argc, argv);
 }

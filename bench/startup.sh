@@ -106,6 +106,9 @@ bare_cpu=$(column 2 "$work/bare")
 room_mib=$(column 3 "$work/room" | awk '{ printf "%.1f", $1 / 1024 }')
 bare_mib=$(column 3 "$work/bare" | awk '{ printf "%.1f", $1 / 1024 }')
 
+echo "How it is taken: $runs starts of each program, interleaved, on a private Xvfb; from just"
+echo "before exec until the X server has drawn 450 x 800 pixels (DAMAGE), and the processor time"
+echo "the process used by then. The ratio is of the two medians of this one run."
 row='%-12s %10s %14s %10s %10s\n'
 # shellcheck disable=SC2059
 {

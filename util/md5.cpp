@@ -1,5 +1,7 @@
 #include "util/md5.h"
 
+#include "util/crypto_library.h"
+
 #include <openssl/evp.h>
 
 #include <array>
@@ -9,7 +11,7 @@
 namespace {
 
 struct CDigestDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    void operator()(EVP_MD_CTX* context) const { LoadCryptoLibrary()->mdContextFree(context); }
 };
 using CDigestPtr = std::unique_ptr<EVP_MD_CTX, CDigestDeleter>;
 
@@ -20,7 +22,7 @@ struct CFileCloser {
 std::string FinishHex(EVP_MD_CTX* context) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context, digest.data(), &length) != 1)
+    if (LoadCryptoLibrary()->digestFinal(context, digest.data(), &length) != 1)
         return {};
     static constexpr char DIGITS[] = "0123456789ABCDEF";
     std::string hex;
@@ -32,8 +34,11 @@ std::string FinishHex(EVP_MD_CTX* context) {
 }
 
 CDigestPtr StartMd5() {
-    CDigestPtr context(EVP_MD_CTX_new());
-    if (context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+    const CCryptoLibrary* crypto = LoadCryptoLibrary();
+    if (crypto == nullptr)
+        return nullptr;
+    CDigestPtr context(crypto->mdContextNew());
+    if (context && crypto->digestInit(context.get(), crypto->md5(), nullptr) != 1)
         context.reset();
     return context;
 }
@@ -42,7 +47,8 @@ CDigestPtr StartMd5() {
 
 std::string ComputeMd5Hex(const std::vector<std::uint8_t>& bytes) {
     CDigestPtr context = StartMd5();
-    if (!context || EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1)
+    if (!context ||
+        LoadCryptoLibrary()->digestUpdate(context.get(), bytes.data(), bytes.size()) != 1)
         return {};
     return FinishHex(context.get());
 }
@@ -56,7 +62,7 @@ std::string ComputeFileMd5Hex(const std::string& path) {
         std::array<unsigned char, 64 * 1024> chunk{};
         size_t got = 0;
         while ((got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-            if (EVP_DigestUpdate(context.get(), chunk.data(), got) != 1)
+            if (LoadCryptoLibrary()->digestUpdate(context.get(), chunk.data(), got) != 1)
                 return {};
         // A read error part-way counts as unreadable: the whole content is unknown.
         if (std::ferror(file.get()))

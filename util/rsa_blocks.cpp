@@ -1,5 +1,7 @@
 #include "util/rsa_blocks.h"
 
+#include "util/crypto_library.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -10,38 +12,40 @@
 namespace {
 
 struct CBioFree {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { LoadCryptoLibrary()->bioFree(bio); }
 };
 struct CKeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { LoadCryptoLibrary()->keyFree(key); }
 };
 struct CContextFree {
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
+    void operator()(EVP_PKEY_CTX* context) const { LoadCryptoLibrary()->keyContextFree(context); }
 };
 
 using CKeyPtr = std::unique_ptr<EVP_PKEY, CKeyFree>;
 
 CKeyPtr ReadPublicKey(const std::string& pemKey) {
-    if (pemKey.empty())
+    const CCryptoLibrary* crypto = LoadCryptoLibrary();
+    if (pemKey.empty() || crypto == nullptr)
         return nullptr;
     std::unique_ptr<BIO, CBioFree> bio(
-        BIO_new_mem_buf(pemKey.data(), static_cast<int>(pemKey.size())));
+        crypto->bioNewMemory(pemKey.data(), static_cast<int>(pemKey.size())));
     if (!bio)
         return nullptr;
-    CKeyPtr key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA)
+    CKeyPtr key(crypto->readPublicKey(bio.get(), nullptr, nullptr, nullptr));
+    if (!key || crypto->keyBaseId(key.get()) != EVP_PKEY_RSA)
         return nullptr;
     return key;
 }
 
 std::vector<std::uint8_t> DecryptBlock(EVP_PKEY* key, const std::uint8_t* data, std::size_t size) {
-    std::unique_ptr<EVP_PKEY_CTX, CContextFree> context(EVP_PKEY_CTX_new(key, nullptr));
-    if (!context || EVP_PKEY_verify_recover_init(context.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
+    const CCryptoLibrary* crypto = LoadCryptoLibrary(); // loaded: the key was read with it
+    std::unique_ptr<EVP_PKEY_CTX, CContextFree> context(crypto->keyContextNew(key, nullptr));
+    if (!context || crypto->verifyRecoverInit(context.get()) <= 0 ||
+        crypto->setRsaPadding(context.get(), RSA_PKCS1_PADDING) <= 0)
         return {};
-    std::vector<std::uint8_t> plain(static_cast<std::size_t>(EVP_PKEY_get_size(key)));
+    std::vector<std::uint8_t> plain(static_cast<std::size_t>(crypto->keySize(key)));
     std::size_t plainSize = plain.size();
-    if (EVP_PKEY_verify_recover(context.get(), plain.data(), &plainSize, data, size) <= 0)
+    if (crypto->verifyRecover(context.get(), plain.data(), &plainSize, data, size) <= 0)
         return {};
     plain.resize(plainSize);
     return plain;

@@ -22,6 +22,29 @@ QByteArray WrapBytes(const char* data, std::size_t size) {
     return QByteArray::fromRawData(data, static_cast<qsizetype>(size));
 }
 
+// Reads bytes whose signature names a common format with that format's reader alone. Left to
+// find the format, Qt asks every image plugin (TIFF, WebP, MNG...) in turn, loading them all and
+// their libraries; the room's first picture would pay for that at every start. Other bytes are
+// still recognised by their content.
+void NameKnownFormat(QImageReader& reader, const QByteArray& bytes) {
+    static constexpr struct {
+        const char* signature;
+        const char* format;
+    } KNOWN_SIGNATURES[] = {
+        {"\x89PNG\r\n\x1a\n", "png"},
+        {"\xff\xd8\xff", "jpeg"},
+        {"GIF87a", "gif"},
+        {"GIF89a", "gif"},
+    };
+    for (const auto& known : KNOWN_SIGNATURES) {
+        if (bytes.startsWith(known.signature)) {
+            reader.setFormat(known.format);
+            reader.setAutoDetectImageFormat(false);
+            return;
+        }
+    }
+}
+
 int ClampByte(int value) {
     return std::clamp(value, 0, 255);
 }
@@ -36,6 +59,7 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allF
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    NameKnownFormat(reader, bytes);
     reader.setAutoTransform(false);
     std::int64_t budget = LIMIT_MAX_FRAME_BYTES;
     while (static_cast<int>(out.frames.size()) < LIMIT_MAX_FRAMES) {
@@ -72,6 +96,7 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        NameKnownFormat(reader, bytes);
         reader.setAutoTransform(false);
         // A GIF's frame may declare less than its screen, which decoding allocates: only a
         // decode tells whether the picture can be shown.

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QString>
 
 #include <map>
@@ -46,8 +49,16 @@ QIcon LoadResourceIcon(int id) {
     const QDir folder(IconFolder(id));
     if (!folder.exists())
         return icon;
-    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files))
-        icon.addFile(folder.filePath(name));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+        // Read as PNG by Qt's own reader. Left to find the format, Qt first asks every image
+        // plugin (TIFF, WebP, MNG...) whether it reads PNG, loading them all and their libraries
+        // at start-up.
+        QImageReader reader(folder.filePath(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image;
+        while (reader.read(&image))
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     if (loaded.empty()) {
         qAddPostRoutine([] {
             std::lock_guard clearGuard(lock);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -67,6 +68,9 @@ private:
     bool ChooseSize(std::uint64_t, int frameWidth, int frameHeight, int& width,
                     int& height) override {
         return m_output != nullptr && m_output->ChooseSize(frameWidth, frameHeight, width, height);
+    }
+    std::uint32_t* ProvidePixels(std::uint64_t, int width, int height, int& stride) override {
+        return m_output != nullptr ? m_output->ProvidePixels(width, height, stride) : nullptr;
     }
     void Present(std::uint64_t, const CVideoPicture& picture) override {
         if (m_output != nullptr)
@@ -158,6 +162,17 @@ int ShiftCode(Qt::KeyboardModifiers modifiers) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
+// A picture buffer whose rows are whole 64-byte lines, as libswscale writes fastest.
+QImage MakePictureImage(int width, int height) {
+    const qsizetype rowBytes = ((static_cast<qsizetype>(width) + 15) & ~qsizetype(15)) * 4;
+    void* pixels = std::aligned_alloc(64, static_cast<std::size_t>(rowBytes) * height);
+    if (pixels == nullptr)
+        return QImage();
+    return QImage(
+        static_cast<uchar*>(pixels), width, height, rowBytes, QImage::Format_RGB32,
+        [](void* buffer) { std::free(buffer); }, pixels);
+}
+
 // The newest picture an engine made, handed from its thread to the UI thread. Only one
 // hand-over is queued at a time: pictures that come faster than the UI takes them replace each
 // other. Each carries the number of the media that was open when it came, so a late picture of
@@ -173,22 +188,45 @@ public:
             Notify(guard);
             return false;
         }
-        // Never larger than the frame: the window scales a small picture up as it paints.
         const QSize shown = PictureRect(m_window, QSize(frameWidth, frameHeight), m_stretch).size();
+        if (static_cast<qint64>(shown.width()) * shown.height() <=
+            static_cast<qint64>(frameWidth) * frameHeight) {
+            // Made at the size shown, even where one side grows (720 lines in an 800-high
+            // window): the engine scales it smoothly once, and painting copies it as it is.
+            width = std::max(shown.width(), 1);
+            height = std::max(shown.height(), 1);
+            return true;
+        }
+        // A picture smaller than the window is not made larger than the frame: the window
+        // scales it up as it paints.
         width = std::clamp(shown.width(), 1, std::max(frameWidth, 1));
         height = std::clamp(shown.height(), 1, std::max(frameHeight, 1));
         return true;
     }
+    // Engine thread: the picture is converted straight into the buffer that is painted.
+    std::uint32_t* ProvidePixels(int width, int height, int& stride) override {
+        if (m_writing.width() != width || m_writing.height() != height)
+            m_writing = MakePictureImage(width, height);
+        if (m_writing.isNull())
+            return nullptr;
+        stride = static_cast<int>(m_writing.bytesPerLine() / 4);
+        return reinterpret_cast<std::uint32_t*>(m_writing.bits());
+    }
     void Present(const CVideoPicture& picture) override {
         std::unique_lock guard(m_lock);
-        if (m_picture.width() != picture.width || m_picture.height() != picture.height)
-            m_picture = QImage(picture.width, picture.height, QImage::Format_RGB32);
-        if (m_picture.isNull())
-            return;
-        for (int y = 0; y < picture.height; ++y)
-            std::memcpy(m_picture.scanLine(y),
-                        picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.stride,
-                        static_cast<std::size_t>(picture.width) * 4);
+        if (!m_writing.isNull() &&
+            picture.pixels == reinterpret_cast<const std::uint32_t*>(m_writing.constBits())) {
+            std::swap(m_writing, m_picture);
+        } else {
+            if (m_picture.width() != picture.width || m_picture.height() != picture.height)
+                m_picture = MakePictureImage(picture.width, picture.height);
+            if (m_picture.isNull())
+                return;
+            for (int y = 0; y < picture.height; ++y)
+                std::memcpy(m_picture.scanLine(y),
+                            picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.stride,
+                            static_cast<std::size_t>(picture.width) * 4);
+        }
         m_frameSize = QSize(picture.frameWidth, picture.frameHeight);
         m_media = currentMedia.load();
         m_havePicture = true;
@@ -238,6 +276,7 @@ private:
 
     std::function<void()> m_onWaiting;
     std::mutex m_lock;
+    QImage m_writing; // the engine thread's own: the picture being converted
     QImage m_picture;
     QSize m_frameSize;
     std::uint64_t m_media = 0;

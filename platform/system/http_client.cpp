@@ -4,6 +4,7 @@
 #include "platform/hooks/platform_hooks.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +26,52 @@ CHttpRoute& Route() {
     return route;
 }
 
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl brings some thirty libraries of its own (TLS, Kerberos, LDAP, SSH...) whose loading
+// and relocation would weigh on every start, while only the update check transfers anything,
+// and that after the start, off the UI thread. So it is opened when the first transfer begins;
+// the program does not link it (the build links with --as-needed).
+constexpr const char* CURL_LIBRARY_FILE = "libcurl.so.4"; // the ABI libcurl has kept since 7.16
+
+struct CCurlLibrary {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_setopt) setopt = nullptr;
+    decltype(&::curl_easy_perform) perform = nullptr;
+    decltype(&::curl_easy_getinfo) getinfo = nullptr;
+    decltype(&::curl_easy_cleanup) cleanup = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+};
+
+template <typename TFunction> bool BindSymbol(void* library, const char* name, TFunction& out) {
+    out = reinterpret_cast<TFunction>(::dlsym(library, name));
+    return out != nullptr;
+}
+
+// The library, opened and initialised once; null where it cannot be (every transfer then fails
+// as one without a connection).
+const CCurlLibrary* LoadCurl() {
+    static const CCurlLibrary* const loaded = []() -> const CCurlLibrary* {
+        // Kept open for the rest of the run, as libcurl's global state asks.
+        void* library = ::dlopen(CURL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static CCurlLibrary curl;
+        const bool bound = BindSymbol(library, "curl_global_init", curl.globalInit) &&
+                           BindSymbol(library, "curl_easy_init", curl.easyInit) &&
+                           BindSymbol(library, "curl_easy_setopt", curl.setopt) &&
+                           BindSymbol(library, "curl_easy_perform", curl.perform) &&
+                           BindSymbol(library, "curl_easy_getinfo", curl.getinfo) &&
+                           BindSymbol(library, "curl_easy_cleanup", curl.cleanup) &&
+                           BindSymbol(library, "curl_slist_append", curl.slistAppend) &&
+                           BindSymbol(library, "curl_slist_free_all", curl.slistFreeAll);
+        if (!bound || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            ::dlclose(library);
+            return nullptr;
+        }
+        return &curl;
+    }();
+    return loaded;
 }
 
 size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
@@ -51,10 +95,7 @@ struct CHttpClient::CTransfer {
     curl_slist* connectTo = nullptr;
 };
 
-CHttpClient::CHttpClient() {
-    // Made on the UI thread, before any worker can use libcurl.
-    InitCurlOnce();
-}
+CHttpClient::CHttpClient() = default;
 
 CHttpClient::~CHttpClient() = default;
 
@@ -99,44 +140,49 @@ void* CHttpClient::OpenHandle(const std::string& url, CTransfer& transfer) const
         if (GetPlatformHooks().offline && route.connectTo.empty())
             return nullptr;
     }
-    CURL* curl = curl_easy_init();
+    const CCurlLibrary* library = LoadCurl();
+    if (library == nullptr)
+        return nullptr;
+    CURL* curl = library->easyInit();
     if (!curl)
         return nullptr;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, COUNT_MAX_REDIRECTS);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, TIME_CONNECT_SECONDS);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CollectHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer.response->headers);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    library->setopt(curl, CURLOPT_URL, url.c_str());
+    library->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library->setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    library->setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    library->setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    library->setopt(curl, CURLOPT_MAXREDIRS, COUNT_MAX_REDIRECTS);
+    library->setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library->setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library->setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    library->setopt(curl, CURLOPT_CONNECTTIMEOUT, TIME_CONNECT_SECONDS);
+    library->setopt(curl, CURLOPT_HEADERFUNCTION, &CollectHeader);
+    library->setopt(curl, CURLOPT_HEADERDATA, &transfer.response->headers);
+    library->setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    library->setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
+    library->setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     {
         auto& route = Route();
         std::lock_guard guard(route.lock);
         if (!route.connectTo.empty()) {
-            transfer.connectTo = curl_slist_append(nullptr, route.connectTo.c_str());
-            curl_easy_setopt(curl, CURLOPT_CONNECT_TO, transfer.connectTo);
-            curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+            transfer.connectTo = library->slistAppend(nullptr, route.connectTo.c_str());
+            library->setopt(curl, CURLOPT_CONNECT_TO, transfer.connectTo);
+            library->setopt(curl, CURLOPT_NOPROXY, "*");
         }
         if (!route.caFile.empty())
-            curl_easy_setopt(curl, CURLOPT_CAINFO, route.caFile.c_str());
+            library->setopt(curl, CURLOPT_CAINFO, route.caFile.c_str());
     }
     return curl;
 }
 
 namespace {
 
+// Only handles OpenHandle made, so the library is loaded.
 void CloseHandle(CURL* curl, curl_slist*& connectTo) {
+    const CCurlLibrary& library = *LoadCurl();
     if (curl)
-        curl_easy_cleanup(curl);
-    curl_slist_free_all(connectTo);
+        library.cleanup(curl);
+    library.slistFreeAll(connectTo);
     connectTo = nullptr;
 }
 
@@ -186,15 +232,16 @@ CHttpResponse CHttpClient::Get(const std::string& url) {
     CURL* curl = static_cast<CURL*>(OpenHandle(url, transfer));
     if (!curl)
         return m_last;
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TIME_REQUEST_SECONDS);
+    const CCurlLibrary* library = LoadCurl();
+    library->setopt(curl, CURLOPT_HTTPGET, 1L);
+    library->setopt(curl, CURLOPT_TIMEOUT, TIME_REQUEST_SECONDS);
     transfer.reporting = true;
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_last.body);
-    const CURLcode code = curl_easy_perform(curl);
+    library->setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
+    library->setopt(curl, CURLOPT_WRITEDATA, &m_last.body);
+    const CURLcode code = library->perform(curl);
     long status = 0;
     if (code == CURLE_OK) {
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        library->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         m_last.status = static_cast<int>(status);
         m_last.completed = true;
     } else {
@@ -218,13 +265,14 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
 
     // The length first, so progress has a total even when the GET does not announce one.
     if (CURL* head = static_cast<CURL*>(OpenHandle(url, transfer))) {
-        curl_easy_setopt(head, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(head, CURLOPT_TIMEOUT, TIME_REQUEST_SECONDS);
-        if (curl_easy_perform(head) == CURLE_OK) {
+        const CCurlLibrary* library = LoadCurl();
+        library->setopt(head, CURLOPT_NOBODY, 1L);
+        library->setopt(head, CURLOPT_TIMEOUT, TIME_REQUEST_SECONDS);
+        if (library->perform(head) == CURLE_OK) {
             long status = 0;
             curl_off_t length = -1;
-            curl_easy_getinfo(head, CURLINFO_RESPONSE_CODE, &status);
-            curl_easy_getinfo(head, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            library->getinfo(head, CURLINFO_RESPONSE_CODE, &status);
+            library->getinfo(head, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (status == 200 && length > 0)
                 transfer.knownTotal = length;
         }
@@ -249,19 +297,20 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
         ::unlink(partPath.c_str());
         return 0;
     }
+    const CCurlLibrary* library = LoadCurl();
     // The GET's own Content-Length above the bound ends it before any body arrives.
     if (sink.maxBytes > 0)
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        library->setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
+    library->setopt(curl, CURLOPT_HTTPGET, 1L);
+    library->setopt(curl, CURLOPT_FAILONERROR, 1L);
     transfer.reporting = true;
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, TIME_STALL_SECONDS);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = curl_easy_perform(curl);
+    library->setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    library->setopt(curl, CURLOPT_LOW_SPEED_TIME, TIME_STALL_SECONDS);
+    library->setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    library->setopt(curl, CURLOPT_WRITEDATA, &sink);
+    const CURLcode code = library->perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    library->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     CloseHandle(curl, transfer.connectTo);
     const bool flushed = ::fsync(fd) == 0;
     ::close(fd);

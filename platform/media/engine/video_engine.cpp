@@ -526,6 +526,13 @@ private:
                                  std::chrono::duration<double>(m_pendingPts - m_clockPts));
     }
 
+    std::uint32_t* ProvidePixels(int width, int height, int& stride) {
+        std::lock_guard guard(m_lock);
+        if (m_lastTicket != m_ticket)
+            return nullptr; // superseded: nothing is shown anyway
+        return m_listener.ProvidePixels(m_ticket, width, height, stride);
+    }
+
     bool AskSize(int frameWidth, int frameHeight, int& width, int& height) {
         if (m_turn == 90 || m_turn == 270)
             std::swap(frameWidth, frameHeight);
@@ -556,7 +563,17 @@ private:
         const bool quarter = m_turn == 90 || m_turn == 270;
         const int scaledWidth = quarter ? height : width;
         const int scaledHeight = quarter ? width : height;
-        if (!Convert(scaledWidth, scaledHeight)) {
+        // An upright picture goes straight into the output's buffer where it offers one.
+        int stride = 0;
+        std::uint32_t* pixels = m_turn == 0 ? ProvidePixels(width, height, stride) : nullptr;
+        if (pixels == nullptr) {
+            // Rows of whole 64-byte lines, as libswscale writes fastest.
+            m_pictureStride = (scaledWidth + 15) & ~15;
+            m_picture.resize(static_cast<std::size_t>(m_pictureStride) * scaledHeight);
+            pixels = m_picture.data();
+            stride = m_pictureStride;
+        }
+        if (!Convert(scaledWidth, scaledHeight, pixels, stride)) {
             av_frame_unref(m_frame);
             return true; // a frame of a layout that cannot be read is skipped
         }
@@ -564,8 +581,8 @@ private:
         av_frame_unref(m_frame);
         CVideoPicture picture;
         if (m_turn == 0) {
-            picture.pixels = m_picture.data();
-            picture.stride = m_pictureStride;
+            picture.pixels = pixels;
+            picture.stride = stride;
         } else {
             TurnPicture(m_picture.data(), scaledWidth, scaledHeight, m_pictureStride, m_turn,
                         m_turned);
@@ -586,7 +603,7 @@ private:
     // with plain C: a YUV frame shrunk for the window is therefore first scaled to the size
     // shown, keeping its range, and then turned into RGB at that size (4K to the room's 450 x
     // 800 in a sixth of the time). Other frames are converted in one pass.
-    bool Convert(int width, int height) {
+    bool Convert(int width, int height, std::uint32_t* pixels, int stride) {
         bool fullRange = m_frame->color_range == AVCOL_RANGE_JPEG;
         const AVPixelFormat source =
             PlainLayout(static_cast<AVPixelFormat>(m_frame->format), fullRange);
@@ -606,12 +623,9 @@ private:
         const int* matrix =
             sws_getCoefficients(SwsColorSpace(m_frame->colorspace, m_frame->height << m_lowres));
         const int range = fullRange ? 1 : 0;
-        // Rows of whole 64-byte lines, as libswscale writes fastest.
-        m_pictureStride = (width + 15) & ~15;
-        m_picture.resize(static_cast<std::size_t>(m_pictureStride) * height);
-        std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(m_picture.data()), nullptr,
-                                   nullptr, nullptr};
-        const int strides[4] = {m_pictureStride * 4, 0, 0, 0};
+        std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr,
+                                   nullptr};
+        const int strides[4] = {stride * 4, 0, 0, 0};
         if (!yuv) {
             m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height, source,
                                             width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,

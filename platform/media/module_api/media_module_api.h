@@ -37,6 +37,15 @@ public:
     // The size pictures of a frame of frameWidth x frameHeight (turned upright) are converted
     // to. False refuses the frame (too big to hold): the engine then stops and fails the media.
     virtual bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) = 0;
+    // Where the next picture of width x height may be written (stride in pixels): a buffer of
+    // the output's own that Present then takes as it is, without a copy. Null: the engine
+    // writes one of its own, which Present copies.
+    virtual std::uint32_t* ProvidePixels(int width, int height, int& stride) {
+        (void)width;
+        (void)height;
+        (void)stride;
+        return nullptr;
+    }
     virtual void Present(const CVideoPicture& picture) = 0;
 };
 
@@ -48,6 +57,13 @@ public:
     virtual ~CVideoEngineListener() = default;
     virtual bool ChooseSize(std::uint64_t ticket, int frameWidth, int frameHeight, int& width,
                             int& height) = 0;
+    virtual std::uint32_t* ProvidePixels(std::uint64_t ticket, int width, int height, int& stride) {
+        (void)ticket;
+        (void)width;
+        (void)height;
+        (void)stride;
+        return nullptr;
+    }
     virtual void Present(std::uint64_t ticket, const CVideoPicture& picture) = 0;
     virtual void OnEvent(std::uint64_t ticket, CMediaEvent event) = 0;
 };
