@@ -103,6 +103,11 @@ public:
     // the window system may still report the size before (a window manager answers the map of a
     // window with its size then), and a move must not send that size back.
     QSize requestedClientSize;
+    // A form sized by its outer size before the window manager announced its frame counted a
+    // frame it could only guess (the one seen on other windows, or none); the same outer size is
+    // applied again once the real frame is known.
+    bool frameGuessed = false;
+    QMargins countedFrame;
     bool attaching = false; // the bag is being applied to a new window: no change events
 };
 

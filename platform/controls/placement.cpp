@@ -46,7 +46,9 @@ QMargins& SeenFrameMargins() {
     return margins;
 }
 
-QMargins FrameMarginsOf(QWidget* w) {
+QMargins FrameMarginsOf(QWidget* w, bool* announced) {
+    if (announced)
+        *announced = false;
     xcb_connection_t* connection = X11Connection();
     if (connection && w->testAttribute(Qt::WA_WState_Created)) {
         const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
@@ -62,8 +64,11 @@ QMargins FrameMarginsOf(QWidget* w) {
                                    static_cast<int>(value[1]), static_cast<int>(value[3]));
             }
             std::free(reply);
-            if (present)
+            if (present) {
+                if (announced)
+                    *announced = true;
                 return margins;
+            }
         }
     }
     // Qt works the frame out from the window tree where the window manager announces none; before

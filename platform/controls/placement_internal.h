@@ -24,8 +24,9 @@ QMargins& SeenFrameMargins();
 
 // The window manager's frame around a top-level window: the extents it announces on the window
 // (_NET_FRAME_EXTENTS), which Qt's frame geometry does not always catch up with; else what Qt
-// knows. Zero until the window is framed, and without a window manager.
-QMargins FrameMarginsOf(QWidget* w);
+// knows. Zero until the window is framed, and without a window manager. `announced`, where given,
+// tells whether the window manager's own word was read.
+QMargins FrameMarginsOf(QWidget* w, bool* announced = nullptr);
 // The client size the program gave the window, also while the window system still reports an
 // older one.
 QSize IntendedClientSize(QWidget* w);

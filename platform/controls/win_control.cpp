@@ -251,9 +251,13 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
     if (IsTopLevel()) {
         // A form laid out as it is first shown may be sized before Qt learnt its frame: the
         // window manager's own word on it, else the frame seen on the program's other windows.
-        QMargins m = FrameMarginsOf(made);
-        if (m.isNull() && !(made->windowFlags() & Qt::FramelessWindowHint))
+        bool announced = false;
+        QMargins m = FrameMarginsOf(made, &announced);
+        const bool framed = !(made->windowFlags() & Qt::FramelessWindowHint);
+        if (m.isNull() && framed)
             m = SeenFrameMargins();
+        frameGuessed = framed && !announced;
+        countedFrame = m;
         cw = std::max(w - m.left() - m.right(), 0);
         ch = std::max(h - m.top() - m.bottom(), 0);
         // A window the user may not resize (equal bounds) is still sized by the program.

@@ -272,14 +272,17 @@ public:
             }
             return false;
         case QEvent::WindowActivate:
+            RefitToAnnouncedFrame(w);
             NoteFrame(w, true);
             RaiseTrayStandInsLater();
             RaiseFirstActivation();
             return false;
         case QEvent::Paint:
+            RefitToAnnouncedFrame(w);
             NoteFrame(w, true);
             return CPanelCore::FilterEvent(w, event);
         case QEvent::Move:
+            RefitToAnnouncedFrame(w);
             NoteFrame(w, false);
             return CPanelCore::FilterEvent(w, event);
         case QEvent::Show:
@@ -294,6 +297,7 @@ public:
             // Only the window system's report tells that the size arrived.
             if (event->spontaneous() && w->size() == requestedClientSize)
                 requestedClientSize = QSize();
+            RefitToAnnouncedFrame(w);
             NoteFrame(w, false);
             UpdateSizeBounds(w);
             return CPanelCore::FilterEvent(w, event);
@@ -376,6 +380,35 @@ public:
         placedAt = planned.topLeft();
         if (planned.topLeft() != frame.topLeft())
             MoveOuterTo(w, planned.topLeft());
+    }
+
+    // A form laid out before the window manager announced its frame (under load the layout at the
+    // first activation can come first) was given a client size for a guessed frame: once the
+    // real frame is read, the outer size the program asked for is applied again, and a form the
+    // platform placed is placed again for it.
+    void RefitToAnnouncedFrame(QWidget* w) {
+        if (!frameGuessed || applyingGeometry || !w->isVisible())
+            return;
+        bool announced = false;
+        const QMargins margins = FrameMarginsOf(w, &announced);
+        if (!announced)
+            return;
+        frameGuessed = false;
+        if (margins == countedFrame || w->isMaximized() || w->isMinimized() || w->isFullScreen())
+            return;
+        int l = 0;
+        int t = 0;
+        int outerWidth = 0;
+        int outerHeight = 0;
+        {
+            std::lock_guard guard(lock);
+            l = left;
+            t = top;
+            outerWidth = width;
+            outerHeight = height;
+        }
+        ApplyGeometry(l, t, outerWidth, outerHeight);
+        PlaceAgain(w);
     }
 
     // Called as the new window is shown: once the window manager's frame is known (or it is
