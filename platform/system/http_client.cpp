@@ -2,9 +2,9 @@
 
 #include "platform/core/message_loop.h"
 #include "platform/hooks/platform_hooks.h"
+#include "platform/system/shared_library.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,30 +43,25 @@ struct CCurlLibrary {
     decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
 };
 
-template <typename TFunction> bool BindSymbol(void* library, const char* name, TFunction& out) {
-    out = reinterpret_cast<TFunction>(::dlsym(library, name));
-    return out != nullptr;
-}
-
 // The library, opened and initialised once; null where it cannot be (every transfer then fails
 // as one without a connection).
 const CCurlLibrary* LoadCurl() {
     static const CCurlLibrary* const loaded = []() -> const CCurlLibrary* {
         // Kept open for the rest of the run, as libcurl's global state asks.
-        void* library = ::dlopen(CURL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
+        static CSharedLibrary library(CURL_LIBRARY_FILE);
+        if (!library.IsOpen())
             return nullptr;
         static CCurlLibrary curl;
-        const bool bound = BindSymbol(library, "curl_global_init", curl.globalInit) &&
-                           BindSymbol(library, "curl_easy_init", curl.easyInit) &&
-                           BindSymbol(library, "curl_easy_setopt", curl.setopt) &&
-                           BindSymbol(library, "curl_easy_perform", curl.perform) &&
-                           BindSymbol(library, "curl_easy_getinfo", curl.getinfo) &&
-                           BindSymbol(library, "curl_easy_cleanup", curl.cleanup) &&
-                           BindSymbol(library, "curl_slist_append", curl.slistAppend) &&
-                           BindSymbol(library, "curl_slist_free_all", curl.slistFreeAll);
+        const bool bound = library.Bind("curl_global_init", curl.globalInit) &&
+                           library.Bind("curl_easy_init", curl.easyInit) &&
+                           library.Bind("curl_easy_setopt", curl.setopt) &&
+                           library.Bind("curl_easy_perform", curl.perform) &&
+                           library.Bind("curl_easy_getinfo", curl.getinfo) &&
+                           library.Bind("curl_easy_cleanup", curl.cleanup) &&
+                           library.Bind("curl_slist_append", curl.slistAppend) &&
+                           library.Bind("curl_slist_free_all", curl.slistFreeAll);
         if (!bound || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            ::dlclose(library);
+            library.Close();
             return nullptr;
         }
         return &curl;
