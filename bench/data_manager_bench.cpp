@@ -7,7 +7,10 @@
 // least a bulk delete can cost, one prepared DELETE reused in one transaction (the goal is at
 // most 1.1 times its wall and CPU time; "wall_vs_baseline" and "cpu_vs_baseline" give the
 // ratios). Both run on the program's own connection with the settings it opened live.db with;
-// the label names them. The program folder the benchmark fills is removed when it ends.
+// the label names them. "question_cpu_ms" is what the question box costs on its own (the same
+// click answered "否"), and "cpu_vs_baseline_after_answer" the ratio without it: the delete from
+// the streamer's "是" until the list is idle. The program folder the benchmark fills is removed
+// when it ends.
 //
 // Run offscreen (Release build): QT_QPA_PLATFORM=offscreen ./data_manager_bench
 //   --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -341,6 +344,7 @@ void BM_DeleteAll100k(benchmark::State& state) {
     scene.OpenProductPage();
     g_baselineDelete = {};
     CTimedCost cost;
+    CTimedCost question;
     int left = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -351,6 +355,15 @@ void BM_DeleteAll100k(benchmark::State& state) {
         scene.RestoreProducts();
         scene.ListEveryRow();
         ptest::UserClick(scene.Panel().GetSelectAllBox());
+        // The question alone: answered "否", it deletes nothing. The page then clears "全选"
+        // and the bulk buttons, so every row is checked again for the real delete.
+        ptest::AnswerMessageBox(IDNO);
+        MeasureInto(question, [&] {
+            ptest::UserClick(scene.Panel().GetDeleteButton());
+            ptest::RunUntilIdle();
+        });
+        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        ptest::RunUntilIdle();
         ptest::AnswerMessageBox(IDYES);
         state.ResumeTiming();
         MeasureInto(cost, [&] {
@@ -370,6 +383,9 @@ void BM_DeleteAll100k(benchmark::State& state) {
     state.counters["baseline_cpu_ms"] = g_baselineDelete.GetCpuMs();
     state.counters["wall_vs_baseline"] = cost.GetWallMs() / g_baselineDelete.GetWallMs();
     state.counters["cpu_vs_baseline"] = cost.GetCpuMs() / g_baselineDelete.GetCpuMs();
+    state.counters["question_cpu_ms"] = question.GetCpuMs();
+    state.counters["cpu_vs_baseline_after_answer"] =
+        (cost.GetCpuMs() - question.GetCpuMs()) / g_baselineDelete.GetCpuMs();
     state.counters["peak_rss_mib"] = PeakRssMib();
     state.SetLabel(DescribeSharedDatabaseSettings());
     scene.RestoreProducts();

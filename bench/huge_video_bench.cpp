@@ -10,6 +10,9 @@
 //                 `ffmpeg -threads N -i FILE -f null -` with the engine's own N decoder threads
 //                 (with `-lowres` as the engine decodes stand-alone pictures that large), in the
 //                 same run (room_cpu_pct and floor_cpu_pct: each one's CPU a second of video);
+//   cpu_ratio_vs_picture  the same, over ffmpeg's command making the room's 450 x 800 BGRA
+//                 picture of each frame as well (`-vf scale=450:800:flags=area,format=bgra`):
+//                 what the room adds beyond making its picture, which is painting it;
 //   peak_mib      the room player's peak resident memory (VmHWM);
 //   shown_fps     frames painted by the room's player a second, against file_fps.
 // Goals: block_ms <= 8; cpu_ratio <= 1.05 at 720p, 1.15 at 4K, 1.0 for 8K MJPEG; peak_mib <= 150
@@ -185,17 +188,27 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     return 0;
 }
 
-// The decode floor: CPU seconds ffmpeg's own command takes to decode the whole file to nothing.
-double MeasureDecodeFloor(const QString& file, int lowres) {
+// What ffmpeg's own command makes of each frame besides decoding it: the room's picture, shrunk
+// to 450 x 800 by area and turned into BGRA in a second pass, as the engine makes it.
+const char* const MAKE_ROOM_PICTURE = "scale=450:800:flags=area,format=bgra";
+
+// The decode floor: CPU seconds ffmpeg's own command takes to decode the whole file to nothing,
+// or, with a filter, to decode it and make each frame's picture.
+double MeasureDecodeFloor(const QString& file, int lowres, const char* filter = nullptr) {
     std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-threads",
                                      std::to_string(CountDecoderThreads())};
     if (lowres > 0) {
         args.push_back("-lowres");
         args.push_back(std::to_string(lowres));
     }
-    for (const char* arg : {"-i", "", "-f", "null", "-"})
+    args.push_back("-i");
+    args.push_back(file.toStdString());
+    if (filter != nullptr) {
+        args.push_back("-vf");
+        args.push_back(filter);
+    }
+    for (const char* arg : {"-f", "null", "-"})
         args.emplace_back(arg);
-    args[args.size() - 4] = file.toStdString();
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -262,18 +275,20 @@ void BM_VideoInRoom(benchmark::State& state, const char* name, QStringList encod
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
-    double roomCpu = 0, roomWall = 0, floorCpu = 0, block = 0, peak = 0;
+    double roomCpu = 0, roomWall = 0, floorCpu = 0, pictureCpu = 0, block = 0, peak = 0;
     int shown = 0;
     for (auto _ : state) {
         CPlayFigures room;
         const double floor = MeasureDecodeFloor(file, lowres);
-        if (!RunChild("--play-room", file, &room) || floor <= 0) {
+        const double picture = MeasureDecodeFloor(file, lowres, MAKE_ROOM_PICTURE);
+        if (!RunChild("--play-room", file, &room) || floor <= 0 || picture <= 0) {
             state.SkipWithError("a player did not run");
             return;
         }
         roomCpu += room.cpuSeconds;
         roomWall += room.wallSeconds;
         floorCpu += floor;
+        pictureCpu += picture;
         block = std::max(block, room.longestBlockMs);
         peak = std::max(peak, room.peakMib);
         shown += room.frames;
@@ -283,6 +298,7 @@ void BM_VideoInRoom(benchmark::State& state, const char* name, QStringList encod
     state.counters["room_cpu_pct"] = 100.0 * roomCpu / shown * fps;
     state.counters["floor_cpu_pct"] = 100.0 * floorCpu / fileFrames * fps;
     state.counters["cpu_ratio"] = (roomCpu / shown) / (floorCpu / fileFrames);
+    state.counters["cpu_ratio_vs_picture"] = (roomCpu / shown) / (pictureCpu / fileFrames);
     state.counters["peak_mib"] = peak;
     state.counters["shown_fps"] = shown / roomWall;
     state.counters["file_fps"] = fps;
@@ -324,10 +340,11 @@ int main(int argc, char** argv) {
         "%d [-lowres N] -i FILE -f null -`, its CPU over the whole file) and then the room's "
         "player in a child process of its own (its CPU over %d ms of steady play, after %d ms "
         "to settle), side by side. cpu_ratio = room CPU per frame shown / floor CPU per frame "
-        "of the file. block_ms = longest wait of a ping posted every 2 ms to the UI thread over "
-        "a further %d ms; peak_mib = the player's VmHWM; shown_fps = paints of the player a "
-        "second.\n",
-        CountDecoderThreads(), MEASURE_MS, SETTLE_MS, PING_MS);
+        "of the file; cpu_ratio_vs_picture = the same over ffmpeg making each frame's room "
+        "picture as well (`-vf %s`). block_ms = longest wait of a ping posted every 2 ms to "
+        "the UI thread over a further %d ms; peak_mib = the player's VmHWM; shown_fps = paints "
+        "of the player a second.\n",
+        CountDecoderThreads(), MEASURE_MS, SETTLE_MS, MAKE_ROOM_PICTURE, PING_MS);
     std::fflush(stdout);
     return RunBenchmarksInApplication(argc, argv);
 }
