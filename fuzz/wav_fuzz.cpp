@@ -23,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (samples.size() % 2 != 0 ||
         samples.size() > static_cast<std::size_t>(LIMIT_SOUND_SECONDS) * 8000 * 2)
         std::abort();
+    // Every sound the decoder gives is one the engine takes; the reverse need not hold (a
+    // single sample at a high rate comes to nothing at 8 kHz).
+    if (!samples.empty() && !HoldsSound(data, size, target))
+        std::abort();
     return 0;
 }

@@ -114,6 +114,13 @@ AVSampleFormat ToAvFormat(ESampleType type) {
     return AV_SAMPLE_FMT_NONE;
 }
 
+// Whether a decoded frame's samples can be converted at all: a file may claim any rate, and
+// converting from gigahertz builds a filter of hundreds of megabytes.
+bool IsConvertible(const AVFrame& frame) {
+    return frame.ch_layout.nb_channels > 0 && frame.sample_rate > 0 &&
+           frame.sample_rate <= LIMIT_RATE;
+}
+
 // Converts decoded frames to the target format and collects them, up to the length cap. A
 // stream may change its rate or layout between frames (MP3 files joined end to end do); the
 // converter is then made again after what it still holds is drained.
@@ -190,7 +197,7 @@ private:
             av_channel_layout_default(source.get(), frame.ch_layout.nb_channels);
         else if (av_channel_layout_copy(source.get(), &frame.ch_layout) < 0)
             return false;
-        if (source->nb_channels <= 0 || frame.sample_rate <= 0 || frame.sample_rate > LIMIT_RATE)
+        if (source->nb_channels <= 0 || !IsConvertible(frame))
             return false;
         SwrContext* resampler = nullptr;
         if (swr_alloc_set_opts2(&resampler, &m_targetLayout, m_targetFormat, m_target.sampleRate,
@@ -264,88 +271,135 @@ private:
     std::int64_t m_frames = 0;
 };
 
-// Hands every frame the decoder has ready to the collector. False once nothing more can be
-// converted.
-bool CollectFrames(AVCodecContext& decoder, AVFrame& frame, CSampleCollector& collector) {
-    while (!collector.IsFull() && avcodec_receive_frame(&decoder, &frame) >= 0) {
-        const bool taken = collector.Add(frame);
-        av_frame_unref(&frame);
-        if (!taken)
+// The WAV demuxer and its stream's decoder over bytes in memory, handing out decoded frames.
+class CSoundReader {
+public:
+    CSoundReader() = default;
+    CSoundReader(const CSoundReader&) = delete;
+    CSoundReader& operator=(const CSoundReader&) = delete;
+
+    // False where the bytes are no WAV or hold no stream that can be decoded.
+    bool Open(const std::uint8_t* data, std::size_t size) {
+        if (data == nullptr || size == 0)
             return false;
+        // Only WAV, as the system player takes: hostile bytes never reach another demuxer.
+        const AVInputFormat* wav = av_find_input_format("wav");
+        if (wav == nullptr)
+            return false;
+        m_source = {data, size, 0};
+        auto* readBuffer = static_cast<std::uint8_t*>(av_malloc(SIZE_READ_BUFFER));
+        if (readBuffer == nullptr)
+            return false;
+        m_reader.reset(avio_alloc_context(readBuffer, SIZE_READ_BUFFER, 0, &m_source, ReadMemory,
+                                          nullptr, SeekMemory));
+        if (!m_reader) {
+            av_free(readBuffer);
+            return false;
+        }
+        AVFormatContext* opened = avformat_alloc_context();
+        if (opened == nullptr)
+            return false;
+        opened->pb = m_reader.get();
+        // The WAV demuxer has 16-bit PCM probed for other codecs hidden in it, through every
+        // demuxer's probe at each doubling of up to 32 packets: 10 ms for a 3-second sound. The
+        // system player plays such data as PCM all the same, so the first packet is as far as
+        // the probe goes.
+        opened->probesize = 32;
+        if (avformat_open_input(&opened, nullptr, wav, nullptr) < 0)
+            return false;
+        m_container.reset(opened);
+
+        for (unsigned i = 0; i < m_container->nb_streams; ++i) {
+            if (m_container->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                m_stream = static_cast<int>(i);
+                break;
+            }
+        }
+        if (m_stream < 0)
+            return false;
+        const AVStream* stream = m_container->streams[m_stream];
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (codec == nullptr)
+            return false;
+        m_decoder.reset(avcodec_alloc_context3(codec));
+        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), stream->codecpar) < 0)
+            return false;
+        m_decoder->pkt_timebase = stream->time_base;
+        // A short sound decodes faster than threads start.
+        m_decoder->thread_count = 1;
+        if (avcodec_open2(m_decoder.get(), codec, nullptr) < 0)
+            return false;
+        m_packet.reset(av_packet_alloc());
+        m_frame.reset(av_frame_alloc());
+        return m_packet && m_frame;
     }
-    return true;
+
+    // Hands each decoded frame to `take` until it returns false or the sound ends. A read error
+    // ends the sound where it stands: a file cut short gives what it holds.
+    template <class TTake> void ReadFrames(TTake&& take) {
+        bool going = true;
+        while (going && av_read_frame(m_container.get(), m_packet.get()) >= 0) {
+            // A damaged packet is skipped, as players do; the next may decode.
+            if (m_packet->stream_index == m_stream &&
+                avcodec_send_packet(m_decoder.get(), m_packet.get()) >= 0)
+                going = TakeReady(take);
+            av_packet_unref(m_packet.get());
+        }
+        if (going && avcodec_send_packet(m_decoder.get(), nullptr) >= 0)
+            TakeReady(take);
+    }
+
+private:
+    template <class TTake> bool TakeReady(TTake& take) {
+        while (avcodec_receive_frame(m_decoder.get(), m_frame.get()) >= 0) {
+            const bool going = take(*m_frame);
+            av_frame_unref(m_frame.get());
+            if (!going)
+                return false;
+        }
+        return true;
+    }
+
+    CMemorySource m_source;
+    std::unique_ptr<AVIOContext, CReaderCloser> m_reader;
+    // Declared after the reader it reads through, so it is closed first.
+    std::unique_ptr<AVFormatContext, CFormatCloser> m_container;
+    std::unique_ptr<AVCodecContext, CDecoderCloser> m_decoder;
+    std::unique_ptr<AVPacket, CPacketCloser> m_packet;
+    std::unique_ptr<AVFrame, CFrameCloser> m_frame;
+    int m_stream = -1;
+};
+
+bool IsTargetValid(const CSoundFormat& target) {
+    return ToAvFormat(target.sampleType) != AV_SAMPLE_FMT_NONE && target.sampleRate > 0 &&
+           target.sampleRate <= LIMIT_RATE && target.channels > 0 &&
+           target.channels <= LIMIT_TARGET_CHANNELS;
 }
 
 } // namespace
 
 std::vector<std::uint8_t> DecodeSound(const std::uint8_t* data, std::size_t size,
                                       const CSoundFormat& target) {
-    const AVSampleFormat targetFormat = ToAvFormat(target.sampleType);
-    if (data == nullptr || size == 0 || targetFormat == AV_SAMPLE_FMT_NONE ||
-        target.sampleRate <= 0 || target.sampleRate > LIMIT_RATE || target.channels <= 0 ||
-        target.channels > LIMIT_TARGET_CHANNELS)
+    CSoundReader reader;
+    if (!IsTargetValid(target) || !reader.Open(data, size))
         return {};
-
-    // Only WAV, as the system player takes: hostile bytes never reach another demuxer's probe.
-    const AVInputFormat* wav = av_find_input_format("wav");
-    if (wav == nullptr)
-        return {};
-    CMemorySource source{data, size, 0};
-    auto* readBuffer = static_cast<std::uint8_t*>(av_malloc(SIZE_READ_BUFFER));
-    if (readBuffer == nullptr)
-        return {};
-    std::unique_ptr<AVIOContext, CReaderCloser> reader(avio_alloc_context(
-        readBuffer, SIZE_READ_BUFFER, 0, &source, ReadMemory, nullptr, SeekMemory));
-    if (!reader) {
-        av_free(readBuffer);
-        return {};
-    }
-    AVFormatContext* opened = avformat_alloc_context();
-    if (opened == nullptr)
-        return {};
-    opened->pb = reader.get();
-    if (avformat_open_input(&opened, nullptr, wav, nullptr) < 0)
-        return {};
-    const std::unique_ptr<AVFormatContext, CFormatCloser> container(opened);
-
-    int streamIndex = -1;
-    for (unsigned i = 0; i < container->nb_streams; ++i) {
-        if (container->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            streamIndex = static_cast<int>(i);
-            break;
-        }
-    }
-    if (streamIndex < 0)
-        return {};
-    const AVStream* stream = container->streams[streamIndex];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (codec == nullptr)
-        return {};
-    std::unique_ptr<AVCodecContext, CDecoderCloser> decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return {};
-    decoder->pkt_timebase = stream->time_base;
-    // A short sound decodes faster than threads start.
-    decoder->thread_count = 1;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return {};
-
-    const std::unique_ptr<AVPacket, CPacketCloser> packet(av_packet_alloc());
-    const std::unique_ptr<AVFrame, CFrameCloser> frame(av_frame_alloc());
-    if (!packet || !frame)
-        return {};
-    CSampleCollector collector(target, targetFormat);
-    bool converting = true;
-    // A read error ends the sound where it stands: a file cut short plays what it holds.
-    while (converting && !collector.IsFull() && av_read_frame(container.get(), packet.get()) >= 0) {
-        // A damaged packet is skipped, as players do; the next may decode.
-        if (packet->stream_index == streamIndex &&
-            avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            converting = CollectFrames(*decoder, *frame, collector);
-        av_packet_unref(packet.get());
-    }
-    if (converting && !collector.IsFull() && avcodec_send_packet(decoder.get(), nullptr) >= 0)
-        converting = CollectFrames(*decoder, *frame, collector);
+    CSampleCollector collector(target, ToAvFormat(target.sampleType));
+    reader.ReadFrames([&collector](const AVFrame& frame) {
+        // False when nothing after this frame can be converted either.
+        return collector.Add(frame) && !collector.IsFull();
+    });
     collector.Drain();
     return collector.Take();
+}
+
+bool HoldsSound(const std::uint8_t* data, std::size_t size, const CSoundFormat& target) {
+    CSoundReader reader;
+    if (!IsTargetValid(target) || !reader.Open(data, size))
+        return false;
+    bool holds = false;
+    reader.ReadFrames([&holds](const AVFrame& frame) {
+        holds = frame.nb_samples > 0 && IsConvertible(frame);
+        return !holds;
+    });
+    return holds;
 }

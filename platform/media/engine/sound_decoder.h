@@ -27,3 +27,8 @@ constexpr int LIMIT_SOUND_SECONDS = 120;
 // cut short gives what it holds. Reads only the bytes given and writes no file.
 PLUMVANE_MEDIA_EXPORT std::vector<std::uint8_t>
 DecodeSound(const std::uint8_t* data, std::size_t size, const CSoundFormat& target);
+
+// Whether DecodeSound gives any sound for these bytes, told from their first samples: as cheap
+// for a two-minute sound as for a click.
+PLUMVANE_MEDIA_EXPORT bool HoldsSound(const std::uint8_t* data, std::size_t size,
+                                      const CSoundFormat& target);

@@ -9,10 +9,11 @@
 // output. Lives in the media module with the decoders it needs.
 class PLUMVANE_MEDIA_EXPORT CSoundEngine {
 public:
-    // Decodes the WAV bytes at once (the caller may drop them on return) and starts playing them;
-    // the sound still playing stops first. True when the bytes hold sound, whether or not an
-    // output exists to hear it: without an output, or for bytes that do not decode, nothing is
-    // heard and nothing is reported.
+    // Stops the sound still playing and starts these WAV bytes once they are decoded, which is
+    // done on a thread of the engine's own (the caller may drop the bytes on return). True when
+    // the bytes hold sound, whether or not an output exists to hear it: without an output, or
+    // for bytes that do not decode, nothing is heard and nothing is reported.
     static bool Play(const std::uint8_t* data, std::size_t size);
+    // Stops the sound playing, and one still being decoded never starts.
     static void Stop();
 };

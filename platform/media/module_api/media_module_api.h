@@ -86,7 +86,8 @@ class CMediaModule {
 public:
     virtual std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) = 0;
     // A WAV from memory, on the UI thread: a new sound stops the one playing; the bytes are
-    // decoded at once. False where the bytes hold no sound; silent also where there is no output.
+    // copied at once and decoded off the UI thread. False where the bytes hold no sound; silent
+    // also where there is no output.
     virtual bool PlaySound(const std::uint8_t* data, std::size_t size) = 0;
     virtual void StopSound() = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).

@@ -240,6 +240,8 @@ TEST(SoundDecoder, EveryWavVariantGivesTheToneItHolds) {
         const auto frameBytes =
             static_cast<std::size_t>(BytesPerSample(c.target.sampleType) * c.target.channels);
         ASSERT_FALSE(samples.empty());
+        // Told from the first samples alone, the way a sound is taken before it is decoded.
+        EXPECT_TRUE(HoldsSound(c.bytes.data(), c.bytes.size(), c.target));
         EXPECT_EQ(samples.size() % frameBytes, 0u);
         // Codecs only ever add: delay before, padding after.
         const double seconds = SecondsOf(samples, c.target);
@@ -382,6 +384,7 @@ TEST(SoundDecoder, DamagedBytesGiveWhatTheyHoldOrNothing) {
             EXPECT_TRUE(samples.empty());
         else
             EXPECT_NEAR(SecondsOf(samples, FLOAT_STEREO_48K), c.seconds, 0.005);
+        EXPECT_EQ(HoldsSound(c.bytes.data(), c.bytes.size(), FLOAT_STEREO_48K), c.seconds != 0);
     }
 
     // A rate of 100 Hz makes 26 KB last 130 s: the sound is cut at the longest kept.
@@ -398,8 +401,10 @@ TEST(SoundDecoder, DamagedBytesGiveWhatTheyHoldOrNothing) {
     // An output that is no format takes nothing.
     for (const CSoundFormat& target :
          {CSoundFormat{0, 2, ESampleType::FLOAT}, CSoundFormat{48000, 0, ESampleType::FLOAT},
-          CSoundFormat{-1, -1, ESampleType::INT16}})
+          CSoundFormat{-1, -1, ESampleType::INT16}}) {
         EXPECT_TRUE(DecodeSound(tone.data(), tone.size(), target).empty());
+        EXPECT_FALSE(HoldsSound(tone.data(), tone.size(), target));
+    }
 }
 
 } // namespace
