@@ -7,6 +7,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
+# A sound server the sound output's test starts privately. A machine whose sound runs on PipeWire
+# keeps it as it is (PulseAudio would replace it), and that test skips there.
+if ! dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
+  "$top/scripts/install-deps.sh" pulseaudio pulseaudio-utils
+fi
 "$top/scripts/check-format.sh"
 "$top/scripts/check-layers.py"
 "$top/scripts/build.sh"

@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenFile).c_str());
     else if (platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No sound server unless a test starts one of its own: nothing comes out of a developer's
+    // speakers, and none is started on demand for a test to leave behind.
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        qputenv("PULSE_SERVER", "unix:/nonexistent/plumvane-tests/pulse");
     // Local dates and day stamps are checked against one fixed zone, whatever the machine's.
     qputenv("TZ", "Asia/Shanghai");
     tzset();
