@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include <unistd.h>
 
@@ -22,11 +24,11 @@ namespace fs = std::filesystem;
 class PanelBaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("plumvane_panel_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(folder);
+        // Made unique by the system: ctest runs these tests in processes side by side, and under
+        // AddressSanitizer their fixtures sit at the same address in each.
+        std::string pattern = (fs::temp_directory_path() / "plumvane_panel_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
         QImage red(2, 2, QImage::Format_RGB32);
         red.fill(QColor(255, 0, 0));
         redPath = (folder / "red.png").string();
