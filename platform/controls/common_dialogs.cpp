@@ -6,6 +6,7 @@
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/screen.h"
 #include "platform/hooks/platform_hooks.h"
+#include "platform/system/vector_state.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -139,6 +140,8 @@ int ShowMessageBox(const CWinControl* owner, const std::string& text, const std:
         request.type = type;
         result = RunMessageBox(owner, text, caption, type, &request);
     });
+    // Taking the box down leaves the CPU's vector registers slowing what the answer starts.
+    ClearVectorUpperHalves();
     return result;
 }
 
