@@ -175,5 +175,6 @@ bool ChooseColorDialog(const CWinControl* owner, std::uint32_t& colorref) {
                    (static_cast<std::uint32_t>(c.blue()) << 16);
         confirmed = true;
     });
+    ClearVectorUpperHalves(); // as after a message box
     return confirmed;
 }

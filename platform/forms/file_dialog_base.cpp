@@ -6,6 +6,7 @@
 #include "platform/core/message_loop.h"
 #include "platform/drawing/font_internal.h"
 #include "platform/hooks/platform_hooks.h"
+#include "platform/system/vector_state.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -175,5 +176,8 @@ bool CFileDialogBase::Show(const CWinControl* owner) {
         confirmed =
             kind == KIND_FONT ? RunFont(*this, parent) : RunOpenFile(*this, parent, &request);
     });
+    // Taking the dialog down leaves the CPU's vector registers slowing what the answer starts
+    // (reading the picture or the video chosen).
+    ClearVectorUpperHalves();
     return confirmed;
 }
