@@ -282,7 +282,8 @@ public:
     bool Open(const std::uint8_t* data, std::size_t size) {
         if (data == nullptr || size == 0)
             return false;
-        // Only WAV, as the system player takes: hostile bytes never reach another demuxer.
+        // Only WAV, as the system player takes: no other demuxer reads the bytes (though one
+        // packet of 16-bit PCM is probed, below).
         const AVInputFormat* wav = av_find_input_format("wav");
         if (wav == nullptr)
             return false;
@@ -301,9 +302,9 @@ public:
             return false;
         opened->pb = m_reader.get();
         // The WAV demuxer has 16-bit PCM probed for other codecs hidden in it, through every
-        // demuxer's probe at each doubling of up to 32 packets: 10 ms for a 3-second sound. The
-        // system player plays such data as PCM all the same, so the first packet is as far as
-        // the probe goes.
+        // demuxer's probe at each doubling of up to 32 packets: most of the time a 3-second
+        // sound took. The system player plays such data as PCM all the same, so the first packet
+        // is as far as the probe goes.
         opened->probesize = 32;
         if (avformat_open_input(&opened, nullptr, wav, nullptr) < 0)
             return false;
