@@ -202,7 +202,8 @@ bool CSoundEngine::Play(const std::uint8_t* data, std::size_t size) {
     Stop();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     // Taken or refused the same way with or without an output, so that which sounds are taken
-    // does not depend on the machine; decoded in full even without one, for the same reason.
+    // does not depend on the machine. Decoded in full even without one, so that a machine
+    // without sound takes the streamer's path up to the output.
     const CSoundFormat target =
         device.isNull() ? CSoundFormat{} : ToSoundFormat(device.preferredFormat());
     if (!HoldsSound(data, size, target))
