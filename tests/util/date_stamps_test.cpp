@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -79,9 +80,14 @@ TEST(DayStampsTest, NowIsLocalTime) {
         return MakeDayStamp({parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
                              parts.tm_min, parts.tm_sec});
     };
-    const std::int64_t before = localStamp(std::time(nullptr));
+    // The precise clock, as the program reads it: std::time() reads a coarse one that can still
+    // be in the last second for a few milliseconds after the precise clock has passed it.
+    const auto preciseNow = [] {
+        return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    };
+    const std::int64_t before = localStamp(preciseNow());
     const std::int64_t now = GetNowStamp();
-    const std::int64_t after = localStamp(std::time(nullptr));
+    const std::int64_t after = localStamp(preciseNow());
     EXPECT_LE(before, now);
     EXPECT_LE(now, after);
 }
