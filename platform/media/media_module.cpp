@@ -1,8 +1,7 @@
 #include "platform/media/media_module.h"
 
 #include "platform/forms/windowed_app.h"
-
-#include <dlfcn.h>
+#include "platform/system/shared_library.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,13 +33,12 @@ std::vector<std::string> UsualLocations() {
 
 CMediaModule* OpenModule(const std::string& path) {
     // Kept open for the rest of the run: engines and sounds of it may live until the end.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return nullptr;
-    const auto entry = reinterpret_cast<CMediaModuleEntry>(::dlsym(library, MEDIA_MODULE_ENTRY));
-    CMediaModule* module = entry != nullptr ? entry(MEDIA_MODULE_VERSION) : nullptr;
+    CSharedLibrary library(path.c_str());
+    CMediaModuleEntry entry = nullptr;
+    CMediaModule* module =
+        library.Bind(MEDIA_MODULE_ENTRY, entry) ? entry(MEDIA_MODULE_VERSION) : nullptr;
     if (module == nullptr) {
-        ::dlclose(library);
+        library.Close();
         return nullptr;
     }
     module->SetLibraryMessages(IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG")));

@@ -399,8 +399,12 @@ bool HoldsSound(const std::uint8_t* data, std::size_t size, const CSoundFormat& 
         return false;
     bool holds = false;
     reader.ReadFrames([&holds](const AVFrame& frame) {
-        holds = frame.nb_samples > 0 && IsConvertible(frame);
-        return !holds;
+        if (frame.nb_samples <= 0)
+            return true;
+        // DecodeSound stops at the first samples it cannot convert: a file claiming a rate out
+        // of bounds is refused here without being read to its end.
+        holds = IsConvertible(frame);
+        return false;
     });
     return holds;
 }

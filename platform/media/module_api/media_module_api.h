@@ -98,7 +98,9 @@ protected:
 };
 
 // The library's one entry: the module's interface when it serves this version, null otherwise.
-inline constexpr int MEDIA_MODULE_VERSION = 1;
+// Raised with every change to the interfaces above, so that a module left over from another
+// build is refused instead of called through the wrong table.
+inline constexpr int MEDIA_MODULE_VERSION = 2;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {
