@@ -1,44 +1,24 @@
 #include "platform/media/engine/sound_engine.h"
 #include "platform/testing/platform_test.h"
+#include "real_time_loop.h"
 #include "tone_wav.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
+using namespace realtime;
 using namespace tonewav;
-
-// Turns the loop for a while of real time, so that the engine's decoding thread ends its work
-// and the UI thread hears of it at different points.
-void TurnLoopFor(int ms) {
-    const QDeadlineTimer deadline(ms);
-    do
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (!deadline.hasExpired());
-}
-
-// Runs the loop until done() or the deadline (a bound, not a timing).
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // The streams playing on the sound server this process plays to, as its own tool lists them;
 // -1 where the tool cannot ask.

@@ -4,6 +4,7 @@
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"
+#include "real_time_loop.h"
 #include "support/pcm_wav.h"
 #include "test_videos.h"
 
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -25,18 +25,8 @@
 
 namespace {
 
+using namespace realtime;
 using namespace testvideo;
-
-// Runs the loop until done() or the deadline (a bound, not a timing).
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 bool IsNear(std::uint32_t shown, std::uint32_t want, int tolerance) {
     for (const int shift : {16, 8, 0}) {
