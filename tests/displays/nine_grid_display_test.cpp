@@ -1,10 +1,7 @@
-#include "config/app_config.h"
-#include "config/settings.h"
 #include "displays/nine_grid_display.h"
 #include "liveroom/live_room_form.h"
 #include "platform/controls/button_base.h"
 #include "platform/controls/timer.h"
-#include "platform/core/clock.h"
 #include "platform/core/message_loop.h"
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
@@ -17,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,9 +74,7 @@ protected:
         m_root = m_env.GetRoot();
         fs::create_directories(m_root / "prizes");
         // The update check would otherwise fire in the middle of a 20-second draw.
-        ASSERT_TRUE(WriteConfigText("update_day", GetTodayDateText()));
-        ASSERT_NE(m_room.Open(), 0);
-        ptest::RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
         ASSERT_TRUE(m_button.Create(m_room, 0, 0, 60, 24));
         m_grid.SetCanvas(m_room.GetCanvas());
         m_grid.SetOriginX((m_room.GetCanvas().GetWidth() - CNineGridDisplay::SIZE_GRID) / 3);
@@ -98,11 +92,7 @@ protected:
 
     std::string WritePrize(int cell) {
         const fs::path path = m_root / "prizes" / ("prize" + std::to_string(cell) + ".bmp");
-        const std::vector<std::uint8_t> bytes = MakeBmp(GetPrizeWidth(cell), GetPrizeHeight(cell));
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(path, MakeBmp(GetPrizeWidth(cell), GetPrizeHeight(cell)));
     }
 
     std::vector<std::string> MakeItems(int count) {

@@ -1,10 +1,7 @@
-#include "config/app_config.h"
-#include "config/settings.h"
 #include "data/product_image_set.h"
 #include "data/product_layout.h"
 #include "displays/product_display.h"
 #include "liveroom/live_room_form.h"
-#include "platform/core/clock.h"
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 
@@ -15,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,9 +41,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(m_env.StartRoomSurroundings("product", m_app));
         m_root = m_env.GetRoot();
         fs::create_directories(m_root / "media");
-        ASSERT_TRUE(WriteConfigText("update_day", GetTodayDateText()));
-        ASSERT_NE(m_room.Open(), 0);
-        ptest::RunUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(testenv::CLiveRoomTestEnv::OpenRoom(m_room));
         m_display.SetCanvas(m_room.GetCanvas());
         m_display.SetLiveRoom(&m_room);
     }
@@ -60,11 +54,7 @@ protected:
     }
 
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const fs::path path = m_root / "media" / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testenv::WriteBytes(m_root / "media" / name, bytes);
     }
 
     std::string WritePicture(const std::string& name, int width, int height) {

@@ -139,7 +139,7 @@ public:
 
     // Opens the live room with the update check's timer kept out of the way.
     static void OpenRoom(CWinForm& room) {
-        WriteConfigText("update_day", "2026年12月9日");
+        ASSERT_TRUE(WriteConfigText("update_day", "2026年12月9日"));
         ASSERT_NE(room.Open(), 0);
         ptest::RunUntilIdle();
     }
