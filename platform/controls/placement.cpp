@@ -80,8 +80,12 @@ QMargins FrameMarginsOf(QWidget* w, bool* announced) {
 }
 
 QSize IntendedClientSize(QWidget* w) {
+    // A maximised or minimised window has the size the window manager gave it.
+    const bool normal =
+        !(w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     const auto core = FindCoreOfWidget(w);
-    return core && core->requestedClientSize.isValid() ? core->requestedClientSize : w->size();
+    return normal && core && core->requestedClientSize.isValid() ? core->requestedClientSize
+                                                                 : w->size();
 }
 
 QRect OuterRectOf(QWidget* w) {

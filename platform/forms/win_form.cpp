@@ -302,6 +302,9 @@ public:
             UpdateSizeBounds(w);
             return CPanelCore::FilterEvent(w, event);
         case QEvent::WindowStateChange:
+            // Back from maximised or minimised, the window takes the size it had before, not
+            // one the program asked for earlier.
+            requestedClientSize = QSize();
             NoteFrame(w, false);
             UpdateSizeBounds(w);
             return CPanelCore::FilterEvent(w, event);

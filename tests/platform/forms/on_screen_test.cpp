@@ -405,6 +405,18 @@ void DragByTheBodyKeepsThePressedPointUnderThePointer() {
     ASSERT_TRUE(RoundTripWithWindowManager());
 }
 
+// The message box on the screen once the window manager framed it; null if it never was.
+QMessageBox* WaitForFramedMessageBox() {
+    QMessageBox* box = nullptr;
+    WaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible())
+                box = shown;
+        return box && IsFramed(box);
+    });
+    return box;
+}
+
 // A message box is wide enough for its caption beside the title bar's buttons (the window's
 // icon, minimise, maximise and close, each about as wide as the bar is high).
 void MessageBoxIsWideEnoughForItsCaption() {
@@ -417,14 +429,7 @@ void MessageBoxIsWideEnoughForItsCaption() {
     } seen;
     hooks.modal = [&seen](const CModalRequest& request, CModalAnswer&) {
         PostToUiThread([&seen, respond = request.respond] {
-            QMessageBox* box = nullptr;
-            WaitFor([&] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* shown = qobject_cast<QMessageBox*>(top); shown && shown->isVisible())
-                        box = shown;
-                return box && IsFramed(box);
-            });
-            if (box) {
+            if (QMessageBox* box = WaitForFramedMessageBox()) {
                 QFont bold = box->font();
                 bold.setBold(true);
                 seen.clientWidth = box->width();
@@ -449,6 +454,57 @@ void MessageBoxIsWideEnoughForItsCaption() {
         ShowMessageBox(nullptr, c.text, c.caption, c.type);
         ASSERT_GT(seen.titleBarHeight, 0) << "the box was never framed";
         EXPECT_GE(seen.clientWidth, seen.captionWidth + 4 * seen.titleBarHeight);
+    }
+    hooks.modal = seam;
+}
+
+// A box a form asks stands in the middle of the form as the streamer sees it: at its own size
+// and maximised, as the data manager opens.
+void MessageBoxIsCentredOnItsForm() {
+    auto& hooks = GetPlatformHooks();
+    const auto seam = hooks.modal;
+    QRect boxFrame;
+    int boxTitleBar = 0;
+    hooks.modal = [&boxFrame, &boxTitleBar](const CModalRequest& request, CModalAnswer&) {
+        PostToUiThread([&boxFrame, &boxTitleBar, respond = request.respond] {
+            if (QMessageBox* box = WaitForFramedMessageBox()) {
+                boxFrame = FrameOnScreen(box);
+                boxTitleBar = FrameExtents(box).value_or(QMargins()).top();
+            }
+            CModalAnswer answer;
+            answer.button = IDOK;
+            respond(answer);
+        });
+        return false;
+    };
+    const struct {
+        const char* name;
+        int showState;
+    } cases[] = {{"at its own size", CWinForm::SHOW_NORMAL},
+                 {"maximised", CWinForm::SHOW_MAXIMIZED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSizedForm form(400, 300);
+        form.SetShowState(c.showState);
+        ASSERT_NE(form.Open(), 0);
+        QWidget* w = WindowOf(form);
+        ASSERT_TRUE(WaitFor([&] {
+            return IsFramed(w) && w->isMaximized() == (c.showState == CWinForm::SHOW_MAXIMIZED);
+        }));
+        Settle();
+        boxFrame = QRect();
+        ShowMessageBox(&form, "已保存", "信息:", MB_OK);
+        ASSERT_FALSE(boxFrame.isNull()) << "the box was never framed";
+        const QRect formFrame = FrameOnScreen(w);
+        const QPoint off = boxFrame.center() - formFrame.center();
+        // The box is placed before its frame exists: a window manager may put its client area,
+        // not its frame, at the planned corner, a title bar's height off.
+        const int slack = std::max(8, boxTitleBar);
+        EXPECT_LE(std::abs(off.x()), slack);
+        EXPECT_LE(std::abs(off.y()), slack)
+            << "box centre " << boxFrame.center().x() << "," << boxFrame.center().y()
+            << ", form centre " << formFrame.center().x() << "," << formFrame.center().y();
+        form.Destroy();
     }
     hooks.modal = seam;
 }
@@ -478,6 +534,7 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      DragByTheBodyKeepsThePressedPointUnderThePointer},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "MessageBoxIsWideEnoughForItsCaption",
      MessageBoxIsWideEnoughForItsCaption},
+    {ptest::ON_SCREEN_WINDOW_MANAGER, "MessageBoxIsCentredOnItsForm", MessageBoxIsCentredOnItsForm},
 };
 
 class COnScreenCase : public ::testing::Test {
