@@ -532,11 +532,19 @@ public:
             QObject::connect(trayWatch, &QTimer::timeout, trayWatch, [weak] {
                 auto core = std::static_pointer_cast<CFormCore>(weak.lock());
                 if (core && core->trayPresent)
-                    core->PlaceTrayIcon();
+                    core->FollowTray();
             });
         }
         trayWatch->start();
         return true;
+    }
+
+    // Places the icon again only where the tray came or went, or the stand-in was closed:
+    // setting the icon has the panel fetch it anew.
+    void FollowTray() {
+        const bool inTray = QSystemTrayIcon::isSystemTrayAvailable();
+        if (inTray == !standIn.isNull() || (standIn && !standIn->isVisible()))
+            PlaceTrayIcon();
     }
 
     // In the system tray where the desktop has one, else in the stand-in window.
