@@ -51,7 +51,8 @@ QMargins FrameMarginsOf(QWidget* w, bool* announced) {
         *announced = false;
     xcb_connection_t* connection = X11Connection();
     if (connection && w->testAttribute(Qt::WA_WState_Created)) {
-        const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
+        // Asked on every move and resize of a window: the name is looked up once per run.
+        static const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
         const xcb_get_property_cookie_t cookie = xcb_get_property(
             connection, 0, static_cast<xcb_window_t>(w->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
         if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
