@@ -46,6 +46,21 @@ QMargins& SeenFrameMargins() {
     return margins;
 }
 
+std::optional<QMargins> ReadFrameExtents(xcb_connection_t* connection, xcb_window_t window,
+                                         xcb_atom_t extents) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    std::optional<QMargins> margins;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        margins = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                           static_cast<int>(value[1]), static_cast<int>(value[3]));
+    }
+    std::free(reply);
+    return margins;
+}
+
 QMargins FrameMarginsOf(QWidget* w, bool* announced) {
     if (announced)
         *announced = false;
@@ -53,23 +68,11 @@ QMargins FrameMarginsOf(QWidget* w, bool* announced) {
     if (connection && w->testAttribute(Qt::WA_WState_Created)) {
         // Asked on every move and resize of a window: the name is looked up once per run.
         static const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
-        const xcb_get_property_cookie_t cookie = xcb_get_property(
-            connection, 0, static_cast<xcb_window_t>(w->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-            const bool present = reply->format == 32 && xcb_get_property_value_length(reply) == 16;
-            QMargins margins;
-            if (present) {
-                const auto* value =
-                    static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-                margins = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                                   static_cast<int>(value[1]), static_cast<int>(value[3]));
-            }
-            std::free(reply);
-            if (present) {
-                if (announced)
-                    *announced = true;
-                return margins;
-            }
+        if (const std::optional<QMargins> margins =
+                ReadFrameExtents(connection, static_cast<xcb_window_t>(w->winId()), extents)) {
+            if (announced)
+                *announced = true;
+            return *margins;
         }
     }
     // Qt works the frame out from the window tree where the window manager announces none; before

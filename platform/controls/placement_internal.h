@@ -12,10 +12,16 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+
 class QWidget;
 
 xcb_connection_t* X11Connection();
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name);
+// The frame a window manager announced around the window (_NET_FRAME_EXTENTS, whose atom on
+// this connection is `extents`); none before it framed the window.
+std::optional<QMargins> ReadFrameExtents(xcb_connection_t* connection, xcb_window_t window,
+                                         xcb_atom_t extents);
 
 // The frame a window manager last put around one of the program's windows. A window not yet
 // shown is placed counting with it; zero until a framed window was seen, and without a window

@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,45 +46,16 @@ bool IsOnScreenRun(const char* run) {
     return value && std::strcmp(value, run) == 0;
 }
 
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 xcb_window_t RootOn(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
 xcb_window_t Root() {
-    return RootOn(Connection());
+    return RootOn(X11Connection());
 }
 
-xcb_atom_t AtomOn(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-// The frame a window manager announced around the window (_NET_FRAME_EXTENTS); none before it
-// framed the window.
 std::optional<QMargins> FrameExtentsOn(xcb_connection_t* connection, xcb_window_t window) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, AtomOn(connection, "_NET_FRAME_EXTENTS"),
-                         XCB_ATOM_CARDINAL, 0, 4),
-        nullptr);
-    std::optional<QMargins> extents;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
-        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                           static_cast<int>(value[1]), static_cast<int>(value[3]));
-    }
-    std::free(reply);
-    return extents;
+    return ReadFrameExtents(connection, window, InternAtom(connection, "_NET_FRAME_EXTENTS"));
 }
 
 // A request to the window manager about the window (a client message to the root window).
@@ -95,7 +65,7 @@ void SendToWindowManager(xcb_connection_t* connection, xcb_window_t window, cons
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = AtomOn(connection, type);
+    message.type = InternAtom(connection, type);
     std::copy(data.begin(), data.end(), message.data.data32);
     xcb_send_event(connection, 0, RootOn(connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -115,7 +85,7 @@ xcb_window_t MakeProbeWindow(xcb_connection_t* connection) {
 std::vector<xcb_window_t> StackingOrder() {
     std::vector<xcb_window_t> order;
     xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), Root()), nullptr);
+        xcb_query_tree_reply(X11Connection(), xcb_query_tree(X11Connection(), Root()), nullptr);
     if (!tree)
         return order;
     const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -152,8 +122,8 @@ bool WaitFor(const std::function<bool()>& done, int limitMs) {
 
 bool IsViewable(const QWidget* w) {
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        Connection(),
-        xcb_get_window_attributes(Connection(), static_cast<xcb_window_t>(w->winId())), nullptr);
+        X11Connection(),
+        xcb_get_window_attributes(X11Connection(), static_cast<xcb_window_t>(w->winId())), nullptr);
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return viewable;
@@ -162,8 +132,8 @@ bool IsViewable(const QWidget* w) {
 // Where the client area of the window is on the screen, asked of the X server itself.
 QPoint ClientOnScreen(const QWidget* w) {
     xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-        Connection(),
-        xcb_translate_coordinates(Connection(), static_cast<xcb_window_t>(w->winId()), Root(), 0,
+        X11Connection(),
+        xcb_translate_coordinates(X11Connection(), static_cast<xcb_window_t>(w->winId()), Root(), 0,
                                   0),
         nullptr);
     const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-10000, -10000);
@@ -172,7 +142,7 @@ QPoint ClientOnScreen(const QWidget* w) {
 }
 
 std::optional<QMargins> FrameExtents(const QWidget* w) {
-    return FrameExtentsOn(Connection(), static_cast<xcb_window_t>(w->winId()));
+    return FrameExtentsOn(X11Connection(), static_cast<xcb_window_t>(w->winId()));
 }
 
 // Shown, framed by the window manager, and known to the program as shown.
@@ -189,7 +159,7 @@ QRect FrameOnScreen(const QWidget* w) {
 // Returns once the window manager has handled everything sent to it before: it answers a
 // request for the frame of a window it never saw (the requests reach it in order).
 bool RoundTripWithWindowManager() {
-    xcb_connection_t* connection = Connection();
+    xcb_connection_t* connection = X11Connection();
     const xcb_window_t probe = MakeProbeWindow(connection);
     SendToWindowManager(connection, probe, "_NET_REQUEST_FRAME_EXTENTS");
     const bool answered = WaitFor([&] { return FrameExtentsOn(connection, probe).has_value(); });
@@ -199,16 +169,16 @@ bool RoundTripWithWindowManager() {
 }
 
 void WarpPointer(QPoint to) {
-    xcb_warp_pointer(Connection(), XCB_NONE, Root(), 0, 0, 0, 0, static_cast<std::int16_t>(to.x()),
-                     static_cast<std::int16_t>(to.y()));
-    xcb_flush(Connection());
+    xcb_warp_pointer(X11Connection(), XCB_NONE, Root(), 0, 0, 0, 0,
+                     static_cast<std::int16_t>(to.x()), static_cast<std::int16_t>(to.y()));
+    xcb_flush(X11Connection());
 }
 
 // Ends a move of the window that the window manager is carrying out (_NET_WM_MOVERESIZE_CANCEL,
 // 11, asked by an application, 1).
 void CancelWindowManagerMove(const QWidget* w) {
-    SendToWindowManager(Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_WM_MOVERESIZE",
-                        {0, 0, 11, 0, 1});
+    SendToWindowManager(X11Connection(), static_cast<xcb_window_t>(w->winId()),
+                        "_NET_WM_MOVERESIZE", {0, 0, 11, 0, 1});
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
@@ -395,7 +365,7 @@ bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {
     if (!w)
         return false;
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
-        Connection(), xcb_get_geometry(Connection(), static_cast<xcb_window_t>(w->winId())),
+        X11Connection(), xcb_get_geometry(X11Connection(), static_cast<xcb_window_t>(w->winId())),
         nullptr);
     if (!geometry)
         return false;

@@ -3,6 +3,8 @@
 // The X side of the on-screen runs, for the platform's own on-screen tests: the X server and the
 // window manager asked directly, real mouse events, real waits.
 
+#include "platform/controls/placement_internal.h"
+
 #include <QEvent>
 #include <QMargins>
 #include <QPoint>
@@ -20,10 +22,8 @@ class QWidget;
 
 namespace ptest {
 
-xcb_connection_t* Connection();
 xcb_window_t RootOn(xcb_connection_t* connection);
 xcb_window_t Root();
-xcb_atom_t AtomOn(xcb_connection_t* connection, const char* name);
 // The frame a window manager announced around the window; none before it framed the window.
 std::optional<QMargins> FrameExtentsOn(xcb_connection_t* connection, xcb_window_t window);
 std::optional<QMargins> FrameExtents(const QWidget* w);

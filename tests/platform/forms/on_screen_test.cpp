@@ -96,13 +96,13 @@ class CFakeSystemTray {
 public:
     CFakeSystemTray() : m_connection(xcb_connect(nullptr, nullptr)) {
         m_window = MakeProbeWindow(m_connection);
-        const xcb_atom_t selection = AtomOn(m_connection, "_NET_SYSTEM_TRAY_S0");
+        const xcb_atom_t selection = InternAtom(m_connection, "_NET_SYSTEM_TRAY_S0");
         xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = RootOn(m_connection);
-        message.type = AtomOn(m_connection, "MANAGER");
+        message.type = InternAtom(m_connection, "MANAGER");
         message.data.data32[0] = XCB_CURRENT_TIME;
         message.data.data32[1] = selection;
         message.data.data32[2] = m_window;
@@ -255,8 +255,8 @@ void FormLaidOutAtActivationKeepsItsSizeOnEveryOpening() {
         ASSERT_TRUE(RoundTripWithWindowManager());
         Settle();
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
-            Connection(), xcb_get_geometry(Connection(), static_cast<xcb_window_t>(w->winId())),
-            nullptr);
+            X11Connection(),
+            xcb_get_geometry(X11Connection(), static_cast<xcb_window_t>(w->winId())), nullptr);
         ASSERT_NE(geometry, nullptr);
         const QSize onScreen(geometry->width, geometry->height);
         std::free(geometry);
@@ -307,7 +307,7 @@ void FormThatChangesSizeStaysClearOfTheRoom() {
     // Moved by the user (through the window manager), then grown past the screen's bottom.
     const QPoint movedTo(area.right() - 600, area.top() + 150);
     SendToWindowManager(
-        Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_MOVERESIZE_WINDOW",
+        X11Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_MOVERESIZE_WINDOW",
         {(1u << 8) | (1u << 9) | (2u << 12) | 1u, static_cast<std::uint32_t>(movedTo.x()),
          static_cast<std::uint32_t>(movedTo.y()), 0, 0});
     ASSERT_TRUE(RoundTripWithWindowManager());
