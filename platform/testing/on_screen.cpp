@@ -319,7 +319,11 @@ void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowMan
 
     char report[] = "/tmp/plumvane-on-screen-XXXXXX";
     const int reportFd = ::mkstemp(report);
-    ASSERT_GE(reportFd, 0);
+    if (reportFd < 0) {
+        Stop(managerPid);
+        Stop(serverPid);
+        FAIL() << "no report file for the on-screen run";
+    }
     ::close(reportFd);
     const pid_t child = Spawn({"/proc/self/exe", std::string("--gtest_filter=") + suite + ".*",
                                std::string("--gtest_output=json:") + report},
