@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -417,31 +418,47 @@ QMessageBox* WaitForFramedMessageBox() {
     return box;
 }
 
+// While it lives, each message box is looked at once the window manager framed it, then
+// answered OK on the screen.
+class CFramedBoxWatch {
+public:
+    explicit CFramedBoxWatch(std::function<void(QMessageBox&)> look)
+        : m_seam(GetPlatformHooks().modal) {
+        GetPlatformHooks().modal = [look = std::move(look)](const CModalRequest& request,
+                                                            CModalAnswer&) {
+            PostToUiThread([look, respond = request.respond] {
+                if (QMessageBox* box = WaitForFramedMessageBox())
+                    look(*box);
+                CModalAnswer answer;
+                answer.button = IDOK;
+                respond(answer);
+            });
+            return false;
+        };
+    }
+    CFramedBoxWatch(const CFramedBoxWatch&) = delete;
+    CFramedBoxWatch& operator=(const CFramedBoxWatch&) = delete;
+    ~CFramedBoxWatch() { GetPlatformHooks().modal = m_seam; }
+
+private:
+    std::function<bool(const CModalRequest&, CModalAnswer&)> m_seam;
+};
+
 // A message box is wide enough for its caption beside the title bar's buttons (the window's
 // icon, minimise, maximise and close, each about as wide as the bar is high).
 void MessageBoxIsWideEnoughForItsCaption() {
-    auto& hooks = GetPlatformHooks();
-    const auto seam = hooks.modal;
     struct CSeen {
         int clientWidth = 0;
         int titleBarHeight = 0;
         int captionWidth = 0;
     } seen;
-    hooks.modal = [&seen](const CModalRequest& request, CModalAnswer&) {
-        PostToUiThread([&seen, respond = request.respond] {
-            if (QMessageBox* box = WaitForFramedMessageBox()) {
-                QFont bold = box->font();
-                bold.setBold(true);
-                seen.clientWidth = box->width();
-                seen.titleBarHeight = FrameExtents(box).value_or(QMargins()).top();
-                seen.captionWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
-            }
-            CModalAnswer answer;
-            answer.button = IDOK;
-            respond(answer);
-        });
-        return false;
-    };
+    const CFramedBoxWatch watch([&seen](QMessageBox& box) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        seen.clientWidth = box.width();
+        seen.titleBarHeight = FrameExtents(&box).value_or(QMargins()).top();
+        seen.captionWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle());
+    });
     const struct {
         const char* caption;
         const char* text;
@@ -455,28 +472,17 @@ void MessageBoxIsWideEnoughForItsCaption() {
         ASSERT_GT(seen.titleBarHeight, 0) << "the box was never framed";
         EXPECT_GE(seen.clientWidth, seen.captionWidth + 4 * seen.titleBarHeight);
     }
-    hooks.modal = seam;
 }
 
 // A box a form asks stands in the middle of the form as the streamer sees it: at its own size
 // and maximised, as the data manager opens.
 void MessageBoxIsCentredOnItsForm() {
-    auto& hooks = GetPlatformHooks();
-    const auto seam = hooks.modal;
     QRect boxFrame;
     int boxTitleBar = 0;
-    hooks.modal = [&boxFrame, &boxTitleBar](const CModalRequest& request, CModalAnswer&) {
-        PostToUiThread([&boxFrame, &boxTitleBar, respond = request.respond] {
-            if (QMessageBox* box = WaitForFramedMessageBox()) {
-                boxFrame = FrameOnScreen(box);
-                boxTitleBar = FrameExtents(box).value_or(QMargins()).top();
-            }
-            CModalAnswer answer;
-            answer.button = IDOK;
-            respond(answer);
-        });
-        return false;
-    };
+    const CFramedBoxWatch watch([&boxFrame, &boxTitleBar](QMessageBox& box) {
+        boxFrame = FrameOnScreen(&box);
+        boxTitleBar = FrameExtents(&box).value_or(QMargins()).top();
+    });
     const struct {
         const char* name;
         int showState;
@@ -506,7 +512,6 @@ void MessageBoxIsCentredOnItsForm() {
             << ", form centre " << formFrame.center().x() << "," << formFrame.center().y();
         form.Destroy();
     }
-    hooks.modal = seam;
 }
 
 struct COnScreenTest {
