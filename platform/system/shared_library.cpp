@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
-CSharedLibrary::CSharedLibrary(const char* file)
-    : m_handle(::dlopen(file, RTLD_NOW | RTLD_LOCAL)) {}
+CSharedLibrary::CSharedLibrary(const char* file) : m_handle(::dlopen(file, RTLD_NOW | RTLD_LOCAL)) {
+    if (m_handle == nullptr)
+        KeepLoaderError();
+}
 
 void CSharedLibrary::Close() {
     if (m_handle != nullptr)
@@ -11,6 +13,17 @@ void CSharedLibrary::Close() {
     m_handle = nullptr;
 }
 
-void* CSharedLibrary::FindSymbol(const char* name) const {
-    return m_handle != nullptr ? ::dlsym(m_handle, name) : nullptr;
+void* CSharedLibrary::FindSymbol(const char* name) {
+    if (m_handle == nullptr)
+        return nullptr;
+    ::dlerror(); // a null symbol is told from a missing one only by the loader's error
+    void* symbol = ::dlsym(m_handle, name);
+    if (symbol == nullptr)
+        KeepLoaderError();
+    return symbol;
+}
+
+void CSharedLibrary::KeepLoaderError() {
+    const char* reason = ::dlerror();
+    m_error = reason != nullptr ? reason : "unknown loader error";
 }

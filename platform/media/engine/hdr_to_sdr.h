@@ -1,0 +1,30 @@
+#pragma once
+
+// Turns HDR video (HLG or PQ over BT.2020 primaries) into the room's SDR BT.709 picture, at the
+// size shown: what lies at or below SDR reference white (203 cd/m2) shows as a reference
+// conversion to BT.709 shows it, and highlights above it roll off smoothly instead of clipping.
+
+#include <cstdint>
+#include <memory>
+
+enum class CHdrTransfer { HLG, PQ };
+
+class CHdrToSdr {
+public:
+    // Builds the conversion's tables once; a player keeps one for as long as its media needs it.
+    explicit CHdrToSdr(CHdrTransfer transfer);
+    ~CHdrToSdr();
+    CHdrToSdr(const CHdrToSdr&) = delete;
+    CHdrToSdr& operator=(const CHdrToSdr&) = delete;
+
+    // Converts height rows of width pixels of 16-bit R, G, B (the non-linear BT.2020 signal at
+    // full range 0..65535, in native byte order, as libswscale writes AV_PIX_FMT_RGB48) into
+    // 32-bit 0x00RRGGBB BT.709 SDR pixels. Strides count elements: uint16 values for the input
+    // (at least 3 * width), pixels for the output.
+    void Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t* out, int outStride,
+                 int width, int height) const;
+
+private:
+    struct CTables;
+    std::unique_ptr<CTables> m_tables;
+};
