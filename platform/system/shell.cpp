@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -30,6 +32,12 @@ std::set<QProcess*>& RunningOpeners() {
     return *running;
 }
 
+// Under PLUMVANE_DEBUG, why a page was not opened.
+void SayWhyNotOpened(const std::string& address, const std::string& why) {
+    if (IsDebugOutputAsked())
+        std::fprintf(stderr, "plumvane: %s not opened: %s\n", address.c_str(), why.c_str());
+}
+
 void TellLater(const std::function<void()>& whenNotOpened, bool opened) {
     if (!opened && whenNotOpened)
         PostToUiThread(whenNotOpened);
@@ -46,6 +54,7 @@ void OpenDocument(const std::string& address, std::function<void()> whenNotOpene
     }
     const QString opener = QStandardPaths::findExecutable(QString::fromLatin1(NAME_OPENER));
     if (address.empty() || opener.isEmpty()) {
+        SayWhyNotOpened(address, address.empty() ? "no address" : "no xdg-open on PATH");
         TellLater(whenNotOpened, false);
         return;
     }
@@ -63,10 +72,12 @@ void OpenDocument(const std::string& address, std::function<void()> whenNotOpene
     RunningOpeners().insert(process);
     // Told once: a crash is both an error and an end.
     auto told = std::make_shared<bool>(false);
-    auto end = [process, told, whenNotOpened](bool ok) {
+    auto end = [process, told, whenNotOpened, address](bool ok, const std::string& why) {
         if (*told)
             return;
         *told = true;
+        if (!ok)
+            SayWhyNotOpened(address, why);
         RunningOpeners().erase(process);
         process->deleteLater();
         TellLater(whenNotOpened, ok); // never inside start(), where a failure may be told
@@ -74,12 +85,16 @@ void OpenDocument(const std::string& address, std::function<void()> whenNotOpene
     QObject::connect(
         process, &QProcess::finished, process,
         [end](int exitCode, QProcess::ExitStatus status) {
-            end(status == QProcess::NormalExit && exitCode == 0);
+            const bool exited = status == QProcess::NormalExit;
+            end(exited && exitCode == 0,
+                exited ? "xdg-open ended with exit code " + std::to_string(exitCode)
+                       : std::string("xdg-open crashed"));
         });
     QObject::connect(process, &QProcess::errorOccurred, process,
-                     [end](QProcess::ProcessError error) {
+                     [end, process](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart)
-                             end(false);
+                             end(false, "xdg-open could not be started: " +
+                                            process->errorString().toStdString());
                      });
     process->start();
 }

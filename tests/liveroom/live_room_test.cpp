@@ -431,6 +431,11 @@ TEST_F(LiveRoomTest, HelpWaitsForTheRealOpenerAndShowsTheAddressWhereItFailed) {
             EXPECT_NE(box.text.find(g_helpPageAddress), std::string::npos) << box.text;
         }
         EXPECT_EQ(terminal.find(NOISE) != std::string::npos, c.noiseOnTerminal) << terminal;
+        if (c.noiseOnTerminal) {
+            // Braced: the assertion macro ends in an else of its own. Under debug output, the
+            // program's own word on why comes too.
+            EXPECT_NE(terminal.find("exit code 3"), std::string::npos) << terminal;
+        }
     }
     EXPECT_EQ(ptest::GetOpenedDocuments().size(), std::size(cases));
     EXPECT_TRUE(m_room.HasWindow());
