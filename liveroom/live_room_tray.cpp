@@ -29,10 +29,17 @@ int CLiveRoomForm::OnTrayNotify(CObjectBase&, int, int action) {
 int CLiveRoomForm::OnTrayCommand(CObjectBase&, int, int commandId) {
     switch (commandId) {
     case IDM_TRAY_HELP:
-        // Where no browser takes the page, the streamer still gets the address to type in.
-        if (!OpenDocument(g_helpPageAddress))
-            MessageBox(std::string(TEXT_HELP_NOT_OPENED) + g_helpPageAddress,
-                       "信息:", MB_OK | MB_ICONINFORMATION);
+        // Where no browser takes the page, the streamer still gets the address to type in. The
+        // opener's verdict comes later; a room gone by then (the program ending) shows nothing.
+        OpenDocument(g_helpPageAddress, [target = m_target] {
+            target.Invoke([](CObjectBase* owner) {
+                auto* room = static_cast<CLiveRoomForm*>(owner);
+                if (room->HasWindow())
+                    room->MessageBox(std::string(TEXT_HELP_NOT_OPENED) + g_helpPageAddress,
+                                     "信息:", MB_OK | MB_ICONINFORMATION);
+                return 0;
+            });
+        });
         break;
     case IDM_TRAY_ABOUT:
         OpenAboutForm();

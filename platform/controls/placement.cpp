@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +20,44 @@
 namespace {
 
 constexpr const char* PROPERTY_KEPT_CLEAR = "plumvaneKeptClear";
+constexpr int INTERVAL_WINDOW_MANAGER_POLL_MS = 10;
+constexpr int TIME_WINDOW_MANAGER_ANSWER_MS = 1000;
+constexpr int TIME_WINDOW_MANAGER_UNASKED_MS = 200;
 
 std::int64_t CoveredArea(const QRect& a, const QRect& b) {
     const QRect common = a.intersected(b);
     return common.isEmpty() ? 0 : std::int64_t{common.width()} * common.height();
+}
+
+xcb_window_t RootOf(xcb_connection_t* connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    return screens.rem > 0 ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+// The window manager's own window, which it names on the root window while it runs.
+bool HasWindowManagerOn(xcb_connection_t* connection, xcb_window_t root) {
+    const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool found = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4;
+    std::free(reply);
+    return found;
+}
+
+bool SupportsAtom(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t wanted) {
+    const xcb_atom_t supported = InternAtom(connection, "_NET_SUPPORTED");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return found;
 }
 
 } // namespace
@@ -39,6 +76,80 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 xcb_connection_t* X11Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+bool HasWindowManager() {
+    xcb_connection_t* connection = X11Connection();
+    return connection && HasWindowManagerOn(connection, RootOf(connection));
+}
+
+QPoint ClientOnScreenNow(QWidget* w) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w->testAttribute(Qt::WA_WState_Created))
+        return w->geometry().topLeft();
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(w->winId()),
+                                  RootOf(connection), 0, 0),
+        nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : w->geometry().topLeft();
+    std::free(reply);
+    return at;
+}
+
+// The window manager handles the requests it gets in order: once it announced the frame of a
+// window of ours it never saw, asked after everything else, it has done the rest too.
+void RunAfterWindowManager(QWidget* context, std::function<void()> then) {
+    QPointer<QWidget> alive(context);
+    auto run = [alive, then = std::move(then)] {
+        if (alive)
+            then();
+    };
+    xcb_connection_t* connection = X11Connection();
+    const xcb_window_t root = connection ? RootOf(connection) : xcb_window_t{XCB_WINDOW_NONE};
+    if (!connection || root == XCB_WINDOW_NONE || !HasWindowManagerOn(connection, root)) {
+        QTimer::singleShot(0, context, run);
+        return;
+    }
+    const xcb_atom_t request = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || !SupportsAtom(connection, root, request)) {
+        QTimer::singleShot(TIME_WINDOW_MANAGER_UNASKED_MS, context, run);
+        return;
+    }
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    auto* poll = new QTimer(context);
+    poll->setInterval(INTERVAL_WINDOW_MANAGER_POLL_MS);
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, probe, started, run] {
+        xcb_connection_t* now = X11Connection();
+        static const xcb_atom_t extents = InternAtom(now, "_NET_FRAME_EXTENTS");
+        const bool answered = ReadFrameExtents(now, probe, extents).has_value();
+        if (!answered && std::chrono::steady_clock::now() - started <
+                             std::chrono::milliseconds(TIME_WINDOW_MANAGER_ANSWER_MS))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        run();
+    });
+    // Also where the context goes first.
+    QObject::connect(poll, &QObject::destroyed, [probe] {
+        if (xcb_connection_t* now = X11Connection()) {
+            xcb_destroy_window(now, probe);
+            xcb_flush(now);
+        }
+    });
+    poll->start();
 }
 
 QMargins& SeenFrameMargins() {

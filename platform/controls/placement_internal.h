@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -43,6 +44,16 @@ QRect OuterRectOf(QWidget* w);
 void MoveClientTo(QWidget* w, const QPoint& client);
 // Puts the window's frame at `corner`, by its client area.
 void MoveOuterTo(QWidget* w, const QPoint& corner);
+
+// True where a window manager runs on the program's X display.
+bool HasWindowManager();
+// Where the client area of the window is on the screen now, asked of the X server where there is
+// one (Qt's geometry may not have caught up with the window manager yet).
+QPoint ClientOnScreenNow(QWidget* w);
+// Runs `then` on the UI thread once the window manager has carried out everything the program
+// asked of it so far (it answered a request sent after them), while `context` lives; on the next
+// turn of the loop where there is no window manager, after a short wait where it cannot tell.
+void RunAfterWindowManager(QWidget* context, std::function<void()> then);
 
 // Moves `outer` back inside `area` from whichever edges it crosses; one larger than the area
 // keeps its top-left corner inside, where the title bar and the close box are.

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -41,10 +42,11 @@ void ReleaseSizeBounds(QWidget* w) {
 }
 
 // Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
-// maximise request, so the window is first given the screen's free area itself.
+// maximise request, so the window is first given the screen's free area itself. A window manager
+// keeps the window's own place and size to restore it to.
 void ShowMaximizedOnScreen(QWidget* w) {
     ReleaseSizeBounds(w); // a fixed frame still maximises
-    if (QScreen* screen = w->screen())
+    if (QScreen* screen = w->screen(); screen && !HasWindowManager())
         w->setGeometry(screen->availableGeometry());
     w->showMaximized();
 }
@@ -307,6 +309,9 @@ public:
             requestedClientSize = QSize();
             NoteFrame(w, false);
             UpdateSizeBounds(w);
+            if ((static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized) &&
+                w->windowState() == Qt::WindowNoState)
+                PlaceRestored(w);
             return CPanelCore::FilterEvent(w, event);
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
@@ -375,6 +380,22 @@ public:
             return false; // moved since: the user's place holds
         MoveToPlan(w, frame);
         return true;
+    }
+
+    // Back from maximised, a window is placed by the rule a new one opens by, for the size the
+    // window manager restored (the room may have moved meanwhile, and a form that opened
+    // maximised never had a place of its own), once the window manager has restored it.
+    void PlaceRestored(QWidget* w) {
+        std::weak_ptr<CControlCore> weak = weak_from_this();
+        RunAfterWindowManager(w, [weak] {
+            auto core = std::static_pointer_cast<CFormCore>(weak.lock());
+            QWidget* window = core ? core->widget.data() : nullptr;
+            if (!window || window->windowState() != Qt::WindowNoState)
+                return;
+            core->placed = true;
+            core->MoveToPlan(window, OuterRectOf(window));
+            core->SyncGeometryFromWidget();
+        });
     }
 
     // Puts the window, whose frame is at `frame` now, at the planned place for that outer size.
@@ -493,6 +514,9 @@ public:
             return;
         const bool shown = w->isVisible();
         const QRect g = w->geometry();
+        const bool reframed = shown && w->windowState() == Qt::WindowNoState &&
+                              ((w->windowFlags() ^ f) & Qt::FramelessWindowHint);
+        const QPoint client = reframed ? ClientOnScreenNow(w) : QPoint();
         applyingGeometry = true;
         w->setWindowFlags(f);
         ReleaseSizeBounds(w);
@@ -502,6 +526,34 @@ public:
         UpdateSizeBounds(w);
         applyingGeometry = false;
         SyncGeometryFromWidget();
+        if (reframed)
+            KeepClientAfterReframe(w, client);
+    }
+
+    // A frame that comes or goes (the room's title bar shown or hidden) leaves the client area,
+    // the picture a broadcasting tool captures by its screen region, where it was: the window
+    // manager keeps the frame's corner instead, so the client is put back once it has reframed
+    // the window. Where the new frame would then reach off the screen, the frame stays on it.
+    void KeepClientAfterReframe(QWidget* w, const QPoint& client) {
+        placed = false; // from now on the streamer's place, not the platform's plan
+        framePending = false;
+        ++reframes;
+        std::weak_ptr<CControlCore> weak = weak_from_this();
+        RunAfterWindowManager(w, [weak, client, reframe = reframes] {
+            auto core = std::static_pointer_cast<CFormCore>(weak.lock());
+            QWidget* window = core ? core->widget.data() : nullptr;
+            // A later change of frame puts the client back by itself.
+            if (!window || reframe != core->reframes || window->windowState() != Qt::WindowNoState)
+                return;
+            const QMargins margins = FrameMarginsOf(window);
+            const QPoint offset(margins.left(), margins.top());
+            QRect outer(client - offset, IntendedClientSize(window).grownBy(margins));
+            if (QScreen* screen = window->screen())
+                outer = KeepInside(outer, screen->availableGeometry());
+            if (ClientOnScreenNow(window) != outer.topLeft() + offset)
+                MoveClientTo(window, outer.topLeft() + offset);
+            core->SyncGeometryFromWidget();
+        });
     }
 
     void ApplyShowState() {
@@ -630,6 +682,7 @@ public:
     bool placed = false;          // the platform placed the present window...
     QPoint placedAt;              // ...with its frame's top-left corner here
     bool framePending = false;    // the window manager's frame is not known yet
+    int reframes = 0;             // changes of frame asked, the last one's client place holds
 
     bool trayPresent = false;
     int trayIconId = 0;

@@ -61,7 +61,8 @@ struct CPlatformHooks {
     std::function<void(const CWinControl& control, const std::string& title,
                        const std::string& text)>
         balloon;
-    // Return true when taken; *result is the operation's result.
+    // Return true when taken; *result is the operation's result (for a page: whether it opened,
+    // told to the caller on a later turn of the loop as the opener's verdict is).
     std::function<bool(const std::string& address, bool* result)> openDocument;
     std::function<bool(const std::string& path, bool* result)> runProgram;
     // True: no request leaves the machine unless a test routed it to a server of its own.

@@ -76,6 +76,7 @@ struct CSeams {
     std::vector<std::vector<std::uint8_t>> sounds;
     bool runProgramResult = true;
     bool openDocumentResult = true;
+    bool realOpener = false;
     std::vector<CShownMenu> menus;
     std::weak_ptr<CControlCore> menuOwner;
 };
@@ -326,6 +327,10 @@ void SetRunProgramResult(bool started) {
 
 void SetOpenDocumentResult(bool opened) {
     Seams().openDocumentResult = opened;
+}
+
+void LetOpenerRun(bool run) {
+    Seams().realOpener = run;
 }
 
 const std::vector<CShownMenu>& GetShownMenus() {
@@ -701,7 +706,7 @@ void InstallSeams() {
     hooks.openDocument = [](const std::string& address, bool* result) {
         Seams().documents.push_back(address);
         *result = Seams().openDocumentResult;
-        return true;
+        return !Seams().realOpener;
     };
     hooks.runProgram = [](const std::string& path, bool* result) {
         Seams().programs.push_back(path);

@@ -82,8 +82,12 @@ const std::vector<CBalloonCall>& GetBalloons();
 const std::vector<std::string>& GetOpenedDocuments();
 const std::vector<std::string>& GetStartedPrograms();
 void SetRunProgramResult(bool started);
-// Whether the recorded pages count as opened (false: as where no browser is installed).
+// Whether the recorded pages count as opened (false: as where no browser is installed); the
+// verdict comes on a later turn of the loop, as the opener's does.
 void SetOpenDocumentResult(bool opened);
+// Pages are still recorded, and the desktop's opener found on PATH really runs (a test points
+// PATH at a fake opener of its own).
+void LetOpenerRun(bool run);
 // Every sound handed to the sound player since the test began, in order.
 std::vector<std::vector<std::uint8_t>> GetPlayedSounds();
 void ClearPlayedSounds();

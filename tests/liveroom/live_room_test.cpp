@@ -16,12 +16,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -316,6 +323,121 @@ TEST_F(LiveRoomTest, HelpWithoutABrowserShowsTheAddress) {
     EXPECT_NE(box.text.find(g_helpPageAddress), std::string::npos) << box.text;
     EXPECT_NE(box.text.find("浏览器"), std::string::npos) << box.text;
     EXPECT_EQ(box.type, MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(m_room.HasWindow());
+}
+
+// The whole of what the process writes to its standard error while it lives.
+class CCapturedStandardError {
+public:
+    explicit CCapturedStandardError(const fs::path& file) : m_file(file) {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CCapturedStandardError() { Stop(); }
+    CCapturedStandardError(const CCapturedStandardError&) = delete;
+    CCapturedStandardError& operator=(const CCapturedStandardError&) = delete;
+    std::string Stop() {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+        std::ifstream in(m_file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    fs::path m_file;
+    int m_saved = -1;
+};
+
+// The desktop's opener really runs: a fake xdg-open of the test's own, alone on PATH, that opens
+// the page, fails as xdg-open does without a browser ("no method available", exit 3, with its
+// complaints on standard error), or is not there. The address box comes exactly where the page
+// did not open, after the opener ended, and the opener's complaints reach the terminal only
+// under PLUMVANE_DEBUG.
+TEST_F(LiveRoomTest, HelpWaitsForTheRealOpenerAndShowsTheAddressWhereItFailed) {
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* NOISE = "xdg-open: no method available for opening";
+    enum class COpener { OPENS, FAILS, NONE };
+    const struct {
+        const char* name;
+        COpener opener;
+        const char* debug;
+        bool boxShown;
+        bool noiseOnTerminal;
+    } cases[] = {
+        {"the opener opens the page", COpener::OPENS, "", false, false},
+        {"no browser: the opener fails", COpener::FAILS, "", true, false},
+        {"no opener at all", COpener::NONE, "", true, false},
+        {"the opener fails, debug output asked", COpener::FAILS, "1", true, true},
+    };
+    std::string failing = "#!/bin/sh\necho \"$1\" > \"$0.opened\"\n";
+    for (int line = 0; line < 17; ++line)
+        failing += std::string("echo '") + NOISE + "' >&2\n";
+    failing += "exit 3\n";
+    const std::string opening = "#!/bin/sh\necho \"$1\" > \"$0.opened\"\nexit 0\n";
+    OpenRoom();
+    ptest::LetOpenerRun(true);
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bin = m_root / ("bin" + std::to_string(round++));
+        fs::create_directories(bin);
+        const bool missing = c.opener == COpener::NONE;
+        const fs::path opener = bin / "xdg-open";
+        if (!missing) {
+            std::ofstream(opener) << (c.opener == COpener::OPENS ? opening : failing);
+            fs::permissions(opener, fs::perms::owner_all);
+        }
+        setenv("PATH", bin.c_str(), 1);
+        setenv("PLUMVANE_DEBUG", c.debug, 1);
+        const std::size_t boxesBefore = ptest::GetModalCalls().size();
+        if (c.boxShown)
+            ptest::AnswerMessageBox(IDOK);
+        CCapturedStandardError captured(m_root / "stderr.txt");
+        Choose(IDM_TRAY_HELP);
+        // Real time: the opener is a process of its own.
+        const auto ended = [&] {
+            return c.boxShown ? ptest::GetModalCalls().size() > boxesBefore
+                              : fs::exists(bin / "xdg-open.opened");
+        };
+        for (int waited = 0; waited < 500 && !ended(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ptest::RunUntilIdle();
+        }
+        // Time for a box that should not come to come all the same.
+        for (int waited = 0; waited < 20; ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ptest::RunUntilIdle();
+        }
+        const std::string terminal = captured.Stop();
+        setenv("PATH", savedPath.c_str(), 1);
+        unsetenv("PLUMVANE_DEBUG");
+        if (!missing) {
+            std::ifstream told(bin / "xdg-open.opened");
+            std::string address;
+            std::getline(told, address);
+            EXPECT_EQ(address, g_helpPageAddress) << "the opener was not given the page";
+        }
+        ASSERT_EQ(ptest::GetModalCalls().size(), boxesBefore + (c.boxShown ? 1 : 0));
+        if (c.boxShown) {
+            const ptest::CModalCall& box = ptest::GetModalCalls().back();
+            EXPECT_EQ(box.caption, "信息:");
+            EXPECT_NE(box.text.find(g_helpPageAddress), std::string::npos) << box.text;
+        }
+        EXPECT_EQ(terminal.find(NOISE) != std::string::npos, c.noiseOnTerminal) << terminal;
+        if (c.noiseOnTerminal) {
+            // Braced: the assertion macro ends in an else of its own. Under debug output, the
+            // program's own word on why comes too.
+            EXPECT_NE(terminal.find("exit code 3"), std::string::npos) << terminal;
+        }
+    }
+    EXPECT_EQ(ptest::GetOpenedDocuments().size(), std::size(cases));
     EXPECT_TRUE(m_room.HasWindow());
 }
 

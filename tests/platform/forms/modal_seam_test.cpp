@@ -77,10 +77,17 @@ TEST(ModalSeamTest, BalloonsPagesAndProgramsAreRecorded) {
     EXPECT_EQ(ptest::GetBalloons()[0].control, edit.GetHandle());
     EXPECT_EQ(ptest::GetBalloons()[0].text, "请输入名称");
 
-    EXPECT_TRUE(OpenDocument("https://example.com/help"));
+    int notOpened = 0;
+    OpenDocument("https://example.com/help", [&notOpened] { ++notOpened; });
+    ptest::SetOpenDocumentResult(false);
+    OpenDocument("https://example.com/other", [&notOpened] { ++notOpened; });
+    EXPECT_EQ(notOpened, 0) << "the verdict comes on a later turn, as the opener's";
+    ptest::RunUntilIdle();
+    EXPECT_EQ(notOpened, 1);
     ptest::SetRunProgramResult(false);
     EXPECT_FALSE(RunProgram("/tmp/installer"));
-    EXPECT_EQ(ptest::GetOpenedDocuments(), std::vector<std::string>({"https://example.com/help"}));
+    EXPECT_EQ(ptest::GetOpenedDocuments(),
+              std::vector<std::string>({"https://example.com/help", "https://example.com/other"}));
     EXPECT_EQ(ptest::GetStartedPrograms(), std::vector<std::string>({"/tmp/installer"}));
 }
 

@@ -514,6 +514,104 @@ void MessageBoxIsCentredOnItsForm() {
     }
 }
 
+// The window manager moved the window's frame by the user's hand (as a drag by the title bar
+// ends), to `corner`.
+void MoveByWindowManager(QWidget* w, const QPoint& corner) {
+    SendToWindowManager(
+        X11Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_MOVERESIZE_WINDOW",
+        {(1u << 8) | (1u << 9) | (2u << 12) | 1u, static_cast<std::uint32_t>(corner.x()),
+         static_cast<std::uint32_t>(corner.y()), 0, 0});
+}
+
+// Hiding and showing the room's title bar leaves its client area, the picture a broadcasting
+// tool captures by its screen region, where it was; where the frame would then reach above or
+// left of the screen, the frame stays on the screen instead.
+void TitleBarTogglesKeepThePictureInPlace() {
+    CSizedForm room(450, 600);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
+    QWidget* w = WindowOf(room);
+    const QRect area = w->screen()->availableGeometry();
+    const auto waitUntil = [&](bool framed, const QPoint& client) {
+        return WaitFor([&] {
+            const QMargins extents = FrameExtents(w).value_or(QMargins());
+            return IsViewable(w) && (extents.top() > 0) == framed && ClientOnScreen(w) == client;
+        });
+    };
+    const struct {
+        const char* name;
+        QPoint frameAt; // where the streamer left the room's frame
+    } cases[] = {{"as it opens, at the screen's top-left corner", area.topLeft()},
+                 {"moved into the screen", area.topLeft() + QPoint(70, 90)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveByWindowManager(w, c.frameAt);
+        ASSERT_TRUE(WaitFor([&] { return FrameOnScreen(w).topLeft() == c.frameAt; }));
+        Settle();
+        const QPoint client = ClientOnScreen(w);
+        const int titleBar = FrameExtents(w).value_or(QMargins()).top();
+        ASSERT_GT(titleBar, 0);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            room.SetBorderStyle(CWinForm::BORDER_NONE);
+            EXPECT_TRUE(waitUntil(false, client))
+                << "hidden: client at " << ClientOnScreen(w).x() << "," << ClientOnScreen(w).y()
+                << ", was " << client.x() << "," << client.y();
+            ASSERT_TRUE(RoundTripWithWindowManager());
+            Settle();
+            room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+            EXPECT_TRUE(waitUntil(true, client))
+                << "shown: client at " << ClientOnScreen(w).x() << "," << ClientOnScreen(w).y()
+                << ", was " << client.x() << "," << client.y();
+            ASSERT_TRUE(RoundTripWithWindowManager());
+            Settle();
+            EXPECT_EQ(FrameOnScreen(w).top(), client.y() - titleBar);
+            EXPECT_TRUE(area.contains(FrameOnScreen(w).topLeft()));
+        }
+    }
+
+    // Without its title bar the room was put at the screen's corner: shown again, the title bar
+    // comes on the screen, the picture moving down by its height.
+    room.SetBorderStyle(CWinForm::BORDER_NONE);
+    ASSERT_TRUE(WaitFor([&] { return FrameExtents(w).value_or(QMargins()).top() == 0; }));
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    MoveByWindowManager(w, area.topLeft());
+    ASSERT_TRUE(WaitFor([&] { return ClientOnScreen(w) == area.topLeft(); }));
+    Settle();
+    room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    EXPECT_TRUE(WaitFor([&] {
+        return FrameExtents(w).value_or(QMargins()).top() > 0 &&
+               FrameOnScreen(w).topLeft() == area.topLeft();
+    })) << "frame at "
+        << FrameOnScreen(w).x() << "," << FrameOnScreen(w).y();
+}
+
+// A form that opens maximised (the data manager) comes back from maximised beside the room where
+// the screen has room for it, as any other form opens.
+void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
+    CSizedForm room(450, 600);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
+    QWidget* roomWindow = WindowOf(room);
+    Settle();
+    CSizedForm form(400, 300);
+    form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+    form.SetMaximizeBox(true);
+    form.SetShowState(CWinForm::SHOW_MAXIMIZED);
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(w) && w->isMaximized(); }));
+    Settle();
+    form.SetShowState(CWinForm::SHOW_NORMAL); // as the frame's restore button does
+    ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
+    const QRect area = w->screen()->availableGeometry();
+    EXPECT_TRUE(WaitFor([&] {
+        const QRect frame = FrameOnScreen(w);
+        return area.contains(frame) && !frame.intersects(FrameOnScreen(roomWindow));
+    })) << "restored frame at "
+        << FrameOnScreen(w).x() << "," << FrameOnScreen(w).y() << " size "
+        << FrameOnScreen(w).width() << " x " << FrameOnScreen(w).height();
+}
+
 struct COnScreenTest {
     const char* run;
     const char* name;
@@ -540,6 +638,10 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
     {ptest::ON_SCREEN_WINDOW_MANAGER, "MessageBoxIsWideEnoughForItsCaption",
      MessageBoxIsWideEnoughForItsCaption},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "MessageBoxIsCentredOnItsForm", MessageBoxIsCentredOnItsForm},
+    {ptest::ON_SCREEN_WINDOW_MANAGER, "TitleBarTogglesKeepThePictureInPlace",
+     TitleBarTogglesKeepThePictureInPlace},
+    {ptest::ON_SCREEN_WINDOW_MANAGER, "FormRestoredFromMaximisedKeepsClearOfTheRoom",
+     FormRestoredFromMaximisedKeepsClearOfTheRoom},
 };
 
 class COnScreenCase : public ::testing::Test {

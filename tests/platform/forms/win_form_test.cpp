@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // A form built the way the program builds them: members made in the constructor with tag-0
@@ -613,6 +615,44 @@ TEST_F(KeptClearFormTest, BoxesAndDialogsOpenOverTheirFormAndClearOfTheRoom) {
     ASSERT_FALSE(shown.isEmpty()) << "the dialog was never shown";
     EXPECT_FALSE(shown.intersects(roomRect));
     beside.Destroy();
+}
+
+// The room moved against the screen's right edge: a box it raises, centred on it, goes just left
+// of it, touching it without covering a column of the picture.
+TEST_F(KeptClearFormTest, BoxOfTheRoomAtTheScreensRightEdgeStandsJustLeftOfIt) {
+    ptest::UserMove(room, area.right() - roomRect.width() + 1, area.top() + 40);
+    ptest::RunUntilIdle();
+    const QRect atEdge = RectOf(room);
+    ASSERT_EQ(atEdge.right(), area.right());
+    ptest::AnswerMessageBox(IDOK);
+    room.MessageBox("已保存", "信息:", MB_OK);
+    ASSERT_FALSE(ptest::GetModalCalls().empty());
+    const auto& call = ptest::GetModalCalls().back();
+    const QRect box(call.shownLeft, call.shownTop, call.shownWidth, call.shownHeight);
+    ASSERT_FALSE(box.isEmpty()) << "the box was never shown";
+    EXPECT_EQ(box.right(), atEdge.left() - 1);
+    EXPECT_LE(std::abs(box.center().y() - atEdge.center().y()), 1) << "at the room's height";
+}
+
+// A minimised room shows nothing on the screen: forms and boxes open where they would without it.
+TEST_F(KeptClearFormTest, MinimisedRoomPushesNothingAside) {
+    ptest::UserMinimize(room);
+    ptest::RunUntilIdle();
+    ASSERT_EQ(room.GetWindowState(), CWinForm::SHOW_MINIMIZED);
+    CSelfSizingForm form(300, 200, false);
+    ASSERT_NE(form.Open(), 0);
+    ptest::RunUntilIdle();
+    EXPECT_EQ(QPoint(form.GetLeft(), form.GetTop()), area.topLeft())
+        << "form at " << form.GetLeft() << "," << form.GetTop();
+
+    ptest::AnswerMessageBox(IDOK);
+    ShowMessageBox(nullptr, "已保存", "信息:", MB_OK);
+    ASSERT_FALSE(ptest::GetModalCalls().empty());
+    const auto& call = ptest::GetModalCalls().back();
+    const QRect box(call.shownLeft, call.shownTop, call.shownWidth, call.shownHeight);
+    ASSERT_FALSE(box.isEmpty()) << "the box was never shown";
+    EXPECT_LE((box.center() - area.center()).manhattanLength(), 2) << "centred on the screen";
+    form.Destroy();
 }
 
 TEST_F(KeptClearFormTest, ReopenedFormComesBackWhereTheUserLeftIt) {
