@@ -4,12 +4,14 @@
 // size shown: what lies at or below SDR reference white (203 cd/m2) shows as a reference
 // conversion to BT.709 shows it, and highlights above it roll off smoothly instead of clipping.
 
+#include "platform/media/module_api/media_module_api.h"
+
 #include <cstdint>
 #include <memory>
 
 enum class CHdrTransfer { HLG, PQ };
 
-class CHdrToSdr {
+class PLUMVANE_MEDIA_EXPORT CHdrToSdr {
 public:
     // Builds the conversion's tables once; a player keeps one for as long as its media needs it.
     explicit CHdrToSdr(CHdrTransfer transfer);
