@@ -34,6 +34,8 @@ constexpr int SHIFT_FLOAT_INDEX = 23 - 8;
 // The darkest light the output tells from black: 2^-24 encodes to a quarter level.
 constexpr int LEVEL_DARKEST_EXPONENT = -24;
 
+constexpr int SIZE_RUN = 64;
+
 using CMatrix = std::array<std::array<double, 3>, 3>;
 
 CMatrix Multiply(const CMatrix& a, const CMatrix& b) {
@@ -220,31 +222,67 @@ void CHdrToSdr::Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t
     const float darkest = std::bit_cast<float>(t.darkestBits);
     const std::uint32_t darkestBits = t.darkestBits;
 
-    const auto encode = [&](float light) {
-        const float clamped = std::min(std::max(light, darkest), 1.0F);
-        return static_cast<std::uint32_t>(
-            sdr[(std::bit_cast<std::uint32_t>(clamped) - darkestBits) >> SHIFT_FLOAT_INDEX]);
-    };
+    // A row is converted a run of pixels at a time, each step over the whole run: the table reads
+    // stay scalar, and the arithmetic between them runs over plain arrays of a fixed length that
+    // the compiler turns into vector code.
+    alignas(64) std::array<float, SIZE_RUN> red{};
+    alignas(64) std::array<float, SIZE_RUN> green{};
+    alignas(64) std::array<float, SIZE_RUN> blue{};
+    alignas(64) std::array<std::int32_t, SIZE_RUN> gainIndex{};
+    alignas(64) std::array<float, SIZE_RUN> gain{};
+    alignas(64) std::array<std::uint32_t, SIZE_RUN> redIndex{};
+    alignas(64) std::array<std::uint32_t, SIZE_RUN> greenIndex{};
+    alignas(64) std::array<std::uint32_t, SIZE_RUN> blueIndex{};
 
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* in = rgb48 + static_cast<std::ptrdiff_t>(y) * rgbStride;
         std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
-        for (int x = 0; x < width; ++x, in += 3) {
-            const float r = linear[in[0]];
-            const float g = linear[in[1]];
-            const float b = linear[in[2]];
-            // Colours outside BT.709 come out with negative channels; they are clipped there, as
-            // the reference clips them, which keeps everything inside the gamut as it is.
-            const float r709 = std::max(m00 * r + m01 * g + m02 * b, 0.0F);
-            const float g709 = std::max(m10 * r + m11 * g + m12 * b, 0.0F);
-            const float b709 = std::max(m20 * r + m21 * g + m22 * b, 0.0F);
-            // The roll-off scales all three channels by the gain of the brightest, so a bright
-            // colour keeps its hue instead of turning towards white or yellow. Below the knee
-            // the index is 0, whose gain is 1.
-            const float brightest = std::max(r709, std::max(g709, b709));
-            const std::int32_t above = std::bit_cast<std::int32_t>(brightest) - kneeBits;
-            const float gain = gains[std::min(std::max(above, 0) >> SHIFT_FLOAT_INDEX, lastGain)];
-            row[x] = encode(r709 * gain) << 16 | encode(g709 * gain) << 8 | encode(b709 * gain);
+        for (int start = 0; start < width; start += SIZE_RUN) {
+            const int count = std::min(SIZE_RUN, width - start);
+            const std::uint16_t* run = in + static_cast<std::ptrdiff_t>(start) * 3;
+            for (int i = 0; i < count; ++i) {
+                red[i] = linear[run[i * 3]];
+                green[i] = linear[run[i * 3 + 1]];
+                blue[i] = linear[run[i * 3 + 2]];
+            }
+            for (int i = count; i < SIZE_RUN; ++i)
+                red[i] = green[i] = blue[i] = 0.0F;
+            for (int i = 0; i < SIZE_RUN; ++i) {
+                const float r = red[i];
+                const float g = green[i];
+                const float b = blue[i];
+                // Colours outside BT.709 come out with negative channels; they are clipped there,
+                // as the reference clips them, which keeps everything inside the gamut as it is.
+                const float r709 = std::max(m00 * r + m01 * g + m02 * b, 0.0F);
+                const float g709 = std::max(m10 * r + m11 * g + m12 * b, 0.0F);
+                const float b709 = std::max(m20 * r + m21 * g + m22 * b, 0.0F);
+                red[i] = r709;
+                green[i] = g709;
+                blue[i] = b709;
+                // The roll-off scales all three channels by the gain of the brightest, so a bright
+                // colour keeps its hue instead of turning towards white or yellow. Below the knee
+                // the index is 0, whose gain is 1.
+                const float brightest = std::max(r709, std::max(g709, b709));
+                const std::int32_t above = std::bit_cast<std::int32_t>(brightest) - kneeBits;
+                gainIndex[i] = std::min(std::max(above, 0) >> SHIFT_FLOAT_INDEX, lastGain);
+            }
+            for (int i = 0; i < SIZE_RUN; ++i)
+                gain[i] = gains[gainIndex[i]];
+            const auto encodeIndex = [&](float light) {
+                const float clamped = std::min(std::max(light, darkest), 1.0F);
+                return (std::bit_cast<std::uint32_t>(clamped) - darkestBits) >> SHIFT_FLOAT_INDEX;
+            };
+            for (int i = 0; i < SIZE_RUN; ++i) {
+                redIndex[i] = encodeIndex(red[i] * gain[i]);
+                greenIndex[i] = encodeIndex(green[i] * gain[i]);
+                blueIndex[i] = encodeIndex(blue[i] * gain[i]);
+            }
+            std::uint32_t* target = row + start;
+            for (int i = 0; i < count; ++i) {
+                target[i] = static_cast<std::uint32_t>(sdr[redIndex[i]]) << 16 |
+                            static_cast<std::uint32_t>(sdr[greenIndex[i]]) << 8 |
+                            static_cast<std::uint32_t>(sdr[blueIndex[i]]);
+            }
         }
     }
 }
