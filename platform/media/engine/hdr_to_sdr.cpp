@@ -21,10 +21,11 @@ constexpr double GAMMA_HLG_SYSTEM = 1.2;
 // of BT.1886's 2.4 power.
 constexpr double GAMMA_SDR_DISPLAY = 2.4;
 
-// Where the highlight roll-off begins, as SDR signal (1.0 is white). Reference white is pinned at
-// full white by the reference, so whatever room highlights get is taken from just below it: this
-// knee leaves reference white three levels under 255 and everything up to the peak between.
-constexpr double LEVEL_KNEE_SIGNAL = 0.975;
+// Where reference white shows, in SDR signal (255 is full white). The reference conversion shows
+// it at full white and clips everything brighter; whatever room highlights get is taken from just
+// below white, and four levels give the stops above it a level or two each while what lies at or
+// below reference white stays within a few levels of the reference.
+constexpr double LEVEL_WHITE_SIGNAL = 251.0 / 255.0;
 
 // The roll-off and the output encoding are looked up by the bits of the float itself: exponent
 // and the top mantissa bits, so each table entry spans the same small ratio of light wherever it
@@ -128,18 +129,59 @@ double LinearLight(CHdrTransfer transfer, double signal) {
     return PqNits(signal) / LEVEL_REFERENCE_WHITE_NITS;
 }
 
-// The highlight curve in SDR signal terms: the identity up to the knee, then a rational curve
-// that leaves it with slope 1 (no visible corner), rises steadily and reaches full white exactly
-// at peakSignal, the brightest the source can give, so nothing clips before the peak.
-double RollOffSignal(double signal, double peakSignal) {
-    if (signal <= LEVEL_KNEE_SIGNAL)
-        return signal;
-    const double room = 1.0 - LEVEL_KNEE_SIGNAL;
-    const double span = peakSignal - LEVEL_KNEE_SIGNAL;
-    const double slope = span / room;
-    const double t = std::min((signal - LEVEL_KNEE_SIGNAL) / span, 1.0);
-    return LEVEL_KNEE_SIGNAL + room * slope * t / (1.0 + (slope - 1.0) * t);
-}
+// The highlight curve in SDR signal terms: the identity up to a knee, then a logarithm of the
+// distance past it, bent so that it leaves the identity with slope 1 (no visible corner) and
+// reaches full white exactly at the source's peak white. Being logarithmic, it gives each stop of
+// highlight about the same share of the few levels above the knee, where a rational or
+// exponential curve would spend them all just past reference white and flatten the rest. The
+// knee is placed so that reference white shows at LEVEL_WHITE_SIGNAL whatever the peak.
+class CHighlightCurve {
+public:
+    explicit CHighlightCurve(double peakSignal) : m_peak(peakSignal) {
+        // A higher knee leaves reference white brighter.
+        double low = 0.5;
+        double high = 1.0;
+        for (int step = 0; step < 60; ++step) {
+            Bend((low + high) / 2.0);
+            if (Apply(1.0) < LEVEL_WHITE_SIGNAL)
+                low = m_knee;
+            else
+                high = m_knee;
+        }
+        Bend(low);
+    }
+
+    double Knee() const { return m_knee; }
+
+    double Apply(double signal) const {
+        if (signal <= m_knee)
+            return signal;
+        const double past = std::min((signal - m_knee) / (m_peak - m_knee), 1.0);
+        return m_knee + (1.0 - m_knee) * std::log1p(m_bend * past) / std::log1p(m_bend);
+    }
+
+private:
+    // The bend b gives the curve slope (1 - knee) * b / ((peak - knee) * ln(1 + b)) at the knee;
+    // b / ln(1 + b) rises with b from 1, so bisection finds the b that makes the slope 1.
+    void Bend(double knee) {
+        m_knee = knee;
+        const double wanted = (m_peak - knee) / (1.0 - knee);
+        double low = 1e-9;
+        double high = 1e15;
+        for (int step = 0; step < 200; ++step) {
+            const double middle = std::sqrt(low * high);
+            if (middle / std::log1p(middle) < wanted)
+                low = middle;
+            else
+                high = middle;
+        }
+        m_bend = low;
+    }
+
+    double m_peak = 0;
+    double m_knee = 0;
+    double m_bend = 0;
+};
 
 } // namespace
 
@@ -173,14 +215,16 @@ CHdrToSdr::CHdrToSdr(CHdrTransfer transfer) : m_tables(std::make_unique<CTables>
         widestGain = std::max(widestGain, positive);
     }
 
-    // The brightest channel the conversion can give: the source's peak, through the matrix row
-    // that amplifies it most (a saturated BT.2020 red outside BT.709).
-    const float peakLinear = static_cast<float>(LinearLight(transfer, 1.0) * widestGain);
-    const double peakSignal = std::pow(peakLinear, 1.0 / GAMMA_SDR_DISPLAY);
-    const float kneeLinear = static_cast<float>(std::pow(LEVEL_KNEE_SIGNAL, GAMMA_SDR_DISPLAY));
+    // The curve ends at the source's peak white. A saturated BT.2020 colour can come out of
+    // the matrix brighter still in one BT.709 channel (a red up to 1.66 times); the table reaches
+    // that far and holds full white there, scaling all three channels alike so the hue stays.
+    const double peakLinear = LinearLight(transfer, 1.0);
+    const CHighlightCurve curve(std::pow(peakLinear, 1.0 / GAMMA_SDR_DISPLAY));
+    const float widestLinear = static_cast<float>(peakLinear * widestGain);
+    const float kneeLinear = static_cast<float>(std::pow(curve.Knee(), GAMMA_SDR_DISPLAY));
     t.kneeBits = std::bit_cast<std::uint32_t>(kneeLinear);
     const std::uint32_t rolloffSize =
-        ((std::bit_cast<std::uint32_t>(peakLinear) - t.kneeBits) >> SHIFT_FLOAT_INDEX) + 1;
+        ((std::bit_cast<std::uint32_t>(widestLinear) - t.kneeBits) >> SHIFT_FLOAT_INDEX) + 1;
     t.rolloffGain.resize(rolloffSize);
     t.rolloffGain[0] = 1.0F;
     for (std::uint32_t i = 1; i < rolloffSize; ++i) {
@@ -188,8 +232,8 @@ CHdrToSdr::CHdrToSdr(CHdrTransfer transfer) : m_tables(std::make_unique<CTables>
         const double linear = std::bit_cast<float>(t.kneeBits + (i << SHIFT_FLOAT_INDEX) +
                                                    (1U << (SHIFT_FLOAT_INDEX - 1)));
         const double signal = std::pow(linear, 1.0 / GAMMA_SDR_DISPLAY);
-        const double rolled = std::pow(RollOffSignal(signal, peakSignal), GAMMA_SDR_DISPLAY);
-        t.rolloffGain[i] = static_cast<float>(rolled / linear);
+        t.rolloffGain[i] =
+            static_cast<float>(std::pow(curve.Apply(signal), GAMMA_SDR_DISPLAY) / linear);
     }
 
     t.darkestBits = std::bit_cast<std::uint32_t>(std::ldexp(1.0F, LEVEL_DARKEST_EXPONENT));
