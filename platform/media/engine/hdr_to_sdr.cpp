@@ -186,12 +186,13 @@ private:
 } // namespace
 
 struct CHdrToSdr::CTables {
-    std::vector<float> linear;      // 16-bit signal -> relative linear light
-    std::array<float, 9> matrix{};  // BT.2020 to BT.709, linear light, row-major
-    std::uint32_t kneeBits = 0;     // float bits of the light where the roll-off starts
-    std::vector<float> rolloffGain; // bits above the knee -> gain bringing a maximum under white
-    std::uint32_t darkestBits = 0;  // float bits of the darkest light the output tells apart
-    std::vector<std::uint8_t> sdr;  // bits of linear light (darkest..1) -> 8-bit SDR signal
+    std::vector<float> linear;     // 16-bit signal -> relative linear light
+    std::array<float, 9> matrix{}; // BT.2020 to BT.709, linear light, row-major
+    std::uint32_t kneeBits = 0;    // float bits of the light where the roll-off starts
+    float kneeLinear = 0;          // that light itself
+    std::vector<float> rolled;     // bits above the knee -> the brightest channel rolled off
+    std::uint32_t darkestBits = 0; // float bits of the darkest light the output tells apart
+    std::vector<std::uint8_t> sdr; // bits of linear light (darkest..1) -> 8-bit SDR signal
 };
 
 CHdrToSdr::CHdrToSdr(CHdrTransfer transfer) : m_tables(std::make_unique<CTables>()) {
@@ -223,18 +224,19 @@ CHdrToSdr::CHdrToSdr(CHdrTransfer transfer) : m_tables(std::make_unique<CTables>
     const float widestLinear = static_cast<float>(peakLinear * widestGain);
     const float kneeLinear = static_cast<float>(std::pow(curve.Knee(), GAMMA_SDR_DISPLAY));
     t.kneeBits = std::bit_cast<std::uint32_t>(kneeLinear);
-    const std::uint32_t rolloffSize =
-        ((std::bit_cast<std::uint32_t>(widestLinear) - t.kneeBits) >> SHIFT_FLOAT_INDEX) + 1;
-    t.rolloffGain.resize(rolloffSize);
-    t.rolloffGain[0] = 1.0F;
-    for (std::uint32_t i = 1; i < rolloffSize; ++i) {
-        // Each entry holds the gain at the middle of the lights it spans.
-        const double linear = std::bit_cast<float>(t.kneeBits + (i << SHIFT_FLOAT_INDEX) +
-                                                   (1U << (SHIFT_FLOAT_INDEX - 1)));
-        const double signal = std::pow(linear, 1.0 / GAMMA_SDR_DISPLAY);
-        t.rolloffGain[i] =
-            static_cast<float>(std::pow(curve.Apply(signal), GAMMA_SDR_DISPLAY) / linear);
+    t.kneeLinear = kneeLinear;
+    // Entries at the edges of the spans, read with interpolation between them: a step per span
+    // would let the brightest channel drop at each span's start where the curve is nearly flat,
+    // and a ramp of highlights would flicker between two levels.
+    const std::uint32_t rolledSize =
+        ((std::bit_cast<std::uint32_t>(widestLinear) - t.kneeBits) >> SHIFT_FLOAT_INDEX) + 2;
+    t.rolled.resize(rolledSize);
+    for (std::uint32_t i = 0; i < rolledSize; ++i) {
+        const double signal = std::pow(std::bit_cast<float>(t.kneeBits + (i << SHIFT_FLOAT_INDEX)),
+                                       1.0 / GAMMA_SDR_DISPLAY);
+        t.rolled[i] = static_cast<float>(std::pow(curve.Apply(signal), GAMMA_SDR_DISPLAY));
     }
+    t.rolled[0] = kneeLinear;
 
     t.darkestBits = std::bit_cast<std::uint32_t>(std::ldexp(1.0F, LEVEL_DARKEST_EXPONENT));
     const std::uint32_t sdrSize =
@@ -256,13 +258,17 @@ void CHdrToSdr::Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t
                         int outStride, int width, int height) const {
     const CTables& t = *m_tables;
     const float* linear = t.linear.data();
-    const float* gains = t.rolloffGain.data();
+    const float* rolled = t.rolled.data();
     const std::uint8_t* sdr = t.sdr.data();
     const float m00 = t.matrix[0], m01 = t.matrix[1], m02 = t.matrix[2];
     const float m10 = t.matrix[3], m11 = t.matrix[4], m12 = t.matrix[5];
     const float m20 = t.matrix[6], m21 = t.matrix[7], m22 = t.matrix[8];
     const auto kneeBits = static_cast<std::int32_t>(t.kneeBits);
-    const auto lastGain = static_cast<std::int32_t>(t.rolloffGain.size() - 1);
+    const float kneeLinear = t.kneeLinear;
+    constexpr std::int32_t MASK_SPAN = (1 << SHIFT_FLOAT_INDEX) - 1;
+    constexpr float SCALE_SPAN = 1.0F / (1 << SHIFT_FLOAT_INDEX);
+    const auto lastAbove = static_cast<std::int32_t>(((t.rolled.size() - 2) << SHIFT_FLOAT_INDEX) |
+                                                     static_cast<std::size_t>(MASK_SPAN));
     const float darkest = std::bit_cast<float>(t.darkestBits);
     const std::uint32_t darkestBits = t.darkestBits;
 
@@ -272,11 +278,18 @@ void CHdrToSdr::Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t
     alignas(64) std::array<float, SIZE_RUN> red{};
     alignas(64) std::array<float, SIZE_RUN> green{};
     alignas(64) std::array<float, SIZE_RUN> blue{};
-    alignas(64) std::array<std::int32_t, SIZE_RUN> gainIndex{};
-    alignas(64) std::array<float, SIZE_RUN> gain{};
+    alignas(64) std::array<float, SIZE_RUN> brightest{};
+    alignas(64) std::array<std::int32_t, SIZE_RUN> span{};
+    alignas(64) std::array<float, SIZE_RUN> low{};
+    alignas(64) std::array<float, SIZE_RUN> high{};
     alignas(64) std::array<std::uint32_t, SIZE_RUN> redIndex{};
     alignas(64) std::array<std::uint32_t, SIZE_RUN> greenIndex{};
     alignas(64) std::array<std::uint32_t, SIZE_RUN> blueIndex{};
+
+    const auto encodeIndex = [&](float light) {
+        const float clamped = std::min(std::max(light, darkest), 1.0F);
+        return (std::bit_cast<std::uint32_t>(clamped) - darkestBits) >> SHIFT_FLOAT_INDEX;
+    };
 
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* in = rgb48 + static_cast<std::ptrdiff_t>(y) * rgbStride;
@@ -303,23 +316,25 @@ void CHdrToSdr::Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t
                 red[i] = r709;
                 green[i] = g709;
                 blue[i] = b709;
-                // The roll-off scales all three channels by the gain of the brightest, so a bright
-                // colour keeps its hue instead of turning towards white or yellow. Below the knee
-                // the index is 0, whose gain is 1.
-                const float brightest = std::max(r709, std::max(g709, b709));
-                const std::int32_t above = std::bit_cast<std::int32_t>(brightest) - kneeBits;
-                gainIndex[i] = std::min(std::max(above, 0) >> SHIFT_FLOAT_INDEX, lastGain);
+                brightest[i] = std::max(r709, std::max(g709, b709));
+                const std::int32_t above = std::bit_cast<std::int32_t>(brightest[i]) - kneeBits;
+                span[i] = std::min(std::max(above, 0), lastAbove);
             }
-            for (int i = 0; i < SIZE_RUN; ++i)
-                gain[i] = gains[gainIndex[i]];
-            const auto encodeIndex = [&](float light) {
-                const float clamped = std::min(std::max(light, darkest), 1.0F);
-                return (std::bit_cast<std::uint32_t>(clamped) - darkestBits) >> SHIFT_FLOAT_INDEX;
-            };
             for (int i = 0; i < SIZE_RUN; ++i) {
-                redIndex[i] = encodeIndex(red[i] * gain[i]);
-                greenIndex[i] = encodeIndex(green[i] * gain[i]);
-                blueIndex[i] = encodeIndex(blue[i] * gain[i]);
+                low[i] = rolled[span[i] >> SHIFT_FLOAT_INDEX];
+                high[i] = rolled[(span[i] >> SHIFT_FLOAT_INDEX) + 1];
+            }
+            for (int i = 0; i < SIZE_RUN; ++i) {
+                // The roll-off scales all three channels by the gain of the brightest, so a bright
+                // colour keeps its hue instead of turning towards white or yellow.
+                const float fraction = static_cast<float>(span[i] & MASK_SPAN) * SCALE_SPAN;
+                const float target = low[i] + (high[i] - low[i]) * fraction;
+                // Up to the knee the span is the first one at its start, which holds the knee's
+                // own light, so the gain is exactly 1.
+                const float gain = target / std::max(brightest[i], kneeLinear);
+                redIndex[i] = encodeIndex(red[i] * gain);
+                greenIndex[i] = encodeIndex(green[i] * gain);
+                blueIndex[i] = encodeIndex(blue[i] * gain);
             }
             std::uint32_t* target = row + start;
             for (int i = 0; i < count; ++i) {
