@@ -35,6 +35,7 @@ constexpr int SHIFT_FLOAT_INDEX = 23 - 8;
 // The darkest light the output tells from black: 2^-24 encodes to a quarter level.
 constexpr int LEVEL_DARKEST_EXPONENT = -24;
 
+// Pixels converted together, each step of the conversion over all of them (see Convert).
 constexpr int SIZE_RUN = 64;
 
 using CMatrix = std::array<std::array<double, 3>, 3>;
@@ -131,10 +132,10 @@ double LinearLight(CHdrTransfer transfer, double signal) {
 
 // The highlight curve in SDR signal terms: the identity up to a knee, then a logarithm of the
 // distance past it, bent so that it leaves the identity with slope 1 (no visible corner) and
-// reaches full white exactly at the source's peak white. Being logarithmic, it gives each stop of
-// highlight about the same share of the few levels above the knee, where a rational or
-// exponential curve would spend them all just past reference white and flatten the rest. The
-// knee is placed so that reference white shows at LEVEL_WHITE_SIGNAL whatever the peak.
+// reaches full white exactly at the source's peak white. Being logarithmic, it spreads the few
+// levels above the knee over the stops up to the peak, where a rational or exponential curve
+// spends them just past reference white and holds the rest at full white. The knee is placed so
+// that reference white shows at LEVEL_WHITE_SIGNAL whatever the peak.
 class CHighlightCurve {
 public:
     explicit CHighlightCurve(double peakSignal) : m_peak(peakSignal) {
@@ -304,6 +305,7 @@ void CHdrToSdr::Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t
             }
             for (int i = count; i < SIZE_RUN; ++i)
                 red[i] = green[i] = blue[i] = 0.0F;
+            std::int32_t anyAbove = 0;
             for (int i = 0; i < SIZE_RUN; ++i) {
                 const float r = red[i];
                 const float g = green[i];
@@ -319,22 +321,32 @@ void CHdrToSdr::Convert(const std::uint16_t* rgb48, int rgbStride, std::uint32_t
                 brightest[i] = std::max(r709, std::max(g709, b709));
                 const std::int32_t above = std::bit_cast<std::int32_t>(brightest[i]) - kneeBits;
                 span[i] = std::min(std::max(above, 0), lastAbove);
+                anyAbove |= span[i];
             }
-            for (int i = 0; i < SIZE_RUN; ++i) {
-                low[i] = rolled[span[i] >> SHIFT_FLOAT_INDEX];
-                high[i] = rolled[(span[i] >> SHIFT_FLOAT_INDEX) + 1];
-            }
-            for (int i = 0; i < SIZE_RUN; ++i) {
-                // The roll-off scales all three channels by the gain of the brightest, so a bright
-                // colour keeps its hue instead of turning towards white or yellow.
-                const float fraction = static_cast<float>(span[i] & MASK_SPAN) * SCALE_SPAN;
-                const float target = low[i] + (high[i] - low[i]) * fraction;
-                // Up to the knee the span is the first one at its start, which holds the knee's
-                // own light, so the gain is exactly 1.
-                const float gain = target / std::max(brightest[i], kneeLinear);
-                redIndex[i] = encodeIndex(red[i] * gain);
-                greenIndex[i] = encodeIndex(green[i] * gain);
-                blueIndex[i] = encodeIndex(blue[i] * gain);
+            // Most of a picture lies below the knee; a run without highlights skips the roll-off.
+            if (anyAbove == 0) {
+                for (int i = 0; i < SIZE_RUN; ++i) {
+                    redIndex[i] = encodeIndex(red[i]);
+                    greenIndex[i] = encodeIndex(green[i]);
+                    blueIndex[i] = encodeIndex(blue[i]);
+                }
+            } else {
+                for (int i = 0; i < SIZE_RUN; ++i) {
+                    low[i] = rolled[span[i] >> SHIFT_FLOAT_INDEX];
+                    high[i] = rolled[(span[i] >> SHIFT_FLOAT_INDEX) + 1];
+                }
+                for (int i = 0; i < SIZE_RUN; ++i) {
+                    // The roll-off scales all three channels by the gain of the brightest, so a
+                    // bright colour keeps its hue instead of turning towards white or yellow.
+                    const float fraction = static_cast<float>(span[i] & MASK_SPAN) * SCALE_SPAN;
+                    const float target = low[i] + (high[i] - low[i]) * fraction;
+                    // Up to the knee the span is the first one at its start, which holds the
+                    // knee's own light, so the gain is exactly 1.
+                    const float gain = target / std::max(brightest[i], kneeLinear);
+                    redIndex[i] = encodeIndex(red[i] * gain);
+                    greenIndex[i] = encodeIndex(green[i] * gain);
+                    blueIndex[i] = encodeIndex(blue[i] * gain);
+                }
             }
             std::uint32_t* target = row + start;
             for (int i = 0; i < count; ++i) {
