@@ -114,18 +114,20 @@ TEST(HdrToSdr, ShowsWhatLiesUpToReferenceWhiteAsZscaleDoes) {
 }
 
 // zscale clips everything above reference white to 255. Here a grey ramp from reference white to
-// the source's peak climbs through the last levels without falling back, reaches full white only
-// at the peak, and a stop above reference white still shows below full white.
+// the source's peak climbs through the last levels without falling back and reaches full white
+// only near the peak: a stop above reference white, and a light well under the peak, still show
+// below full white.
 TEST(HdrToSdr, HighlightsRollOffToFullWhiteAtThePeak) {
     struct CCase {
         const char* name;
         CHdrTransfer transfer;
         std::uint16_t referenceWhite;
         std::uint16_t stopAbove; // twice reference white's light, 406 cd/m2
+        std::uint16_t underPeak; // HLG: 500 cd/m2, a stop under its peak; PQ: 2500, two stops
     };
     const CCase cases[] = {
-        {"hlg", CHdrTransfer::HLG, 49151, 56408},
-        {"pq", CHdrTransfer::PQ, PqSignal(203.0), PqSignal(406.0)},
+        {"hlg", CHdrTransfer::HLG, 49151, 56408, 58541},
+        {"pq", CHdrTransfer::PQ, PqSignal(203.0), PqSignal(406.0), PqSignal(2500.0)},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +146,7 @@ TEST(HdrToSdr, HighlightsRollOffToFullWhiteAtThePeak) {
         const int stopAbove = ConvertOne(converter, {c.stopAbove, c.stopAbove, c.stopAbove})[1];
         EXPECT_GT(stopAbove, ramp.front());
         EXPECT_LT(stopAbove, 255);
+        EXPECT_LT(ConvertOne(converter, {c.underPeak, c.underPeak, c.underPeak})[1], 255);
         // Every level between reference white's and full white is used on the way.
         EXPECT_EQ(std::set<int>(ramp.begin(), ramp.end()).size(),
                   static_cast<std::size_t>(256 - ramp.front()));
