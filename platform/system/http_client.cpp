@@ -289,14 +289,17 @@ struct CFileSink {
     int fd = -1;
     std::int64_t written = 0;
     std::int64_t maxBytes = 0;
+    bool overBound = false;
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
     auto& sink = *static_cast<CFileSink*>(user);
     const size_t bytes = size * count;
     // A body without a length (or longer than it said) is cut here, before the disk fills.
-    if (sink.maxBytes > 0 && sink.written + static_cast<std::int64_t>(bytes) > sink.maxBytes)
+    if (sink.maxBytes > 0 && sink.written + static_cast<std::int64_t>(bytes) > sink.maxBytes) {
+        sink.overBound = true;
         return 0;
+    }
     size_t written = 0;
     while (written < bytes) {
         const ssize_t n = ::write(sink.fd, data + written, bytes - written);
@@ -343,7 +346,7 @@ CHttpResponse CHttpClient::Get(const std::string& url) {
     } else {
         // A broken transfer has no trustworthy answer.
         m_last.body.clear();
-        m_last.error = DescribeFailure(code, transfer.errorText);
+        m_last.error = m_cancelled.load() ? "cancelled" : DescribeFailure(code, transfer.errorText);
     }
     CloseHandle(curl, transfer.connectTo);
     return m_last;
@@ -431,8 +434,14 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
     const CURLcode code = library.perform(curl);
     long status = 0;
     library.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK)
-        m_last.error = DescribeFailure(code, transfer.errorText);
+    if (code != CURLE_OK) {
+        if (m_cancelled.load())
+            m_last.error = "cancelled";
+        else if (sink.overBound || code == CURLE_FILESIZE_EXCEEDED)
+            m_last.error = "more than the " + std::to_string(sink.maxBytes) + " bytes expected";
+        else
+            m_last.error = DescribeFailure(code, transfer.errorText);
+    }
     CloseHandle(curl, transfer.connectTo);
     const bool flushed = ::fsync(fd) == 0;
     if (!flushed && m_last.error.empty())

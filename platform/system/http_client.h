@@ -21,7 +21,8 @@ struct CHttpResponse {
     // True when the transfer ended cleanly (every byte announced was received).
     bool completed = false;
     // Why a request failed, for the debug output: libcurl's account, the loader's (dlerror) or
-    // the client's own. Empty when the transfer completed (its status then says the rest).
+    // the client's own. Empty when the transfer completed and, for a download, the file was put
+    // in place (a status other than 200 then says the rest).
     std::string error;
 };
 

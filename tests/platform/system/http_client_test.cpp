@@ -307,6 +307,10 @@ TEST_F(HttpClientTest, DownloadStopsAtTheBoundItIsGiven) {
         if (test.result == 200) {
             // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(ReadFile(), whole);
+        } else {
+            // Said as the bound, not as libcurl's "failure writing output".
+            const std::string& error = client.GetLastResponse().error;
+            EXPECT_NE(error.find("than the 100000"), std::string::npos) << error;
         }
         EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
         server.Stop();
@@ -347,6 +351,7 @@ TEST_F(HttpClientTest, CancelEndsARunningDownload) {
     ended.store(true);
     canceller.join();
     EXPECT_TRUE(cancelledInTransfer.load()) << "no progress before the download ended or 30 s";
+    EXPECT_EQ(client.GetLastResponse().error, "cancelled");
     EXPECT_FALSE(std::filesystem::exists(FilePath()));
     // A cancelled client stays cancelled: its owner is going away.
     EXPECT_EQ(client.Get(ADDRESS).status, 0);
