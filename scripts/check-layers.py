@@ -4,7 +4,9 @@
 What a folder may use is declared once, in CMake: the DEPS and PRIVATE_DEPS of its
 plumvane_library call, and for the sub-folders that keep an order of their own inside one library
 (platform/'s), the plumvane_folder calls beside that library's. This script reads those calls and
-checks every source of the program against them, reading both include forms ("..." and <...>):
+checks every source of the program against them, reading both include forms ("..." and <...>),
+each normalised as the compiler resolves it (a quoted one beside the including file first, then
+from the top), so "./" and "../" neither hide a header's folder nor climb above the top:
 
 - a program header may be included from its own library, from a library that declares its
   library, or from one that declares such a library in turn: DEPS pass on, PRIVATE_DEPS do not,
