@@ -4,7 +4,9 @@
 What a folder may use is declared once, in CMake: the DEPS and PRIVATE_DEPS of its
 plumvane_library call, and for the sub-folders that keep an order of their own inside one library
 (platform/'s), the plumvane_folder calls beside that library's. This script reads those calls and
-checks every source of the program against them, reading both include forms ("..." and <...>):
+checks every source of the program against them, reading both include forms ("..." and <...>),
+each normalised as the compiler resolves it (a quoted one beside the including file first, then
+from the top), so "./" and "../" neither hide a header's folder nor climb above the top:
 
 - a program header may be included from its own library, from a library that declares its
   library, or from one that declares such a library in turn: DEPS pass on, PRIVATE_DEPS do not,
@@ -26,6 +28,7 @@ declared graph instead.
 
 import argparse
 import pathlib
+import posixpath
 import re
 import sys
 
@@ -198,6 +201,35 @@ class CDeclarations:
         return found
 
 
+# What resolve_include answers for a path that climbs above the tree's top.
+OUTSIDE_TREE = ".."
+
+
+def leaves_tree(path):
+    return path == ".." or path.startswith("../")
+
+
+def resolve_include(root, folder, spec, quoted, top_folders):
+    """The tree-relative path an include names, normalised as the compiler resolves it: a quoted
+    one beside the including file first, then (either form) from the top, which is on the include
+    path; OUTSIDE_TREE for one that climbs above the top; nothing for one of no program folder.
+    Judged unnormalised, "manager/../controller/x.h" would count as a header of manager/."""
+    if posixpath.isabs(spec):
+        return None
+    if quoted:
+        beside = posixpath.normpath(posixpath.join(folder, spec))
+        if leaves_tree(beside):
+            return OUTSIDE_TREE
+        if (root / beside).is_file():
+            return beside
+    from_top = posixpath.normpath(spec)
+    if leaves_tree(from_top):
+        return OUTSIDE_TREE
+    if (root / from_top).is_file() or (from_top.split("/")[0] in top_folders and "/" in from_top):
+        return from_top
+    return None
+
+
 def is_qt(target):
     return target.startswith("Qt6::")
 
@@ -306,13 +338,11 @@ def check(root):
             spec = match.group(1) or match.group(2)
             form = f'"{spec}"' if match.group(1) else f"<{spec}>"
             where = f"{source}:{number}: #include {form}"
-            beside = pathlib.PurePosixPath(rel.parent.as_posix(), spec)
-            if (root / beside).is_file():
-                target = beside.as_posix()
-            elif spec.split("/")[0] in top_folders and "/" in spec:
-                target = spec
-            else:
-                target = None
+            target = resolve_include(root, rel.parent.as_posix(), spec, bool(match.group(1)),
+                                     top_folders)
+            if target is OUTSIDE_TREE:
+                bad.append(f"{where}: reaches above the top of the source tree")
+                continue
             if target is not None:
                 other = declared.find_library(str(pathlib.PurePosixPath(target).parent))
                 if other is None:
@@ -339,7 +369,7 @@ def check(root):
                     bad.append(f"{where}: {folder.path}/ does not declare {into.path}/, nor "
                                "does anything it declares")
                 continue
-            targets = declared.targets_of(spec)
+            targets = declared.targets_of(posixpath.normpath(spec))
             if not targets:
                 continue  # the standard library, the system, or a generated file
             for dep in library.public + library.private:

@@ -19,7 +19,8 @@ public:
 
     // GET of the update document: true when it came with status 200, is at most
     // SIZE_MAX_UPDATE_DOCUMENT bytes, parses as JSON and holds
-    // every required key. Blocks: call it off the UI thread.
+    // every required key; under PLUMVANE_DEBUG=1 a failure prints why. Blocks: call it off the
+    // UI thread.
     bool FetchUpdateInfo();
     // True when the update document holds name, ver, verns, day, url, md5 and body.
     bool HasUpdateKeys() const;
@@ -29,6 +30,9 @@ public:
     CHttpClient& GetClient() { return m_client; }
 
 private:
+    // The first required key the document lacks; null when it has them all.
+    const char* FindMissingKey() const;
+
     CHttpResponse m_lastResponse;
     CJsonDocument m_updateDocument;
     CHttpClient m_client;

@@ -2,10 +2,12 @@
 
 #include "config/constants.h"
 #include "platform/system/shell.h"
+#include "update/update_debug.h"
 #include "update/update_key.h"
 #include "update/update_texts.h"
 #include "util/auto_layout.h"
 #include "util/base64.h"
+#include "util/crypto_library.h"
 #include "util/md5.h"
 #include "util/utf16.h"
 
@@ -91,6 +93,13 @@ void CUpdatePanel::ShowUpdateInfo(const std::string& verns, const std::string& d
     }
     m_notesBox.SetText(FormatReleaseNotes(FillTemplate(g_updateNotesFormat, ""), body));
     const std::string address = DecryptDownloadAddress(m_publicKey, url);
+    if (address.empty()) {
+        const std::string& crypto = GetCryptoLibraryError();
+        PrintUpdateFailure("update offer", crypto.empty()
+                                               ? "the download address does not decrypt to an "
+                                                 "HTTPS address with the publisher's key"
+                                               : crypto);
+    }
 
     std::lock_guard guard(m_lock);
     m_installerPath = installerPath;
@@ -164,8 +173,16 @@ void CUpdatePanel::Install() {
     }
     bool started = false;
     // An offer without a fingerprint ("md5": null) proves nothing, whatever the file hashes to.
-    if (fingerprint.empty() || ComputeFileMd5Hex(path) != fingerprint) {
+    const std::string computed = fingerprint.empty() ? std::string() : ComputeFileMd5Hex(path);
+    if (fingerprint.empty() || computed != fingerprint) {
         m_progressLabel.SetText(TEXT_UPDATE_BAD_FINGERPRINT);
+        const std::string& crypto = GetCryptoLibraryError();
+        PrintUpdateFailure("update install", fingerprint.empty() ? "the offer gave no fingerprint"
+                                             : !crypto.empty()   ? crypto
+                                             : computed.empty()
+                                                 ? "cannot read " + path
+                                                 : "the installer's MD5 " + computed +
+                                                       " is not the offer's " + fingerprint);
     } else if (MessageBox(TEXT_UPDATE_INSTALL_QUESTION, TEXT_UPDATE_QUESTION_CAPTION,
                           MB_YESNO | MB_ICONQUESTION) == IDYES) {
         // Executable only now that its fingerprint is checked, and only for this user.
@@ -206,6 +223,13 @@ int CUpdatePanel::DownloadWorker(CObjectBase&, int) {
         m_progressLabel.SetText(TEXT_UPDATE_DOWNLOADED);
     } else {
         m_progressLabel.SetText(TEXT_UPDATE_DOWNLOAD_FAILED);
+        const CHttpResponse& response = m_client.GetLastResponse();
+        PrintUpdateFailure("update download", address.empty() ? "no download address"
+                                              : path.empty()  ? "no folder for the installer"
+                                              : size <= 0     ? "the offer gave no size"
+                                              : !response.error.empty()
+                                                  ? response.error
+                                                  : "status " + std::to_string(response.status));
     }
     m_laterButton.SetDisabled(false);
     return 0;

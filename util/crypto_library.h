@@ -8,6 +8,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <string>
+
 struct CCryptoLibrary {
     decltype(&::EVP_MD_CTX_new) mdContextNew = nullptr;
     decltype(&::EVP_MD_CTX_free) mdContextFree = nullptr;
@@ -28,6 +30,9 @@ struct CCryptoLibrary {
     decltype(&::EVP_PKEY_verify_recover) verifyRecover = nullptr;
 };
 
-// The library, opened once and kept for the rest of the run; null where it cannot be opened
-// (every digest and key then fails as unreadable input does).
+// The library, opened once and kept for the rest of the run; null where it cannot be opened or
+// is older than the functions above (every digest and key then fails as unreadable input does).
 const CCryptoLibrary* LoadCryptoLibrary();
+// Why LoadCryptoLibrary gave null (the loader's dlerror text, or the version found); empty
+// while the library is in use.
+const std::string& GetCryptoLibraryError();

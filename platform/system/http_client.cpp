@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -30,44 +32,104 @@ CHttpRoute& Route() {
 // and relocation would weigh on every start, while only the update check transfers anything,
 // and that after the start, off the UI thread. So it is opened when the first transfer begins;
 // the program does not link it (the build links with --as-needed).
-constexpr const char* CURL_LIBRARY_FILE = "libcurl.so.4"; // the ABI libcurl has kept since 7.16
+// The soname is libcurl's since 7.16, but the options that keep every transfer to HTTPS
+// (CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR) came only with 7.85: an older library
+// under this name is refused, not used with every protocol allowed.
+constexpr const char* CURL_LIBRARY_FILE = "libcurl.so.4";
+constexpr unsigned CURL_VERSION_MIN = 0x075500;
+constexpr const char* CURL_VERSION_MIN_TEXT = "7.85.0";
 
 struct CCurlLibrary {
+    decltype(&::curl_version_info) versionInfo = nullptr;
     decltype(&::curl_global_init) globalInit = nullptr;
     decltype(&::curl_easy_init) easyInit = nullptr;
     decltype(&::curl_easy_setopt) setopt = nullptr;
     decltype(&::curl_easy_perform) perform = nullptr;
     decltype(&::curl_easy_getinfo) getinfo = nullptr;
     decltype(&::curl_easy_cleanup) cleanup = nullptr;
+    decltype(&::curl_easy_strerror) strerror = nullptr;
     decltype(&::curl_slist_append) slistAppend = nullptr;
     decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
 };
 
-// The library, opened and initialised once; null where it cannot be (every transfer then fails
-// as one without a connection).
-const CCurlLibrary* LoadCurl() {
-    static const CCurlLibrary* const loaded = []() -> const CCurlLibrary* {
+struct CCurlLoad {
+    // Null where the library cannot be used (every transfer then fails as one without a
+    // connection), and then why.
+    const CCurlLibrary* library = nullptr;
+    std::string reason;
+};
+
+// The library, opened, checked and initialised once.
+const CCurlLoad& LoadCurl() {
+    static const CCurlLoad loaded = [] {
+        CCurlLoad load;
         // Kept open for the rest of the run, as libcurl's global state asks.
         static CSharedLibrary library(CURL_LIBRARY_FILE);
-        if (!library.IsOpen())
-            return nullptr;
+        if (!library.IsOpen()) {
+            load.reason =
+                "cannot open " + std::string(CURL_LIBRARY_FILE) + ": " + library.GetError();
+            return load;
+        }
         static CCurlLibrary curl;
-        const bool bound = library.Bind("curl_global_init", curl.globalInit) &&
+        const bool bound = library.Bind("curl_version_info", curl.versionInfo) &&
+                           library.Bind("curl_global_init", curl.globalInit) &&
                            library.Bind("curl_easy_init", curl.easyInit) &&
                            library.Bind("curl_easy_setopt", curl.setopt) &&
                            library.Bind("curl_easy_perform", curl.perform) &&
                            library.Bind("curl_easy_getinfo", curl.getinfo) &&
                            library.Bind("curl_easy_cleanup", curl.cleanup) &&
+                           library.Bind("curl_easy_strerror", curl.strerror) &&
                            library.Bind("curl_slist_append", curl.slistAppend) &&
                            library.Bind("curl_slist_free_all", curl.slistFreeAll);
-        if (!bound || curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        if (!bound) {
+            load.reason =
+                std::string(CURL_LIBRARY_FILE) + " lacks a function: " + library.GetError();
             library.Close();
-            return nullptr;
+            return load;
         }
-        return &curl;
+        const curl_version_info_data* version = curl.versionInfo(CURLVERSION_NOW);
+        if (version == nullptr || version->version_num < CURL_VERSION_MIN) {
+            load.reason =
+                "libcurl " + std::string(version && version->version ? version->version : "?") +
+                " is older than " + CURL_VERSION_MIN_TEXT + ", which the HTTPS-only options need";
+            library.Close();
+            return load;
+        }
+        const CURLcode initialised = curl.globalInit(CURL_GLOBAL_DEFAULT);
+        if (initialised != CURLE_OK) {
+            load.reason = std::string("libcurl cannot start: ") + curl.strerror(initialised);
+            library.Close();
+            return load;
+        }
+        load.library = &curl;
+        return load;
     }();
     return loaded;
 }
+
+// Sets options in order until libcurl refuses one: the safety of a transfer rests on each of
+// them, so a refused one means no transfer, never one without it.
+class COptionSetter {
+public:
+    COptionSetter(const CCurlLibrary& library, CURL* curl) : m_library(library), m_curl(curl) {}
+
+    template <typename TValue>
+    COptionSetter& Set(CURLoption option, const char* name, TValue value) {
+        if (!m_refusal.empty())
+            return *this;
+        const CURLcode code = m_library.setopt(m_curl, option, value);
+        if (code != CURLE_OK)
+            m_refusal = "libcurl refused " + std::string(name) + ": " + m_library.strerror(code);
+        return *this;
+    }
+    // Empty while every option was taken.
+    const std::string& GetRefusal() const { return m_refusal; }
+
+private:
+    const CCurlLibrary& m_library;
+    CURL* m_curl;
+    std::string m_refusal;
+};
 
 size_t CollectHeader(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -88,6 +150,8 @@ struct CHttpClient::CTransfer {
     int lastPercent = -1;
     std::chrono::steady_clock::time_point lastReport{};
     curl_slist* connectTo = nullptr;
+    // libcurl's own account of a failure, more precise than its code's text.
+    char errorText[CURL_ERROR_SIZE] = {};
 };
 
 CHttpClient::CHttpClient() = default;
@@ -127,45 +191,63 @@ int CHttpClient::OnTransferInfo(void* data, std::int64_t dlTotal, std::int64_t d
 }
 
 void* CHttpClient::OpenHandle(const std::string& url, CTransfer& transfer) const {
+    std::string& reason = transfer.response->error;
     {
         // Under the test seams only a server a test routed to is ever reached, never the
         // real network (a room test that lets the update timer fire must stay offline).
         auto& route = Route();
         std::lock_guard guard(route.lock);
-        if (GetPlatformHooks().offline && route.connectTo.empty())
+        if (GetPlatformHooks().offline && route.connectTo.empty()) {
+            reason = "offline: no test server routed";
             return nullptr;
+        }
     }
-    const CCurlLibrary* library = LoadCurl();
-    if (library == nullptr)
+    const CCurlLoad& load = LoadCurl();
+    if (load.library == nullptr) {
+        reason = load.reason;
         return nullptr;
-    CURL* curl = library->easyInit();
-    if (!curl)
+    }
+    const CCurlLibrary& library = *load.library;
+    CURL* curl = library.easyInit();
+    if (!curl) {
+        reason = "libcurl cannot make a transfer";
         return nullptr;
-    library->setopt(curl, CURLOPT_URL, url.c_str());
-    library->setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    library->setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    library->setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    library->setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    library->setopt(curl, CURLOPT_MAXREDIRS, COUNT_MAX_REDIRECTS);
-    library->setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    library->setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    library->setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    library->setopt(curl, CURLOPT_CONNECTTIMEOUT, TIME_CONNECT_SECONDS);
-    library->setopt(curl, CURLOPT_HEADERFUNCTION, &CollectHeader);
-    library->setopt(curl, CURLOPT_HEADERDATA, &transfer.response->headers);
-    library->setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    library->setopt(curl, CURLOPT_XFERINFOFUNCTION, &CHttpClient::OnTransferInfo);
-    library->setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    }
+    transfer.errorText[0] = '\0';
+    COptionSetter options(library, curl);
+    options.Set(CURLOPT_ERRORBUFFER, "CURLOPT_ERRORBUFFER", transfer.errorText)
+        .Set(CURLOPT_URL, "CURLOPT_URL", url.c_str())
+        .Set(CURLOPT_NOSIGNAL, "CURLOPT_NOSIGNAL", 1L)
+        .Set(CURLOPT_PROTOCOLS_STR, "CURLOPT_PROTOCOLS_STR", "https")
+        .Set(CURLOPT_REDIR_PROTOCOLS_STR, "CURLOPT_REDIR_PROTOCOLS_STR", "https")
+        .Set(CURLOPT_FOLLOWLOCATION, "CURLOPT_FOLLOWLOCATION", 1L)
+        .Set(CURLOPT_MAXREDIRS, "CURLOPT_MAXREDIRS", COUNT_MAX_REDIRECTS)
+        .Set(CURLOPT_SSL_VERIFYPEER, "CURLOPT_SSL_VERIFYPEER", 1L)
+        .Set(CURLOPT_SSL_VERIFYHOST, "CURLOPT_SSL_VERIFYHOST", 2L)
+        .Set(CURLOPT_SSLVERSION, "CURLOPT_SSLVERSION", static_cast<long>(CURL_SSLVERSION_TLSv1_2))
+        .Set(CURLOPT_CONNECTTIMEOUT, "CURLOPT_CONNECTTIMEOUT", TIME_CONNECT_SECONDS)
+        .Set(CURLOPT_HEADERFUNCTION, "CURLOPT_HEADERFUNCTION", &CollectHeader)
+        .Set(CURLOPT_HEADERDATA, "CURLOPT_HEADERDATA", &transfer.response->headers)
+        .Set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L)
+        .Set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &CHttpClient::OnTransferInfo)
+        .Set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &transfer);
     {
         auto& route = Route();
         std::lock_guard guard(route.lock);
         if (!route.connectTo.empty()) {
-            transfer.connectTo = library->slistAppend(nullptr, route.connectTo.c_str());
-            library->setopt(curl, CURLOPT_CONNECT_TO, transfer.connectTo);
-            library->setopt(curl, CURLOPT_NOPROXY, "*");
+            transfer.connectTo = library.slistAppend(nullptr, route.connectTo.c_str());
+            options.Set(CURLOPT_CONNECT_TO, "CURLOPT_CONNECT_TO", transfer.connectTo)
+                .Set(CURLOPT_NOPROXY, "CURLOPT_NOPROXY", "*");
         }
         if (!route.caFile.empty())
-            library->setopt(curl, CURLOPT_CAINFO, route.caFile.c_str());
+            options.Set(CURLOPT_CAINFO, "CURLOPT_CAINFO", route.caFile.c_str());
+    }
+    if (!options.GetRefusal().empty()) {
+        reason = options.GetRefusal();
+        library.cleanup(curl);
+        library.slistFreeAll(transfer.connectTo);
+        transfer.connectTo = nullptr;
+        return nullptr;
     }
     return curl;
 }
@@ -174,11 +256,22 @@ namespace {
 
 // Only handles OpenHandle made, so the library is loaded.
 void CloseHandle(CURL* curl, curl_slist*& connectTo) {
-    const CCurlLibrary& library = *LoadCurl();
+    const CCurlLibrary& library = *LoadCurl().library;
     if (curl)
         library.cleanup(curl);
     library.slistFreeAll(connectTo);
     connectTo = nullptr;
+}
+
+// Why a transfer failed: libcurl's own account where it gave one, else its code's text.
+std::string DescribeFailure(CURLcode code, const char* errorText) {
+    if (errorText[0] != '\0')
+        return errorText;
+    return LoadCurl().library->strerror(code);
+}
+
+std::string DescribeErrno(const std::string& what) {
+    return what + ": " + std::strerror(errno);
 }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
@@ -196,14 +289,17 @@ struct CFileSink {
     int fd = -1;
     std::int64_t written = 0;
     std::int64_t maxBytes = 0;
+    bool overBound = false;
 };
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
     auto& sink = *static_cast<CFileSink*>(user);
     const size_t bytes = size * count;
     // A body without a length (or longer than it said) is cut here, before the disk fills.
-    if (sink.maxBytes > 0 && sink.written + static_cast<std::int64_t>(bytes) > sink.maxBytes)
+    if (sink.maxBytes > 0 && sink.written + static_cast<std::int64_t>(bytes) > sink.maxBytes) {
+        sink.overBound = true;
         return 0;
+    }
     size_t written = 0;
     while (written < bytes) {
         const ssize_t n = ::write(sink.fd, data + written, bytes - written);
@@ -222,26 +318,35 @@ CHttpResponse CHttpClient::Get(const std::string& url) {
     CTransfer transfer;
     transfer.client = this;
     transfer.response = &m_last;
-    if (m_cancelled.load())
+    if (m_cancelled.load()) {
+        m_last.error = "cancelled";
         return m_last;
+    }
     CURL* curl = static_cast<CURL*>(OpenHandle(url, transfer));
     if (!curl)
         return m_last;
-    const CCurlLibrary* library = LoadCurl();
-    library->setopt(curl, CURLOPT_HTTPGET, 1L);
-    library->setopt(curl, CURLOPT_TIMEOUT, TIME_REQUEST_SECONDS);
+    const CCurlLibrary& library = *LoadCurl().library;
+    COptionSetter options(library, curl);
+    options.Set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L)
+        .Set(CURLOPT_TIMEOUT, "CURLOPT_TIMEOUT", TIME_REQUEST_SECONDS)
+        .Set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &CollectBody)
+        .Set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &m_last.body);
+    if (!options.GetRefusal().empty()) {
+        m_last.error = options.GetRefusal();
+        CloseHandle(curl, transfer.connectTo);
+        return m_last;
+    }
     transfer.reporting = true;
-    library->setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
-    library->setopt(curl, CURLOPT_WRITEDATA, &m_last.body);
-    const CURLcode code = library->perform(curl);
+    const CURLcode code = library.perform(curl);
     long status = 0;
     if (code == CURLE_OK) {
-        library->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        library.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         m_last.status = static_cast<int>(status);
         m_last.completed = true;
     } else {
         // A broken transfer has no trustworthy answer.
         m_last.body.clear();
+        m_last.error = m_cancelled.load() ? "cancelled" : DescribeFailure(code, transfer.errorText);
     }
     CloseHandle(curl, transfer.connectTo);
     return m_last;
@@ -250,8 +355,10 @@ CHttpResponse CHttpClient::Get(const std::string& url) {
 int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
                                 std::int64_t maxBytes) {
     m_last = CHttpResponse{};
-    if (m_cancelled.load() || path.empty())
+    if (m_cancelled.load() || path.empty()) {
+        m_last.error = path.empty() ? "no file to download to" : "cancelled";
         return 0;
+    }
     CTransfer transfer;
     transfer.client = this;
     transfer.response = &m_last;
@@ -260,31 +367,43 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
 
     // The length first, so progress has a total even when the GET does not announce one.
     if (CURL* head = static_cast<CURL*>(OpenHandle(url, transfer))) {
-        const CCurlLibrary* library = LoadCurl();
-        library->setopt(head, CURLOPT_NOBODY, 1L);
-        library->setopt(head, CURLOPT_TIMEOUT, TIME_REQUEST_SECONDS);
-        if (library->perform(head) == CURLE_OK) {
+        const CCurlLibrary& library = *LoadCurl().library;
+        COptionSetter options(library, head);
+        options.Set(CURLOPT_NOBODY, "CURLOPT_NOBODY", 1L)
+            .Set(CURLOPT_TIMEOUT, "CURLOPT_TIMEOUT", TIME_REQUEST_SECONDS);
+        if (options.GetRefusal().empty() && library.perform(head) == CURLE_OK) {
             long status = 0;
             curl_off_t length = -1;
-            library->getinfo(head, CURLINFO_RESPONSE_CODE, &status);
-            library->getinfo(head, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            library.getinfo(head, CURLINFO_RESPONSE_CODE, &status);
+            library.getinfo(head, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (status == 200 && length > 0)
                 transfer.knownTotal = length;
         }
         CloseHandle(head, transfer.connectTo);
     }
-    // Announced longer than allowed: not even started.
-    if (m_cancelled.load() || (sink.maxBytes > 0 && transfer.knownTotal > sink.maxBytes))
+    if (m_cancelled.load()) {
+        m_last.error = "cancelled";
         return 0;
+    }
+    // Announced longer than allowed: not even started.
+    if (sink.maxBytes > 0 && transfer.knownTotal > sink.maxBytes) {
+        m_last.error = "announced " + std::to_string(transfer.knownTotal) +
+                       " bytes, more than the " + std::to_string(sink.maxBytes) + " expected";
+        return 0;
+    }
     m_last.headers.clear();
+    m_last.error.clear();
 
     // Written beside the target under a name of its own and moved over it only when whole, so
-    // a broken transfer never leaves a half file where the installer is expected.
+    // a broken transfer never leaves a half file where the installer is expected. One left by
+    // an interrupted run goes first: the exclusive create below would fail on it for ever.
     const std::string partPath = path + ".part";
     ::unlink(partPath.c_str());
     int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        m_last.error = DescribeErrno("cannot create " + partPath);
         return 0;
+    }
     sink.fd = fd;
     CURL* curl = static_cast<CURL*>(OpenHandle(url, transfer));
     if (!curl) {
@@ -292,29 +411,50 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
         ::unlink(partPath.c_str());
         return 0;
     }
-    const CCurlLibrary* library = LoadCurl();
+    const CCurlLibrary& library = *LoadCurl().library;
+    COptionSetter options(library, curl);
     // The GET's own Content-Length above the bound ends it before any body arrives.
     if (sink.maxBytes > 0)
-        library->setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.maxBytes));
-    library->setopt(curl, CURLOPT_HTTPGET, 1L);
-    library->setopt(curl, CURLOPT_FAILONERROR, 1L);
+        options.Set(CURLOPT_MAXFILESIZE_LARGE, "CURLOPT_MAXFILESIZE_LARGE",
+                    static_cast<curl_off_t>(sink.maxBytes));
+    options.Set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L)
+        .Set(CURLOPT_FAILONERROR, "CURLOPT_FAILONERROR", 1L)
+        .Set(CURLOPT_LOW_SPEED_LIMIT, "CURLOPT_LOW_SPEED_LIMIT", 1L)
+        .Set(CURLOPT_LOW_SPEED_TIME, "CURLOPT_LOW_SPEED_TIME", TIME_STALL_SECONDS)
+        .Set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &WriteToFile)
+        .Set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &sink);
+    if (!options.GetRefusal().empty()) {
+        m_last.error = options.GetRefusal();
+        CloseHandle(curl, transfer.connectTo);
+        ::close(fd);
+        ::unlink(partPath.c_str());
+        return 0;
+    }
     transfer.reporting = true;
-    library->setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    library->setopt(curl, CURLOPT_LOW_SPEED_TIME, TIME_STALL_SECONDS);
-    library->setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    library->setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = library->perform(curl);
+    const CURLcode code = library.perform(curl);
     long status = 0;
-    library->getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    library.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (code != CURLE_OK) {
+        if (m_cancelled.load())
+            m_last.error = "cancelled";
+        else if (sink.overBound || code == CURLE_FILESIZE_EXCEEDED)
+            m_last.error = "more than the " + std::to_string(sink.maxBytes) + " bytes expected";
+        else
+            m_last.error = DescribeFailure(code, transfer.errorText);
+    }
     CloseHandle(curl, transfer.connectTo);
     const bool flushed = ::fsync(fd) == 0;
+    if (!flushed && m_last.error.empty())
+        m_last.error = DescribeErrno("cannot write " + partPath);
     ::close(fd);
 
     m_last.status = static_cast<int>(status);
     m_last.completed = code == CURLE_OK;
-    if (m_last.completed && flushed && status == 200 &&
-        ::rename(partPath.c_str(), path.c_str()) == 0)
-        return 200;
+    if (m_last.completed && flushed && status == 200) {
+        if (::rename(partPath.c_str(), path.c_str()) == 0)
+            return 200;
+        m_last.error = DescribeErrno("cannot move the download to " + path);
+    }
     ::unlink(partPath.c_str());
     if (m_last.completed || code == CURLE_HTTP_RETURNED_ERROR)
         return status == 200 ? 0 : static_cast<int>(status);

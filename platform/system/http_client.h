@@ -20,11 +20,17 @@ struct CHttpResponse {
     std::string headers;
     // True when the transfer ended cleanly (every byte announced was received).
     bool completed = false;
+    // Why a request failed, for the debug output: libcurl's account, the loader's (dlerror) or
+    // the client's own. Empty when the transfer completed and, for a download, the file was put
+    // in place (a status other than 200 then says the rest).
+    std::string error;
 };
 
 // HTTPS only, with the peer's certificate and host name checked against the system's CA store
 // and redirects followed only to HTTPS. Every request is bounded in time, so a silent server
-// cannot hold the caller forever. Requests block the calling thread; run them on a worker.
+// cannot hold the caller forever. A libcurl too old for these options, or one that refuses any
+// of them, makes every request fail as one without a connection. Requests block the calling
+// thread; run them on a worker.
 class CHttpClient : public CEventSender {
 public:
     static constexpr long TIME_CONNECT_SECONDS = 10;

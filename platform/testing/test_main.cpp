@@ -4,9 +4,12 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,11 +43,44 @@ std::string WriteScreenConfig() {
     return path;
 }
 
+// A home of the tests' own: what Qt and the tools the tests start keep in the user's folders (the
+// file dialog's history, a window manager's log, the runtime folder) lands there, never in the
+// real home or config folder of whoever runs the suite. Empty where it cannot be made; the
+// folders then stay as they were.
+std::string MakePrivateHome() {
+    std::string home = (std::filesystem::temp_directory_path() / "plumvane-home-XXXXXX").string();
+    if (mkdtemp(home.data()) == nullptr)
+        return {};
+    const std::string runtime = home + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    return home;
+}
+
+// Removed when main ends, after the application (which may still write its settings).
+struct CPrivateHome {
+    std::string path = MakePrivateHome();
+    CPrivateHome() = default;
+    CPrivateHome(const CPrivateHome&) = delete;
+    CPrivateHome& operator=(const CPrivateHome&) = delete;
+    ~CPrivateHome() {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+};
+
 } // namespace
 
 // One offscreen application for the whole test executable, so widget tests and
 // font measuring work without a display.
 int main(int argc, char** argv) {
+    const CPrivateHome home;
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     // The offscreen screen is 1280 x 1024 at 96 DPI, the smallest screen the program is made for:
     // the test click refuses what lies off the screen, and maximised forms take this size.

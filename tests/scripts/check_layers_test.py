@@ -43,6 +43,7 @@ TREE = {
     "lib/doc.h": '#include "base/mid/mid.h"\n',
     "lib/doc.cpp": '#include "lib/doc.h"\n#include <json/value.h>\n',
     "top/CMakeLists.txt": "plumvane_library(p_top DEPS p_lib)\n",
+    "top/form.h": "",
     "top/form.cpp": '#include <lib/doc.h>\n#include "base/high/high.h"\n',
     "side/CMakeLists.txt": "plumvane_library(p_side DEPS p_base)\n",
     "side/side.h": '#include "base/low/low.h"\n',
@@ -98,6 +99,39 @@ class CheckLayersTest(unittest.TestCase):
         for name, source, line, *fragments in cases:
             with self.subTest(name):
                 self.assertOffence(self.run_check(appended={source: line}), *fragments)
+
+    def test_paths_are_judged_where_the_compiler_finds_them(self):
+        # Each form of "../" and "./", from top/ (which may use lib/ and base/, not side/).
+        allowed = [
+            ("./ beside the file", "top/form.h", '#include "./form.h"'),
+            ("../ that stays inside the folder", "top/form.h", '#include "../top/form.h"'),
+            ("../ to a declared library", "top/form.h", '#include "../lib/doc.h"'),
+            ("inner a/../b within a declared library", "top/form.h",
+             '#include "lib/../lib/doc.h"'),
+        ]
+        for name, source, line in allowed:
+            with self.subTest(name):
+                self.assertEqual(self.run_check(appended={source: line}), [])
+        refused = [
+            ("leading ../ escaping to another folder", '#include "../side/side.h"',
+             "top/ does not declare side/"),
+            ("inner a/../b escaping to another folder", '#include "lib/../side/side.h"',
+             "top/ does not declare side/"),
+            ("inner a/../b, angle brackets", "#include <lib/../side/side.h>",
+             "top/ does not declare side/"),
+            ("./ then ../", '#include "./../side/side.h"', "top/ does not declare side/"),
+            ("../ into a private header", '#include "../base/high/view_internal.h"',
+             "a private header of base/"),
+            ("../ above the top", '#include "../../outside.h"', "above the top"),
+            ("inner a/../.. above the top", "#include <lib/../../outside.h>", "above the top"),
+        ]
+        for name, line, fragment in refused:
+            with self.subTest(name):
+                self.assertOffence(self.run_check(appended={"top/form.cpp": line}), fragment)
+        # Between the ordered sub-folders of one library too.
+        self.assertOffence(
+            self.run_check(appended={"base/low/low.h": '#include "../high/high.h"'}),
+            "base/low/ does not declare base/high/")
 
     def test_declared_but_never_included(self):
         cases = [

@@ -1,4 +1,5 @@
 #include "platform/system/files.h"
+#include "test_special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,6 @@ TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheBound) {
     };
     const CCase cases[] = {
         {"pipe without writer", pipe, LIMIT_MEDIA_FILE_BYTES, false, 0},
-        {"endless device", "/dev/zero", LIMIT_MEDIA_FILE_BYTES, false, 0},
         {"folder", folder, LIMIT_MEDIA_FILE_BYTES, false, 0},
         {"one byte over the bound", ten, 9, false, 0},
         {"exactly at the bound", ten, 10, true, 10},
@@ -156,6 +156,26 @@ TEST_F(FilesTest, ReadsOnlyRegularFilesWithinTheBound) {
         std::vector<std::uint8_t> bytes{7};
         EXPECT_EQ(ReadFileBytes(c.path, bytes, c.limit), c.read);
         EXPECT_EQ(bytes.size(), c.size);
+    }
+
+    // An endless device, the test's own, directly and through a link; read in a child bounded
+    // in time, where a device bound in a namespace of its own lives.
+    const testfiles::CTestZeroDevice zero((m_root / "zero").string());
+    if (!zero.GetWhyNot().empty())
+        GTEST_SKIP() << zero.GetWhyNot();
+    const std::string zeroLink = (m_root / "zero-link").string();
+    ASSERT_EQ(::symlink(zero.GetPath().c_str(), zeroLink.c_str()), 0);
+    for (const std::string& path : {zero.GetPath(), zeroLink}) {
+        SCOPED_TRACE(path);
+        const auto outcome = testfiles::RunInChildWithin(5000, [&zero, path] {
+            if (!zero.PrepareInChild())
+                return std::string("no device");
+            std::vector<std::uint8_t> bytes{7};
+            const bool read = ReadFileBytes(path, bytes, LIMIT_MEDIA_FILE_BYTES);
+            return std::string(read ? "read " : "refused ") + std::to_string(bytes.size()) +
+                   (testfiles::IsZeroDevice(zero.GetPath()) ? "" : " device replaced");
+        });
+        EXPECT_EQ(outcome, std::optional<std::string>("refused 0"));
     }
 }
 

@@ -7,12 +7,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <curl/curl.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -94,6 +104,24 @@ TEST_F(HttpClientTest, GetJudgesStatusRedirectsAndCertificates) {
         EXPECT_EQ(BodyText(response), test.body);
         EXPECT_EQ(response.status, client.GetLastResponse().status);
     }
+}
+
+// What a failed transfer keeps for the debug output is libcurl's own account, not a bare code.
+TEST_F(HttpClientTest, FailedTransferKeepsLibcurlsReason) {
+    CTestHttpsServer server([](auto&, auto&) { return CTestReply{200, {}, "x"}; });
+    server.Route(false);
+    CHttpClient client;
+    const CHttpResponse response = client.Get(ADDRESS);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_NE(response.error.find("SSL certificate problem"), std::string::npos) << response.error;
+    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
+    EXPECT_NE(client.GetLastResponse().error.find("SSL certificate problem"), std::string::npos)
+        << client.GetLastResponse().error;
+
+    server.Route(true);
+    const CHttpResponse worked = client.Get(ADDRESS);
+    EXPECT_EQ(worked.status, 200);
+    EXPECT_EQ(worked.error, "");
 }
 
 TEST_F(HttpClientTest, GetOfAnHttpAddressIsRefused) {
@@ -203,6 +231,23 @@ TEST_F(HttpClientTest, DownloadSucceedsOnlyForAWholeTransferWith200) {
     }
 }
 
+// An interrupted run (a crash, a power cut) leaves its .part behind; the next download must not
+// stumble over it.
+TEST_F(HttpClientTest, PartFileLeftByAnInterruptedDownloadDoesNotStopTheNext) {
+    const std::string content(50000, 'n');
+    {
+        std::ofstream out(FilePath() + ".part", std::ios::binary);
+        out << "half of an older download";
+    }
+    CTestHttpsServer server([&](auto&, auto&) { return CTestReply{200, {}, content}; });
+    server.Route();
+    CHttpClient client;
+    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 200);
+    EXPECT_EQ(client.GetLastResponse().error, "");
+    EXPECT_EQ(ReadFile(), content);
+    EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
+}
+
 struct CBoundCase {
     const char* name;
     CTestHandler handler;
@@ -262,6 +307,10 @@ TEST_F(HttpClientTest, DownloadStopsAtTheBoundItIsGiven) {
         if (test.result == 200) {
             // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(ReadFile(), whole);
+        } else {
+            // Said as the bound, not as libcurl's "failure writing output".
+            const std::string& error = client.GetLastResponse().error;
+            EXPECT_NE(error.find("than the 100000"), std::string::npos) << error;
         }
         EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
         server.Stop();
@@ -302,9 +351,184 @@ TEST_F(HttpClientTest, CancelEndsARunningDownload) {
     ended.store(true);
     canceller.join();
     EXPECT_TRUE(cancelledInTransfer.load()) << "no progress before the download ended or 30 s";
+    EXPECT_EQ(client.GetLastResponse().error, "cancelled");
     EXPECT_FALSE(std::filesystem::exists(FilePath()));
     // A cancelled client stays cancelled: its owner is going away.
     EXPECT_EQ(client.Get(ADDRESS).status, 0);
+}
+
+// The transfers the process below reports: a GET and a bounded download, routed to a server that
+// is never reached (the stand-in libcurl answers every transfer that runs with 200).
+TEST(HttpClientFakeCurl, DISABLED_ReportsOneGetAndOneDownload) {
+    const char* report = std::getenv("PLUMVANE_FAKE_CURL_REPORT");
+    ASSERT_NE(report, nullptr) << "run only by LibcurlThatCannotKeepToHttpsMeansNoTransfer";
+    ptest::SetHttpRoute("update.plumvane.com:443:127.0.0.1:9", "");
+    CHttpClient client;
+    const CHttpResponse got = client.Get(ADDRESS);
+    const std::string file = std::string(report) + ".download";
+    const int downloaded = client.DownloadToFile(FILE_ADDRESS, file, 1000);
+    std::ofstream(report) << got.status << "\n"
+                          << got.error << "\n"
+                          << downloaded << "\n"
+                          << client.GetLastResponse().error << "\n"
+                          << std::filesystem::exists(file) << "\n";
+    ptest::SetHttpRoute("", "");
+}
+
+struct CLibraryCase {
+    const char* name;
+    // The folder put first on the library path: the stand-in, or one holding no library at all.
+    bool bogusLibrary;
+    std::vector<std::string> env;
+    int getStatus;
+    int downloadResult;
+    // Held by the reason each kept; an empty one: no reason at all.
+    std::string getReason;
+    std::string downloadReason;
+};
+
+// A libcurl that refuses an option the transfer's safety rests on, one older than the options,
+// and one that cannot be opened: each transfer fails as one without a connection, with the
+// reason, and never runs without the option. Each runs in a process of its own, since a process
+// opens libcurl once.
+TEST_F(HttpClientTest, LibcurlThatCannotKeepToHttpsMeansNoTransfer) {
+    const auto refuse = [](CURLoption option) {
+        return "PLUMVANE_FAKE_CURL_REFUSE=" + std::to_string(static_cast<long>(option));
+    };
+    const std::filesystem::path bogus = m_folder / "bogus";
+    std::filesystem::create_directory(bogus);
+    std::ofstream(bogus / "libcurl.so.4") << "not a library";
+    // The loader's own words follow, naming the file it tried.
+    const std::string unopened = "cannot open libcurl.so.4: " + (bogus / "libcurl.so.4").string();
+    const std::string old = "libcurl 7.84.0 is older than 7.85.0";
+    const std::vector<CLibraryCase> cases = {
+        {"takes every option (the stand-in works)", false, {}, 200, 200, "", ""},
+        {"refuses HTTPS only",
+         false,
+         {refuse(CURLOPT_PROTOCOLS_STR)},
+         0,
+         0,
+         "libcurl refused CURLOPT_PROTOCOLS_STR: An unknown option",
+         "libcurl refused CURLOPT_PROTOCOLS_STR: An unknown option"},
+        {"refuses HTTPS-only redirects",
+         false,
+         {refuse(CURLOPT_REDIR_PROTOCOLS_STR)},
+         0,
+         0,
+         "CURLOPT_REDIR_PROTOCOLS_STR",
+         "CURLOPT_REDIR_PROTOCOLS_STR"},
+        {"refuses the peer check",
+         false,
+         {refuse(CURLOPT_SSL_VERIFYPEER)},
+         0,
+         0,
+         "CURLOPT_SSL_VERIFYPEER",
+         "CURLOPT_SSL_VERIFYPEER"},
+        {"refuses the host check",
+         false,
+         {refuse(CURLOPT_SSL_VERIFYHOST)},
+         0,
+         0,
+         "CURLOPT_SSL_VERIFYHOST",
+         "CURLOPT_SSL_VERIFYHOST"},
+        {"refuses the connect time-out",
+         false,
+         {refuse(CURLOPT_CONNECTTIMEOUT)},
+         0,
+         0,
+         "CURLOPT_CONNECTTIMEOUT",
+         "CURLOPT_CONNECTTIMEOUT"},
+        // The download's HEAD is skipped, not run without its time-out; its GET has a stall
+        // limit instead.
+        {"refuses the request time-out",
+         false,
+         {refuse(CURLOPT_TIMEOUT)},
+         0,
+         200,
+         "CURLOPT_TIMEOUT",
+         ""},
+        {"refuses the download's bound",
+         false,
+         {refuse(CURLOPT_MAXFILESIZE_LARGE)},
+         200,
+         0,
+         "",
+         "CURLOPT_MAXFILESIZE_LARGE"},
+        {"refuses the download's stall limit",
+         false,
+         {refuse(CURLOPT_LOW_SPEED_TIME)},
+         200,
+         0,
+         "",
+         "CURLOPT_LOW_SPEED_TIME"},
+        {"7.84.0", false, {"PLUMVANE_FAKE_CURL_VERSION=0x075400"}, 0, 0, old, old},
+        {"7.85.0", false, {"PLUMVANE_FAKE_CURL_VERSION=0x075500"}, 200, 200, "", ""},
+        {"cannot be opened", true, {}, 0, 0, unopened, unopened},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string report = (m_folder / "report.txt").string();
+        std::filesystem::remove(report);
+        std::filesystem::remove(report + ".download");
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            // This process's screen file is gone once its application stands.
+            if (text.rfind("LD_LIBRARY_PATH=", 0) != 0 &&
+                text.rfind("PLUMVANE_FAKE_CURL", 0) != 0 && text.rfind("QT_QPA_PLATFORM=", 0) != 0)
+                env.push_back(text);
+        }
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        env.push_back("LD_LIBRARY_PATH=" +
+                      (test.bogusLibrary ? bogus.string() : std::string(PLUMVANE_FAKE_CURL_DIR)));
+        env.push_back("PLUMVANE_FAKE_CURL_REPORT=" + report);
+        env.insert(env.end(), test.env.begin(), test.env.end());
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string filter =
+            "--gtest_filter=HttpClientFakeCurl.DISABLED_ReportsOneGetAndOneDownload";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        std::vector<char*> argv = {self.data(), filter.data(), disabled.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv.data(), envp.data()),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Bounded: the child makes no connection, so it ends at once or not at all.
+        int status = 0;
+        for (int i = 0; i < 600 && ::waitpid(child, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the process did not end within 30 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::ifstream in(report);
+        std::string getStatus, getError, downloaded, downloadError, fileMade;
+        ASSERT_TRUE(std::getline(in, getStatus) && std::getline(in, getError) &&
+                    std::getline(in, downloaded) && std::getline(in, downloadError) &&
+                    std::getline(in, fileMade));
+        EXPECT_EQ(getStatus, std::to_string(test.getStatus));
+        EXPECT_EQ(downloaded, std::to_string(test.downloadResult));
+        EXPECT_EQ(fileMade, test.downloadResult == 200 ? "1" : "0");
+        for (const auto& [kept, expected] :
+             {std::pair{getError, test.getReason}, std::pair{downloadError, test.downloadReason}}) {
+            if (expected.empty()) {
+                // Braced: the assertion macro ends in an else of its own.
+                EXPECT_EQ(kept, "");
+            } else {
+                EXPECT_NE(kept.find(expected), std::string::npos) << kept;
+            }
+        }
+    }
 }
 
 } // namespace

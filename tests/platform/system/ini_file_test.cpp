@@ -1,18 +1,15 @@
 #include "platform/system/ini_file.h"
+#include "test_special_files.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -211,51 +208,14 @@ TEST_F(IniFileTest, OnlyTheFirstSectionOfANameCounts) {
     EXPECT_EQ(ReadRaw(), "[sys]\na=1\nb=3\n[x]\n[sys]\nb=2\n");
 }
 
-// Runs the work in a child process and returns what it wrote, or nothing when it did not end
-// within the time: a read that blocks or never ends fails its test instead of hanging the suite.
-std::optional<std::string> RunInChildWithin(int timeoutMs,
-                                            const std::function<std::string()>& work) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-#if !defined(__SANITIZE_ADDRESS__)
-        // A read that grows without end must not take the machine's memory with it.
-        const rlimit memory{2048ull << 20, 2048ull << 20};
-        ::setrlimit(RLIMIT_AS, &memory);
-#endif
-        const std::string result = work();
-        [[maybe_unused]] const ssize_t written = ::write(fds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string output;
-    bool ended = false;
-    pollfd readable{fds[0], POLLIN, 0};
-    while (::poll(&readable, 1, timeoutMs) > 0) {
-        char buffer[256];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) {
-            ended = n == 0;
-            break;
-        }
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    if (!ended)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
-}
-
 // Things a config.ini path can name that are not a config file: each reads as a missing file
-// and survives a write, and neither blocks nor reads without end.
+// and survives a write, and neither blocks nor reads without end. The endless device is the
+// test's own: a writer that follows the link can harm nothing beyond this test's folder.
 TEST_F(IniFileTest, AnythingButABoundedRegularFileReadsAsDefaultsAndIsKept) {
+    const testfiles::CTestZeroDevice zero((m_dir / "zero").string());
+    if (!zero.GetWhyNot().empty())
+        GTEST_SKIP() << zero.GetWhyNot();
+    const std::string zeroPath = zero.GetPath();
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> make;
@@ -264,11 +224,6 @@ TEST_F(IniFileTest, AnythingButABoundedRegularFileReadsAsDefaultsAndIsKept) {
         {"named pipe without a writer",
          [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
          [](const std::string& path) { return fs::is_fifo(path); }},
-        {"link to /dev/zero",
-         [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
-         [](const std::string& path) {
-             return fs::is_symlink(path) && fs::read_symlink(path) == "/dev/zero";
-         }},
         {"folder", [](const std::string& path) { fs::create_directory(path); },
          [](const std::string& path) { return fs::is_directory(path); }},
         {"file of 64 MiB behind a valid section",
@@ -279,20 +234,34 @@ TEST_F(IniFileTest, AnythingButABoundedRegularFileReadsAsDefaultsAndIsKept) {
          [](const std::string& path) {
              return fs::is_regular_file(path) && fs::file_size(path) == (64u << 20);
          }},
+        // Last, as a writer that follows the link replaces the device the later cases check.
+        {"link to an endless device",
+         [&](const std::string& path) { fs::create_symlink(zeroPath, path); },
+         [&](const std::string& path) {
+             return fs::is_symlink(path) && fs::read_symlink(path) == zeroPath;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(m_path);
         c.make(m_path);
         const std::string path = m_path;
-        const std::optional<std::string> outcome = RunInChildWithin(5000, [path] {
-            const std::string value = ReadProfileString(path, "sys", "model", "default");
-            const bool written = WriteProfileString(path, "sys", "model", "5");
-            return value + (written ? "|written" : "|refused");
-        });
+        const std::optional<std::string> outcome =
+            testfiles::RunInChildWithin(5000, [&zero, path, zeroPath] {
+                if (!zero.PrepareInChild())
+                    return std::string("no device");
+                const std::string value = ReadProfileString(path, "sys", "model", "default");
+                const bool written = WriteProfileString(path, "sys", "model", "5");
+                // Seen from inside the child, where a bound device lives.
+                const bool deviceKept = testfiles::IsZeroDevice(zeroPath);
+                return value + (written ? "|written" : "|refused") +
+                       (deviceKept ? "" : "|device replaced");
+            });
         EXPECT_EQ(outcome, std::optional<std::string>("default|refused"));
         EXPECT_TRUE(c.isKept(m_path));
     }
+    // The machine's own device was never handed to the code; still, it is what it was.
+    EXPECT_TRUE(testfiles::IsZeroDevice("/dev/zero"));
 }
 
 // A write that would take the file past the bound fails and leaves the file readable.

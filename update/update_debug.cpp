@@ -1,0 +1,14 @@
+#include "update/update_debug.h"
+
+#include "platform/forms/windowed_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void PrintUpdateFailure(const std::string& step, const std::string& reason) {
+    if (!IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG")))
+        return;
+    // One call per line, so lines of the check and the download never interleave.
+    std::fprintf(stderr, "plumvane: %s: %s\n", step.c_str(),
+                 reason.empty() ? "no reason given" : reason.c_str());
+}
