@@ -141,21 +141,31 @@ TEST_F(EmoticonPlaybackTest, EveryPlayStacksANewSpriteOnTop) {
     EXPECT_LT(sprites[1].id, sprites[2].id);
 }
 
+// The sound plays from its file, read as it plays (never whole on the UI thread), and only for
+// an emoticon that has one.
 TEST_F(EmoticonPlaybackTest, SoundPlaysOnlyForAnEmoticonWithOne) {
     Play(Document("有声", m_gif, m_wav, 1000, 0, 0, 1, 1));
-    ASSERT_EQ(ptest::GetPlayedSounds().size(), 1U);
-    EXPECT_EQ(ptest::GetPlayedSounds()[0], ToneWav(0x90));
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    const std::vector<ptest::CPlayedSound> heard = {{m_wav, {}}};
+    EXPECT_EQ(ptest::GetPlayedSounds(), heard);
     // The next emoticon without a sound must not replay the last one.
     Play(Document("无声", m_gif, "", 1000, 0, 0, 1, 1));
-    EXPECT_EQ(ptest::GetPlayedSounds().size(), 1U);
-    // A sound file that cannot be read: shown, silent.
-    Play(Document("坏声", m_gif, (m_root / "missing.wav").string(), 1000, 0, 0, 1, 1));
-    EXPECT_EQ(ptest::GetPlayedSounds().size(), 1U);
-    EXPECT_EQ(Emoticons().size(), 3U);
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    EXPECT_EQ(ptest::GetPlayedSounds(), heard);
+    // A sound file that cannot be read, or is no sound: shown, silent.
+    const std::string notASound = WriteFile("note.wav", CBytes{'R', 'I', 'F', 'F', 0, 0});
+    for (const std::string& silent :
+         {(m_root / "missing.wav").string(), m_root.string(), notASound}) {
+        Play(Document("坏声", m_gif, silent, 1000, 0, 0, 1, 1));
+        ASSERT_TRUE(ptest::WaitForSoundAnswer());
+        EXPECT_EQ(ptest::GetPlayedSounds(), heard) << silent;
+    }
+    EXPECT_EQ(Emoticons().size(), 5U);
 }
 
 TEST_F(EmoticonPlaybackTest, UnreadableGifStillPlaysItsSoundAtTheCentre) {
     Play(Document("无图", (m_root / "missing.gif").string(), m_wav, 1000, 0, 0, 1, 1));
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
     EXPECT_EQ(ptest::GetPlayedSounds().size(), 1U);
     EXPECT_EQ(GetCurrentEmoticon().x, 225);
     EXPECT_EQ(GetCurrentEmoticon().y, 400);
@@ -191,7 +201,7 @@ TEST_F(EmoticonPlaybackTest, DocumentRoundTripsThroughTheFields) {
     EXPECT_EQ(current.gifPath, m_gif);
     EXPECT_EQ(current.audioPath, m_wav);
     EXPECT_EQ(current.gifBytes, SolidGif(300, 200, 3, 100));
-    EXPECT_EQ(current.soundBytes, ToneWav(0x90));
+    EXPECT_EQ(current.soundFile, m_wav);
     EXPECT_EQ(current.sfbl, 550);
     EXPECT_EQ(current.ys, -1);
     EXPECT_EQ(current.bscd, 30);
