@@ -10,6 +10,7 @@
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -133,7 +134,48 @@ private:
     std::shared_ptr<CSamplePipe> m_pipe;
 };
 
-// The one voice. UI thread only: the sink pulls from the device, which reads the pipe, so the
+// The thread the audio output lives on, with an event loop of its own. Qt Multimedia's device
+// list and each stream's setup wait on the sound server (5 to 15 ms the first time a sound
+// plays), which the room's UI thread must not; nothing else of the program uses Qt Multimedia.
+class CAudioThread {
+public:
+    // UI thread, once. Stopped as the application ends, before the libraries' own teardown.
+    CAudioThread() : m_thread(new QThread), m_host(new QObject) {
+        m_thread->setObjectName("plumvane-audio");
+        m_host->moveToThread(m_thread);
+        m_thread->start();
+        qAddPostRoutine(&CAudioThread::StopAtExit);
+    }
+    CAudioThread(const CAudioThread&) = delete;
+    CAudioThread& operator=(const CAudioThread&) = delete;
+
+    // Runs `work` on the audio thread, in the order posted.
+    template <class TWork> void Post(TWork&& work) {
+        QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::QueuedConnection);
+    }
+    // Runs `work` on the audio thread and waits for its result; never from the audio thread.
+    template <class TResult, class TWork> TResult Ask(TWork&& work) {
+        TResult result{};
+        QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::BlockingQueuedConnection,
+                                  &result);
+        return result;
+    }
+    QObject* GetHost() const { return m_host; }
+
+private:
+    static void StopAtExit();
+
+    QThread* m_thread;
+    QObject* m_host;
+};
+
+// Never destroyed; its thread is stopped as the application ends.
+CAudioThread& Audio() {
+    static auto* audio = new CAudioThread;
+    return *audio;
+}
+
+// The one voice. Audio thread only: the sink pulls from the device, which reads the pipe, so the
 // three go together.
 struct CVoice {
     std::shared_ptr<CSamplePipe> pipe;
@@ -208,14 +250,14 @@ void EndAfterLastSample(QAudioSink* sink) {
     const auto heldMs = static_cast<int>(
         sink->format().durationForBytes(static_cast<qint32>(std::min<qsizetype>(held, INT32_MAX))) /
         1000);
-    QTimer::singleShot(heldMs + MS_END_MARGIN, QCoreApplication::instance(),
+    QTimer::singleShot(heldMs + MS_END_MARGIN, Audio().GetHost(),
                        [finished = QPointer<QAudioSink>(sink)] {
                            if (finished && Voice().sink.get() == finished)
                                Silence(Voice());
                        });
 }
 
-// Starts the sound on the voice, pulling from the pipe the decoding thread fills. UI thread.
+// Starts the sound on the voice, pulling from the pipe the decoding thread fills. Audio thread.
 void StartVoice(const std::shared_ptr<CSamplePipe>& pipe, const CSoundFormat& target) {
     CVoice& voice = Voice();
     Silence(voice);
@@ -239,6 +281,23 @@ void StartVoice(const std::shared_ptr<CSamplePipe>& pipe, const CSoundFormat& ta
     sink->start(source);
 }
 
+// The voice is silenced and its thread ended while the application and the sound server's
+// connection still exist.
+void CAudioThread::StopAtExit() {
+    CAudioThread& audio = Audio();
+    QMetaObject::invokeMethod(
+        audio.m_host, [] { Silence(Voice()); }, Qt::BlockingQueuedConnection);
+    audio.m_thread->quit();
+    audio.m_thread->wait();
+}
+
+// The output's format: what the default device prefers, or the usual format without one, so
+// that which sounds are taken does not depend on the machine. Audio thread.
+CSoundFormat ChooseTarget() {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    return device.isNull() ? CSoundFormat{} : ToSoundFormat(device.preferredFormat());
+}
+
 // Whether refusals are told on stderr; set by whichever thread opens the module.
 std::atomic<bool>& SoundMessages() {
     static std::atomic<bool> on = false;
@@ -260,13 +319,12 @@ public:
     CSoundDecoding(const CSoundDecoding&) = delete;
     CSoundDecoding& operator=(const CSoundDecoding&) = delete;
 
-    // UI thread: opens the source for the target, starts it once its first samples are ready
-    // and then answers.
-    void Begin(const CSoundSource& source, const CSoundFormat& target,
-               std::function<void(bool)> answered) {
+    // UI thread: opens the source for the output, starts it once its first samples are ready
+    // and answers.
+    void Begin(const CSoundSource& source, std::function<void(bool)> answered) {
         {
             std::lock_guard guard(m_lock);
-            m_pending = CJob{++m_ticket, source, target, std::move(answered)};
+            m_pending = CJob{++m_ticket, source, {}, std::move(answered)};
         }
         m_wake.notify_one();
     }
@@ -303,6 +361,7 @@ private:
     }
 
     void Play(CJob& job) {
+        job.target = Audio().Ask<CSoundFormat>([] { return ChooseTarget(); });
         CSoundStream stream;
         if (!stream.Open(job.source, job.target)) {
             Refuse(job, stream.GetError());
@@ -356,24 +415,35 @@ private:
         }
     }
 
-    // Posts the answer; the sound starts only if it is still the newest when the UI thread
-    // hears of it.
+    // Starts the sound on the audio thread while it is still the newest sound there, and then
+    // answers on the UI thread: a sound that started is answered even if stopped since. A
+    // refusal is answered only while the sound is still the newest.
     void Answer(CJob& job, const std::shared_ptr<CSamplePipe>& pipe) {
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [this, ticket = job.ticket, pipe, target = job.target,
-             answered = std::move(job.answered)] {
-                if (!IsNewest(ticket)) {
-                    if (pipe)
-                        pipe->Close();
-                    return;
-                }
-                if (pipe)
-                    StartVoice(pipe, target);
-                if (answered)
-                    answered(pipe != nullptr);
-            },
-            Qt::QueuedConnection);
+        if (!pipe) {
+            QMetaObject::invokeMethod(
+                m_receiver,
+                [this, ticket = job.ticket, answered = std::move(job.answered)] {
+                    if (IsNewest(ticket) && answered)
+                        answered(false);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        Audio().Post([this, ticket = job.ticket, pipe, target = job.target,
+                      answered = std::move(job.answered)] {
+            if (!IsNewest(ticket)) {
+                pipe->Close();
+                return;
+            }
+            StartVoice(pipe, target);
+            QMetaObject::invokeMethod(
+                m_receiver,
+                [answered] {
+                    if (answered)
+                        answered(true);
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     void Refuse(CJob& job, const std::string& reason) {
@@ -384,16 +454,13 @@ private:
         Answer(job, nullptr);
     }
 
-    // Tells the output, on the UI thread, that the pipe it ran dry on has more (or its end).
+    // Tells the output that the pipe it ran dry on has more (or its end).
     void Nudge(const CSamplePipe& pipe) {
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [which = &pipe] {
-                CVoice& voice = Voice();
-                if (voice.pipe.get() == which && voice.device)
-                    voice.device->Nudge();
-            },
-            Qt::QueuedConnection);
+        Audio().Post([which = &pipe] {
+            CVoice& voice = Voice();
+            if (voice.pipe.get() == which && voice.device)
+                voice.device->Nudge();
+        });
     }
 
     QObject* m_receiver;
@@ -416,17 +483,12 @@ CSoundDecoding& Decoding() {
 
 void CSoundEngine::Play(const CSoundSource& source, std::function<void(bool taken)> answered) {
     Stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    // Taken or refused the same way with or without an output, so that which sounds are taken
-    // does not depend on the machine.
-    const CSoundFormat target =
-        device.isNull() ? CSoundFormat{} : ToSoundFormat(device.preferredFormat());
-    Decoding().Begin(source, target, std::move(answered));
+    Decoding().Begin(source, std::move(answered));
 }
 
 void CSoundEngine::Stop() {
     Decoding().Cancel();
-    Silence(Voice());
+    Audio().Post([] { Silence(Voice()); });
 }
 
 void CSoundEngine::SetMessages(bool on) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -183,10 +184,22 @@ void SoundsStartStopAndEndOnTheServer() {
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
 
-    // A minute-long file plays from the file; cut to its header while it plays, its sound ends
-    // within what the engine and the output hold ahead.
+    // A sound longer than what the engine decodes ahead is fed as it plays, to its end: its
+    // stream lasts as long as the sound.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QString whole = dir.filePath("whole.wav");
+    ASSERT_TRUE(WriteToneWavFile(whole, {.channels = 2, .sampleRate = 44100, .seconds = 3}));
+    CSoundEngine::Play({whole.toStdString(), nullptr}, answers.For("whole"));
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
+    QElapsedTimer playing;
+    playing.start();
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+    EXPECT_GT(playing.elapsed(), 2700);
+    EXPECT_LT(playing.elapsed(), 5000);
+
+    // A minute-long file plays from the file; cut to its header while it plays, its sound ends
+    // within what the engine and the output hold ahead.
     const QString file = dir.filePath("minute.wav");
     ASSERT_TRUE(WriteToneWavFile(file, {.channels = 2, .sampleRate = 44100, .seconds = 60}));
     CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("minute"));
@@ -198,7 +211,7 @@ void SoundsStartStopAndEndOnTheServer() {
     // A slow sound may have started in the 5 ms before its stop; the others all did.
     std::erase_if(answers.heard, [](const auto& answer) { return answer.first == "slow"; });
     const std::vector<std::pair<std::string, bool>> expected = {
-        {"second", true}, {"blip", true}, {"minute", true}};
+        {"second", true}, {"blip", true}, {"whole", true}, {"minute", true}};
     EXPECT_EQ(answers.heard, expected);
 }
 
