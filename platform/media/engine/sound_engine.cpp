@@ -362,9 +362,12 @@ private:
 
     void Play(CJob& job) {
         job.target = Audio().Ask<CSoundFormat>([] { return ChooseTarget(); });
-        CSoundStream stream;
+        auto opened = std::make_unique<CSoundStream>();
+        CSoundStream& stream = *opened;
         if (!stream.Open(job.source, job.target)) {
-            Refuse(job, stream.GetError());
+            const std::string reason = stream.GetError();
+            opened.reset();
+            Refuse(job, reason);
             return;
         }
         const std::size_t frameBytes = stream.GetFrameBytes();
@@ -377,6 +380,7 @@ private:
         // waits at the start.
         bool going = Fill(stream, *pipe, job.ticket);
         if (pipe->GetHeld() == 0) {
+            opened.reset();
             Refuse(job, "no samples decode");
             return;
         }
@@ -415,42 +419,34 @@ private:
         }
     }
 
-    // Starts the sound on the audio thread while it is still the newest sound there, and then
-    // answers on the UI thread: a sound that started is answered even if stopped since. A
-    // refusal is answered only while the sound is still the newest.
+    // Starts the sound on the audio thread and answers on the UI thread, each only while it is
+    // still the newest sound when that thread comes to it.
     void Answer(CJob& job, const std::shared_ptr<CSamplePipe>& pipe) {
-        if (!pipe) {
-            QMetaObject::invokeMethod(
-                m_receiver,
-                [this, ticket = job.ticket, answered = std::move(job.answered)] {
-                    if (IsNewest(ticket) && answered)
-                        answered(false);
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        Audio().Post([this, ticket = job.ticket, pipe, target = job.target,
-                      answered = std::move(job.answered)] {
-            if (!IsNewest(ticket)) {
-                pipe->Close();
-                return;
-            }
-            StartVoice(pipe, target);
-            QMetaObject::invokeMethod(
-                m_receiver,
-                [answered] {
-                    if (answered)
-                        answered(true);
-                },
-                Qt::QueuedConnection);
-        });
+        if (pipe)
+            Audio().Post([this, ticket = job.ticket, pipe, target = job.target] {
+                if (IsNewest(ticket))
+                    StartVoice(pipe, target);
+                else
+                    pipe->Close();
+            });
+        QMetaObject::invokeMethod(
+            m_receiver,
+            [this, ticket = job.ticket, taken = pipe != nullptr,
+             answered = std::move(job.answered)] {
+                if (IsNewest(ticket) && answered)
+                    answered(taken);
+            },
+            Qt::QueuedConnection);
     }
 
+    // The source is let go before the answer, so that the caller, once answered, holds the only
+    // copy of a refused sound's bytes.
     void Refuse(CJob& job, const std::string& reason) {
         if (SoundMessages())
             std::fprintf(stderr, "plumvane: sound %s cannot play: %s\n",
                          job.source.path.empty() ? "(from memory)" : job.source.path.c_str(),
                          reason.c_str());
+        job.source = {};
         Answer(job, nullptr);
     }
 

@@ -13,8 +13,8 @@ public:
     // sound's length nor its file's size costs the UI thread or memory anything. `answered` runs
     // later on the UI thread, once: true when the first samples decoded, whether or not an output
     // exists to hear them; false where the source holds no sound or cannot be read. A sound
-    // stopped or replaced before it started never starts and is never answered; one that
-    // started is answered even if stopped since.
+    // stopped or replaced before its answer is never answered, and never starts if it had not
+    // yet.
     static void Play(const CSoundSource& source, std::function<void(bool taken)> answered);
     // UI thread. Stops the sound playing, and one still opening never starts.
     static void Stop();

@@ -98,8 +98,8 @@ public:
     // On the UI thread: stops the sound playing and starts this one, opened and decoded as it
     // plays on the module's own thread. `answered` runs later on the UI thread, once: true when
     // the sound's first samples decoded (heard wherever there is an output), false where the
-    // source holds no sound or cannot be read. A sound stopped or replaced before it started
-    // never starts and is never answered; one that started is answered even if stopped since.
+    // source holds no sound or cannot be read. A sound stopped or replaced before its answer is
+    // never answered, and never starts if it had not yet.
     virtual void PlaySound(const CSoundSource& sound, std::function<void(bool taken)> answered) = 0;
     // On the UI thread: the sound playing ends, and one still opening never starts.
     virtual void StopSound() = 0;

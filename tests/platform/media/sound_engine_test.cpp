@@ -164,6 +164,7 @@ void SoundsStartStopAndEndOnTheServer() {
     CAnswers answers;
     CSoundEngine::Play(FromMemory(second), answers.For("second"));
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
     CSoundEngine::Stop();
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
 
