@@ -2,10 +2,13 @@
 
 #include "controller/emoticon_document.h"
 #include "displays/layers.h"
+#include "platform/system/files.h"
 #include "platform/testing/virtual_time.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -161,6 +164,23 @@ TEST_F(EmoticonPlaybackTest, SoundPlaysOnlyForAnEmoticonWithOne) {
         EXPECT_EQ(ptest::GetPlayedSounds(), heard) << silent;
     }
     EXPECT_EQ(Emoticons().size(), 5U);
+}
+
+// A sound larger than any file the program reads whole (a 7-minute CD-quality WAV is 74 MB)
+// plays all the same: loading the emoticon only checks its path, and the sound travels to the
+// player as the path, read as it plays.
+TEST_F(EmoticonPlaybackTest, ALargeSoundPlaysFromItsFile) {
+    constexpr std::uint32_t dataBytes = 80u << 20;
+    const std::string large = WriteFile("large.wav", wavmake::MakeWav(1, 2, 16, dataBytes, 4000));
+    // The rest of the samples as a sparse run of silence, so the test takes no disk.
+    std::filesystem::resize_file(large, 44 + dataBytes);
+    ASSERT_GT(std::filesystem::file_size(large), LIMIT_MEDIA_FILE_BYTES);
+    Play(Document("长声", m_gif, large, 1000, 0, 0, 1, 1));
+    EXPECT_EQ(GetCurrentEmoticon().soundFile, large);
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    const std::vector<ptest::CPlayedSound> heard = {{large, {}}};
+    EXPECT_EQ(ptest::GetPlayedSounds(), heard);
+    CSoundPlayer::Stop();
 }
 
 TEST_F(EmoticonPlaybackTest, UnreadableGifStillPlaysItsSoundAtTheCentre) {
