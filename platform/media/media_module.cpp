@@ -21,9 +21,11 @@ struct CModuleState {
     CMediaModule* module = nullptr;
     std::vector<std::string> locations; // a test's own; empty for the usual places
     std::string error;
-    // UI thread only: whether a worker is opening the module, and who waits for it.
+    // UI thread only: whether a worker is opening the module, from which places, and who waits
+    // for it (with the places each asked of).
     bool opening = false;
-    std::vector<std::function<void(CMediaModule*)>> waiting;
+    std::vector<std::string> openingPlaces;
+    std::vector<std::pair<std::vector<std::string>, std::function<void(CMediaModule*)>>> waiting;
 };
 
 CModuleState& State() {
@@ -120,10 +122,11 @@ void RequestMediaModule(std::function<void(CMediaModule*)> ready) {
     }
     if (keep)
         places = UsualLocations();
-    state.waiting.push_back(std::move(ready));
+    state.waiting.emplace_back(places, std::move(ready));
     if (state.opening)
         return;
     state.opening = true;
+    state.openingPlaces = places;
     QObject* receiver = Receiver();
     std::thread([receiver, places = std::move(places), keep] {
         std::string error;
@@ -134,10 +137,15 @@ void RequestMediaModule(std::function<void(CMediaModule*)> ready) {
                 CModuleState& opened = State();
                 NoteOutcome(opened, module, keep, error);
                 opened.opening = false;
-                // A request made by one of these answers starts afresh.
+                // A request made by one of these answers starts afresh; one that asked of other
+                // places (a test changed them meanwhile) asks again.
                 auto waiting = std::exchange(opened.waiting, {});
-                for (auto& answer : waiting)
-                    answer(module);
+                const std::vector<std::string> tried = std::exchange(opened.openingPlaces, {});
+                for (auto& [asked, answer] : waiting)
+                    if (asked == tried)
+                        answer(module);
+                    else
+                        RequestMediaModule(std::move(answer));
             },
             Qt::QueuedConnection);
     }).detach();

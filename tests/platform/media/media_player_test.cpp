@@ -773,6 +773,17 @@ TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
     EXPECT_TRUE(ptest::WaitForSoundAnswer());
     EXPECT_TRUE(ptest::GetPlayedSounds().empty());
 
+    // A request made once the places changed, while the old ones are still tried, is answered
+    // from the new ones.
+    answers.clear();
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    SetMediaModuleLocations({module});
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    EXPECT_TRUE(WaitFor([&] { return answers.size() == 2; }));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0], nullptr);
+    EXPECT_NE(answers[1], nullptr);
+
     // A stop while the module still opens cancels the play: it never starts.
     SetMediaModuleLocations({module});
     CSoundPlayer::Play(wavmake::ToneWav(0x90));
