@@ -6,7 +6,9 @@
 //                     the module opened off the UI thread as the program opens it; goal <= 8;
 //   load_on_ui_ms     the same with the module opened on the UI thread first (LoadMediaModule),
 //                     as it was opened before, for comparison;
-//   answer_ms         from PlayFile to the sound's answer (module opened, first samples decoded).
+//   answer_ms         from PlayFile to the sound's answer (module opened, first samples decoded);
+//   idle_block_ms     the same watch over the same time with no sound at all: what the machine's
+//                     scheduling alone costs the ping, for reading the others.
 // Each figure is the largest of the runs (the mean for answer_ms).
 //
 // Run: ./first_sound_bench (offscreen).
@@ -119,8 +121,10 @@ bool WriteTone(const QString& path) {
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
+enum class ERunMode { REQUEST, LOAD, IDLE };
+
 // The measured run, in its own process: prints "block_ms answer_ms".
-int RunFirstSound(int argc, char** argv, bool loadOnUiThread) {
+int RunFirstSound(int argc, char** argv, ERunMode mode) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -131,7 +135,12 @@ int RunFirstSound(int argc, char** argv, bool loadOnUiThread) {
     RunLoopFor(200);
     watch.Start();
     const auto started = CClock::now();
-    if (loadOnUiThread)
+    if (mode == ERunMode::IDLE) {
+        RunLoopFor(400);
+        std::printf("%.3f 0\n", watch.Stop());
+        return 0;
+    }
+    if (mode == ERunMode::LOAD)
         LoadMediaModule();
     CSoundPlayer::PlayFile(path.toStdString());
     while (CSoundPlayer::IsStarting())
@@ -147,9 +156,10 @@ int RunFirstSound(int argc, char** argv, bool loadOnUiThread) {
 void BM_FirstSound(benchmark::State& state) {
     double block = 0;
     double loadOnUi = 0;
+    double idle = 0;
     double answer = 0;
     for (auto _ : state) {
-        for (const char* mode : {"request", "load"}) {
+        for (const char* mode : {"request", "load", "idle"}) {
             QProcess run;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(ENV_MODE, mode);
@@ -166,13 +176,16 @@ void BM_FirstSound(benchmark::State& state) {
             if (mode[0] == 'r') {
                 block = std::max(block, blockMs);
                 answer += answerMs;
-            } else {
+            } else if (mode[0] == 'l') {
                 loadOnUi = std::max(loadOnUi, blockMs);
+            } else {
+                idle = std::max(idle, blockMs);
             }
         }
     }
     state.counters["ui_block_ms"] = block;
     state.counters["load_on_ui_ms"] = loadOnUi;
+    state.counters["idle_block_ms"] = idle;
     state.counters["answer_ms"] = answer / static_cast<double>(state.iterations());
 }
 
@@ -182,6 +195,9 @@ BENCHMARK(BM_FirstSound)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 
 int main(int argc, char** argv) {
     if (const QByteArray mode = qgetenv(ENV_MODE); !mode.isEmpty())
-        return RunFirstSound(argc, argv, mode == "load");
+        return RunFirstSound(argc, argv,
+                             mode == "load"   ? ERunMode::LOAD
+                             : mode == "idle" ? ERunMode::IDLE
+                                              : ERunMode::REQUEST);
     return RunBenchmarksInApplication(argc, argv);
 }
