@@ -77,7 +77,7 @@ public:
         return m_held;
     }
 
-    // Output side (UI thread).
+    // Output side (the audio thread).
     std::size_t Take(char* out, std::size_t capacity) {
         std::lock_guard guard(m_lock);
         const std::size_t size = std::min(capacity, m_held);
@@ -110,7 +110,7 @@ private:
     bool m_starved = false;
 };
 
-// The output's view of the pipe: what the sink pulls from, on the UI thread, never waiting.
+// The output's view of the pipe: what the sink pulls from, on the audio thread, never waiting.
 class CPipeDevice final : public QIODevice {
 public:
     explicit CPipeDevice(std::shared_ptr<CSamplePipe> pipe) : m_pipe(std::move(pipe)) {
@@ -310,8 +310,8 @@ std::atomic<bool>& SoundMessages() {
 // newest is dropped wherever it stands.
 class CSoundDecoding {
 public:
-    // UI thread. The receiver of decoded sounds lives there and is never deleted, so a sound
-    // decoded as the program ends has somewhere to go.
+    // UI thread. The receiver of answers lives there and is never deleted, so an answer made
+    // as the program ends has somewhere to go.
     CSoundDecoding() : m_receiver(new QObject), m_thread([this] { Run(); }) {
         if (QCoreApplication* app = QCoreApplication::instance())
             m_receiver->moveToThread(app->thread());
