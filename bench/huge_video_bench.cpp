@@ -196,7 +196,7 @@ const char* const MAKE_ROOM_PICTURE = "scale=450:800:flags=area,format=bgra";
 // or, with a filter, to decode it and make each frame's picture.
 double MeasureDecodeFloor(const QString& file, int lowres, const char* filter = nullptr) {
     std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-threads",
-                                     std::to_string(CountDecoderThreads())};
+                                     std::to_string(CountDecoderThreads(1))};
     if (lowres > 0) {
         args.push_back("-lowres");
         args.push_back(std::to_string(lowres));
@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
         "picture as well (`-vf %s`). block_ms = longest wait of a ping posted every 2 ms to "
         "the UI thread over a further %d ms; peak_mib = the player's VmHWM; shown_fps = paints "
         "of the player a second.\n",
-        CountDecoderThreads(), MEASURE_MS, SETTLE_MS, MAKE_ROOM_PICTURE, PING_MS);
+        CountDecoderThreads(1), MEASURE_MS, SETTLE_MS, MAKE_ROOM_PICTURE, PING_MS);
     std::fflush(stdout);
     return RunBenchmarksInApplication(argc, argv);
 }
