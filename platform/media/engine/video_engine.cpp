@@ -384,6 +384,7 @@ private:
             stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
         m_frameSeconds =
             rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : FALLBACK_FRAME_SECONDS;
+        m_lastStep = m_frameSeconds;
         m_fullWidth = stream.codecpar->width;
         m_fullHeight = stream.codecpar->height;
         const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -486,6 +487,7 @@ private:
     void ForgetTimes() {
         m_shownPts.reset();
         m_lastPts.reset();
+        m_lastStep = m_frameSeconds;
         m_framesThisPass = 0;
         m_pendingJump = false;
     }
@@ -595,7 +597,8 @@ private:
     }
 
     // The frame's time and duration in seconds. One without a timestamp follows the one before;
-    // one that jumps back, or far ahead of where the one before ended, starts the clock again.
+    // one that jumps back, or far beyond the step between the frames before it, starts the clock
+    // again: it follows the frame before after that frame's step.
     void TakeTimestamp() {
         const std::int64_t pts = m_frame->best_effort_timestamp;
         const std::int64_t ownDuration = FrameDuration(*m_frame);
@@ -605,19 +608,20 @@ private:
         if (pts != AV_NOPTS_VALUE)
             seconds = static_cast<double>(pts) * m_timeBase;
         else if (m_lastPts)
-            seconds = *m_lastPts + m_lastDuration;
+            seconds = *m_lastPts + m_lastStep;
         m_pendingJump = false;
         if (m_lastPts) {
-            const double lastEnd = *m_lastPts + m_lastDuration;
-            if (seconds < *m_lastPts || seconds > lastEnd + LIMIT_GAP_SECONDS) {
+            const double step = seconds - *m_lastPts;
+            if (step < 0 || step > m_lastStep + LIMIT_GAP_SECONDS) {
                 m_pendingJump = true;
-                m_jumpFrom = lastEnd;
+                m_jumpFrom = *m_lastPts + m_lastStep;
+            } else if (step > 0) {
+                m_lastStep = step;
             }
         }
         m_pendingPts = seconds;
         m_pendingDuration = duration;
         m_lastPts = seconds;
-        m_lastDuration = duration;
     }
 
     // A picture of another size in a stream of stand-alone pictures: its decoding size is
@@ -944,7 +948,7 @@ private:
     double m_jumpFrom = 0; // where the frame before a jump ended
     // The frame decoded last, and the picture shown last.
     std::optional<double> m_lastPts;
-    double m_lastDuration = 0;
+    double m_lastStep = FALLBACK_FRAME_SECONDS; // between the last two frames, else the rate's
     std::optional<double> m_shownPts;
     double m_shownDuration = 0;
     CClock::time_point m_lastShownAt;
