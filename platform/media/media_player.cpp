@@ -21,6 +21,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,17 @@ constexpr int MOUSE_DBLCLK = 3;
 CMediaBackendFactory& Factory() {
     static CMediaBackendFactory factory;
     return factory;
+}
+
+using CBackendReady = std::function<void(std::unique_ptr<CMediaBackend>)>;
+
+struct CHeldBackends {
+    bool hold = false;
+    std::vector<CBackendReady> waiting;
+};
+CHeldBackends& HeldBackends() {
+    static CHeldBackends held;
+    return held;
 }
 
 // A player takes frames no bigger than the pictures the program decodes (the same allocation
@@ -145,7 +157,11 @@ void RequestModule(std::function<void(CMediaModule*)> ready) {
 
 // A player's engine, handed to `ready` on the UI thread once it exists (perhaps later: a player
 // holds what it is asked meanwhile).
-void MakeBackend(std::function<void(std::unique_ptr<CMediaBackend>)> ready) {
+void MakeBackend(CBackendReady ready) {
+    if (HeldBackends().hold) {
+        HeldBackends().waiting.push_back(std::move(ready));
+        return;
+    }
     if (Factory()) {
         ready(Factory()());
         return;
@@ -863,4 +879,16 @@ void SetMediaBackendFactory(CMediaBackendFactory factory) {
 
 CMediaBackend* GetMediaBackend(const CMediaPlayer& player) {
     return PlayerCore(player).backend.get();
+}
+
+void HoldMediaBackends(bool hold) {
+    HeldBackends().hold = hold;
+}
+
+void ReleaseHeldMediaBackends() {
+    HeldBackends().hold = false;
+    std::vector<CBackendReady> waiting = std::move(HeldBackends().waiting);
+    HeldBackends().waiting.clear();
+    for (CBackendReady& ready : waiting)
+        MakeBackend(std::move(ready));
 }
