@@ -214,8 +214,6 @@ void BM_LaggingClip(benchmark::State& state) {
     QTemporaryDir dir;
     constexpr int CORE = 0;
     constexpr double SECONDS = 4;
-    // Made at a rate one core decodes at about 80 % of real time: first measured at 30
-    // frames a second, then made again at the rate that takes 1.25 s of decoding a second.
     auto make = [&](int fps) {
         const QString file = QDir(dir.path()).filePath(QString("lag%1.mp4").arg(fps));
         return RunFfmpeg(
@@ -231,17 +229,23 @@ void BM_LaggingClip(benchmark::State& state) {
                                 "-f", "null", "-"},
                                CORE);
     };
-    const QString probe = make(30);
-    const double probeSeconds = probe.isEmpty() ? -1 : decodeSeconds(probe);
-    if (probeSeconds <= 0) {
-        state.SkipWithError("no test video (is ffmpeg installed?)");
-        return;
+    // Made again at a corrected rate until one core decodes it at 75 to 85 % of real time
+    // (ffmpeg's start-up weighs on a first guess).
+    int fps = 30;
+    QString file;
+    double speed = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        file = make(fps);
+        const double seconds = file.isEmpty() ? -1 : decodeSeconds(file);
+        if (seconds <= 0) {
+            state.SkipWithError("no test video (is ffmpeg installed?)");
+            return;
+        }
+        speed = SECONDS / seconds;
+        if (speed >= 0.75 && speed <= 0.85)
+            break;
+        fps = std::clamp(static_cast<int>(std::lround(fps * speed / 0.8)), 5, 480);
     }
-    const int fps =
-        std::clamp(static_cast<int>(std::lround(30 * 1.25 * SECONDS / probeSeconds)), 5, 240);
-    const QString file = make(fps);
-    const double speed = SECONDS / decodeSeconds(file);
-
     cpu_set_t all;
     sched_getaffinity(0, sizeof all, &all);
     cpu_set_t one;

@@ -30,8 +30,12 @@ namespace {
 
 // Full HD: more than the largest window a player has.
 constexpr long long FLOOR_DECODE_PIXELS = 1920LL * 1080;
-// Frame threads beyond this add a frame's memory each and little speed.
+// Frame threads beyond this add a frame's memory each and little speed; below it, a decoder
+// takes two threads and one more for each full HD of its pictures.
 constexpr int LIMIT_DECODER_THREADS = 8;
+// Each frame thread holds pictures of its own: no more threads than hold this many pixels
+// together (three for 4K, a peak of about 150 MB for a 4K player).
+constexpr long long LIMIT_THREAD_PIXELS = 3LL * 3840 * 2160;
 // A frame this late means a stall (a slow disk, a suspended machine), not slow decoding: the
 // clock starts again from it instead of dropping every frame behind it.
 constexpr double LIMIT_STALL_SECONDS = 2.0;
@@ -438,7 +442,8 @@ private:
             return Explain("cannot set up the decoder", result);
         }
         m_codec->pkt_timebase = stream.time_base;
-        m_codec->thread_count = CountDecoderThreads(g_openDecoders.load() + 1);
+        m_codec->thread_count = CountDecoderThreads(g_openDecoders.load() + 1,
+                                                    m_fullWidth >> lowres, m_fullHeight >> lowres);
         m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         m_codec->lowres = lowres;
         result = avcodec_open2(m_codec, decoder, nullptr);
@@ -831,7 +836,7 @@ private:
             return sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes,
                              strides) > 0;
         }
-        if (!ShrinkYuv(source, matrix, range, width, height))
+        if (!ShrinkYuv(source, AV_PIX_FMT_YUV420P, matrix, range, width, height))
             return false;
         m_scaler = sws_getCachedContext(m_scaler, width, height, AV_PIX_FMT_YUV420P, width, height,
                                         AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
@@ -843,15 +848,17 @@ private:
                0;
     }
 
-    // The frame shrunk to width x height as planar YUV 4:2:0 of its own matrix and range, into
-    // m_shown; each pixel shown still averages the ones it covers.
-    bool ShrinkYuv(AVPixelFormat source, const int* matrix, int range, int width, int height) {
-        if (m_shown == nullptr || m_shown->width != width || m_shown->height != height) {
+    // The frame shrunk to width x height as planar YUV (`layout`, 4:2:0) of its own matrix and
+    // range, into m_shown; each pixel shown still averages the ones it covers.
+    bool ShrinkYuv(AVPixelFormat source, AVPixelFormat layout, const int* matrix, int range,
+                   int width, int height) {
+        if (m_shown == nullptr || m_shown->width != width || m_shown->height != height ||
+            m_shown->format != layout) {
             av_frame_free(&m_shown);
             m_shown = av_frame_alloc();
             if (m_shown == nullptr)
                 return false;
-            m_shown->format = AV_PIX_FMT_YUV420P;
+            m_shown->format = layout;
             m_shown->width = width;
             m_shown->height = height;
             if (av_frame_get_buffer(m_shown, 64) < 0) {
@@ -861,7 +868,7 @@ private:
         }
         m_shrinker =
             sws_getCachedContext(m_shrinker, m_frame->width, m_frame->height, source, width, height,
-                                 AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
+                                 layout, SWS_AREA, nullptr, nullptr, nullptr);
         if (m_shrinker == nullptr)
             return false;
         sws_setColorspaceDetails(m_shrinker, matrix, range, matrix, range, 0, 1 << 16, 1 << 16);
@@ -869,30 +876,39 @@ private:
                          m_shown->data, m_shown->linesize) > 0;
     }
 
-    // HDR: libswscale makes the BT.2020 signal as 16-bit RGB at the size shown, and the tone
-    // mapping turns that into SDR BT.709, so its cost follows the picture shown, not the frame.
+    // HDR: libswscale makes the BT.2020 signal as 16-bit RGB at the size shown (a frame shrunk
+    // for the window first as 16-bit YUV, as SDR frames are), and the tone mapping turns that
+    // into SDR BT.709, so its cost follows the picture shown, not the frame.
     bool ConvertHdr(CHdrTransfer transfer, AVPixelFormat source, int range, int width, int height,
                     std::uint32_t* pixels, int stride) {
         if (!m_hdr || m_hdrTransfer != transfer) {
             m_hdr = std::make_unique<CHdrToSdr>(transfer);
             m_hdrTransfer = transfer;
         }
+        const int* matrix = sws_getCoefficients(SWS_CS_BT2020);
         const bool shrinks = static_cast<long long>(width) * height <
                              static_cast<long long>(m_frame->width) * m_frame->height;
+        const AVFrame* from = m_frame;
+        AVPixelFormat layout = source;
+        if (shrinks) {
+            if (!ShrinkYuv(source, AV_PIX_FMT_YUV420P16, matrix, range, width, height))
+                return false;
+            from = m_shown;
+            layout = AV_PIX_FMT_YUV420P16;
+        }
         m_hdrScaler = sws_getCachedContext(
-            m_hdrScaler, m_frame->width, m_frame->height, source, width, height, AV_PIX_FMT_RGB48,
-            shrinks ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
+            m_hdrScaler, from->width, from->height, layout, width, height, AV_PIX_FMT_RGB48,
+            shrinks ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (m_hdrScaler == nullptr)
             return false;
-        const int* matrix = sws_getCoefficients(SWS_CS_BT2020);
         sws_setColorspaceDetails(m_hdrScaler, matrix, range, matrix, 1, 0, 1 << 16, 1 << 16);
         const int rgbStride = width * 3;
         m_rgb48.resize(static_cast<std::size_t>(rgbStride) * height);
         std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(m_rgb48.data()), nullptr,
                                    nullptr, nullptr};
         const int strides[4] = {rgbStride * 2, 0, 0, 0};
-        if (sws_scale(m_hdrScaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes,
-                      strides) <= 0)
+        if (sws_scale(m_hdrScaler, from->data, from->linesize, 0, from->height, planes, strides) <=
+            0)
             return false;
         m_hdr->Convert(m_rgb48.data(), rgbStride, pixels, stride, width, height);
         return true;
@@ -983,8 +999,13 @@ int ChooseDecodeHalvings(int width, int height, int maxHalvings) {
     return halvings;
 }
 
-int CountDecoderThreads(int players) {
-    return std::clamp(av_cpu_count() / std::max(players, 1), 1, LIMIT_DECODER_THREADS);
+int CountDecoderThreads(int players, int width, int height) {
+    const long long pixels = std::max(1LL, static_cast<long long>(width) * height);
+    const long long byNeed = 2 + pixels / FLOOR_DECODE_PIXELS;
+    const long long byMemory = LIMIT_THREAD_PIXELS / pixels;
+    const int limit = static_cast<int>(
+        std::clamp(std::min(byNeed, byMemory), 1LL, static_cast<long long>(LIMIT_DECODER_THREADS)));
+    return std::clamp(av_cpu_count() / std::max(players, 1), 1, limit);
 }
 
 std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener) {

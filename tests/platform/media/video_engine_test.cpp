@@ -305,17 +305,43 @@ TEST_F(RealEngine, EveryFormatShowsItsColoursUpright) {
 
 // Each matrix and range read as the file says (or, untagged, as its size says): the primaries
 // and a mid-tone show within a few levels of the colours encoded (losslessly where the codec
-// can), so a matrix or range taken wrongly shows.
+// can), so a matrix or range taken wrongly shows. HDR phone video (HLG, PQ) shows as ffmpeg's
+// zscale shows it in SDR BT.709 with reference white at 203 cd/m2; its rows are SDR colours
+// below reference white (75 % primaries and the mid-tone) made HDR by zscale's inverse chain,
+// and what they show was measured with
+//   ffmpeg -i FILE -vf "zscale=transfer=linear:npl=203,format=gbrpf32le,zscale=primaries=bt709,
+//     zscale=transfer=bt709:matrix=bt709:range=full,format=gbrp,format=rgb24" -f rawvideo OUT
 TEST_F(RealEngine, ShowsEachMatrixAndRangeWithinAFewLevels) {
-    constexpr std::uint32_t MID = 0xB4783C;
-    const QStringList colours = {"red", "0x00FF00", "blue", "0xB4783C"};
-    const std::vector<std::uint32_t> want = {RED, GREEN, BLUE, MID};
+    const QStringList sdrColours = {"red", "0x00FF00", "blue", "0xB4783C"};
+    const std::vector<std::uint32_t> sdrWant = {RED, GREEN, BLUE, 0xB4783C};
+    const QStringList hdrColours = {"0xBF0000", "0x00BF00", "0x0000BF", "0xB4783C"};
     auto toYuv = [](const char* matrix, const char* range) {
         return QString("format=gbrp,scale=out_color_matrix=%1:out_range=%2,format=yuv420p")
             .arg(matrix, range);
     };
     auto lossless = [](const QStringList& tags) {
         return QStringList{"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"} + tags;
+    };
+    auto toHdr = [](const char* transfer) {
+        return QString("format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
+                       "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
+                       "zscale=primaries=bt2020,zscale=transfer=%1:npl=203,"
+                       "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le")
+            .arg(transfer);
+    };
+    auto hdrLossless = [](const char* transfer) {
+        return QStringList{"-c:v",
+                           "libx265",
+                           "-x265-params",
+                           "lossless=1:log-level=none",
+                           "-color_primaries",
+                           "bt2020",
+                           "-color_trc",
+                           transfer,
+                           "-colorspace",
+                           "bt2020nc",
+                           "-color_range",
+                           "tv"};
     };
     struct CCase {
         const char* name;
@@ -324,30 +350,51 @@ TEST_F(RealEngine, ShowsEachMatrixAndRangeWithinAFewLevels) {
         int height;
         QString then;
         QStringList encode;
+        QStringList colours;
+        std::vector<std::uint32_t> want;
     };
     const CCase cases[] = {
         {"BT.601 limited", "601tv.mp4", 64, 36, toYuv("bt601", "tv"),
-         lossless({"-colorspace", "smpte170m", "-color_range", "tv"})},
+         lossless({"-colorspace", "smpte170m", "-color_range", "tv"}), sdrColours, sdrWant},
         {"BT.601 full", "601pc.mp4", 64, 36, toYuv("bt601", "pc"),
-         lossless({"-colorspace", "smpte170m", "-color_range", "pc"})},
+         lossless({"-colorspace", "smpte170m", "-color_range", "pc"}), sdrColours, sdrWant},
         {"BT.709 limited", "709tv.mp4", 64, 36, toYuv("bt709", "tv"),
-         lossless({"-colorspace", "bt709", "-color_range", "tv"})},
+         lossless({"-colorspace", "bt709", "-color_range", "tv"}), sdrColours, sdrWant},
         {"BT.709 full", "709pc.mp4", 64, 36, toYuv("bt709", "pc"),
-         lossless({"-colorspace", "bt709", "-color_range", "pc"})},
+         lossless({"-colorspace", "bt709", "-color_range", "pc"}), sdrColours, sdrWant},
         {"MJPEG 4:2:0 (yuvj420p, full range)",
          "j420.avi",
          64,
          36,
          "format=gbrp",
-         {"-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p"}},
+         {"-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p"},
+         sdrColours,
+         sdrWant},
         {"untagged, HD by its width (1280 x 536)", "wide.mp4", 1280, 536, toYuv("bt709", "tv"),
-         lossless({})},
-        {"untagged, SD (720 x 576)", "sd.mp4", 720, 576, toYuv("bt601", "tv"), lossless({})},
+         lossless({}), sdrColours, sdrWant},
+        {"untagged, SD (720 x 576)", "sd.mp4", 720, 576, toYuv("bt601", "tv"), lossless({}),
+         sdrColours, sdrWant},
+        {"HLG (BT.2020, ARIB STD-B67)",
+         "hlg.mp4",
+         64,
+         64,
+         toHdr("arib-std-b67"),
+         hdrLossless("arib-std-b67"),
+         hdrColours,
+         {0xBE0800, 0x00BE00, 0x0405BF, 0xB5783C}},
+        {"PQ (BT.2020, SMPTE ST 2084)",
+         "pq.mp4",
+         64,
+         64,
+         toHdr("smpte2084"),
+         hdrLossless("smpte2084"),
+         hdrColours,
+         {0xBE0006, 0x17BD00, 0x0000BF, 0xB5773D}},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = QDir(dir.path()).filePath(c.file);
-        ASSERT_TRUE(RunFfmpeg(QuadrantsInput(c.width, c.height, colours, 0.3, c.then) + c.encode +
+        ASSERT_TRUE(RunFfmpeg(QuadrantsInput(c.width, c.height, c.colours, 0.3, c.then) + c.encode +
                               QStringList{file}));
         for (const int side : {64, 24}) {
             SCOPED_TRACE(side);
@@ -355,11 +402,11 @@ TEST_F(RealEngine, ShowsEachMatrixAndRangeWithinAFewLevels) {
             states.clear();
             player.SetUrl(file.toStdString());
             const bool shown =
-                WaitFor([&] { return Shows(want, 6) && HasReported(PLAYSTATE_PLAYING); });
+                WaitFor([&] { return Shows(c.want, 6) && HasReported(PLAYSTATE_PLAYING); });
             const std::vector<std::uint32_t> corners = Corners();
-            for (std::size_t i = 0; i < want.size(); ++i)
-                EXPECT_TRUE(shown && IsNear(corners[i], want[i], 6))
-                    << "corner " << i << ": " << std::hex << corners[i] << " for " << want[i];
+            for (std::size_t i = 0; i < c.want.size(); ++i)
+                EXPECT_TRUE(shown && IsNear(corners[i], c.want[i], 6))
+                    << "corner " << i << ": " << std::hex << corners[i] << " for " << c.want[i];
             player.Close();
         }
     }
@@ -515,6 +562,27 @@ TEST(VideoEngine, HalvesDownToTheSmallestPictureOfFullHdArea) {
     for (const CCase& c : cases)
         EXPECT_EQ(ChooseDecodeHalvings(c.width, c.height, c.maxHalvings), c.halvings)
             << c.width << "x" << c.height << " up to " << c.maxHalvings;
+}
+
+// Decoder threads follow the picture's size and the players sharing the cores, never past what
+// a player's memory holds.
+TEST(VideoEngine, ChoosesDecoderThreadsFromSizeCoresAndPlayers) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    struct CCase {
+        int players;
+        int width;
+        int height;
+        int most; // before the cores are shared
+    };
+    const CCase cases[] = {
+        {1, 1280, 720, 2},  {1, 1920, 1080, 3}, {1, 3840, 2160, 3}, {1, 7680, 4320, 1},
+        {2, 3840, 2160, 3}, {8, 1920, 1080, 3}, {1, 0, 0, 2}, // size not known yet
+    };
+    for (const CCase& c : cases) {
+        const int threads = CountDecoderThreads(c.players, c.width, c.height);
+        EXPECT_EQ(threads, std::clamp(cores / c.players, 1, c.most))
+            << c.width << "x" << c.height << " among " << c.players;
+    }
 }
 
 using CClock = std::chrono::steady_clock;
