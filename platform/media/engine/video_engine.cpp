@@ -286,6 +286,7 @@ private:
         case CCommandKind::OPEN:
             CloseMedia();
             m_ticket = command.ticket;
+            m_failure.clear();
             if (!command.path.empty())
                 OpenMedia(command.path);
             break;
