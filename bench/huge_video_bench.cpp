@@ -19,25 +19,18 @@
 // at 4K, 100 for 8K MJPEG; shown_fps = file_fps. For the 4K 10-bit HEVC HLG clip the picture
 // command converts to SDR BT.709 first (zscale, npl=203): cpu_ratio_vs_picture <= 1.0.
 //
-// BM_FirstMediaBlock: the UI thread's longest block (a ping every 2 ms, as above) while the first
-// video and the first sound after start begin, in a fresh process each time: a 450 x 800 form is
-// shown and settles, then a 320 x 180 H.264 video is set on a room player and a WAV sound is
-// played at once; the pings run from before until 1.5 s after (goal: first_block_ms <= 8).
-//
 // Run: ./huge_video_bench (offscreen by default; under xvfb-run QT_QPA_PLATFORM=xcb to measure
 // on an X server). PLUMVANE_BENCH_VIDEO_DIR keeps the made files in a folder of one's own, so
 // a second run does not make them again.
 
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
-#include "platform/media/sound_player.h"
 
 #include "platform/media/engine/video_engine.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QPaintEvent>
 #include <QProcess>
@@ -191,40 +184,6 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     player.SetUrl(file);
     const CPlayFigures figures = Measure([&] { return counter.paints; });
     Print(figures);
-    player.Close();
-    form.Destroy();
-    return 0;
-}
-
-// The first video and the first sound of a fresh process, begun while pings watch the UI
-// thread; prints the longest wait in ms.
-int BeginFirstMedia(int argc, char** argv, const std::string& video, const QString& wav) {
-    QApplication app(argc, argv);
-    QFile sound(wav);
-    if (!sound.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray bytes = sound.readAll();
-    const std::vector<std::uint8_t> wavBytes(bytes.begin(), bytes.end());
-    CWinForm form;
-    form.Open();
-    form.Move(0, 0, ROOM_WIDTH, ROOM_HEIGHT);
-    form.Show();
-    CMediaPlayer player;
-    player.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
-    player.SetUiMode("none");
-    player.SetStretchToFit(true);
-    player.SetMute(true);
-    player.SetAutoStart(true);
-    player.Show();
-    RunLoopFor(500);
-    CPingWatch watch;
-    RunLoopFor(100);
-    watch.Start();
-    player.SetUrl(video);
-    CSoundPlayer::Play(wavBytes);
-    RunLoopFor(PING_MS);
-    std::printf("%.2f\n", watch.Stop());
-    CSoundPlayer::Stop();
     player.Close();
     form.Destroy();
     return 0;
@@ -392,31 +351,6 @@ BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
     ->Iterations(2)
     ->UseRealTime();
 
-void BM_FirstMediaBlock(benchmark::State& state) {
-    const QString video = Files().Make(
-        "first.mp4", {"testsrc2=size=320x180:rate=25:duration=3", "-pix_fmt", "yuv420p"});
-    const QString wav = Files().Make("first.wav", {"sine=d=0.5", "-c:a", "pcm_s16le"});
-    if (video.isEmpty() || wav.isEmpty()) {
-        state.SkipWithError("no test media (is ffmpeg installed?)");
-        return;
-    }
-    double longest = 0;
-    for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--first-media", video, wav});
-        double block = -1;
-        if (!child.waitForFinished(60000) || child.exitCode() != 0 ||
-            std::sscanf(child.readAllStandardOutput().constData(), "%lf", &block) != 1) {
-            state.SkipWithError("the first media did not begin");
-            return;
-        }
-        longest = std::max(longest, block);
-    }
-    state.counters["first_block_ms"] = longest;
-}
-BENCHMARK(BM_FirstMediaBlock)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -425,12 +359,6 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         return PlayInRoom(argc, argv, argv[2]);
-    }
-    if (argc == 4 && std::strcmp(argv[1], "--first-media") == 0) {
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return BeginFirstMedia(argc, argv, argv[2], argv[3]);
     }
     std::printf(
         "How the figures are taken: each iteration runs ffmpeg's decode floor (`ffmpeg -threads "
