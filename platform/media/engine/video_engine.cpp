@@ -22,6 +22,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
 #include <libavutil/display.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -495,6 +496,7 @@ private:
         m_lastPts.reset();
         m_lastStep = m_frameSeconds;
         m_framesThisPass = 0;
+        m_dropped = 0;
         m_pendingJump = false;
     }
 
@@ -690,6 +692,12 @@ private:
     void FinishPass() {
         if (m_shownPts && m_clockSet && WaitUntil(DueTime(*m_shownPts + m_shownDuration)))
             return;
+        // Said with FFmpeg's own messages (shown while debugging).
+        if (m_dropped > 0)
+            av_log(nullptr, AV_LOG_INFO,
+                   "%s: %lld of %d decoded frames dropped late in this pass\n", m_path.c_str(),
+                   m_dropped, m_framesThisPass);
+        m_dropped = 0;
         // A media of one picture shows nothing new when it plays again.
         if (m_framesThisPass == 1)
             m_still = true;
