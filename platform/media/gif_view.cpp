@@ -133,12 +133,14 @@ bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {
     core.frameCount = 0;
     core.bytes.clear();
     if (!bytes.empty()) {
+        // The first frame and the frame count, from a walk over the file's blocks: the movie
+        // decodes one frame at a time as it plays, so a GIF of any length costs one frame.
         const CPictureFrames frames =
             DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true);
         if (!frames.IsEmpty()) {
             core.bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                     static_cast<qsizetype>(bytes.size()));
-            core.frameCount = static_cast<int>(frames.frames.size());
+            core.frameCount = frames.GetFrameCount();
         }
     }
     core.StartMovie();

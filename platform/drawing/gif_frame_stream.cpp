@@ -1,0 +1,181 @@
+#include "platform/drawing/gif_frame_stream_internal.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+
+CGifFrameStream::CGifFrameStream(std::shared_ptr<const CPictureFrames> picture)
+    : m_picture(std::move(picture)),
+      m_count(m_picture ? std::max(1, m_picture->GetFrameCount()) : 1) {}
+
+CGifFrameStream::~CGifFrameStream() {
+    {
+        std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CGifFrameStream::RestartDecoder(std::int64_t passStart) {
+    m_reader.reset();
+    m_buffer = std::make_unique<QBuffer>();
+    m_buffer->setData(m_picture->file);
+    m_buffer->open(QIODevice::ReadOnly);
+    m_reader = std::make_unique<QImageReader>(m_buffer.get(), "gif");
+    m_reader->setAutoDetectImageFormat(false);
+    m_decoderAt = passStart;
+}
+
+QImage CGifFrameStream::DecodeNext(QSize size) {
+    // Each pass reads the file from its start: a GIF's frames build on the ones before them.
+    if (!m_reader || m_decoderAt % m_count == 0)
+        RestartDecoder(m_decoderAt);
+    QImage frame = m_reader->read();
+    if (frame.isNull()) {
+        // A frame the file cannot give (cut short, damaged) shows the one before it.
+        frame = m_held.isNull() ? m_picture->first : m_held;
+    } else if (frame.format() != QImage::Format_ARGB32_Premultiplied) {
+        frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    if (frame.size() != size) {
+        frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (frame.format() != QImage::Format_ARGB32_Premultiplied)
+            frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+    }
+    m_held = frame;
+    ++m_decoderAt;
+    {
+        std::lock_guard guard(m_lock);
+        ++m_decoded;
+    }
+    return frame;
+}
+
+int CGifFrameStream::AheadFrames(QSize size) const {
+    const std::int64_t bytes =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(size.width()) * size.height() * 4);
+    return static_cast<int>(
+        std::clamp<std::int64_t>(LIMIT_WINDOW_BYTES / bytes, 2, LIMIT_AHEAD_FRAMES));
+}
+
+void CGifFrameStream::Store(std::int64_t position, const QImage& frame, QSize size) {
+    std::lock_guard guard(m_lock);
+    if (size != m_size || position < m_want || position > m_want + AheadFrames(size) ||
+        m_window.count(position) != 0)
+        return;
+    m_window.emplace(position, frame);
+    m_windowBytes += frame.sizeInBytes();
+}
+
+QImage CGifFrameStream::GetFrame(std::int64_t position, QSize size) {
+    if (!m_picture || m_picture->IsEmpty())
+        return {};
+    if (size.isEmpty())
+        size = m_picture->GetSize();
+    position = std::max<std::int64_t>(0, position);
+    if (m_count < 2 || m_picture->file.isEmpty()) {
+        const QImage& first = m_picture->first;
+        return first.size() == size
+                   ? first
+                   : first.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    auto lookUp = [&](QImage& out) {
+        std::lock_guard guard(m_lock);
+        if (!m_worker.joinable())
+            m_worker = std::thread(&CGifFrameStream::RunWorker, this);
+        if (size != m_size) {
+            m_size = size;
+            m_window.clear();
+            m_windowBytes = 0;
+        }
+        m_want = position;
+        while (!m_window.empty() && m_window.begin()->first < position) {
+            m_windowBytes -= m_window.begin()->second.sizeInBytes();
+            m_window.erase(m_window.begin());
+        }
+        const auto found = m_window.find(position);
+        if (found == m_window.end())
+            return false;
+        out = found->second;
+        return true;
+    };
+    QImage out;
+    if (lookUp(out)) {
+        m_wake.notify_one();
+        return out;
+    }
+    {
+        std::lock_guard decode(m_decodeLock);
+        // The worker may have stored it while this thread waited for the decoder.
+        if (!lookUp(out)) {
+            const std::int64_t passStart = position - position % m_count;
+            if (m_decoderAt < passStart || m_decoderAt > position) {
+                m_decoderAt = passStart;
+                m_reader.reset();
+            }
+            const std::int64_t pixels =
+                std::max<std::int64_t>(1, static_cast<std::int64_t>(m_picture->GetSize().width()) *
+                                              m_picture->GetSize().height());
+            std::int64_t budget = LIMIT_SYNC_PIXELS;
+            while (m_decoderAt <= position) {
+                const std::int64_t at = m_decoderAt;
+                out = DecodeNext(size);
+                Store(at, out, size);
+                budget -= pixels;
+                if (budget <= 0)
+                    break;
+            }
+        }
+    }
+    m_wake.notify_one();
+    return out;
+}
+
+std::int64_t CGifFrameStream::GetWindowBytes() const {
+    std::lock_guard guard(m_lock);
+    return m_windowBytes;
+}
+
+std::int64_t CGifFrameStream::GetDecodedCount() const {
+    std::lock_guard guard(m_lock);
+    return m_decoded;
+}
+
+void CGifFrameStream::RunWorker() {
+    for (;;) {
+        std::int64_t target = -1;
+        QSize size;
+        {
+            std::unique_lock guard(m_lock);
+            m_wake.wait(guard, [&] {
+                if (m_stop)
+                    return true;
+                if (m_want < 0)
+                    return false;
+                const int ahead = AheadFrames(m_size);
+                for (std::int64_t p = m_want; p <= m_want + ahead; ++p)
+                    if (m_window.count(p) == 0) {
+                        target = p;
+                        return true;
+                    }
+                return false;
+            });
+            if (m_stop)
+                return;
+            size = m_size;
+        }
+        // One frame at a time: the asking thread waits for the decoder one frame at most.
+        std::lock_guard decode(m_decodeLock);
+        const std::int64_t passStart = target - target % m_count;
+        if (m_decoderAt < passStart || m_decoderAt > target) {
+            m_decoderAt = passStart;
+            m_reader.reset();
+        }
+        const std::int64_t at = m_decoderAt;
+        const QImage frame = DecodeNext(size);
+        Store(at, frame, size);
+    }
+}
