@@ -33,17 +33,22 @@ QImage CGifFrameStream::DecodeNext(QSize size) {
     // Each pass reads the file from its start: a GIF's frames build on the ones before them.
     if (!m_reader || m_decoderAt % m_count == 0)
         RestartDecoder(m_decoderAt);
+    // An opaque animation is drawn with a plain copy; others are premultiplied, the format the
+    // painter blends fastest. Converting makes the frame's own copy in the same pass, leaving
+    // the reader's picture to the reader.
+    const QImage::Format format =
+        m_picture->opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     QImage frame = m_reader->read();
     if (frame.isNull()) {
         // A frame the file cannot give (cut short, damaged) shows the one before it.
         frame = m_held.isNull() ? m_picture->first : m_held;
-    } else if (frame.format() != QImage::Format_ARGB32_Premultiplied) {
-        frame.convertTo(QImage::Format_ARGB32_Premultiplied);
     }
+    if (frame.format() != format)
+        frame = frame.convertToFormat(format);
     if (frame.size() != size) {
         frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (frame.format() != QImage::Format_ARGB32_Premultiplied)
-            frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (frame.format() != format)
+            frame = frame.convertToFormat(format);
     }
     m_held = frame;
     ++m_decoderAt;

@@ -46,6 +46,16 @@ void NameKnownFormat(QImageReader& reader, const QByteArray& bytes) {
     }
 }
 
+bool IsOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 int ClampByte(int value) {
     return std::clamp(value, 0, 255);
 }
@@ -87,8 +97,13 @@ CGifLayout ScanGifLayout(const char* data, std::size_t size) {
             if (pos >= size)
                 break;
             const unsigned char label = bytes[pos++];
-            if (label == 0xF9 && pos + 4 < size && bytes[pos] >= 4)
+            if (label == 0xF9 && pos + 4 < size && bytes[pos] >= 4) {
                 delayMs = u16(pos + 2) * 10;
+                const int packed = bytes[pos + 1];
+                const int disposal = (packed >> 2) & 7;
+                if ((packed & 1) != 0 || disposal == 2 || (disposal == 3 && out.delaysMs.empty()))
+                    out.keepsOpaque = false;
+            }
             if (!skipBlocks())
                 break;
         } else if (introducer == 0x2C) {
@@ -129,13 +144,16 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     out.first = std::move(image);
     std::vector<int> delays;
+    CGifLayout layout;
     if (animation && reader.format() == "gif")
-        delays = ScanGifLayout(data, size).delaysMs;
+        layout = ScanGifLayout(data, size);
+    delays = std::move(layout.delaysMs);
     if (delays.size() < 2) {
         delays.assign(1, reader.nextImageDelay());
     } else {
         // Detached from the caller's bytes: the frames are decoded from it long after.
         out.file = QByteArray(data, static_cast<qsizetype>(size));
+        out.opaque = layout.keepsOpaque && IsOpaque(out.first);
     }
     out.delaysMs.reserve(delays.size());
     out.endsMs.reserve(delays.size());

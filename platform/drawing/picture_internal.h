@@ -23,6 +23,8 @@ struct CPictureFrames {
     std::vector<std::int64_t> endsMs; // end of each frame within one pass
     std::int64_t totalMs = 0;         // one pass of the animation
     QByteArray file;                  // kept only for an animation of more than one frame
+    // Every frame of the animation is opaque all over, so it can be drawn without blending.
+    bool opaque = false;
 
     bool IsEmpty() const { return first.isNull(); }
     int GetFrameCount() const { return static_cast<int>(delaysMs.size()); }
@@ -41,6 +43,9 @@ inline constexpr int DELAY_FALLBACK_FRAME_MS = 100;
 struct CGifLayout {
     QSize screen;
     std::vector<int> delaysMs;
+    // No frame has transparent pixels or clears its place to the background, and the first
+    // does not give its place back: once the first frame is opaque, every frame is.
+    bool keepsOpaque = true;
 };
 CGifLayout ScanGifLayout(const char* data, std::size_t size);
 

@@ -401,10 +401,26 @@ public:
         RenderBase(size);
         for (const QRect& rect : region) {
             painter.setClipRect(rect);
-            painter.drawImage(rect.topLeft(), base, rect);
-            for (auto& sprite : sprites)
-                if (rect.intersects(sprite->DrawnRect()))
-                    DrawSprite(painter, *sprite);
+            // What lies under a sprite that covers the whole rectangle with opaque pixels (an
+            // opaque GIF's frame as the big screen) is not drawn to be hidden again.
+            std::size_t from = 0;
+            bool covered = false;
+            for (std::size_t i = sprites.size(); i-- > 0 && !covered;) {
+                CSprite& sprite = *sprites[i];
+                if (!sprite.DrawnRect().contains(rect))
+                    continue;
+                const CFrameLook look = sprite.CurrentLook();
+                if (!look.IsNull() && look.image.size() == look.size &&
+                    look.image.format() == QImage::Format_RGB32) {
+                    from = i;
+                    covered = true;
+                }
+            }
+            if (!covered)
+                painter.drawImage(rect.topLeft(), base, rect);
+            for (std::size_t i = from; i < sprites.size(); ++i)
+                if (rect.intersects(sprites[i]->DrawnRect()))
+                    DrawSprite(painter, *sprites[i]);
         }
     }
 
@@ -952,6 +968,16 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
 std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->keptBytes.used : 0;
+}
+
+std::int64_t GetCanvasStreamedBytes(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    std::int64_t bytes = 0;
+    if (core)
+        for (const auto& sprite : core->sprites)
+            if (sprite->stream)
+                bytes += sprite->stream->GetWindowBytes();
+    return bytes;
 }
 
 int HitTestCanvas(const CAnimationCanvas& canvas, int x, int y) {

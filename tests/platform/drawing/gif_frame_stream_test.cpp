@@ -119,12 +119,18 @@ TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
     std::vector<CSolidFrame> many;
     for (int i = 0; i < 40; ++i)
         many.push_back({i % 3, 40, (i * 7) % 36, (i * 3) % 36, 4, 4, 1 + i % 3});
+    std::vector<CSolidFrame> opaque = many;
+    for (CSolidFrame& frame : opaque)
+        frame.disposal = frame.disposal == 2 ? 1 : frame.disposal;
+    opaque.front() = {0, 40};
     const struct {
         const char* name;
         CBytes bytes;
+        bool opaque;
     } gifs[] = {
-        {"disposal, local palette, transparency", DisposalGif()},
-        {"patches of every disposal", gifmake::MakeSolidGif(40, 40, many, true)},
+        {"disposal, local palette, transparency", DisposalGif(), false},
+        {"patches of every disposal", gifmake::MakeSolidGif(40, 40, many, true), false},
+        {"opaque all through", gifmake::MakeSolidGif(40, 40, opaque), true},
     };
     for (const auto& gif : gifs) {
         SCOPED_TRACE(gif.name);
@@ -132,6 +138,8 @@ TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
         const auto frames = Load(gif.bytes);
         const auto count = static_cast<std::int64_t>(reference.frames.size());
         ASSERT_EQ(frames->GetFrameCount(), count);
+        // Opaque frames are drawn as a plain copy, the others blended.
+        EXPECT_EQ(frames->opaque, gif.opaque);
         const QSize natural = frames->GetSize();
         const QSize shrunk(natural.width() / 2, natural.height() / 3);
         std::vector<std::int64_t> order;
@@ -145,10 +153,13 @@ TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
             const std::int64_t p = order[i];
             SCOPED_TRACE("position " + std::to_string(p));
             const QImage& want = reference.frames[static_cast<std::size_t>(p % count)];
-            if (i % 4 == 3)
-                ASSERT_EQ(stream.GetFrame(p, shrunk), Scaled(want, shrunk));
-            else
-                ASSERT_EQ(stream.GetFrame(p, natural), want);
+            const QImage::Format format =
+                gif.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+            const QSize size = i % 4 == 3 ? shrunk : natural;
+            const QImage frame = stream.GetFrame(p, size);
+            ASSERT_EQ(frame.format(), format);
+            ASSERT_EQ(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      size == natural ? want : Scaled(want, size));
         }
     }
 }
