@@ -21,6 +21,7 @@
 
 #include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
+#include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
 
@@ -182,8 +183,9 @@ int RunScenario(int argc, char** argv, const std::string& name) {
     // The big screen's one scale: the room's width over the picture's.
     const int scale = ROOM_WIDTH * 1000 / s.width;
     spec.SetScale(scale);
-    const std::int64_t startMs = GetTickCountMs();
+    // The animation counts from when the sprite is added, after its first frame is decoded.
     const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
+    const std::int64_t startMs = GetTickCountMs();
     canvas.SetSpriteScale(id, scale, scale);
     auto watch = std::make_unique<CPaintedFrames>(canvas.GetCore().widget.data(), canvas, id);
     RunPreciselyFor(loopMs + DELAY_MS);
@@ -266,6 +268,19 @@ void BM_FullHdGifAsBigScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullHdGifAsBigScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TmpDecode(benchmark::State& state) {
+    const CBytes gif = PatchGif(SCENARIOS.at("room_fullhd_1000"));
+    auto frames = std::make_shared<const CPictureFrames>(
+        DecodePictureFrames(reinterpret_cast<const char*>(gif.data()), gif.size(), true));
+    CGifFrameStream stream(frames);
+    std::int64_t p = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stream.GetFrame(p, QSize(450, 253)).constBits());
+        p += 20;
+    }
+}
+BENCHMARK(BM_TmpDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -33,28 +33,31 @@ QImage CGifFrameStream::DecodeNext(QSize size) {
     // Each pass reads the file from its start: a GIF's frames build on the ones before them.
     if (!m_reader || m_decoderAt % m_count == 0)
         RestartDecoder(m_decoderAt);
+    QImage frame = m_reader->read();
+    // A frame the file cannot give (cut short, damaged) shows the one before it.
+    frame = frame.isNull() ? (m_held.isNull() ? Prepare(m_picture->first, size) : m_held)
+                           : Prepare(std::move(frame), size);
+    m_held = frame;
+    ++m_decoderAt;
+    {
+        std::lock_guard guard(m_lock);
+        ++m_decoded;
+    }
+    return frame;
+}
+
+QImage CGifFrameStream::Prepare(QImage frame, QSize size) const {
     // An opaque animation is drawn with a plain copy; others are premultiplied, the format the
     // painter blends fastest. Converting makes the frame's own copy in the same pass, leaving
     // the reader's picture to the reader.
     const QImage::Format format =
         m_picture->opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    QImage frame = m_reader->read();
-    if (frame.isNull()) {
-        // A frame the file cannot give (cut short, damaged) shows the one before it.
-        frame = m_held.isNull() ? m_picture->first : m_held;
-    }
     if (frame.format() != format)
         frame = frame.convertToFormat(format);
     if (frame.size() != size) {
         frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (frame.format() != format)
             frame = frame.convertToFormat(format);
-    }
-    m_held = frame;
-    ++m_decoderAt;
-    {
-        std::lock_guard guard(m_lock);
-        ++m_decoded;
     }
     return frame;
 }
@@ -112,6 +115,14 @@ QImage CGifFrameStream::GetFrame(std::int64_t position, QSize size) {
         m_wake.notify_one();
         return out;
     }
+    if (position % m_count == 0) {
+        // The first frame is decoded already: a pass starts without waiting for the decoder,
+        // which meanwhile reads on from it.
+        out = Prepare(m_picture->first, size);
+        Store(position, out, size);
+        m_wake.notify_one();
+        return out;
+    }
     {
         std::lock_guard decode(m_decodeLock);
         // The worker may have stored it while this thread waited for the decoder.
@@ -149,31 +160,39 @@ std::int64_t CGifFrameStream::GetDecodedCount() const {
     return m_decoded;
 }
 
+bool CGifFrameStream::FindMissing(std::int64_t& target) const {
+    if (m_want < 0)
+        return false;
+    const int ahead = AheadFrames(m_size);
+    for (std::int64_t p = m_want; p <= m_want + ahead; ++p)
+        if (m_window.count(p) == 0) {
+            target = p;
+            return true;
+        }
+    return false;
+}
+
 void CGifFrameStream::RunWorker() {
     for (;;) {
         std::int64_t target = -1;
-        QSize size;
         {
             std::unique_lock guard(m_lock);
-            m_wake.wait(guard, [&] {
-                if (m_stop)
-                    return true;
-                if (m_want < 0)
-                    return false;
-                const int ahead = AheadFrames(m_size);
-                for (std::int64_t p = m_want; p <= m_want + ahead; ++p)
-                    if (m_window.count(p) == 0) {
-                        target = p;
-                        return true;
-                    }
-                return false;
-            });
+            m_wake.wait(guard, [&] { return m_stop || FindMissing(target); });
             if (m_stop)
                 return;
-            size = m_size;
         }
         // One frame at a time: the asking thread waits for the decoder one frame at most.
         std::lock_guard decode(m_decodeLock);
+        QSize size;
+        {
+            // The asking thread may have decoded what was missing while this one waited.
+            std::lock_guard guard(m_lock);
+            if (m_stop)
+                return;
+            if (!FindMissing(target))
+                continue;
+            size = m_size;
+        }
         const std::int64_t passStart = target - target % m_count;
         if (m_decoderAt < passStart || m_decoderAt > target) {
             m_decoderAt = passStart;

@@ -53,8 +53,13 @@ private:
     // The decoder: one Qt reader going through the file in order, used under m_decodeLock.
     void RestartDecoder(std::int64_t passStart);
     QImage DecodeNext(QSize size);
+    // The frame in the format and at the size the viewer draws it.
+    QImage Prepare(QImage frame, QSize size) const;
     void Store(std::int64_t position, const QImage& frame, QSize size);
     int AheadFrames(QSize size) const;
+    // The first position from the one asked for to the end of the window that is not decoded;
+    // under m_lock.
+    bool FindMissing(std::int64_t& target) const;
     void RunWorker();
 
     const std::shared_ptr<const CPictureFrames> m_picture;

@@ -707,6 +707,10 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     CCanvasCore* core = LiveCore(*this);
     if (!core)
         return -1;
+    // The description caches what it decoded, so nine cells from one picture decode once. The
+    // sprite's animation and lifetime count from when its picture is ready: a large first frame
+    // still shows for its whole delay.
+    spec.GetRendering();
     const std::int64_t now = GetTickCountMs();
     core->CatchUp(now);
     auto sprite = std::make_unique<CSprite>(core->keptBytes);
@@ -726,8 +730,6 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     sprite->text = spec.GetText();
     sprite->font = spec.GetFont();
     sprite->textColor = spec.GetTextColor();
-    // The description caches what it decoded, so nine cells from one picture decode once.
-    spec.GetRendering();
     CSpriteSpecCache& cache = spec.GetCache();
     if (!sprite->text.empty())
         sprite->textImage = cache.textImage;
