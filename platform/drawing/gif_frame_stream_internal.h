@@ -28,9 +28,11 @@ class QImageReader;
 class CGifFrameStream {
 public:
     // The window: frames ahead of the one shown, at most this many and this many bytes (at
-    // least two frames whatever their size).
-    static constexpr int LIMIT_AHEAD_FRAMES = 8;
-    static constexpr std::int64_t LIMIT_WINDOW_BYTES = 24LL * 1024 * 1024;
+    // least two frames whatever their size). Four frames of a 25 fps GIF are 160 ms, many times
+    // what a frame of 1920 x 1080 takes to decode; every animated sprite has a window of its own
+    // (a room full of 450 x 800 emoticons holds 6 MB for each).
+    static constexpr int LIMIT_AHEAD_FRAMES = 4;
+    static constexpr std::int64_t LIMIT_WINDOW_BYTES = 8LL * 1024 * 1024;
     // Pixels of the file's screen the asking thread decodes for one ask, about 30 frames of
     // 1920 x 1080: a room shown again after minutes hidden does not freeze while a long GIF
     // is decoded up to the frame of now.
