@@ -34,9 +34,12 @@ QImage CGifFrameStream::DecodeNext(QSize size) {
     if (!m_reader || m_decoderAt % m_count == 0)
         RestartDecoder(m_decoderAt);
     QImage frame = m_reader->read();
-    // A frame the file cannot give (cut short, damaged) shows the one before it.
-    frame = frame.isNull() ? (m_held.isNull() ? Prepare(m_picture->first, size) : m_held)
-                           : Prepare(std::move(frame), size);
+    if (!frame.isNull())
+        frame = Prepare(std::move(frame), size);
+    // A frame the file cannot give (cut short, damaged, larger than can be held) shows the one
+    // before it.
+    if (frame.isNull() || frame.size() != size)
+        frame = m_held.size() == size ? m_held : Prepare(m_picture->first, size);
     m_held = frame;
     ++m_decoderAt;
     {

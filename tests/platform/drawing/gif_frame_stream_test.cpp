@@ -184,6 +184,29 @@ TEST(GifFrameStream, KeepsDisposalPaletteAndTransparency) {
     }
 }
 
+// A frame the decoder cannot read (found by fuzzing: an LZW code size of 32) shows the frame
+// before it, at the size asked for even when that size changed since, and the next pass starts
+// again from the first frame.
+TEST(GifFrameStream, AFrameThatCannotBeReadShowsTheOneBefore) {
+    CBytes gif = gifmake::MakeSolidGif(20, 20, {{0, 100}, {1, 100}, {2, 100}, {1, 100}});
+    // The LZW code size of the second frame: after its descriptor (no palette of its own).
+    auto second = std::find(gif.begin() + 13, gif.end(), 0x2C);
+    second = std::find(second + 1, gif.end(), 0x2C);
+    ASSERT_NE(second, gif.end());
+    *(second + 10) = 32;
+    const auto picture = Load(gif);
+    ASSERT_EQ(picture->GetFrameCount(), 4);
+    CGifFrameStream stream(picture);
+    for (int p = 0; p < 9; ++p) {
+        SCOPED_TRACE(p);
+        const QSize size = p % 2 == 0 ? QSize(20, 20) : QSize(7, 5);
+        const QImage frame = stream.GetFrame(p, size);
+        ASSERT_FALSE(frame.isNull());
+        ASSERT_EQ(frame.size(), size);
+    }
+    EXPECT_EQ(stream.GetFrame(8, {}).pixelColor(3, 3), QColor(255, 0, 0));
+}
+
 // However long the GIF, the stream holds a few frames of the size asked for.
 TEST(GifFrameStream, HoldsAFewFramesOfTheSizeShown) {
     std::vector<CSolidFrame> frames = {{0, 40}};
