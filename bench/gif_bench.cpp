@@ -21,7 +21,6 @@
 
 #include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
-#include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
 
@@ -268,19 +267,6 @@ void BM_FullHdGifAsBigScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullHdGifAsBigScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_TmpDecode(benchmark::State& state) {
-    const CBytes gif = PatchGif(SCENARIOS.at("room_fullhd_1000"));
-    auto frames = std::make_shared<const CPictureFrames>(
-        DecodePictureFrames(reinterpret_cast<const char*>(gif.data()), gif.size(), true));
-    CGifFrameStream stream(frames);
-    std::int64_t p = 1;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(stream.GetFrame(p, QSize(450, 253)).constBits());
-        p += 20;
-    }
-}
-BENCHMARK(BM_TmpDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
