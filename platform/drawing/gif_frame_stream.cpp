@@ -72,10 +72,25 @@ int CGifFrameStream::AheadFrames(QSize size) const {
         std::clamp<std::int64_t>(LIMIT_WINDOW_BYTES / bytes, 2, LIMIT_AHEAD_FRAMES));
 }
 
+bool CGifFrameStream::KeepsAll(QSize size) const {
+    const std::int64_t bytes = static_cast<std::int64_t>(size.width()) * size.height() * 4;
+    return bytes > 0 && m_count <= LIMIT_WINDOW_BYTES / bytes;
+}
+
+bool CGifFrameStream::IsHeld(std::int64_t position) const {
+    return m_window.count(position) != 0 || m_kept.count(position % m_count) != 0;
+}
+
 void CGifFrameStream::Store(std::int64_t position, const QImage& frame, QSize size) {
     std::lock_guard guard(m_lock);
-    if (size != m_size || position < m_want || position > m_want + AheadFrames(size) ||
-        m_window.count(position) != 0)
+    if (size != m_size)
+        return;
+    if (KeepsAll(size)) {
+        if (m_kept.emplace(position % m_count, frame).second)
+            m_windowBytes += frame.sizeInBytes();
+        return;
+    }
+    if (position < m_want || position > m_want + AheadFrames(size) || m_window.count(position) != 0)
         return;
     m_window.emplace(position, frame);
     m_windowBytes += frame.sizeInBytes();
@@ -100,9 +115,14 @@ QImage CGifFrameStream::GetFrame(std::int64_t position, QSize size) {
         if (size != m_size) {
             m_size = size;
             m_window.clear();
+            m_kept.clear();
             m_windowBytes = 0;
         }
         m_want = position;
+        if (const auto kept = m_kept.find(position % m_count); kept != m_kept.end()) {
+            out = kept->second;
+            return true;
+        }
         while (!m_window.empty() && m_window.begin()->first < position) {
             m_windowBytes -= m_window.begin()->second.sizeInBytes();
             m_window.erase(m_window.begin());
@@ -168,7 +188,7 @@ bool CGifFrameStream::FindMissing(std::int64_t& target) const {
         return false;
     const int ahead = AheadFrames(m_size);
     for (std::int64_t p = m_want; p <= m_want + ahead; ++p)
-        if (m_window.count(p) == 0) {
+        if (!IsHeld(p)) {
             target = p;
             return true;
         }

@@ -23,7 +23,9 @@ class QImageReader;
 // frame, and the answer never depends on how far the worker has got: a frame not decoded yet is
 // decoded on the asking thread, from where the decoder is (forward within its pass, else from the
 // start of the pass asked for). Only when that would decode more than LIMIT_SYNC_PIXELS does the
-// asker get the latest frame decoded so far, and the worker catches up for the next ask.
+// asker get the latest frame decoded so far, and the worker catches up for the next ask. An
+// animation whose every frame fits in the window's bytes keeps each frame once decoded, so a
+// short loop (most emoticons) is decoded once however long it plays.
 // GetFrame from one thread at a time.
 class CGifFrameStream {
 public:
@@ -59,6 +61,10 @@ private:
     QImage Prepare(QImage frame, QSize size) const;
     void Store(std::int64_t position, const QImage& frame, QSize size);
     int AheadFrames(QSize size) const;
+    // Whether every frame at `size` fits in the window's bytes, so none is ever dropped.
+    bool KeepsAll(QSize size) const;
+    // Whether the frame at that position is at hand; under m_lock.
+    bool IsHeld(std::int64_t position) const;
     // The first position from the one asked for to the end of the window that is not decoded;
     // under m_lock.
     bool FindMissing(std::int64_t& target) const;
@@ -79,6 +85,7 @@ private:
     QSize m_size;
     std::int64_t m_want = -1;
     std::map<std::int64_t, QImage> m_window;
+    std::map<std::int64_t, QImage> m_kept; // by frame index, where KeepsAll(m_size)
     std::int64_t m_windowBytes = 0;
     std::int64_t m_decoded = 0;
     std::thread m_worker;

@@ -226,4 +226,20 @@ TEST(GifFrameStream, HoldsAFewFramesOfTheSizeShown) {
     EXPECT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 100 * 100 * 4);
 }
 
+// A loop whose frames all fit in the window is decoded once, however many passes it plays (an
+// emoticon may loop for an hour); the frames stay those of the file.
+TEST(GifFrameStream, DecodesAShortLoopOnce) {
+    const CBytes gif = gifmake::MakeSolidGif(60, 60, {{0, 40}, {1, 40}, {2, 40}});
+    const auto picture = Load(gif);
+    const CReference reference = ReadInOrder(gif);
+    ASSERT_EQ(picture->GetFrameCount(), 3);
+    CGifFrameStream stream(picture);
+    for (int p = 0; p < 300; ++p)
+        ASSERT_EQ(stream.GetFrame(p, {}).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  reference.frames[p % 3])
+            << p;
+    EXPECT_LE(stream.GetDecodedCount(), 3);
+    EXPECT_EQ(stream.GetWindowBytes(), 3 * 60 * 60 * 4);
+}
+
 } // namespace

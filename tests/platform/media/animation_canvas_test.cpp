@@ -955,11 +955,12 @@ TEST_F(CanvasTest, PhotosStandUpright) {
 }
 
 TEST_F(CanvasTest, HostileGifsStayBounded) {
-    // Thousands of frames: every one plays, from a window of a few.
+    // Thousands of frames, more than the window's bytes hold: every one plays, from a window of
+    // a few.
     std::vector<std::pair<int, int>> many(1500, {0, 20});
     many.back().first = 1;
     CSpriteSpec spec;
-    spec.SetPicture(SolidGif(2, 2, many));
+    spec.SetPicture(SolidGif(40, 40, many));
     spec.SetAnimate(true);
     const int id = canvas.AddSprite(spec, 0, 0, 0, "many");
     ASSERT_TRUE(canvas.FindSprite(id).has_value());
@@ -968,7 +969,8 @@ TEST_F(CanvasTest, HostileGifsStayBounded) {
     EXPECT_EQ(PixelAt(0, 0), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(20);
     EXPECT_EQ(PixelAt(0, 0), QColor(0, 255, 0)); // frame 1499
-    EXPECT_LE(GetCanvasStreamedBytes(canvas), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 16);
+    EXPECT_LE(GetCanvasStreamedBytes(canvas),
+              (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 40 * 40 * 4);
     canvas.RemoveSprite(id);
     // A screen of 65535 x 65535 declared in the header: no picture, and no size either.
     CBytes huge = SolidGif(2, 2, {{0, 100}});
