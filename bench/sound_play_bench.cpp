@@ -1,17 +1,34 @@
-// How long the UI thread is held when an emoticon's sound starts: CSoundEngine::Play, which
-// takes or refuses the bytes and hands them to the engine's decoding thread, against decoding
-// the same bytes in full (what starting a sound used to cost the UI thread). The sounds are the
-// kinds streamers download, made with ffmpeg in a temporary folder:
-//   ui_ms      Play's wall time on the UI thread, per sound; the goal is at most 8 ms, one
-//              display frame's share, for every kind;
-//   decode_ms  DecodeSound's wall time for the same bytes and output format, off the UI thread.
+// What an emoticon's sound costs: the UI thread when a large one starts, and memory while a long
+// one plays. The sounds are tones made with ffmpeg in a temporary folder.
+//   BM_StartLargeSound   a 7-minute CD-quality WAV (74 MB) started as the room starts it
+//                        (CSoundPlayer::PlayFile), with the engine opening and decoding it
+//                        off the UI thread:
+//     ui_block_ms        the longest a ping posted to the UI thread every 2 ms waited, from
+//                        just before the start until the sound was answered and 500 ms more;
+//                        goal <= 16;
+//     play_call_ms       PlayFile's own wall time;
+//     read_whole_ms      reading the same file whole and copying it once, on the UI thread:
+//                        what starting it cost before sounds were streamed (the file read and
+//                        copied on the UI thread), for comparison.
+//   BM_HourLongSoundMemory  a one-hour CD-quality WAV (44.1 kHz stereo 16-bit, 635 MB; its
+//                        first 11 minutes a tone, the rest a sparse run of silence) decoded as
+//                        the engine's decoding thread decodes it (CSoundStream from the file, to
+//                        48 kHz stereo float, 16 KB steps), faster than real time, over its
+//                        first 10 minutes of audio:
+//     rss_growth_mib     resident memory at its highest over those 10 minutes minus resident
+//                        memory after the first second; goal <= 10 (flat);
+//     rss_mib            resident memory after the first second;
+//     speed_x            audio seconds decoded per wall second.
+// The first sound after start (the module opened) is measured by first_sound_bench.
 //
 // Run: ./sound_play_bench (offscreen; the machine's audio output, if any, plays the sounds).
 
 #include "platform/media/engine/sound_decoder.h"
-#include "platform/media/engine/sound_engine.h"
+#include "platform/media/sound_player.h"
+#include "platform/system/files.h"
 
 #include <QFile>
+#include <QMetaObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -19,9 +36,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,67 +53,186 @@ double MillisecondsSince(CClock::time_point start) {
     return std::chrono::duration<double, std::milli>(CClock::now() - start).count();
 }
 
-// A sound of `seconds` at `rate`, stereo, in the codec given, as a WAV file's bytes.
-std::vector<std::uint8_t> MakeSound(int seconds, int rate, const char* codec) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("sound.wav");
-    const QString source =
-        QString("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds);
-    if (QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", source, "-ac",
-                                     "2", "-c:a", codec, path}) != 0)
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return {bytes.begin(), bytes.end()};
+// Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
+class CPingWatch {
+public:
+    CPingWatch() {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (m_outstanding.exchange(true))
+                    continue;
+                const auto sent = CClock::now();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this, sent] {
+                        if (m_measuring)
+                            m_longestMs = std::max(m_longestMs, MillisecondsSince(sent));
+                        m_outstanding.store(false);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    ~CPingWatch() {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    CPingWatch(const CPingWatch&) = delete;
+    CPingWatch& operator=(const CPingWatch&) = delete;
+    // UI thread only.
+    void Start() {
+        m_measuring = true;
+        m_longestMs = 0;
+    }
+    double Stop() {
+        m_measuring = false;
+        return m_longestMs;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_outstanding{false};
+    bool m_measuring = false;
+    double m_longestMs = 0;
+    std::thread m_thread;
+};
+
+// A 440 Hz tone of `seconds`, 44.1 kHz stereo 16-bit, written by ffmpeg to `path`.
+bool MakeTone(const QString& path, int seconds) {
+    const QString source = QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
+    return QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", source,
+                                        "-ac", "2", "-c:a", "pcm_s16le", path}) == 0;
 }
 
-void BM_StartSound(benchmark::State& state, int seconds, int rate, const char* codec) {
-    const std::vector<std::uint8_t> sound = MakeSound(seconds, rate, codec);
-    if (sound.empty()) {
+void BM_StartLargeSound(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("seven_minutes.wav");
+    if (!MakeTone(path, 420)) {
         state.SkipWithError("no test sound (is ffmpeg installed?)");
         return;
     }
-    double uiMs = 0;
-    double decodeMs = 0;
+    CPingWatch watch;
+    double blockMs = 0;
+    double callMs = 0;
+    double readMs = 0;
     for (auto _ : state) {
+        RunLoopFor(100);
+        watch.Start();
         const auto started = CClock::now();
-        const bool taken = CSoundEngine::Play(sound.data(), sound.size());
-        uiMs += MillisecondsSince(started);
-        if (!taken) {
+        CSoundPlayer::PlayFile(path.toStdString());
+        callMs += MillisecondsSince(started);
+        while (CSoundPlayer::IsStarting())
+            RunLoopFor(1);
+        RunLoopFor(500);
+        blockMs = std::max(blockMs, watch.Stop());
+        CSoundPlayer::Stop();
+
+        const auto reading = CClock::now();
+        std::vector<std::uint8_t> bytes;
+        ReadFileBytes(path.toStdString(), bytes, std::numeric_limits<std::size_t>::max());
+        const std::vector<std::uint8_t> copy(bytes);
+        benchmark::DoNotOptimize(copy.data());
+        readMs += MillisecondsSince(reading);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["ui_block_ms"] = blockMs;
+    state.counters["play_call_ms"] = callMs / runs;
+    state.counters["read_whole_ms"] = readMs / runs;
+    state.counters["file_mb"] = static_cast<double>(QFile(path).size()) / 1e6;
+}
+
+// A one-hour WAV whose first `toneSeconds` are a 440 Hz tone, the rest of the hour a sparse run
+// of zeros (silence), so the file takes little disk.
+bool MakeHourLongSound(const QString& path, int toneSeconds) {
+    constexpr std::uint32_t bytesPerSecond = 44100 * 4;
+    constexpr std::uint32_t dataBytes = 3600 * bytesPerSecond;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray out;
+    const auto text = [&](const char* t) { out.append(t, 4); };
+    const auto number = [&](std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(static_cast<char>(value >> (8 * i)));
+    };
+    text("RIFF");
+    number(36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2);
+    number(2, 2);
+    number(44100, 4);
+    number(bytesPerSecond, 4);
+    number(4, 2);
+    number(16, 2);
+    text("data");
+    number(dataBytes, 4);
+    for (int second = 0; second < toneSeconds; ++second) {
+        for (int frame = 0; frame < 44100; ++frame) {
+            const auto value = static_cast<std::uint32_t>(static_cast<std::int16_t>(
+                std::lround(16000 * std::sin(2 * 3.14159265358979 * 440 * frame / 44100))));
+            number(value, 2);
+            number(value, 2);
+        }
+        if (file.write(out) != out.size())
+            return false;
+        out.clear();
+    }
+    return file.resize(44 + dataBytes);
+}
+
+void BM_HourLongSoundMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hour.wav");
+    constexpr int measuredSeconds = 600;
+    if (!MakeHourLongSound(path, measuredSeconds + 60)) {
+        state.SkipWithError("no test sound (is ffmpeg installed?)");
+        return;
+    }
+    const CSoundFormat target{48000, 2, ESampleType::FLOAT};
+    double growth = 0;
+    double baseline = 0;
+    double speed = 0;
+    for (auto _ : state) {
+        CSoundStream stream;
+        if (!stream.Open({path.toStdString(), nullptr}, target)) {
             state.SkipWithError("the sound was refused");
             return;
         }
-        const auto decoding = CClock::now();
-        benchmark::DoNotOptimize(DecodeSound(sound.data(), sound.size(), CSoundFormat{}));
-        const double decodedMs = MillisecondsSince(decoding);
-        decodeMs += decodedMs;
-        // The sound's own decoding finishes, and it starts, before the next.
-        RunLoopFor(static_cast<int>(decodedMs) + 50);
+        const std::size_t perSecond = 48000 * stream.GetFrameBytes();
+        std::vector<std::uint8_t> step(16 * 1024);
+        std::size_t decoded = 0;
+        double highest = 0;
+        baseline = 0;
+        const auto started = CClock::now();
+        while (decoded < perSecond * measuredSeconds) {
+            const std::size_t count = stream.Read(step.data(), step.size());
+            if (count == 0) {
+                state.SkipWithError("the sound ended early");
+                return;
+            }
+            const std::size_t before = decoded / perSecond;
+            decoded += count;
+            if (decoded / perSecond == before)
+                continue;
+            // Once per second of audio.
+            const double rss = ReadStatusMib("VmRSS");
+            if (baseline == 0)
+                baseline = rss;
+            highest = std::max(highest, rss);
+        }
+        speed = measuredSeconds / (MillisecondsSince(started) / 1000.0);
+        growth = std::max(growth, highest - baseline);
     }
-    CSoundEngine::Stop();
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["ui_ms"] = uiMs / runs;
-    state.counters["decode_ms"] = decodeMs / runs;
+    state.counters["rss_growth_mib"] = growth;
+    state.counters["rss_mib"] = baseline;
+    state.counters["speed_x"] = speed;
 }
 
-BENCHMARK_CAPTURE(BM_StartSound, pcm16_44100_3s, 3, 44100, "pcm_s16le")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_StartSound, pcm24_96000_10s, 10, 96000, "pcm_s24le")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_StartSound, float_48000_30s, 30, 48000, "pcm_f32le")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_StartSound, mp3_44100_60s, 60, 44100, "libmp3lame")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseRealTime();
+BENCHMARK(BM_StartLargeSound)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_HourLongSoundMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -28,9 +28,11 @@ int LoadCurrentEmoticonFields() {
     current.gifPath = document.GetText(KEY_EMOTICON_GIF);
     ReadFileBytes(current.gifPath, current.gifBytes);
     current.audioPath = document.GetText(KEY_EMOTICON_AUDIO);
-    // Without a sound the old bytes stay: nothing plays them while the path is empty.
+    // The sound is read as it plays, off the UI thread, whatever its size: only whether the path
+    // names a file that can be read is told here. Without a sound the old file stays: nothing
+    // plays it while the path is empty.
     if (!current.audioPath.empty())
-        ReadFileBytes(current.audioPath, current.soundBytes);
+        current.soundFile = IsReadableFile(current.audioPath) ? current.audioPath : std::string();
     // The documents live in live.db, which anything may have written: hold each number to what
     // the editor can give before it reaches the canvas's arithmetic (0 keeps its meaning of
     // "not set" where the editor never writes it).
@@ -108,7 +110,7 @@ void PrepareEmoticonSprite() {
     sprite.SetScale(current.sfbl);
     PlaceCurrentEmoticon();
     if (!current.audioPath.empty())
-        sprite.SetSound(current.soundBytes);
+        sprite.SetSoundFile(current.soundFile);
     sprite.SetTintPercent(current.bscd);
     sprite.SetTintColor(static_cast<std::uint32_t>(current.ys));
     sprite.SetAnimate(true);

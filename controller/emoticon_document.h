@@ -38,7 +38,9 @@ struct CCurrentEmoticon {
     std::string gifPath;
     std::vector<std::uint8_t> gifBytes;
     std::string audioPath;
-    std::vector<std::uint8_t> soundBytes;
+    // The sound's file where the audio path named one that could be read when loaded; empty:
+    // silent. The file itself is read as the sound plays, never here.
+    std::string soundFile;
     std::int32_t sfbl = 0;
     std::int32_t ys = 0;
     std::int32_t bscd = 0;

@@ -57,10 +57,16 @@ bool CSpriteSpec::HasPicture() const {
 }
 
 void CSpriteSpec::SetSound(const std::vector<std::uint8_t>& wavBytes) {
+    m_soundFile.clear();
     if (wavBytes.empty())
         m_sound.reset();
     else
         m_sound = std::make_shared<const std::vector<std::uint8_t>>(wavBytes);
+}
+
+void CSpriteSpec::SetSoundFile(const std::string& wavPath) {
+    m_sound.reset();
+    m_soundFile = wavPath;
 }
 
 const std::vector<std::uint8_t>& CSpriteSpec::GetSound() const {

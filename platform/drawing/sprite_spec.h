@@ -48,9 +48,13 @@ public:
     const std::vector<std::uint8_t>& GetPicture() const;
     bool HasPicture() const;
 
-    // WAV bytes played once when the sprite is added; empty = silent.
+    // The appear sound, played once when the sprite is added: WAV bytes, or a WAV file read as
+    // it plays (so a sound of any size travels as its path, never read on the UI thread).
+    // Setting one drops the other; empty = silent.
     void SetSound(const std::vector<std::uint8_t>& wavBytes);
     const std::vector<std::uint8_t>& GetSound() const;
+    void SetSoundFile(const std::string& wavPath);
+    const std::string& GetSoundFile() const { return m_soundFile; }
 
     void SetLayer(int layer) { m_layer = layer; }
     int GetLayer() const { return m_layer; }
@@ -90,6 +94,7 @@ private:
     std::uint32_t m_textColor = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> m_picture;
     std::shared_ptr<const std::vector<std::uint8_t>> m_sound;
+    std::string m_soundFile;
     int m_layer = 0;
     int m_scale = SCALE_NATURAL;
     int m_brightness = 0;

@@ -67,8 +67,11 @@ struct CPlatformHooks {
     std::function<bool(const std::string& path, bool* result)> runProgram;
     // True: no request leaves the machine unless a test routed it to a server of its own.
     bool offline = false;
-    // Told of every sound the player takes (a WAV that decodes); the player itself keeps nothing.
-    std::function<void(const std::vector<std::uint8_t>& wavBytes)> soundPlayed;
+    // Told of every sound the player takes (a WAV whose first samples decode), once the module
+    // has answered: the path of a file sound, or the bytes of one from memory (the other empty).
+    // The player itself keeps nothing.
+    std::function<void(const std::string& wavPath, const std::vector<std::uint8_t>& wavBytes)>
+        soundPlayed;
     // Told of every beep (a key the box refused); the beep sounds all the same.
     std::function<void()> beeped;
     // Told of every read of an INI file's bytes from disk; a read served from the content kept

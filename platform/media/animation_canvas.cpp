@@ -693,7 +693,9 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
         std::upper_bound(core->sprites.begin(), core->sprites.end(), layer,
                          [](int l, const std::unique_ptr<CSprite>& s) { return l < s->layer; });
     core->sprites.insert(at, std::move(sprite));
-    if (!spec.GetSound().empty())
+    if (!spec.GetSoundFile().empty())
+        CSoundPlayer::PlayFile(spec.GetSoundFile());
+    else if (!spec.GetSound().empty())
         CSoundPlayer::Play(spec.GetSound());
     core->Changed(drawn);
     return id;

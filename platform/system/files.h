@@ -19,6 +19,9 @@ std::string GetUserConfigFolder();
 // Whether a file or folder exists at the path.
 bool FileExists(const std::string& path);
 
+// Whether the path names a regular file this process may read, told without opening it.
+bool IsReadableFile(const std::string& path);
+
 // Creates the folder with every missing parent; true when the folder exists afterwards.
 bool CreateDirectoryTree(const std::string& path);
 

@@ -31,6 +31,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,7 +75,7 @@ struct CSeams {
     std::vector<CBalloonCall> balloons;
     std::vector<std::string> documents;
     std::vector<std::string> programs;
-    std::vector<std::vector<std::uint8_t>> sounds;
+    std::vector<CPlayedSound> sounds;
     bool runProgramResult = true;
     bool openDocumentResult = true;
     bool realOpener = false;
@@ -313,12 +315,22 @@ const std::vector<std::string>& GetStartedPrograms() {
     return Seams().programs;
 }
 
-std::vector<std::vector<std::uint8_t>> GetPlayedSounds() {
+std::vector<CPlayedSound> GetPlayedSounds() {
     return Seams().sounds;
 }
 
 void ClearPlayedSounds() {
     Seams().sounds.clear();
+}
+
+bool WaitForSoundAnswer() {
+    const QDeadlineTimer deadline(10000);
+    while (CSoundPlayer::IsStarting()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 void SetRunProgramResult(bool started) {
@@ -713,8 +725,8 @@ void InstallSeams() {
         *result = Seams().runProgramResult;
         return true;
     };
-    hooks.soundPlayed = [](const std::vector<std::uint8_t>& wavBytes) {
-        Seams().sounds.push_back(wavBytes);
+    hooks.soundPlayed = [](const std::string& wavPath, const std::vector<std::uint8_t>& wavBytes) {
+        Seams().sounds.push_back({wavPath, wavBytes});
     };
     // Counted for the whole run, so the count only grows (tests compare before and after).
     hooks.beeped = [] { ++EditBeeps(); };

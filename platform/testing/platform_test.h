@@ -88,9 +88,19 @@ void SetOpenDocumentResult(bool opened);
 // Pages are still recorded, and the desktop's opener found on PATH really runs (a test points
 // PATH at a fake opener of its own).
 void LetOpenerRun(bool run);
-// Every sound handed to the sound player since the test began, in order.
-std::vector<std::vector<std::uint8_t>> GetPlayedSounds();
+// A sound the player took: the path of a file sound, or the bytes of one from memory.
+struct CPlayedSound {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const CPlayedSound&) const = default;
+};
+// Every sound the sound player took since the test began, in order. A sound is taken once the
+// media module has answered for it, off the UI thread: WaitForSoundAnswer first.
+std::vector<CPlayedSound> GetPlayedSounds();
 void ClearPlayedSounds();
+// Turns the event loop in real time until the sound player has an answer for the sound asked for
+// last (taken or refused); false where none came within 10 s.
+bool WaitForSoundAnswer();
 
 // --- Menus and tray ----------------------------------------------------------------------------
 struct CShownMenu {

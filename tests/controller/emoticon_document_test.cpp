@@ -2,10 +2,13 @@
 
 #include "controller/emoticon_document.h"
 #include "displays/layers.h"
+#include "platform/system/files.h"
 #include "platform/testing/virtual_time.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -141,21 +144,48 @@ TEST_F(EmoticonPlaybackTest, EveryPlayStacksANewSpriteOnTop) {
     EXPECT_LT(sprites[1].id, sprites[2].id);
 }
 
+// The sound plays from its file, read as it plays (never whole on the UI thread), and only for
+// an emoticon that has one.
 TEST_F(EmoticonPlaybackTest, SoundPlaysOnlyForAnEmoticonWithOne) {
     Play(Document("有声", m_gif, m_wav, 1000, 0, 0, 1, 1));
-    ASSERT_EQ(ptest::GetPlayedSounds().size(), 1U);
-    EXPECT_EQ(ptest::GetPlayedSounds()[0], ToneWav(0x90));
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    const std::vector<ptest::CPlayedSound> heard = {{m_wav, {}}};
+    EXPECT_EQ(ptest::GetPlayedSounds(), heard);
     // The next emoticon without a sound must not replay the last one.
     Play(Document("无声", m_gif, "", 1000, 0, 0, 1, 1));
-    EXPECT_EQ(ptest::GetPlayedSounds().size(), 1U);
-    // A sound file that cannot be read: shown, silent.
-    Play(Document("坏声", m_gif, (m_root / "missing.wav").string(), 1000, 0, 0, 1, 1));
-    EXPECT_EQ(ptest::GetPlayedSounds().size(), 1U);
-    EXPECT_EQ(Emoticons().size(), 3U);
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    EXPECT_EQ(ptest::GetPlayedSounds(), heard);
+    // A sound file that cannot be read, or is no sound: shown, silent.
+    const std::string notASound = WriteFile("note.wav", CBytes{'R', 'I', 'F', 'F', 0, 0});
+    for (const std::string& silent :
+         {(m_root / "missing.wav").string(), m_root.string(), notASound}) {
+        Play(Document("坏声", m_gif, silent, 1000, 0, 0, 1, 1));
+        ASSERT_TRUE(ptest::WaitForSoundAnswer());
+        EXPECT_EQ(ptest::GetPlayedSounds(), heard) << silent;
+    }
+    EXPECT_EQ(Emoticons().size(), 5U);
+}
+
+// A sound larger than any file the program reads whole (a 7-minute CD-quality WAV is 74 MB)
+// plays all the same: loading the emoticon only checks its path, and the sound travels to the
+// player as the path, read as it plays.
+TEST_F(EmoticonPlaybackTest, ALargeSoundPlaysFromItsFile) {
+    constexpr std::uint32_t dataBytes = 80u << 20;
+    const std::string large = WriteFile("large.wav", wavmake::MakeWav(1, 2, 16, dataBytes, 4000));
+    // The rest of the samples as a sparse run of silence, so the test takes no disk.
+    std::filesystem::resize_file(large, 44 + dataBytes);
+    ASSERT_GT(std::filesystem::file_size(large), LIMIT_MEDIA_FILE_BYTES);
+    Play(Document("长声", m_gif, large, 1000, 0, 0, 1, 1));
+    EXPECT_EQ(GetCurrentEmoticon().soundFile, large);
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    const std::vector<ptest::CPlayedSound> heard = {{large, {}}};
+    EXPECT_EQ(ptest::GetPlayedSounds(), heard);
+    CSoundPlayer::Stop();
 }
 
 TEST_F(EmoticonPlaybackTest, UnreadableGifStillPlaysItsSoundAtTheCentre) {
     Play(Document("无图", (m_root / "missing.gif").string(), m_wav, 1000, 0, 0, 1, 1));
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
     EXPECT_EQ(ptest::GetPlayedSounds().size(), 1U);
     EXPECT_EQ(GetCurrentEmoticon().x, 225);
     EXPECT_EQ(GetCurrentEmoticon().y, 400);
@@ -191,7 +221,7 @@ TEST_F(EmoticonPlaybackTest, DocumentRoundTripsThroughTheFields) {
     EXPECT_EQ(current.gifPath, m_gif);
     EXPECT_EQ(current.audioPath, m_wav);
     EXPECT_EQ(current.gifBytes, SolidGif(300, 200, 3, 100));
-    EXPECT_EQ(current.soundBytes, ToneWav(0x90));
+    EXPECT_EQ(current.soundFile, m_wav);
     EXPECT_EQ(current.sfbl, 550);
     EXPECT_EQ(current.ys, -1);
     EXPECT_EQ(current.bscd, 30);

@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <utility>
+
 namespace {
 
 class CFfmpegMediaModule final : public CMediaModule {
@@ -13,11 +15,14 @@ public:
     std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) override {
         return MakeFfmpegVideoEngine(listener);
     }
-    bool PlaySound(const std::uint8_t* data, std::size_t size) override {
-        return CSoundEngine::Play(data, size);
+    void PlaySound(const CSoundSource& sound, std::function<void(bool taken)> answered) override {
+        CSoundEngine::Play(sound, std::move(answered));
     }
     void StopSound() override { CSoundEngine::Stop(); }
-    void SetLibraryMessages(bool on) override { av_log_set_level(on ? AV_LOG_INFO : AV_LOG_QUIET); }
+    void SetLibraryMessages(bool on) override {
+        av_log_set_level(on ? AV_LOG_INFO : AV_LOG_QUIET);
+        CSoundEngine::SetMessages(on);
+    }
 };
 
 } // namespace

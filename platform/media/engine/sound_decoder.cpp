@@ -4,26 +4,36 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int SIZE_READ_BUFFER = 4096;
-constexpr int SIZE_DRAIN_BLOCK = 4096; // frames out
+// The demuxer's reads, from memory or from a file alike (each read of a file also checks that it
+// is still the one opened).
+constexpr int SIZE_READ_BUFFER = 32 * 1024;
+// Output frames one conversion step aims at. A step never takes more input than gives about
+// this much output, so a file claiming a rate of 1 Hz cannot make one step hold hours.
+constexpr int SIZE_BLOCK_FRAMES = 4096;
 // Frames of silence after the sound, past what the converter holds: more than half the longest
 // filter it builds (lowering the rate 96 times).
 constexpr int SIZE_DRAIN_SILENCE = 8192;
 // No sound is made and no output runs beyond this rate. A file may claim any rate, and converting
 // from gigahertz builds a filter of hundreds of megabytes.
 constexpr int LIMIT_RATE = 768000;
-// No output has more channels; with the rate, this keeps the length cap's arithmetic small.
+// No output has more channels; with the rate, this keeps a step's arithmetic small.
 constexpr int LIMIT_TARGET_CHANNELS = 64;
 
 struct CFormatCloser {
@@ -55,38 +65,23 @@ struct CLayoutCloser {
 };
 using CLayoutPtr = std::unique_ptr<AVChannelLayout, CLayoutCloser>;
 
-// The bytes the demuxer reads, and how far it has read.
-struct CMemorySource {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t position = 0;
-};
-
-int ReadMemory(void* opaque, std::uint8_t* buffer, int capacity) {
-    auto* source = static_cast<CMemorySource*>(opaque);
-    const std::size_t left = source->size - source->position;
-    if (left == 0 || capacity <= 0)
-        return AVERROR_EOF;
-    const std::size_t count = std::min(left, static_cast<std::size_t>(capacity));
-    std::memcpy(buffer, source->data + source->position, count);
-    source->position += count;
-    return static_cast<int>(count);
+std::string DescribeError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
 }
 
 // Offsets come from chunk lengths in the file, so any value may arrive; only positions inside
 // the bytes (or just past their end) are taken.
-std::int64_t SeekMemory(void* opaque, std::int64_t offset, int whence) {
-    auto* source = static_cast<CMemorySource*>(opaque);
-    const auto size = static_cast<std::int64_t>(source->size);
-    if (whence & AVSEEK_SIZE)
-        return size;
+std::int64_t ChooseSeekPosition(std::int64_t offset, int whence, std::int64_t position,
+                                std::int64_t size) {
     std::int64_t base = 0;
     switch (whence & ~AVSEEK_FORCE) {
     case SEEK_SET:
         base = 0;
         break;
     case SEEK_CUR:
-        base = static_cast<std::int64_t>(source->position);
+        base = position;
         break;
     case SEEK_END:
         base = size;
@@ -96,8 +91,137 @@ std::int64_t SeekMemory(void* opaque, std::int64_t offset, int whence) {
     }
     if (offset < -base || offset > size - base)
         return AVERROR(EINVAL);
-    source->position = static_cast<std::size_t>(base + offset);
     return base + offset;
+}
+
+// What the demuxer reads: the WAV's bytes, from memory or from a file.
+class CByteSource {
+public:
+    virtual ~CByteSource() = default;
+    virtual int Read(std::uint8_t* buffer, int capacity) = 0;
+    virtual std::int64_t Seek(std::int64_t offset, int whence) = 0;
+    // The first four bytes ("RIFF", "RIFX", ...); false where there are fewer.
+    virtual bool PeekTag(char tag[4]) = 0;
+};
+
+class CMemorySource final : public CByteSource {
+public:
+    explicit CMemorySource(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+        : m_bytes(std::move(bytes)) {}
+
+    int Read(std::uint8_t* buffer, int capacity) override {
+        const std::size_t left = m_bytes->size() - m_position;
+        if (left == 0 || capacity <= 0)
+            return AVERROR_EOF;
+        const std::size_t count = std::min(left, static_cast<std::size_t>(capacity));
+        std::memcpy(buffer, m_bytes->data() + m_position, count);
+        m_position += count;
+        return static_cast<int>(count);
+    }
+    std::int64_t Seek(std::int64_t offset, int whence) override {
+        const auto size = static_cast<std::int64_t>(m_bytes->size());
+        if (whence & AVSEEK_SIZE)
+            return size;
+        const std::int64_t to =
+            ChooseSeekPosition(offset, whence, static_cast<std::int64_t>(m_position), size);
+        if (to >= 0)
+            m_position = static_cast<std::size_t>(to);
+        return to;
+    }
+    bool PeekTag(char tag[4]) override {
+        if (m_bytes->size() < 4)
+            return false;
+        std::memcpy(tag, m_bytes->data(), 4);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> m_bytes;
+    std::size_t m_position = 0;
+};
+
+// What tells one state of a file from another without reading it.
+bool IsSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A file read where it lies, as the sound plays. Every read first checks that the path still
+// names the file opened, unchanged: one rewritten, cut, replaced or removed while it plays ends
+// the sound where it stands instead of playing whatever now lies there.
+class CFileSource final : public CByteSource {
+public:
+    ~CFileSource() override {
+        if (m_file >= 0)
+            ::close(m_file);
+    }
+
+    // False, with the reason, where the path names no regular file that can be read. Opened
+    // without blocking, so a named pipe with no writer answers at once.
+    bool Open(const std::string& path, std::string& error) {
+        m_path = path;
+        m_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_file < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (::fstat(m_file, &m_opened) != 0 || !S_ISREG(m_opened.st_mode)) {
+            error = "not a regular file";
+            return false;
+        }
+        return true;
+    }
+
+    int Read(std::uint8_t* buffer, int capacity) override {
+        if (!IsUnchanged())
+            return AVERROR(EIO);
+        const std::int64_t left = m_opened.st_size - m_position;
+        if (left <= 0 || capacity <= 0)
+            return AVERROR_EOF;
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(left, capacity));
+        ssize_t count = 0;
+        do
+            count = ::pread(m_file, buffer, wanted, m_position);
+        while (count < 0 && errno == EINTR);
+        if (count < 0)
+            return AVERROR(EIO);
+        // Shorter than it was when opened: cut while it plays.
+        if (count == 0)
+            return AVERROR(EIO);
+        m_position += count;
+        return static_cast<int>(count);
+    }
+    std::int64_t Seek(std::int64_t offset, int whence) override {
+        if (whence & AVSEEK_SIZE)
+            return m_opened.st_size;
+        const std::int64_t to = ChooseSeekPosition(offset, whence, m_position, m_opened.st_size);
+        if (to >= 0)
+            m_position = to;
+        return to;
+    }
+    bool PeekTag(char tag[4]) override { return ::pread(m_file, tag, 4, 0) == 4; }
+
+private:
+    bool IsUnchanged() const {
+        struct stat now {};
+        struct stat named {};
+        return ::fstat(m_file, &now) == 0 && IsSameFile(now, m_opened) &&
+               ::stat(m_path.c_str(), &named) == 0 && IsSameFile(named, m_opened);
+    }
+
+    std::string m_path;
+    int m_file = -1;
+    struct stat m_opened {};
+    std::int64_t m_position = 0;
+};
+
+int ReadSource(void* opaque, std::uint8_t* buffer, int capacity) {
+    return static_cast<CByteSource*>(opaque)->Read(buffer, capacity);
+}
+
+std::int64_t SeekSource(void* opaque, std::int64_t offset, int whence) {
+    return static_cast<CByteSource*>(opaque)->Seek(offset, whence);
 }
 
 AVSampleFormat ToAvFormat(ESampleType type) {
@@ -114,6 +238,40 @@ AVSampleFormat ToAvFormat(ESampleType type) {
     return AV_SAMPLE_FMT_NONE;
 }
 
+bool IsTargetValid(const CSoundFormat& target) {
+    return ToAvFormat(target.sampleType) != AV_SAMPLE_FMT_NONE && target.sampleRate > 0 &&
+           target.sampleRate <= LIMIT_RATE && target.channels > 0 &&
+           target.channels <= LIMIT_TARGET_CHANNELS;
+}
+
+// A RIFX file is a WAV written big-endian throughout. The demuxer reads its header so, but
+// names little-endian PCM for its samples, which plays as full-scale noise: the samples are
+// read as the big-endian PCM they are. Anything else in a RIFX file is refused (AV_CODEC_ID_NONE).
+AVCodecID ChooseRifxCodec(AVCodecID named) {
+    switch (named) {
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S8:
+        return named;
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE:
+        return AV_CODEC_ID_PCM_S16BE;
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE:
+        return AV_CODEC_ID_PCM_S24BE;
+    case AV_CODEC_ID_PCM_S32LE:
+    case AV_CODEC_ID_PCM_S32BE:
+        return AV_CODEC_ID_PCM_S32BE;
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F32BE:
+        return AV_CODEC_ID_PCM_F32BE;
+    case AV_CODEC_ID_PCM_F64LE:
+    case AV_CODEC_ID_PCM_F64BE:
+        return AV_CODEC_ID_PCM_F64BE;
+    default:
+        return AV_CODEC_ID_NONE;
+    }
+}
+
 // Whether a decoded frame's samples can be converted at all: a file may claim any rate, and
 // converting from gigahertz builds a filter of hundreds of megabytes.
 bool IsConvertible(const AVFrame& frame) {
@@ -121,70 +279,34 @@ bool IsConvertible(const AVFrame& frame) {
            frame.sample_rate <= LIMIT_RATE;
 }
 
-// Converts decoded frames to the target format and collects them, up to the length cap. A
-// stream may change its rate or layout between frames (MP3 files joined end to end do); the
-// converter is then made again after what it still holds is drained.
-class CSampleCollector {
+// Converts decoded frames to the target format a step at a time. A stream may change its rate
+// or layout between frames (MP3 files joined end to end do); the converter is then made again
+// after what it still holds is drained.
+class CSampleConverter {
 public:
-    CSampleCollector(const CSoundFormat& target, AVSampleFormat targetFormat)
-        : m_target(target), m_targetFormat(targetFormat),
-          m_frameBytes(target.channels * av_get_bytes_per_sample(targetFormat)),
-          m_limitFrames(static_cast<std::int64_t>(LIMIT_SOUND_SECONDS) * target.sampleRate) {
+    explicit CSampleConverter(const CSoundFormat& target)
+        : m_target(target), m_targetFormat(ToAvFormat(target.sampleType)),
+          m_frameBytes(static_cast<std::size_t>(target.channels) *
+                       static_cast<std::size_t>(av_get_bytes_per_sample(m_targetFormat))) {
         av_channel_layout_default(&m_targetLayout, target.channels);
     }
-    ~CSampleCollector() { av_channel_layout_uninit(&m_targetLayout); }
-    CSampleCollector(const CSampleCollector&) = delete;
-    CSampleCollector& operator=(const CSampleCollector&) = delete;
+    ~CSampleConverter() { av_channel_layout_uninit(&m_targetLayout); }
+    CSampleConverter(const CSampleConverter&) = delete;
+    CSampleConverter& operator=(const CSampleConverter&) = delete;
 
-    bool IsFull() const { return m_frames >= m_limitFrames; }
+    std::size_t GetFrameBytes() const { return m_frameBytes; }
 
-    // False when the frame cannot be converted; nothing after it will be either.
-    bool Add(const AVFrame& frame) {
-        if (frame.nb_samples <= 0)
-            return true;
-        if (!Accepts(frame)) {
-            Drain();
-            if (!Configure(frame))
-                return false;
-        }
-        m_segmentInput += frame.nb_samples;
-        Convert(const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples,
-                m_limitFrames);
-        return true;
-    }
-
-    // The converter holds back the end of the sound for its filter, and lets nothing out of a
-    // short sound at all when it lowers the rate. Silence pushes it through; output is kept up to
-    // the length the input had, at the target rate, so nothing is lost and nothing added.
-    void Drain() {
-        if (!m_resampler)
-            return;
-        const std::int64_t length =
-            av_rescale_rnd(m_segmentInput, m_target.sampleRate, m_sourceRate, AV_ROUND_NEAR_INF);
-        const std::int64_t held = swr_get_delay(m_resampler.get(), m_sourceRate);
-        if (length <= m_segmentOutput || held < 0 ||
-            swr_inject_silence(m_resampler.get(), static_cast<int>(held) + SIZE_DRAIN_SILENCE) < 0)
-            return;
-        Convert(nullptr, 0, m_frames + length - m_segmentOutput);
-    }
-
-    std::vector<std::uint8_t> Take() {
-        m_samples.resize(static_cast<std::size_t>(m_frames) * m_frameBytes);
-        // Growing left up to twice the sound's size behind; it is held while the sound plays.
-        m_samples.shrink_to_fit();
-        return std::move(m_samples);
-    }
-
-private:
     bool Accepts(const AVFrame& frame) const {
         return m_resampler && frame.sample_rate == m_sourceRate && frame.format == m_sourceFormat &&
                av_channel_layout_compare(&frame.ch_layout, m_frameLayout.get()) == 0;
     }
 
+    // False when the frame cannot be converted; nothing after it will be either.
     bool Configure(const AVFrame& frame) {
         m_resampler.reset();
         m_segmentInput = 0;
         m_segmentOutput = 0;
+        m_owed = 0;
         m_frameLayout.reset(new AVChannelLayout{});
         m_sourceRate = frame.sample_rate;
         m_sourceFormat = frame.format;
@@ -213,7 +335,75 @@ private:
             m_resampler.reset();
             return false;
         }
+        const auto inputStep =
+            static_cast<std::int64_t>(SIZE_BLOCK_FRAMES) * m_sourceRate / m_target.sampleRate;
+        m_inputStep = static_cast<int>(std::clamp<std::int64_t>(inputStep, 1, SIZE_BLOCK_FRAMES));
+        const auto sampleFormat = static_cast<AVSampleFormat>(frame.format);
+        m_planes = av_sample_fmt_is_planar(sampleFormat) ? source->nb_channels : 1;
+        m_inputFrameStep = static_cast<std::size_t>(av_get_bytes_per_sample(sampleFormat)) *
+                           static_cast<std::size_t>(m_planes == 1 ? source->nb_channels : 1);
         return true;
+    }
+
+    // Converts the frame's samples from `offset` on, a step's worth at most, adding the output
+    // to `out`; returns the input frames taken. Input goes in even when no output comes of it
+    // yet (the start of a short sound, while the filter fills).
+    int ConvertSome(const AVFrame& frame, int offset, std::vector<std::uint8_t>& out) {
+        const int count = std::min(frame.nb_samples - offset, m_inputStep);
+        std::vector<const std::uint8_t*>& planes = m_planePointers;
+        planes.resize(static_cast<std::size_t>(m_planes));
+        for (int plane = 0; plane < m_planes; ++plane)
+            planes[static_cast<std::size_t>(plane)] =
+                frame.extended_data[plane] + static_cast<std::size_t>(offset) * m_inputFrameStep;
+        const int room = std::max(1, swr_get_out_samples(m_resampler.get(), count));
+        const int made = Convert(planes.data(), count, room, out);
+        m_segmentInput += count;
+        m_segmentOutput += made;
+        return count;
+    }
+
+    // The converter holds back the end of the sound for its filter, and lets nothing out of a
+    // short sound at all when it lowers the rate. Silence pushes it through; output is owed up to
+    // the length the input had, at the target rate, so nothing is lost and nothing added.
+    // False when nothing is owed.
+    bool BeginDrain() {
+        m_owed = 0;
+        if (!m_resampler)
+            return false;
+        const std::int64_t length =
+            av_rescale_rnd(m_segmentInput, m_target.sampleRate, m_sourceRate, AV_ROUND_NEAR_INF);
+        const std::int64_t held = swr_get_delay(m_resampler.get(), m_sourceRate);
+        if (length <= m_segmentOutput || held < 0 ||
+            swr_inject_silence(m_resampler.get(), static_cast<int>(held) + SIZE_DRAIN_SILENCE) < 0)
+            return false;
+        m_owed = length - m_segmentOutput;
+        return true;
+    }
+
+    // Adds a step of what is owed to `out`; false once all of it is out.
+    bool DrainSome(std::vector<std::uint8_t>& out) {
+        if (m_owed <= 0)
+            return false;
+        const int room = static_cast<int>(std::min<std::int64_t>(m_owed, SIZE_BLOCK_FRAMES));
+        const int made = Convert(nullptr, 0, room, out);
+        if (made <= 0) {
+            m_owed = 0;
+            return false;
+        }
+        m_owed -= made;
+        m_segmentOutput += made;
+        return true;
+    }
+
+private:
+    int Convert(const std::uint8_t** input, int inputFrames, int room,
+                std::vector<std::uint8_t>& out) {
+        const std::size_t used = out.size();
+        out.resize(used + static_cast<std::size_t>(room) * m_frameBytes);
+        std::uint8_t* output = out.data() + used;
+        const int made = swr_convert(m_resampler.get(), &output, room, input, inputFrames);
+        out.resize(used + static_cast<std::size_t>(std::max(made, 0)) * m_frameBytes);
+        return std::max(made, 0);
     }
 
     // A mono sound is heard at its own level on the left and the right, as a system player
@@ -230,84 +420,73 @@ private:
         swr_set_matrix(m_resampler.get(), matrix.data(), 1);
     }
 
-    // Converts up to `untilFrames` of the whole sound. Input goes in even when no output can
-    // come of it yet (the start of a short sound, while the filter fills). Null input flushes,
-    // a block at a time until nothing comes.
-    void Convert(const std::uint8_t** input, int inputFrames, std::int64_t untilFrames) {
-        const std::int64_t until = std::min(untilFrames, m_limitFrames);
-        while (m_frames < until) {
-            const int wanted =
-                input ? std::max(1, swr_get_out_samples(m_resampler.get(), inputFrames))
-                      : SIZE_DRAIN_BLOCK;
-            const int room = static_cast<int>(std::min<std::int64_t>(wanted, until - m_frames));
-            const std::size_t used = static_cast<std::size_t>(m_frames) * m_frameBytes;
-            m_samples.resize(used + static_cast<std::size_t>(room) * m_frameBytes);
-            std::uint8_t* output = m_samples.data() + used;
-            const int made = swr_convert(m_resampler.get(), &output, room, input, inputFrames);
-            if (made <= 0)
-                return;
-            m_frames += made;
-            m_segmentOutput += made;
-            // Input is taken whole by the first call; later calls only flush.
-            if (input)
-                return;
-        }
-    }
-
     CSoundFormat m_target;
     AVSampleFormat m_targetFormat;
     std::size_t m_frameBytes;
-    std::int64_t m_limitFrames;
     AVChannelLayout m_targetLayout{};
     std::unique_ptr<SwrContext, CResamplerCloser> m_resampler;
     // The layout as the decoder gives it, to tell when it changes.
     CLayoutPtr m_frameLayout;
     int m_sourceRate = 0;
+    int m_sourceFormat = AV_SAMPLE_FMT_NONE;
+    // How the input of a step is found: planes, bytes per input frame in each, frames a step.
+    int m_planes = 1;
+    std::size_t m_inputFrameStep = 0;
+    int m_inputStep = 1;
+    std::vector<const std::uint8_t*> m_planePointers;
     // Frames in and out since the converter was made, to end its output at the input's length.
     std::int64_t m_segmentInput = 0;
     std::int64_t m_segmentOutput = 0;
-    int m_sourceFormat = AV_SAMPLE_FMT_NONE;
-    std::vector<std::uint8_t> m_samples;
-    std::int64_t m_frames = 0;
+    std::int64_t m_owed = 0;
 };
 
-// The WAV demuxer and its stream's decoder over bytes in memory, handing out decoded frames.
-class CSoundReader {
-public:
-    CSoundReader() = default;
-    CSoundReader(const CSoundReader&) = delete;
-    CSoundReader& operator=(const CSoundReader&) = delete;
+} // namespace
 
-    // False where the bytes are no WAV or hold no stream that can be decoded.
-    bool Open(const std::uint8_t* data, std::size_t size) {
-        if (data == nullptr || size == 0)
+// The WAV demuxer and its stream's decoder over the source, handing out decoded frames, and the
+// converter that turns them into the target's samples.
+class CSoundStream::CImpl {
+public:
+    explicit CImpl(const CSoundFormat& target) : m_converter(target) {}
+
+    bool Open(const CSoundSource& source) {
+        if (!source.path.empty()) {
+            auto file = std::make_unique<CFileSource>();
+            if (!file->Open(source.path, m_error))
+                return false;
+            m_source = std::move(file);
+        } else if (source.bytes && !source.bytes->empty()) {
+            m_source = std::make_unique<CMemorySource>(source.bytes);
+        } else {
+            m_error = "no sound given";
             return false;
+        }
+        char tag[4] = {};
+        const bool rifx = m_source->PeekTag(tag) && std::memcmp(tag, "RIFX", 4) == 0;
         // Only WAV, as the system player takes: no other demuxer reads the bytes (though one
         // packet of 16-bit PCM is probed, below).
         const AVInputFormat* wav = av_find_input_format("wav");
         if (wav == nullptr)
-            return false;
-        m_source = {data, size, 0};
+            return Fail("no WAV demuxer");
         auto* readBuffer = static_cast<std::uint8_t*>(av_malloc(SIZE_READ_BUFFER));
         if (readBuffer == nullptr)
-            return false;
-        m_reader.reset(avio_alloc_context(readBuffer, SIZE_READ_BUFFER, 0, &m_source, ReadMemory,
-                                          nullptr, SeekMemory));
+            return Fail("out of memory");
+        m_reader.reset(avio_alloc_context(readBuffer, SIZE_READ_BUFFER, 0, m_source.get(),
+                                          ReadSource, nullptr, SeekSource));
         if (!m_reader) {
             av_free(readBuffer);
-            return false;
+            return Fail("out of memory");
         }
         AVFormatContext* opened = avformat_alloc_context();
         if (opened == nullptr)
-            return false;
+            return Fail("out of memory");
         opened->pb = m_reader.get();
         // The WAV demuxer has 16-bit PCM probed for other codecs hidden in it, through every
         // demuxer's probe at each doubling of up to 32 packets: most of the time a 3-second
         // sound took. The system player plays such data as PCM all the same, so the first packet
         // is as far as the probe goes.
         opened->probesize = 32;
-        if (avformat_open_input(&opened, nullptr, wav, nullptr) < 0)
-            return false;
+        if (const int code = avformat_open_input(&opened, nullptr, wav, nullptr); code < 0)
+            return Fail(DescribeError(code));
         m_container.reset(opened);
 
         for (unsigned i = 0; i < m_container->nb_streams; ++i) {
@@ -317,51 +496,127 @@ public:
             }
         }
         if (m_stream < 0)
-            return false;
-        const AVStream* stream = m_container->streams[m_stream];
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+            return Fail("no sound stream");
+        AVCodecParameters* parameters = m_container->streams[m_stream]->codecpar;
+        if (rifx) {
+            parameters->codec_id = ChooseRifxCodec(parameters->codec_id);
+            if (parameters->codec_id == AV_CODEC_ID_NONE)
+                return Fail("a big-endian WAV (RIFX) of a codec other than PCM");
+        }
+        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
         if (codec == nullptr)
-            return false;
+            return Fail("no decoder for the file's codec");
         m_decoder.reset(avcodec_alloc_context3(codec));
-        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), stream->codecpar) < 0)
-            return false;
-        m_decoder->pkt_timebase = stream->time_base;
-        // A short sound decodes faster than threads start.
+        if (!m_decoder || avcodec_parameters_to_context(m_decoder.get(), parameters) < 0)
+            return Fail("the file's codec parameters are not valid");
+        m_decoder->pkt_timebase = m_container->streams[m_stream]->time_base;
+        // Sounds decode far faster than they play.
         m_decoder->thread_count = 1;
-        if (avcodec_open2(m_decoder.get(), codec, nullptr) < 0)
-            return false;
+        if (const int code = avcodec_open2(m_decoder.get(), codec, nullptr); code < 0)
+            return Fail(DescribeError(code));
         m_packet.reset(av_packet_alloc());
         m_frame.reset(av_frame_alloc());
-        return m_packet && m_frame;
+        if (!m_packet || !m_frame)
+            return Fail("out of memory");
+        m_open = true;
+        return true;
     }
 
-    // Hands each decoded frame to `take` until it returns false or the sound ends. A read error
-    // ends the sound where it stands: a file cut short gives what it holds.
-    template <class TTake> void ReadFrames(TTake&& take) {
-        bool going = true;
-        while (going && av_read_frame(m_container.get(), m_packet.get()) >= 0) {
-            // A damaged packet is skipped, as players do; the next may decode.
-            if (m_packet->stream_index == m_stream &&
-                avcodec_send_packet(m_decoder.get(), m_packet.get()) >= 0)
-                going = TakeReady(take);
-            av_packet_unref(m_packet.get());
+    std::size_t Read(std::uint8_t* out, std::size_t capacity) {
+        const std::size_t frameBytes = m_converter.GetFrameBytes();
+        if (!m_open || frameBytes == 0)
+            return 0;
+        capacity -= capacity % frameBytes;
+        std::size_t given = 0;
+        while (given < capacity) {
+            if (m_readyAt == m_ready.size()) {
+                m_ready.clear();
+                m_readyAt = 0;
+                if (!Refill())
+                    break;
+            }
+            const std::size_t count = std::min(capacity - given, m_ready.size() - m_readyAt);
+            std::memcpy(out + given, m_ready.data() + m_readyAt, count);
+            m_readyAt += count;
+            given += count;
         }
-        if (going && avcodec_send_packet(m_decoder.get(), nullptr) >= 0)
-            TakeReady(take);
+        return given;
     }
+
+    std::size_t GetFrameBytes() const { return m_open ? m_converter.GetFrameBytes() : 0; }
+    const std::string& GetError() const { return m_error; }
 
 private:
-    template <class TTake> bool TakeReady(TTake& take) {
-        while (avcodec_receive_frame(m_decoder.get(), m_frame.get()) >= 0) {
-            const bool going = take(*m_frame);
-            av_frame_unref(m_frame.get());
-            if (!going)
+    bool Fail(std::string reason) {
+        m_error = std::move(reason);
+        return false;
+    }
+
+    // Makes the next step of output ready; false once the sound has ended.
+    bool Refill() {
+        while (m_ready.empty()) {
+            if (m_draining) {
+                if (m_converter.DrainSome(m_ready))
+                    continue;
+                m_draining = false;
+            }
+            if (m_ended)
                 return false;
+            if (m_frameAt < m_frame->nb_samples) {
+                if (!m_converter.Accepts(*m_frame)) {
+                    // What the old converter holds goes out before the new one is made.
+                    if (!m_drainedForChange) {
+                        m_drainedForChange = true;
+                        m_draining = m_converter.BeginDrain();
+                        continue;
+                    }
+                    if (!m_converter.Configure(*m_frame)) {
+                        m_ended = true;
+                        continue;
+                    }
+                }
+                m_drainedForChange = false;
+                m_frameAt += m_converter.ConvertSome(*m_frame, m_frameAt, m_ready);
+                continue;
+            }
+            if (!NextFrame()) {
+                m_ended = true;
+                m_draining = m_converter.BeginDrain();
+            }
         }
         return true;
     }
 
-    CMemorySource m_source;
+    // The next decoded frame into m_frame; false once there is none. A read error ends the
+    // sound where it stands: a file cut short gives what it holds. A damaged packet is skipped,
+    // as players do; the next may decode.
+    bool NextFrame() {
+        av_frame_unref(m_frame.get());
+        m_frameAt = 0;
+        for (;;) {
+            const int received = avcodec_receive_frame(m_decoder.get(), m_frame.get());
+            if (received >= 0) {
+                if (m_frame->nb_samples > 0)
+                    return true;
+                av_frame_unref(m_frame.get());
+                continue;
+            }
+            if (received != AVERROR(EAGAIN) || m_flushed)
+                return false;
+            if (av_read_frame(m_container.get(), m_packet.get()) < 0) {
+                m_flushed = true;
+                if (avcodec_send_packet(m_decoder.get(), nullptr) < 0)
+                    return false;
+                continue;
+            }
+            if (m_packet->stream_index == m_stream)
+                avcodec_send_packet(m_decoder.get(), m_packet.get());
+            av_packet_unref(m_packet.get());
+        }
+    }
+
+    CSampleConverter m_converter;
+    std::unique_ptr<CByteSource> m_source;
     std::unique_ptr<AVIOContext, CReaderCloser> m_reader;
     // Declared after the reader it reads through, so it is closed first.
     std::unique_ptr<AVFormatContext, CFormatCloser> m_container;
@@ -369,42 +624,40 @@ private:
     std::unique_ptr<AVPacket, CPacketCloser> m_packet;
     std::unique_ptr<AVFrame, CFrameCloser> m_frame;
     int m_stream = -1;
+    bool m_open = false;
+    std::string m_error;
+    // Converted samples not yet given out: one step's worth at most.
+    std::vector<std::uint8_t> m_ready;
+    std::size_t m_readyAt = 0;
+    // How far into the decoded frame the converter has taken.
+    int m_frameAt = 0;
+    bool m_flushed = false;
+    bool m_ended = false;
+    bool m_draining = false;
+    bool m_drainedForChange = false;
 };
 
-bool IsTargetValid(const CSoundFormat& target) {
-    return ToAvFormat(target.sampleType) != AV_SAMPLE_FMT_NONE && target.sampleRate > 0 &&
-           target.sampleRate <= LIMIT_RATE && target.channels > 0 &&
-           target.channels <= LIMIT_TARGET_CHANNELS;
+CSoundStream::CSoundStream() = default;
+CSoundStream::~CSoundStream() = default;
+
+bool CSoundStream::Open(const CSoundSource& source, const CSoundFormat& target) {
+    if (!IsTargetValid(target)) {
+        m_impl.reset();
+        return false;
+    }
+    m_impl = std::make_unique<CImpl>(target);
+    return m_impl->Open(source);
 }
 
-} // namespace
-
-std::vector<std::uint8_t> DecodeSound(const std::uint8_t* data, std::size_t size,
-                                      const CSoundFormat& target) {
-    CSoundReader reader;
-    if (!IsTargetValid(target) || !reader.Open(data, size))
-        return {};
-    CSampleCollector collector(target, ToAvFormat(target.sampleType));
-    reader.ReadFrames([&collector](const AVFrame& frame) {
-        // False when nothing after this frame can be converted either.
-        return collector.Add(frame) && !collector.IsFull();
-    });
-    collector.Drain();
-    return collector.Take();
+std::size_t CSoundStream::Read(std::uint8_t* out, std::size_t capacity) {
+    return m_impl ? m_impl->Read(out, capacity) : 0;
 }
 
-bool HoldsSound(const std::uint8_t* data, std::size_t size, const CSoundFormat& target) {
-    CSoundReader reader;
-    if (!IsTargetValid(target) || !reader.Open(data, size))
-        return false;
-    bool holds = false;
-    reader.ReadFrames([&holds](const AVFrame& frame) {
-        if (frame.nb_samples <= 0)
-            return true;
-        // DecodeSound stops at the first samples it cannot convert: a file claiming a rate out
-        // of bounds is refused here without being read to its end.
-        holds = IsConvertible(frame);
-        return false;
-    });
-    return holds;
+std::size_t CSoundStream::GetFrameBytes() const {
+    return m_impl ? m_impl->GetFrameBytes() : 0;
+}
+
+const std::string& CSoundStream::GetError() const {
+    static const std::string noFormat = "the output takes no such format";
+    return m_impl ? m_impl->GetError() : noFormat;
 }

@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <string>
 
 // How the audio output takes each sample.
 enum class ESampleType { UINT8, INT16, INT32, FLOAT };
@@ -16,19 +17,33 @@ struct CSoundFormat {
     ESampleType sampleType = ESampleType::INT16;
 };
 
-// The longest sound kept, in seconds. A few bytes can claim hours (a rate of 1 Hz, a codec that
-// expands), and every decoded second is held in memory while it plays; an emoticon's sound lasts
-// seconds, so anything past two minutes is cut.
-constexpr int LIMIT_SOUND_SECONDS = 120;
+// Decodes a WAV, whatever codec it carries (PCM of any width and either byte order, float,
+// ADPCM, G.711, MP3), into interleaved samples of the target format, a block at a time as they
+// are asked for: memory stays the same whatever the sound's length, and a file is read as it
+// plays, never whole. Reads only the source and writes no file. Not thread-safe; one thread at
+// a time.
+class PLUMVANE_MEDIA_EXPORT CSoundStream {
+public:
+    CSoundStream();
+    ~CSoundStream();
+    CSoundStream(const CSoundStream&) = delete;
+    CSoundStream& operator=(const CSoundStream&) = delete;
 
-// Decodes a WAV file held in memory, whatever codec it carries (PCM of any width, float,
-// ADPCM, G.711, MP3), into interleaved samples of the target format, at most
-// LIMIT_SOUND_SECONDS long. Bytes that are no WAV or hold no decodable sound give nothing; a file
-// cut short gives what it holds. Reads only the bytes given and writes no file.
-PLUMVANE_MEDIA_EXPORT std::vector<std::uint8_t>
-DecodeSound(const std::uint8_t* data, std::size_t size, const CSoundFormat& target);
+    // Reads the header and what the demuxer needs to start. False, with a reason, where the
+    // source cannot be read, is no WAV, carries a codec no decoder takes, or the target is no
+    // format; the stream then gives nothing.
+    bool Open(const CSoundSource& source, const CSoundFormat& target);
+    // Writes up to `capacity` bytes of the next samples into `out`, in whole frames; returns how
+    // many. 0 once the sound has ended: at its end, where the rest cannot be read or decoded, or
+    // where the file changed or went since it was opened (what it held until then is given, and
+    // nothing of what replaced it).
+    std::size_t Read(std::uint8_t* out, std::size_t capacity);
+    // Bytes of one frame (a sample of every channel) of the target; 0 before a successful Open.
+    std::size_t GetFrameBytes() const;
+    // Why Open failed; empty after one that worked.
+    const std::string& GetError() const;
 
-// Whether DecodeSound gives any sound for these bytes, told from their first samples: as cheap
-// for a two-minute sound as for a click.
-PLUMVANE_MEDIA_EXPORT bool HoldsSound(const std::uint8_t* data, std::size_t size,
-                                      const CSoundFormat& target);
+private:
+    class CImpl;
+    std::unique_ptr<CImpl> m_impl;
+};

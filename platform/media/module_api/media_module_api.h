@@ -9,7 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // What the module shows of itself: its entry, and what its tests reach directly.
 #define PLUMVANE_MEDIA_EXPORT __attribute__((visibility("default")))
@@ -82,13 +85,23 @@ public:
     virtual void Stop() = 0;
 };
 
+// Where a sound's WAV comes from: a file (read as the sound plays, on the module's thread), or,
+// where the path is empty, WAV bytes held in memory (shared, never copied again).
+struct CSoundSource {
+    std::string path;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
 class CMediaModule {
 public:
     virtual std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) = 0;
-    // A WAV from memory, on the UI thread: a new sound stops the one playing; the bytes are
-    // copied at once and decoded off the UI thread. False where the bytes hold no sound; silent
-    // also where there is no output.
-    virtual bool PlaySound(const std::uint8_t* data, std::size_t size) = 0;
+    // On the UI thread: stops the sound playing and starts this one, opened and decoded as it
+    // plays on the module's own thread. `answered` runs later on the UI thread, once: true when
+    // the sound's first samples decoded (heard wherever there is an output), false where the
+    // source holds no sound or cannot be read. A sound stopped or replaced before its answer is
+    // never answered, and never starts if it had not yet.
+    virtual void PlaySound(const CSoundSource& sound, std::function<void(bool taken)> answered) = 0;
+    // On the UI thread: the sound playing ends, and one still opening never starts.
     virtual void StopSound() = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
     virtual void SetLibraryMessages(bool on) = 0;
@@ -100,7 +113,7 @@ protected:
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
-inline constexpr int MEDIA_MODULE_VERSION = 2;
+inline constexpr int MEDIA_MODULE_VERSION = 3;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {

@@ -663,16 +663,29 @@ TEST_F(CanvasTest, LoopForeverAndLifetimeFromNow) {
     EXPECT_FALSE(canvas.FindSprite(id).has_value());
 }
 
-TEST_F(CanvasTest, AppearSoundIsCopiedAndPlayedOnce) {
+// The appear sound plays once per add, from the spec's bytes (copied: the caller drops its
+// buffer at once) or from its file (read as it plays); a spec reset after the add plays none.
+TEST_F(CanvasTest, AppearSoundIsPlayedOnceFromBytesOrFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("tone.wav").toStdString();
+    QFile written(QString::fromStdString(file));
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    const CBytes tone = wavmake::ToneWav(0xA0);
+    written.write(reinterpret_cast<const char*>(tone.data()), static_cast<qint64>(tone.size()));
+    written.close();
     CSpriteSpec spec;
     spec.SetPicture(SolidPng(4, 4, RED));
     spec.SetSound(wavmake::ToneWav(0x90));
     canvas.AddSprite(spec, 0, 0, 0, "");
-    spec.Reset(); // the caller drops its buffer at once
+    spec.Reset();
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
     canvas.AddSprite(spec, 0, 0, 0, "");
-    const auto played = ptest::GetPlayedSounds();
-    ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0], wavmake::ToneWav(0x90));
+    spec.SetSoundFile(file);
+    canvas.AddSprite(spec, 0, 0, 0, "");
+    ASSERT_TRUE(ptest::WaitForSoundAnswer());
+    const std::vector<ptest::CPlayedSound> expected = {{"", wavmake::ToneWav(0x90)}, {file, {}}};
+    EXPECT_EQ(ptest::GetPlayedSounds(), expected);
 }
 
 TEST_F(CanvasTest, MouseHitTestingAndPressedSprite) {
@@ -913,12 +926,14 @@ TEST(SpriteSpec, ResetAndRendering) {
     spec.SetLoopCount(2);
     spec.SetLifetime(50);
     spec.SetSound(CBytes{1});
+    spec.SetSoundFile("/a/sound.wav");
     spec.Reset();
     EXPECT_EQ(spec.GetText(), "");
     EXPECT_EQ(spec.GetFont(), "");
     EXPECT_EQ(spec.GetTextColor(), 0u);
     EXPECT_FALSE(spec.HasPicture());
     EXPECT_TRUE(spec.GetSound().empty());
+    EXPECT_TRUE(spec.GetSoundFile().empty());
     EXPECT_EQ(spec.GetLayer(), 0);
     EXPECT_EQ(spec.GetScale(), 1000);
     EXPECT_EQ(spec.GetBrightness(), 0);

@@ -2,10 +2,12 @@
 #include "platform/forms/win_form.h"
 #include "platform/hooks/platform_hooks.h"
 #include "platform/media/gif_view.h"
+#include "platform/media/media_module.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "real_time_loop.h"
 #include "red_video.h"
 #include "support/pcm_wav.h"
 
@@ -19,12 +21,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
+
+extern "C" CMediaModule* PlumvaneMediaModule(int version);
 
 namespace {
 
@@ -617,33 +625,63 @@ TEST(GifView, LoopsWithoutEndWhateverTheFileAsks) {
     form.Destroy();
 }
 
-// The test seam hears what the player takes and nothing it refuses: a test must not pass for a
-// sound the audience never hears.
+// Where the media module this test links lies, to open it again as the program does.
+std::string ModuleFile() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&PlumvaneMediaModule), &info) == 0 || !info.dli_fname)
+        return {};
+    return info.dli_fname;
+}
+
+// The test seam hears what the player takes, once the module answers, and nothing it refuses: a
+// test must not pass for a sound the audience never hears.
 TEST(SoundPlayer, OnlyTheSoundsThePlayerTakesAreRecorded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string wavFile = dir.filePath("tone.wav").toStdString();
+    const std::string notAWav = dir.filePath("noise.wav").toStdString();
+    QFile tone(QString::fromStdString(wavFile));
+    ASSERT_TRUE(tone.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> toneBytes = wavmake::ToneWav(0x90, 4000);
+    tone.write(reinterpret_cast<const char*>(toneBytes.data()),
+               static_cast<qint64>(toneBytes.size()));
+    tone.close();
+    QFile noise(QString::fromStdString(notAWav));
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    noise.write("no WAV at all");
+    noise.close();
     struct CCase {
         const char* name;
         std::vector<std::uint8_t> bytes;
+        std::string path; // played from this file instead of the bytes
         bool taken;
     };
     const CCase cases[] = {
-        {"8-bit mono", wavmake::ToneWav(0x90), true},
-        {"16-bit stereo", MakeWav(1, 2, 16, 400, 400), true},
-        {"float", MakeWav(3, 1, 32, 100, 100), true},
-        {"24-bit", MakeWav(1, 1, 24, 90, 90), true},
-        {"a format tag of no codec", MakeWav(0x1234, 1, 16, 100, 100), false},
-        {"no samples", MakeWav(1, 1, 16, 0, 0), false},
-        {"cut inside the header", {'R', 'I', 'F', 'F', 9, 9}, false},
-        {"no WAV", {1, 2, 3}, false},
-        {"nothing", {}, false},
+        {"8-bit mono", wavmake::ToneWav(0x90), {}, true},
+        {"16-bit stereo", MakeWav(1, 2, 16, 400, 400), {}, true},
+        {"float", MakeWav(3, 1, 32, 100, 100), {}, true},
+        {"24-bit", MakeWav(1, 1, 24, 90, 90), {}, true},
+        {"a format tag of no codec", MakeWav(0x1234, 1, 16, 100, 100), {}, false},
+        {"no samples", MakeWav(1, 1, 16, 0, 0), {}, false},
+        {"cut inside the header", {'R', 'I', 'F', 'F', 9, 9}, {}, false},
+        {"no WAV", {1, 2, 3}, {}, false},
+        {"nothing", {}, {}, false},
+        {"a WAV file", {}, wavFile, true},
+        {"a file that is no WAV", {}, notAWav, false},
+        {"a file that is not there", {}, dir.filePath("gone.wav").toStdString(), false},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         ptest::ClearPlayedSounds();
-        CSoundPlayer::Play(c.bytes);
+        if (c.path.empty())
+            CSoundPlayer::Play(c.bytes);
+        else
+            CSoundPlayer::PlayFile(c.path);
+        ASSERT_TRUE(ptest::WaitForSoundAnswer());
         const auto played = ptest::GetPlayedSounds();
         if (c.taken) {
             ASSERT_EQ(played.size(), 1u);
-            EXPECT_EQ(played[0], c.bytes);
+            EXPECT_EQ(played[0], (ptest::CPlayedSound{c.path, c.bytes}));
         } else {
             EXPECT_TRUE(played.empty());
         }
@@ -654,7 +692,7 @@ TEST(SoundPlayer, OnlyTheSoundsThePlayerTakesAreRecorded) {
 
 // An emoticon's sound plays again and again on air: the player must not keep what it played.
 // Without the test seam's listener the shipped program runs, and its heap must not grow by the
-// sounds it was handed.
+// sounds it was handed once they are answered.
 TEST(SoundPlayer, PlayingKeepsNoCopyOfTheSound) {
     const std::vector<std::uint8_t> sound(4u << 20, 0x80); // no WAV: nothing is heard either
     const auto inUse = [] {
@@ -665,11 +703,102 @@ TEST(SoundPlayer, PlayingKeepsNoCopyOfTheSound) {
     const std::size_t before = inUse();
     for (int play = 0; play < 8; ++play)
         CSoundPlayer::Play(sound);
+    EXPECT_TRUE(ptest::WaitForSoundAnswer());
     const std::size_t after = inUse();
     GetPlatformHooks().soundPlayed = listener;
     if (before == 0)
         GTEST_SKIP() << "the allocator in use does not report its heap";
     EXPECT_LT(after, before + sound.size());
+}
+
+// The module is opened on a worker: nothing is answered before the call returns, every request
+// made while it opens gets the one module, and a module that cannot be opened is answered with
+// null and keeps the loader's reason for each place tried, printed under PLUMVANE_DEBUG=1.
+TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
+    using realtime::TurnLoopFor;
+    using realtime::WaitFor;
+    const std::string module = ModuleFile();
+    ASSERT_FALSE(module.empty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string broken = dir.filePath("libplumvane_media.so").toStdString();
+    QFile fake(QString::fromStdString(broken));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("\x7f"
+               "ELF but no more");
+    fake.close();
+    const std::string missing = dir.filePath("missing/libplumvane_media.so").toStdString();
+
+    // Opened from a test's own places, never kept: each request opens it again.
+    SetMediaModuleLocations({module});
+    std::vector<CMediaModule*> answers;
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(WaitFor([&] { return answers.size() == 2; }));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_NE(answers[0], nullptr);
+    EXPECT_EQ(answers[0], answers[1]);
+    EXPECT_EQ(GetMediaModuleError(), "");
+
+    // Printed where debugging asks for it: stderr goes to a file for the time of the request.
+    SetMediaModuleLocations({missing, broken});
+    const QString printed = dir.filePath("stderr.txt");
+    const int kept = ::dup(STDERR_FILENO);
+    const int file = ::open(printed.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDERR_FILENO);
+    ::setenv("PLUMVANE_DEBUG", "1", 1);
+    answers.clear();
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    const bool answered = WaitFor([&] { return answers.size() == 1; });
+    ::unsetenv("PLUMVANE_DEBUG");
+    std::fflush(stderr);
+    ::dup2(kept, STDERR_FILENO);
+    ::close(kept);
+    ::close(file);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answers[0], nullptr);
+    const std::string reason = GetMediaModuleError();
+    EXPECT_NE(reason.find(missing), std::string::npos) << reason;
+    EXPECT_NE(reason.find(broken), std::string::npos) << reason;
+    QFile log(printed);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(QByteArray::fromStdString(reason)));
+
+    // A sound asked for then finds no module: silent, and the player is not left waiting.
+    ptest::ClearPlayedSounds();
+    CSoundPlayer::Play(wavmake::ToneWav(0x90));
+    EXPECT_TRUE(CSoundPlayer::IsStarting());
+    EXPECT_TRUE(ptest::WaitForSoundAnswer());
+    EXPECT_TRUE(ptest::GetPlayedSounds().empty());
+
+    // A request made once the places changed, while the old ones are still tried, is answered
+    // from the new ones.
+    answers.clear();
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    SetMediaModuleLocations({module});
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    EXPECT_TRUE(WaitFor([&] { return answers.size() == 2; }));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0], nullptr);
+    EXPECT_NE(answers[1], nullptr);
+
+    // A stop while the module still opens cancels the play: it never starts.
+    SetMediaModuleLocations({module});
+    CSoundPlayer::Play(wavmake::ToneWav(0x90));
+    CSoundPlayer::Stop();
+    EXPECT_FALSE(CSoundPlayer::IsStarting());
+    TurnLoopFor(300);
+    EXPECT_TRUE(ptest::GetPlayedSounds().empty());
+
+    // The usual places: once open, a request is answered at once.
+    SetMediaModuleLocations({});
+    ASSERT_NE(LoadMediaModule(), nullptr);
+    answers.clear();
+    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], FindLoadedMediaModule());
 }
 
 } // namespace

@@ -2,15 +2,21 @@
 #include "support/pcm_wav.h"
 #include "tone_wav.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +98,27 @@ CChannelMeasure MeasureChannel(const std::vector<std::uint8_t>& samples, const C
     if (last > first)
         out.rms = std::sqrt(sum / static_cast<double>(last - first));
     return out;
+}
+
+// The whole sound as the stream gives it, pulled a block of odd size at a time as an output
+// pulls (a block need not end on a frame).
+std::vector<std::uint8_t> DecodeAll(const CSoundSource& source, const CSoundFormat& target) {
+    CSoundStream stream;
+    std::vector<std::uint8_t> samples;
+    if (!stream.Open(source, target))
+        return samples;
+    std::vector<std::uint8_t> block(3001);
+    while (const std::size_t count = stream.Read(block.data(), block.size())) {
+        EXPECT_EQ(count % stream.GetFrameBytes(), 0u);
+        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<long>(count));
+    }
+    EXPECT_EQ(stream.Read(block.data(), block.size()), 0u) << "a stream that ended stays ended";
+    return samples;
+}
+
+std::vector<std::uint8_t> DecodeAll(const std::vector<std::uint8_t>& bytes,
+                                    const CSoundFormat& target) {
+    return DecodeAll({{}, std::make_shared<const std::vector<std::uint8_t>>(bytes)}, target);
 }
 
 double SecondsOf(const std::vector<std::uint8_t>& samples, const CSoundFormat& format) {
@@ -235,13 +262,10 @@ TEST(SoundDecoder, EveryWavVariantGivesTheToneItHolds) {
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.bytes.empty()) << "ffmpeg made no file";
-        const std::vector<std::uint8_t> samples =
-            DecodeSound(c.bytes.data(), c.bytes.size(), c.target);
+        const std::vector<std::uint8_t> samples = DecodeAll(c.bytes, c.target);
         const auto frameBytes =
             static_cast<std::size_t>(BytesPerSample(c.target.sampleType) * c.target.channels);
         ASSERT_FALSE(samples.empty());
-        // Told from the first samples alone, the way a sound is taken before it is decoded.
-        EXPECT_TRUE(HoldsSound(c.bytes.data(), c.bytes.size(), c.target));
         EXPECT_EQ(samples.size() % frameBytes, 0u);
         // Codecs only ever add: delay before, padding after.
         const double seconds = SecondsOf(samples, c.target);
@@ -289,7 +313,7 @@ TEST(SoundDecoder, RateChangingMidwayKeepsPitchAndLength) {
     joined.insert(joined.end(), second.begin(), second.end());
     const std::vector<std::uint8_t> wav = WrapInWav(0x55, 1, 44100, joined);
 
-    const std::vector<std::uint8_t> samples = DecodeSound(wav.data(), wav.size(), FLOAT_STEREO_48K);
+    const std::vector<std::uint8_t> samples = DecodeAll(wav, FLOAT_STEREO_48K);
     // Each encoder adds its delay and pads its last frame.
     const double seconds = SecondsOf(samples, FLOAT_STEREO_48K);
     EXPECT_GE(seconds, 1.0);
@@ -325,15 +349,13 @@ TEST(SoundDecoder, ShortSoundsKeepTheirLength) {
         const CSoundFormat target{c.targetRate, 1, ESampleType::INT16};
         const auto expected =
             std::lround(static_cast<double>(c.frames) * c.targetRate / c.sourceRate);
-        EXPECT_EQ(DecodeSound(wav.data(), wav.size(), target).size() / 2,
-                  static_cast<std::size_t>(expected));
+        EXPECT_EQ(DecodeAll(wav, target).size() / 2, static_cast<std::size_t>(expected));
     }
 }
 
 // Bytes that are no WAV, or hold no sound, give nothing; a file cut short gives what it holds,
-// and one with chunks of its own still gives its samples.
-// Nothing reads past the bytes (the sanitized build checks), and a few bytes never make the
-// decoder hold more than the longest sound kept.
+// and one with chunks of its own still gives its samples. What a header claims is held to what
+// the file holds. Nothing reads past the bytes (the sanitized build checks).
 TEST(SoundDecoder, DamagedBytesGiveWhatTheyHoldOrNothing) {
     const std::vector<std::uint8_t> tone = MakeToneWav({});
     std::vector<std::uint8_t> hostileFmt = MakeWav(1, 1, 16, 10, 10);
@@ -378,16 +400,14 @@ TEST(SoundDecoder, DamagedBytesGiveWhatTheyHoldOrNothing) {
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::uint8_t> samples =
-            DecodeSound(c.bytes.data(), c.bytes.size(), FLOAT_STEREO_48K);
+        const std::vector<std::uint8_t> samples = DecodeAll(c.bytes, FLOAT_STEREO_48K);
         if (c.seconds == 0)
             EXPECT_TRUE(samples.empty());
         else
             EXPECT_NEAR(SecondsOf(samples, FLOAT_STEREO_48K), c.seconds, 0.005);
-        EXPECT_EQ(HoldsSound(c.bytes.data(), c.bytes.size(), FLOAT_STEREO_48K), c.seconds != 0);
     }
 
-    // A rate of 100 Hz makes 26 KB last 130 s: the sound is cut at the longest kept.
+    // A rate of 100 Hz makes 26 KB last 130 s: what the file holds plays whole, with no cut.
     const std::vector<std::uint8_t> slow = withHeader(1, 1, 16, 100);
     std::vector<std::uint8_t> endless(slow.begin(), slow.begin() + 40);
     const std::uint32_t dataBytes = 130 * 100 * 2;
@@ -395,15 +415,163 @@ TEST(SoundDecoder, DamagedBytesGiveWhatTheyHoldOrNothing) {
         endless.push_back(static_cast<std::uint8_t>(dataBytes >> (8 * i)));
     endless.resize(endless.size() + dataBytes, 0x11);
     const CSoundFormat small{8000, 1, ESampleType::INT16};
-    EXPECT_EQ(DecodeSound(endless.data(), endless.size(), small).size(),
-              static_cast<std::size_t>(LIMIT_SOUND_SECONDS) * 8000 * 2);
+    EXPECT_EQ(DecodeAll(endless, small).size(), std::size_t{130} * 8000 * 2);
 
-    // An output that is no format takes nothing.
+    // An output that is no format takes nothing, and says so.
     for (const CSoundFormat& target :
          {CSoundFormat{0, 2, ESampleType::FLOAT}, CSoundFormat{48000, 0, ESampleType::FLOAT},
           CSoundFormat{-1, -1, ESampleType::INT16}}) {
-        EXPECT_TRUE(DecodeSound(tone.data(), tone.size(), target).empty());
-        EXPECT_FALSE(HoldsSound(tone.data(), tone.size(), target));
+        CSoundStream stream;
+        EXPECT_FALSE(
+            stream.Open({{}, std::make_shared<const std::vector<std::uint8_t>>(tone)}, target));
+        EXPECT_FALSE(stream.GetError().empty());
+        EXPECT_TRUE(DecodeAll(tone, target).empty());
+    }
+}
+
+// The loudest sample of a channel, as a fraction of full scale: noise reaches it, the tone
+// never passes its amplitude.
+double PeakOf(const std::vector<std::uint8_t>& samples, const CSoundFormat& format) {
+    const int sampleBytes = BytesPerSample(format.sampleType);
+    double peak = 0;
+    for (std::size_t at = 0; at + static_cast<std::size_t>(sampleBytes) <= samples.size();
+         at += static_cast<std::size_t>(sampleBytes))
+        peak = std::max(peak, std::abs(ReadSample(samples.data() + at, format.sampleType)));
+    return peak;
+}
+
+// A big-endian WAV (RIFX, from some Mac and older audio tools) is the tone it holds, at its
+// level and pitch, never full-scale noise from its samples read the wrong way round. A RIFX
+// header FFmpeg does not read (a fmt chunk with an extension, as float files carry) is refused.
+TEST(SoundDecoder, BigEndianWavGivesTheToneOrNothing) {
+    const double a = TONE_AMPLITUDE;
+    struct CCase {
+        const char* name;
+        CToneWav spec;
+        bool mayBeRefused;
+    };
+    const CCase cases[] = {
+        {"16-bit mono 48 kHz", {.bits = 16, .bigEndian = true}, false},
+        {"24-bit stereo 44.1 kHz",
+         {.bits = 24, .channels = 2, .sampleRate = 44100, .bigEndian = true},
+         false},
+        {"32-bit mono 48 kHz", {.bits = 32, .bigEndian = true}, false},
+        {"8-bit mono 8 kHz", {.bits = 8, .sampleRate = 8000, .bigEndian = true}, false},
+        {"float mono 48 kHz, fmt with an extension",
+         {.formatTag = TAG_FLOAT, .bits = 32, .bigEndian = true},
+         true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> samples = DecodeAll(MakeToneWav(c.spec), FLOAT_STEREO_48K);
+        if (samples.empty() && c.mayBeRefused)
+            continue;
+        ASSERT_FALSE(samples.empty());
+        EXPECT_NEAR(SecondsOf(samples, FLOAT_STEREO_48K), c.spec.seconds, 0.005);
+        EXPECT_LT(PeakOf(samples, FLOAT_STEREO_48K), a * 1.05);
+        const CChannelMeasure measure = MeasureChannel(samples, FLOAT_STEREO_48K, 0, 0.1, 0.4);
+        EXPECT_NEAR(measure.rms, a / std::sqrt(2.0), 0.03 * a / std::sqrt(2.0));
+        EXPECT_NEAR(measure.crossings, 2 * TONE_HZ * 0.3, 0.01 * 2 * TONE_HZ * 0.3);
+    }
+}
+
+// A file is read as it plays, so neither its length nor its size is bounded: a sound of three
+// minutes and one larger than 64 MiB are heard to their last second, at their pitch.
+TEST(SoundDecoder, LongAndLargeFilesPlayToTheirEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct CCase {
+        const char* name;
+        CToneWav spec;
+        CSoundFormat target;
+        std::int64_t minFileBytes;
+    };
+    const CCase cases[] = {
+        {"three minutes at 8 kHz", {.sampleRate = 8000, .seconds = 180}, FLOAT_STEREO_48K, 0},
+        {"over 64 MiB",
+         {.channels = 2, .sampleRate = 48000, .seconds = 360},
+         {48000, 2, ESampleType::INT16},
+         std::int64_t{64} << 20},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("long.wav");
+        ASSERT_TRUE(WriteToneWavFile(path, c.spec));
+        ASSERT_GT(QFileInfo(path).size(), c.minFileBytes);
+        CSoundStream stream;
+        ASSERT_TRUE(stream.Open({path.toStdString(), nullptr}, c.target));
+        const std::size_t perSecond =
+            static_cast<std::size_t>(c.target.sampleRate) * stream.GetFrameBytes();
+        // Only the last second is kept, as an output keeps only what it is about to play.
+        std::vector<std::uint8_t> block(64 * 1024);
+        std::vector<std::uint8_t> lastSecond;
+        std::size_t total = 0;
+        while (const std::size_t count = stream.Read(block.data(), block.size())) {
+            total += count;
+            lastSecond.insert(lastSecond.end(), block.begin(),
+                              block.begin() + static_cast<long>(count));
+            if (lastSecond.size() > perSecond)
+                lastSecond.erase(lastSecond.begin(),
+                                 lastSecond.end() - static_cast<long>(perSecond));
+        }
+        EXPECT_NEAR(static_cast<double>(total) / static_cast<double>(perSecond), c.spec.seconds,
+                    0.005);
+        const CChannelMeasure end = MeasureChannel(lastSecond, c.target, 0, 0.1, 0.9);
+        EXPECT_NEAR(end.rms, TONE_AMPLITUDE / std::sqrt(2.0), 0.03 * TONE_AMPLITUDE);
+        EXPECT_NEAR(end.crossings, 2 * TONE_HZ * 0.8, 0.01 * 2 * TONE_HZ * 0.8);
+    }
+}
+
+// A file that changes or goes while it plays ends that sound where it stands: what was read
+// before plays, nothing of what replaced it does (no noise), and nothing crashes.
+TEST(SoundDecoder, AFileChangedOrGoneWhilePlayingEndsTheSound) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const CSoundFormat target{48000, 1, ESampleType::FLOAT};
+    const QByteArray noise(400000, '\x7f');
+    struct CCase {
+        const char* name;
+        std::function<bool(const QString& path)> change;
+    };
+    const CCase cases[] = {
+        {"cut short", [](const QString& path) { return QFile::resize(path, 44 + 5 * 96000); }},
+        {"rewritten in place",
+         [&](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::ReadWrite) && file.seek(44) &&
+                    file.write(noise) == noise.size();
+         }},
+        {"replaced by another file",
+         [&](const QString& path) {
+             const QString other = path + ".new";
+             QFile file(other);
+             return file.open(QIODevice::WriteOnly) && file.write(noise) == noise.size() &&
+                    (file.close(),
+                     std::rename(other.toUtf8().constData(), path.toUtf8().constData()) == 0);
+         }},
+        {"removed", [](const QString& path) { return QFile::remove(path); }},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("playing.wav");
+        ASSERT_TRUE(WriteToneWavFile(path, {.sampleRate = 48000, .seconds = 10}));
+        CSoundStream stream;
+        ASSERT_TRUE(stream.Open({path.toStdString(), nullptr}, target));
+        std::vector<std::uint8_t> played(48000 * 4);
+        std::size_t filled = 0;
+        while (filled < played.size()) {
+            const std::size_t count = stream.Read(played.data() + filled, played.size() - filled);
+            ASSERT_GT(count, 0u);
+            filled += count;
+        }
+        ASSERT_TRUE(c.change(path));
+        std::vector<std::uint8_t> after(4096);
+        std::vector<std::uint8_t> rest;
+        while (const std::size_t count = stream.Read(after.data(), after.size()))
+            rest.insert(rest.end(), after.begin(), after.begin() + static_cast<long>(count));
+        // What the reader had taken in before the change may still come; then the end.
+        EXPECT_LT(SecondsOf(rest, target), 1.0);
+        EXPECT_LT(PeakOf(rest, target), TONE_AMPLITUDE * 1.05);
     }
 }
 

@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,40 +38,77 @@ int CountServerStreams() {
 
 constexpr const char* ENV_SOUND_SERVER_RUN = "PLUMVANE_SOUND_SERVER_RUN";
 
-// The real voice, on a machine without an audio output: each sound is taken or refused as on a
-// streamer's machine, a new one replaces the one playing, and nothing is heard or crashes.
-TEST(SoundEngine, PlaysWithoutAnOutputInSilence) {
-    const std::vector<std::uint8_t> first = MakeToneWav({.bits = 24, .channels = 2});
-    const std::vector<std::uint8_t> second = MakeToneWav({.formatTag = TAG_FLOAT, .bits = 32});
-    EXPECT_TRUE(CSoundEngine::Play(first.data(), first.size()));
-    EXPECT_TRUE(CSoundEngine::Play(second.data(), second.size()));
-    ptest::RunUntilIdle();
-    const std::uint8_t noise[] = {1, 2, 3};
-    EXPECT_FALSE(CSoundEngine::Play(noise, sizeof noise));
-    EXPECT_FALSE(CSoundEngine::Play(nullptr, 0));
-    EXPECT_TRUE(CSoundEngine::Play(first.data(), first.size()));
-    CSoundEngine::Stop();
-    CSoundEngine::Stop();
-    ptest::RunUntilIdle();
+CSoundSource FromMemory(const std::vector<std::uint8_t>& bytes) {
+    return {{}, std::make_shared<const std::vector<std::uint8_t>>(bytes)};
 }
 
-// Sounds are decoded on the engine's own thread from a copy of the bytes: the caller's buffer
-// may go the moment Play returns, and a sound stopped or replaced while it decodes never starts,
-// whatever the order in which the decoding ends and the UI thread hears of it.
+// The answers the engine gives, in the order the UI thread hears them, by the name of the sound.
+struct CAnswers {
+    std::vector<std::pair<std::string, bool>> heard;
+    std::function<void(bool)> For(const std::string& name) {
+        return [this, name](bool taken) { heard.emplace_back(name, taken); };
+    }
+};
+
+// The real voice, on a machine without an audio output: each sound is taken or refused as on a
+// streamer's machine, once its first samples decode off the UI thread; a new one replaces the
+// one still opening, which is then never answered; nothing is heard or crashes.
+TEST(SoundEngine, AnswersEachSoundWithoutAnOutput) {
+    const std::vector<std::uint8_t> first = MakeToneWav({.bits = 24, .channels = 2});
+    const std::vector<std::uint8_t> second = MakeToneWav({.formatTag = TAG_FLOAT, .bits = 32});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("tone.wav");
+    ASSERT_TRUE(WriteToneWavFile(file, {.bits = 16, .channels = 2}));
+    CAnswers answers;
+    CSoundEngine::Play(FromMemory(first), answers.For("first"));
+    CSoundEngine::Play(FromMemory(second), answers.For("second"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
+    const std::uint8_t noise[] = {1, 2, 3};
+    CSoundEngine::Play(FromMemory({std::begin(noise), std::end(noise)}), answers.For("noise"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 2; }));
+    CSoundEngine::Play({}, answers.For("nothing"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 3; }));
+    CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("file"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 4; }));
+    CSoundEngine::Play({dir.filePath("missing.wav").toStdString(), nullptr},
+                       answers.For("missing"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 5; }));
+    CSoundEngine::Play({dir.path().toStdString(), nullptr}, answers.For("a folder"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 6; }));
+    CSoundEngine::Play(FromMemory(first), answers.For("stopped"));
+    CSoundEngine::Stop();
+    CSoundEngine::Stop();
+    TurnLoopFor(100);
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"second", true}, {"noise", false},   {"nothing", false},
+        {"file", true},   {"missing", false}, {"a folder", false},
+    };
+    EXPECT_EQ(answers.heard, expected);
+}
+
+// Sounds are decoded on the engine's own thread from the source's bytes: the caller's buffer
+// may go the moment Play returns, and a sound stopped or replaced while it opens or plays never
+// starts, whatever the order in which the decoding ends and the UI thread hears of it.
 TEST(SoundEngine, SoundsDecodingWhenReplacedOrStoppedLeaveNothingBehind) {
+    CAnswers answers;
     for (int round = 0; round < 3; ++round) {
         auto longSound = std::make_unique<std::vector<std::uint8_t>>(
             MakeToneWav({.bits = 24, .channels = 2, .sampleRate = 96000, .seconds = 4}));
-        EXPECT_TRUE(CSoundEngine::Play(longSound->data(), longSound->size()));
+        CSoundEngine::Play(FromMemory(*longSound), answers.For("long"));
         longSound.reset(); // the caller's bytes are gone while they decode
         const std::vector<std::uint8_t> shortSound = MakeToneWav({.seconds = 0.05});
-        EXPECT_TRUE(CSoundEngine::Play(shortSound.data(), shortSound.size()));
+        CSoundEngine::Play(FromMemory(shortSound), answers.For("short"));
         if (round == 1)
             CSoundEngine::Stop();
         TurnLoopFor(round * 40);
     }
     CSoundEngine::Stop();
     TurnLoopFor(200);
+    for (const auto& [name, taken] : answers.heard) {
+        EXPECT_EQ(name, "short");
+        EXPECT_TRUE(taken);
+    }
 }
 
 // The voice on a real output: a private PulseAudio server with a sink that discards what it
@@ -112,23 +155,25 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
     ASSERT_TRUE(listening) << "the server did not start: " << server.readAll().constData();
 }
 
-// Inside that run only: a sound starts on the server once decoded, a stop ends it, a sound
-// stopped before its decoding ended never starts, and a sound that ends gives its stream back.
+// Inside that run only: a sound starts on the server once its first samples decode, a stop
+// ends it, a sound stopped before it started never starts, a sound that ends gives its stream
+// back, and a file cut while it plays ends its sound.
 void SoundsStartStopAndEndOnTheServer() {
     ASSERT_EQ(CountServerStreams(), 0);
     const std::vector<std::uint8_t> second = MakeToneWav({.channels = 2, .seconds = 1.0});
-    ASSERT_TRUE(CSoundEngine::Play(second.data(), second.size()));
+    CAnswers answers;
+    CSoundEngine::Play(FromMemory(second), answers.For("second"));
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
     CSoundEngine::Stop();
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
 
-    // Stopped before its decoding began, and while it decodes (ten seconds at 96 kHz take
-    // tens of milliseconds to convert).
+    // Stopped before its first samples were ready, and just after.
     const std::vector<std::uint8_t> slow =
         MakeToneWav({.bits = 24, .channels = 2, .sampleRate = 96000, .seconds = 10});
     for (const int decodingMs : {0, 5}) {
         SCOPED_TRACE(decodingMs);
-        ASSERT_TRUE(CSoundEngine::Play(slow.data(), slow.size()));
+        CSoundEngine::Play(FromMemory(slow), answers.For("slow"));
         TurnLoopFor(decodingMs);
         CSoundEngine::Stop();
         TurnLoopFor(500);
@@ -136,9 +181,39 @@ void SoundsStartStopAndEndOnTheServer() {
     }
 
     const std::vector<std::uint8_t> blip = MakeToneWav({.bits = 24, .seconds = 0.2});
-    ASSERT_TRUE(CSoundEngine::Play(blip.data(), blip.size()));
+    CSoundEngine::Play(FromMemory(blip), answers.For("blip"));
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
     EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+
+    // A sound longer than what the engine decodes ahead is fed as it plays, to its end: its
+    // stream lasts as long as the sound.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString whole = dir.filePath("whole.wav");
+    ASSERT_TRUE(WriteToneWavFile(whole, {.channels = 2, .sampleRate = 44100, .seconds = 3}));
+    CSoundEngine::Play({whole.toStdString(), nullptr}, answers.For("whole"));
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
+    QElapsedTimer playing;
+    playing.start();
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+    EXPECT_GT(playing.elapsed(), 2700);
+    EXPECT_LT(playing.elapsed(), 5000);
+
+    // A minute-long file plays from the file; cut to its header while it plays, its sound ends
+    // within what the engine and the output hold ahead.
+    const QString file = dir.filePath("minute.wav");
+    ASSERT_TRUE(WriteToneWavFile(file, {.channels = 2, .sampleRate = 44100, .seconds = 60}));
+    CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("minute"));
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
+    TurnLoopFor(1500);
+    EXPECT_EQ(CountServerStreams(), 1);
+    ASSERT_TRUE(QFile::resize(file, 44));
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }, 6000));
+    // A slow sound may have started in the 5 ms before its stop; the others all did.
+    std::erase_if(answers.heard, [](const auto& answer) { return answer.first == "slow"; });
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"second", true}, {"blip", true}, {"whole", true}, {"minute", true}};
+    EXPECT_EQ(answers.heard, expected);
 }
 
 class CSoundServerCase : public ::testing::Test {

@@ -38,22 +38,26 @@ struct CToneWav {
     std::uint32_t channelMask = 0; // EXTENSIBLE only
     int toneChannel = -1;          // the one channel with the tone; -1: every channel
     double seconds = 0.5;
+    bool bigEndian = false; // RIFX: the header and the samples big-endian
 };
 
-// A WAV file as it is written: chunk names and little-endian numbers.
+// A WAV file as it is written: chunk names and numbers, little-endian unless big-endian (RIFX).
 struct CWavBytes {
     std::vector<std::uint8_t> bytes;
+    bool bigEndian = false;
     void Text(const char* t) {
         for (int i = 0; i < 4; ++i)
             bytes.push_back(static_cast<std::uint8_t>(t[i]));
     }
     void Number(std::uint64_t v, int width) {
         for (int i = 0; i < width; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * (bigEndian ? width - 1 - i : i))));
     }
 };
 
-inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
+// Writes the tone's WAV a piece at a time to `put` (a span of bytes), so a file of any length
+// never has to be held whole.
+template <class TPut> void WriteToneWav(const CToneWav& spec, TPut&& put) {
     const bool extensible = spec.formatTag == TAG_EXTENSIBLE;
     const bool isFloat = (extensible ? spec.subFormat : spec.formatTag) == TAG_FLOAT;
     const int bytesPerSample = spec.bits / 8;
@@ -62,7 +66,8 @@ inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
                                     static_cast<std::uint32_t>(bytesPerSample);
     const std::uint32_t fmtBytes = extensible ? 40 : (isFloat ? 18 : 16);
     CWavBytes out;
-    out.Text("RIFF");
+    out.bigEndian = spec.bigEndian;
+    out.Text(spec.bigEndian ? "RIFX" : "RIFF");
     out.Number(4 + 8 + fmtBytes + 8 + dataBytes, 4);
     out.Text("WAVE");
     out.Text("fmt ");
@@ -91,6 +96,10 @@ inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
     out.Text("data");
     out.Number(dataBytes, 4);
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
+        if (out.bytes.size() >= 64 * 1024) {
+            put(out.bytes.data(), out.bytes.size());
+            out.bytes.clear();
+        }
         const double value =
             TONE_AMPLITUDE * std::sin(2.0 * std::numbers::pi * TONE_HZ * frame / spec.sampleRate);
         for (int channel = 0; channel < spec.channels; ++channel) {
@@ -112,7 +121,28 @@ inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
             }
         }
     }
-    return out.bytes;
+    put(out.bytes.data(), out.bytes.size());
+}
+
+inline std::vector<std::uint8_t> MakeToneWav(const CToneWav& spec) {
+    std::vector<std::uint8_t> bytes;
+    WriteToneWav(spec, [&](const std::uint8_t* data, std::size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+    });
+    return bytes;
+}
+
+// The tone's WAV written to a file at `path`, however long; false where it cannot be written.
+inline bool WriteToneWavFile(const QString& path, const CToneWav& spec) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    bool written = true;
+    WriteToneWav(spec, [&](const std::uint8_t* data, std::size_t size) {
+        written = written && file.write(reinterpret_cast<const char*>(data),
+                                        static_cast<qint64>(size)) == static_cast<qint64>(size);
+    });
+    return written;
 }
 
 // A tone made by ffmpeg into `fileName` with the output options given, read back; empty when

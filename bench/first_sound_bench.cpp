@@ -1,0 +1,203 @@
+// The first emoticon sound after the program starts: the media module (FFmpeg and the audio
+// output) is not loaded yet. Each run is a fresh process of this benchmark, which does not link
+// the module, as the program does not:
+//   ui_block_ms       the longest a ping posted to the UI thread every 2 ms waited, from just
+//                     before CSoundPlayer::PlayFile until the sound was answered and 300 ms more,
+//                     the module opened off the UI thread as the program opens it; goal <= 8;
+//   load_on_ui_ms     the same with the module opened on the UI thread first (LoadMediaModule),
+//                     as it was opened before, for comparison;
+//   answer_ms         from PlayFile to the sound's answer (module opened, first samples decoded);
+//   idle_block_ms     the same watch over the same time with no sound at all: what the machine's
+//                     scheduling alone costs the ping, for reading the others.
+// Each figure is the largest of the runs (the mean for answer_ms).
+//
+// Run: ./first_sound_bench (offscreen).
+
+#include "platform/media/media_module.h"
+#include "platform/media/sound_player.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "bench/bench_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using CClock = std::chrono::steady_clock;
+
+constexpr const char* ENV_MODE = "PLUMVANE_FIRST_SOUND_MODE";
+
+double MillisecondsSince(CClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(CClock::now() - start).count();
+}
+
+// Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
+class CPingWatch {
+public:
+    CPingWatch() {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (m_outstanding.exchange(true))
+                    continue;
+                const auto sent = CClock::now();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this, sent] {
+                        if (m_measuring)
+                            m_longestMs = std::max(m_longestMs, MillisecondsSince(sent));
+                        m_outstanding.store(false);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    ~CPingWatch() {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    CPingWatch(const CPingWatch&) = delete;
+    CPingWatch& operator=(const CPingWatch&) = delete;
+    void Start() {
+        m_measuring = true;
+        m_longestMs = 0;
+    }
+    double Stop() {
+        m_measuring = false;
+        return m_longestMs;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_outstanding{false};
+    bool m_measuring = false;
+    double m_longestMs = 0;
+    std::thread m_thread;
+};
+
+// One second of a 440 Hz tone, 44.1 kHz stereo 16-bit.
+bool WriteTone(const QString& path) {
+    QByteArray out;
+    const auto text = [&](const char* t) { out.append(t, 4); };
+    const auto number = [&](std::uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(static_cast<char>(value >> (8 * i)));
+    };
+    constexpr std::uint32_t dataBytes = 44100 * 4;
+    text("RIFF");
+    number(36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2);
+    number(2, 2);
+    number(44100, 4);
+    number(44100 * 4, 4);
+    number(4, 2);
+    number(16, 2);
+    text("data");
+    number(dataBytes, 4);
+    for (int frame = 0; frame < 44100; ++frame) {
+        const auto value = static_cast<std::uint32_t>(static_cast<std::int16_t>(
+            std::lround(16000 * std::sin(2 * 3.14159265358979 * 440 * frame / 44100))));
+        number(value, 2);
+        number(value, 2);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
+enum class ERunMode { REQUEST, LOAD, IDLE };
+
+// The measured run, in its own process: prints "block_ms answer_ms".
+int RunFirstSound(int argc, char** argv, ERunMode mode) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("first.wav");
+    if (!WriteTone(path))
+        return 1;
+    CPingWatch watch;
+    RunLoopFor(200);
+    watch.Start();
+    const auto started = CClock::now();
+    if (mode == ERunMode::IDLE) {
+        RunLoopFor(400);
+        std::printf("%.3f 0\n", watch.Stop());
+        return 0;
+    }
+    if (mode == ERunMode::LOAD)
+        LoadMediaModule();
+    CSoundPlayer::PlayFile(path.toStdString());
+    while (CSoundPlayer::IsStarting())
+        RunLoopFor(1);
+    const double answerMs = MillisecondsSince(started);
+    RunLoopFor(300);
+    const double blockMs = watch.Stop();
+    CSoundPlayer::Stop();
+    std::printf("%.3f %.3f\n", blockMs, answerMs);
+    return FindLoadedMediaModule() != nullptr ? 0 : 2;
+}
+
+void BM_FirstSound(benchmark::State& state) {
+    double block = 0;
+    double loadOnUi = 0;
+    double idle = 0;
+    double answer = 0;
+    for (auto _ : state) {
+        for (const char* mode : {"request", "load", "idle"}) {
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(ENV_MODE, mode);
+            run.setProcessEnvironment(env);
+            run.start(QCoreApplication::applicationFilePath(), {});
+            double blockMs = 0;
+            double answerMs = 0;
+            if (!run.waitForFinished(30000) || run.exitCode() != 0 ||
+                std::sscanf(run.readAllStandardOutput().constData(), "%lf %lf", &blockMs,
+                            &answerMs) != 2) {
+                state.SkipWithError("a run could not play its sound");
+                return;
+            }
+            if (mode[0] == 'r') {
+                block = std::max(block, blockMs);
+                answer += answerMs;
+            } else if (mode[0] == 'l') {
+                loadOnUi = std::max(loadOnUi, blockMs);
+            } else {
+                idle = std::max(idle, blockMs);
+            }
+        }
+    }
+    state.counters["ui_block_ms"] = block;
+    state.counters["load_on_ui_ms"] = loadOnUi;
+    state.counters["idle_block_ms"] = idle;
+    state.counters["answer_ms"] = answer / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_FirstSound)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const QByteArray mode = qgetenv(ENV_MODE); !mode.isEmpty())
+        return RunFirstSound(argc, argv,
+                             mode == "load"   ? ERunMode::LOAD
+                             : mode == "idle" ? ERunMode::IDLE
+                                              : ERunMode::REQUEST);
+    return RunBenchmarksInApplication(argc, argv);
+}
