@@ -16,7 +16,8 @@
 //   peak_mib      the room player's peak resident memory (VmHWM);
 //   shown_fps     frames painted by the room's player a second, against file_fps.
 // Goals: block_ms <= 8; cpu_ratio <= 1.05 at 720p, 1.15 at 4K, 1.0 for 8K MJPEG; peak_mib <= 150
-// at 4K, 100 for 8K MJPEG; shown_fps = file_fps.
+// at 4K, 100 for 8K MJPEG; shown_fps = file_fps. For the 4K 10-bit HEVC HLG clip the picture
+// command converts to SDR BT.709 first (zscale, npl=203): cpu_ratio_vs_picture <= 1.0.
 //
 // Run: ./huge_video_bench (offscreen by default; under xvfb-run QT_QPA_PLATFORM=xcb to measure
 // on an X server). PLUMVANE_BENCH_VIDEO_DIR keeps the made files in a folder of one's own, so
@@ -191,12 +192,19 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
 // What ffmpeg's own command makes of each frame besides decoding it: the room's picture, shrunk
 // to 450 x 800 by area and turned into BGRA in a second pass, as the engine makes it.
 const char* const MAKE_ROOM_PICTURE = "scale=450:800:flags=area,format=bgra";
+// For HDR video, ffmpeg's own conversion to SDR BT.709 (zscale, reference white at 203 cd/m2)
+// comes first.
+const char* const MAKE_ROOM_PICTURE_FROM_HDR =
+    "zscale=transfer=linear:npl=203,format=gbrpf32le,zscale=primaries=bt709,"
+    "zscale=transfer=bt709:matrix=bt709:range=full,format=gbrp,"
+    "scale=450:800:flags=area,format=bgra";
 
 // The decode floor: CPU seconds ffmpeg's own command takes to decode the whole file to nothing,
 // or, with a filter, to decode it and make each frame's picture.
-double MeasureDecodeFloor(const QString& file, int lowres, const char* filter = nullptr) {
+double MeasureDecodeFloor(const QString& file, int threads, int lowres,
+                          const char* filter = nullptr) {
     std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-threads",
-                                     std::to_string(CountDecoderThreads())};
+                                     std::to_string(threads)};
     if (lowres > 0) {
         args.push_back("-lowres");
         args.push_back(std::to_string(lowres));
@@ -266,10 +274,12 @@ bool RunChild(const char* mode, const QString& file, CPlayFigures* out) {
                        &out->longestBlockMs, &out->peakMib, &out->frames) == 5;
 }
 
-// fps and seconds: the file's rate and length (the floor decodes it all); lowres: the halvings
-// the engine decodes it at.
+// fps and seconds: the file's rate and length (the floor decodes it all); width x height its
+// pictures; lowres: the halvings the engine decodes it at.
 void BM_VideoInRoom(benchmark::State& state, const char* name, QStringList encode, int fps,
-                    int seconds, int lowres) {
+                    int seconds, int width, int height, int lowres,
+                    const char* makePicture = MAKE_ROOM_PICTURE) {
+    const int threads = CountDecoderThreads(1, width >> lowres, height >> lowres);
     const QString file = Files().Make(name, encode);
     if (file.isEmpty()) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
@@ -279,8 +289,8 @@ void BM_VideoInRoom(benchmark::State& state, const char* name, QStringList encod
     int shown = 0;
     for (auto _ : state) {
         CPlayFigures room;
-        const double floor = MeasureDecodeFloor(file, lowres);
-        const double picture = MeasureDecodeFloor(file, lowres, MAKE_ROOM_PICTURE);
+        const double floor = MeasureDecodeFloor(file, threads, lowres);
+        const double picture = MeasureDecodeFloor(file, threads, lowres, makePicture);
         if (!RunChild("--play-room", file, &room) || floor <= 0 || picture <= 0) {
             state.SkipWithError("a player did not run");
             return;
@@ -302,26 +312,41 @@ void BM_VideoInRoom(benchmark::State& state, const char* name, QStringList encod
     state.counters["peak_mib"] = peak;
     state.counters["shown_fps"] = shown / roomWall;
     state.counters["file_fps"] = fps;
+    state.counters["threads"] = threads;
 }
 
 BENCHMARK_CAPTURE(BM_VideoInRoom, h264_1280x720_30fps, "hd_h264.mp4",
                   QStringList{"testsrc2=size=1280x720:rate=30:duration=6", "-c:v", "libx264",
                               "-pix_fmt", "yuv420p"},
-                  30, 6, 0)
+                  30, 6, 1280, 720, 0)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_VideoInRoom, h264_3840x2160_30fps, "uhd_h264.mp4",
                   QStringList{"testsrc2=size=3840x2160:rate=30:duration=6", "-c:v", "libx264",
                               "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
-                  30, 6, 0)
+                  30, 6, 3840, 2160, 0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(2)
+    ->UseRealTime();
+// A phone's HLG clip: 10-bit HEVC over BT.2020, made from the test pattern by zscale.
+BENCHMARK_CAPTURE(BM_VideoInRoom, hevc10_hlg_3840x2160_30fps, "uhd_hlg.mp4",
+                  QStringList{"testsrc2=size=3840x2160:rate=30:duration=6", "-vf",
+                              "format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
+                              "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
+                              "zscale=primaries=bt2020,zscale=transfer=arib-std-b67:npl=203,"
+                              "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le",
+                              "-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                              "log-level=none", "-color_primaries", "bt2020", "-color_trc",
+                              "arib-std-b67", "-colorspace", "bt2020nc", "-color_range", "tv"},
+                  30, 6, 3840, 2160, 0, MAKE_ROOM_PICTURE_FROM_HDR)
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
                   QStringList{"testsrc2=size=7680x4320:rate=15:duration=6", "-c:v", "mjpeg", "-q:v",
                               "5", "-pix_fmt", "yuvj420p"},
-                  15, 6, ChooseDecodeHalvings(7680, 4320, 3))
+                  15, 6, 7680, 4320, ChooseDecodeHalvings(7680, 4320, 3))
     ->Unit(benchmark::kSecond)
     ->Iterations(2)
     ->UseRealTime();
@@ -337,14 +362,14 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "How the figures are taken: each iteration runs ffmpeg's decode floor (`ffmpeg -threads "
-        "%d [-lowres N] -i FILE -f null -`, its CPU over the whole file) and then the room's "
+        "N [-lowres N] -i FILE -f null -`, its CPU over the whole file) and then the room's "
         "player in a child process of its own (its CPU over %d ms of steady play, after %d ms "
         "to settle), side by side. cpu_ratio = room CPU per frame shown / floor CPU per frame "
         "of the file; cpu_ratio_vs_picture = the same over ffmpeg making each frame's room "
         "picture as well (`-vf %s`). block_ms = longest wait of a ping posted every 2 ms to "
         "the UI thread over a further %d ms; peak_mib = the player's VmHWM; shown_fps = paints "
-        "of the player a second.\n",
-        CountDecoderThreads(), MEASURE_MS, SETTLE_MS, MAKE_ROOM_PICTURE, PING_MS);
+        "of the player a second; threads = N, the engine's own decoder threads for the file.\n",
+        MEASURE_MS, SETTLE_MS, MAKE_ROOM_PICTURE, PING_MS);
     std::fflush(stdout);
     return RunBenchmarksInApplication(argc, argv);
 }

@@ -4,6 +4,11 @@
 // thread (decoding included), "ui_cpu_pct" the UI thread alone (frame conversion and painting).
 //
 // The video is made with ffmpeg in a temporary folder unless PLUMVANE_BENCH_VIDEO names one.
+//
+// BM_StillInRoom: a video of one picture (a still exported as video, 1280 x 720) looping in a
+// room-sized player, against the same room at rest (its form shown, nothing playing):
+// "still_over_rest" is the process CPU of the first over the second, each over 3 s of wall
+// time after 1 s to settle (goal: <= 1.1).
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./video_cpu_bench --benchmark_repetitions=5
 
 #include "platform/forms/win_form.h"
@@ -20,6 +25,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -87,6 +93,57 @@ void BM_LoopingVideoCpu(benchmark::State& state) {
     form.Destroy();
 }
 BENCHMARK(BM_LoopingVideoCpu)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Process CPU seconds a second while the loop runs for `ms`.
+double ProcessCpuShare(int ms) {
+    const double cpu0 = ProcessCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    RunLoopFor(ms);
+    return (ProcessCpuSeconds() - cpu0) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
+}
+
+void BM_StillInRoom(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString still = dir.filePath("still.mp4");
+    if (QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=1280x720:rate=25", "-frames:v", "1", "-pix_fmt",
+                                     "yuv420p", still}) != 0) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    double rest = 0, shown = 0;
+    for (auto _ : state) {
+        CWinForm form;
+        form.Open();
+        form.Move(0, 0, 450, 800);
+        form.Show();
+        RunLoopFor(1000);
+        rest += ProcessCpuShare(3000);
+        CMediaPlayer player;
+        player.Create(form, 0, 0, 450, 800);
+        player.SetUiMode("none");
+        player.SetStretchToFit(true);
+        player.SetMute(true);
+        player.SetAutoStart(true);
+        player.Bind(EVT_PLAY_STATE_CHANGED, [&player](CObjectBase&, int, int playState) {
+            if (playState == PLAYSTATE_STOPPED)
+                player.GetControls().Play();
+            return 0;
+        });
+        player.Show();
+        player.SetUrl(still.toStdString());
+        RunLoopFor(1000);
+        shown += ProcessCpuShare(3000);
+        player.Close();
+        form.Destroy();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["rest_cpu_pct"] = 100.0 * rest / n;
+    state.counters["still_cpu_pct"] = 100.0 * shown / n;
+    state.counters["still_over_rest"] = shown / std::max(rest, 1e-6);
+}
+BENCHMARK(BM_StillInRoom)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -45,13 +46,87 @@ void NameKnownFormat(QImageReader& reader, const QByteArray& bytes) {
     }
 }
 
+bool IsOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 int ClampByte(int value) {
     return std::clamp(value, 0, 255);
 }
 
 } // namespace
 
-CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allFrames) {
+int CPictureFrames::FindFrameAt(std::int64_t inPassMs) const {
+    const auto at = std::upper_bound(endsMs.begin(), endsMs.end(), inPassMs);
+    if (at == endsMs.end())
+        return std::max(0, GetFrameCount() - 1);
+    return static_cast<int>(at - endsMs.begin());
+}
+
+CGifLayout ScanGifLayout(const char* data, std::size_t size) {
+    CGifLayout out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    if (bytes == nullptr || size < 13 ||
+        (std::memcmp(bytes, "GIF87a", 6) != 0 && std::memcmp(bytes, "GIF89a", 6) != 0))
+        return out;
+    auto u16 = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+    out.screen = QSize(u16(6), u16(8));
+    std::size_t pos = 13;
+    if (bytes[10] & 0x80)
+        pos += 3u << ((bytes[10] & 7) + 1);
+    // Sub-blocks up to their terminator; false when the file ends first.
+    auto skipBlocks = [&]() {
+        while (pos < size) {
+            const std::size_t length = bytes[pos++];
+            if (length == 0)
+                return true;
+            pos += length;
+        }
+        return false;
+    };
+    int delayMs = 0;
+    while (pos < size) {
+        const unsigned char introducer = bytes[pos++];
+        if (introducer == 0x21) {
+            if (pos >= size)
+                break;
+            const unsigned char label = bytes[pos++];
+            if (label == 0xF9 && pos + 4 < size && bytes[pos] >= 4) {
+                delayMs = u16(pos + 2) * 10;
+                const int packed = bytes[pos + 1];
+                const int disposal = (packed >> 2) & 7;
+                if ((packed & 1) != 0 || disposal == 2 || (disposal == 3 && out.delaysMs.empty()))
+                    out.keepsOpaque = false;
+            }
+            if (!skipBlocks())
+                break;
+        } else if (introducer == 0x2C) {
+            if (pos + 9 > size)
+                break;
+            const unsigned char flags = bytes[pos + 8];
+            pos += 9;
+            if (flags & 0x80)
+                pos += 3u << ((flags & 7) + 1);
+            ++pos; // the LZW minimum code size
+            if (pos > size || !skipBlocks())
+                break;
+            // A frame without a control block of its own keeps the delay before it, as Qt's
+            // decoder does.
+            out.delaysMs.push_back(delayMs);
+        } else {
+            break; // the trailer, or bytes that are no block
+        }
+    }
+    return out;
+}
+
+CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation) {
     CPictureFrames out;
     QByteArray bytes = WrapBytes(data, size);
     if (bytes.isEmpty())
@@ -60,32 +135,40 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allF
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     NameKnownFormat(reader, bytes);
-    reader.setAutoTransform(false);
-    std::int64_t budget = LIMIT_MAX_FRAME_BYTES;
-    while (static_cast<int>(out.frames.size()) < LIMIT_MAX_FRAMES) {
-        QImage image = reader.read();
-        if (image.isNull())
-            break;
-        if (image.format() != QImage::Format_ARGB32_Premultiplied)
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        budget -= image.sizeInBytes();
-        if (budget < 0)
-            break;
-        int delay = reader.nextImageDelay();
+    // Phones save portrait photos on their side with an orientation tag; every viewer turns them.
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return out;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    out.first = std::move(image);
+    std::vector<int> delays;
+    CGifLayout layout;
+    if (animation && reader.format() == "gif")
+        layout = ScanGifLayout(data, size);
+    delays = std::move(layout.delaysMs);
+    if (delays.size() < 2) {
+        delays.assign(1, reader.nextImageDelay());
+    } else {
+        // Detached from the caller's bytes: the frames are decoded from it long after.
+        out.file = QByteArray(data, static_cast<qsizetype>(size));
+        out.opaque = layout.keepsOpaque && IsOpaque(out.first);
+    }
+    out.delaysMs.reserve(delays.size());
+    out.endsMs.reserve(delays.size());
+    for (int delay : delays) {
         if (delay < DELAY_MIN_FRAME_MS)
             delay = DELAY_FALLBACK_FRAME_MS;
-        out.frames.push_back(std::move(image));
         out.delaysMs.push_back(delay);
         out.totalMs += delay;
-        if (!allFrames || !reader.supportsAnimation() || !reader.canRead())
-            break;
+        out.endsMs.push_back(out.totalMs);
     }
     return out;
 }
 
 QImage DecodePictureImage(const char* data, std::size_t size) {
-    CPictureFrames frames = DecodePictureFrames(data, size, false);
-    return frames.IsEmpty() ? QImage() : frames.frames.front();
+    return DecodePictureFrames(data, size, false).first;
 }
 
 QSize ReadPictureSize(const char* data, std::size_t size) {
@@ -97,16 +180,18 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         NameKnownFormat(reader, bytes);
-        reader.setAutoTransform(false);
+        reader.setAutoTransform(true);
         // A GIF's frame may declare less than its screen, which decoding allocates: only a
         // decode tells whether the picture can be shown.
         if (reader.canRead() && reader.format() != "gif") {
-            const QSize header = reader.size();
+            QSize header = reader.size();
             // A size the reader would refuse to allocate is no picture, as decoding would say.
             const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
             if (limitBytes > 0 && header.isValid() &&
                 static_cast<qint64>(header.width()) * header.height() * 4 > limitBytes)
                 return {};
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                header.transpose();
             if (header.isValid() && !header.isEmpty())
                 return header;
         }

@@ -3,6 +3,7 @@
 // Qt side of picture handling, shared by the canvas, the sprite description, the raster image and
 // the panels. Platform-internal: program code uses platform/drawing/picture.h.
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -13,33 +14,51 @@
 #include <string>
 #include <vector>
 
-// Every frame of a picture file, in the premultiplied format the painter blends fastest.
+// A picture file's first frame, in the premultiplied format the painter blends fastest, and
+// for an animation the timing of all its frames and the file they are decoded from as they are
+// shown (CGifFrameStream): an animation of any length costs its file, never its frames.
 struct CPictureFrames {
-    std::vector<QImage> frames;
-    std::vector<int> delaysMs; // display time of each frame
-    int totalMs = 0;           // one pass of the animation
+    QImage first;
+    std::vector<int> delaysMs;        // display time of each frame; one entry for a still picture
+    std::vector<std::int64_t> endsMs; // end of each frame within one pass
+    std::int64_t totalMs = 0;         // one pass of the animation
+    QByteArray file;                  // kept only for an animation of more than one frame
+    // Every frame of the animation is opaque all over, so it can be drawn without blending.
+    bool opaque = false;
 
-    bool IsEmpty() const { return frames.empty(); }
-    QSize GetSize() const { return frames.empty() ? QSize() : frames.front().size(); }
+    bool IsEmpty() const { return first.isNull(); }
+    int GetFrameCount() const { return static_cast<int>(delaysMs.size()); }
+    QSize GetSize() const { return first.size(); }
+    // The frame shown `inPassMs` (0 <= inPassMs < totalMs) into a pass.
+    int FindFrameAt(std::int64_t inPassMs) const;
 };
 
 // Frames shorter than this are shown for the fallback delay, as browsers do: many GIFs declare
 // 0 or 10 ms and would otherwise spin.
 inline constexpr int DELAY_MIN_FRAME_MS = 20;
 inline constexpr int DELAY_FALLBACK_FRAME_MS = 100;
-// Bounds for hostile GIFs: frames beyond these are not decoded (the animation keeps what it has).
-inline constexpr int LIMIT_MAX_FRAMES = 1000;
-inline constexpr std::int64_t LIMIT_MAX_FRAME_BYTES = 128LL * 1024 * 1024;
 
-// Decodes JPEG, PNG, BMP, GIF, TIFF or ICO bytes (TIFF through Qt's image-format plugins); an
-// empty result when they are no picture or are cut short. Only the first
-// frame when allFrames is false. Qt's reader allocation limit stays in force.
-CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool allFrames);
+// The frames of a GIF found by walking its blocks, without decoding a pixel: the delay of each
+// whole frame (before the fallback), and the logical screen. Empty when the bytes are no GIF.
+struct CGifLayout {
+    QSize screen;
+    std::vector<int> delaysMs;
+    // No frame has transparent pixels or clears its place to the background, and the first
+    // does not give its place back: once the first frame is opaque, every frame is.
+    bool keepsOpaque = true;
+};
+CGifLayout ScanGifLayout(const char* data, std::size_t size);
+
+// Decodes the first frame of JPEG, PNG, BMP, GIF, TIFF or ICO bytes (TIFF through Qt's
+// image-format plugins), turned upright as its EXIF orientation says; an empty result when they
+// are no picture or are cut short. With `animation`, a GIF of several frames also keeps its file
+// and the timing of every frame. Qt's reader allocation limit stays in force.
+CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation);
 // First frame only.
 QImage DecodePictureImage(const char* data, std::size_t size);
-// Width and height from the header (JPEG, PNG, BMP) without decoding the pixels; a GIF decodes
-// its first frame, since its header may promise a screen that cannot be allocated;
-// an invalid size when the bytes are no picture.
+// Width and height from the header (JPEG, PNG, BMP), upright as the EXIF orientation turns the
+// picture, without decoding the pixels; a GIF decodes its first frame, since its header may
+// promise a screen that cannot be allocated; an invalid size when the bytes are no picture.
 QSize ReadPictureSize(const char* data, std::size_t size);
 
 // COLORREF 0x00BBGGRR to a colour; -1 (0xFFFFFFFF) stands for "no colour" and gives white.

@@ -4,6 +4,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"
+#include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/animation_canvas_internal.h"
@@ -29,6 +30,9 @@ constexpr std::int64_t LIMIT_SPRITE_SIDE = 8192;
 // One frame of a 60 Hz display: frame changes this close together reach the screen in the same
 // frame anyway, so they are drawn in one paint.
 constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
+// An animation's frame drawn larger than this is decoded at the file's size and scaled by the
+// painter as it is drawn, so a GIF blown up far beyond its file costs time, never memory.
+constexpr std::int64_t LIMIT_STREAMED_FRAME_BYTES = 16LL * 1024 * 1024;
 
 // How a sprite's frames are turned into what is drawn; the frames made for one look are kept
 // until it changes, so a steady canvas only blits.
@@ -87,6 +91,13 @@ struct CSprite {
     std::shared_ptr<const CPictureFrames> frames;
 
     int shownFrame = 0;
+    std::int64_t shownPosition = 0; // passes done * frame count + shown frame
+    // An animation's frames, decoded as they are shown at the size they are drawn; made when the
+    // animation first draws a frame.
+    std::unique_ptr<CGifFrameStream> stream;
+    QImage adjusted; // the streamed frame shown now, brightened and tinted
+    std::int64_t adjustedPosition = -1;
+    CLookKey adjustedLook;
     // Kept frames by index (one entry for a text); a null entry is not kept. Scaled frames
     // are kept apart from the brightened ones, so a brightness change (the nine-grid ring)
     // skips the scaling.
@@ -101,7 +112,8 @@ struct CSprite {
     CLookKey processedLook;
 
     bool ShowsText() const { return !text.empty(); }
-    int FrameCount() const { return frames ? static_cast<int>(frames->frames.size()) : 0; }
+    int FrameCount() const { return frames ? frames->GetFrameCount() : 0; }
+    bool Streams() const { return !ShowsText() && animate && frames && !frames->file.isEmpty(); }
 
     void DropProcessed() {
         kept.used -= processedBytes;
@@ -110,6 +122,8 @@ struct CSprite {
     }
     void DropKept() {
         DropProcessed();
+        adjusted = QImage();
+        adjustedPosition = -1;
         kept.used -= scaledBytes;
         scaledBytes = 0;
         scaled.clear();
@@ -128,11 +142,14 @@ struct CSprite {
     }
 
     // The frame shown at `now`, and whether the loop count has run out by then.
-    int FrameAt(std::int64_t now, bool* passesUsedUp, int* passesDone) const {
+    int FrameAt(std::int64_t now, bool* passesUsedUp, int* passesDone,
+                std::int64_t* position = nullptr) const {
         if (passesUsedUp)
             *passesUsedUp = false;
         if (passesDone)
             *passesDone = 0;
+        if (position)
+            *position = 0;
         if (!animate || !frames || frames->totalMs <= 0)
             return 0;
         const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
@@ -141,13 +158,10 @@ struct CSprite {
             *passesDone = static_cast<int>(std::min<std::int64_t>(passes, 1 << 30));
         if (loopCount > 0 && passes >= loopCount && passesUsedUp)
             *passesUsedUp = true;
-        std::int64_t inPass = elapsed % frames->totalMs;
-        for (int i = 0; i < FrameCount(); ++i) {
-            inPass -= frames->delaysMs[i];
-            if (inPass < 0)
-                return i;
-        }
-        return FrameCount() - 1;
+        const int frame = frames->FindFrameAt(elapsed % frames->totalMs);
+        if (position)
+            *position = passes * FrameCount() + frame;
+        return frame;
     }
 
     // The next moment the picture or the sprite's life changes.
@@ -155,29 +169,21 @@ struct CSprite {
         std::int64_t next = deadlineMs > 0 ? deadlineMs : TIME_NEVER;
         if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0)) {
             const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
-            std::int64_t inPass = elapsed % frames->totalMs;
-            std::int64_t boundary = 0;
-            for (int i = 0; i < FrameCount(); ++i) {
-                boundary += frames->delaysMs[i];
-                if (boundary > inPass)
-                    break;
-            }
+            const std::int64_t inPass = elapsed % frames->totalMs;
+            const std::int64_t boundary = frames->endsMs[frames->FindFrameAt(inPass)];
             next = std::min(next, now + (boundary - inPass));
         }
         return next;
     }
 
-    // The picture shown now, unscaled (the text, else the current frame), and its frame index;
-    // null for none.
-    const QImage* ShownSource(std::size_t& index) const {
-        index = 0;
+    // The picture whose size is drawn (the text, else the first frame: every frame of a GIF has
+    // the size of its screen); null for none.
+    const QImage* ShownSource() const {
         const QImage* source = nullptr;
-        if (ShowsText()) {
+        if (ShowsText())
             source = &textImage;
-        } else if (frames && !frames->frames.empty()) {
-            index = static_cast<std::size_t>(std::clamp(shownFrame, 0, FrameCount() - 1));
-            source = &frames->frames[index];
-        }
+        else if (frames)
+            source = &frames->first;
         return source != nullptr && !source->isNull() ? source : nullptr;
     }
 
@@ -193,8 +199,7 @@ struct CSprite {
 
     // Where the sprite draws now, in canvas pixels; empty when it draws nothing.
     QRect DrawnRect() const {
-        std::size_t index = 0;
-        const QImage* source = ShownSource(index);
+        const QImage* source = ShownSource();
         const QSize size = source ? DrawnSize(*source) : QSize();
         return size.isEmpty() ? QRect() : QRect(QPoint(x, y), size);
     }
@@ -204,16 +209,18 @@ struct CSprite {
     // file costs time, never memory.
     CFrameLook CurrentLook() {
         const bool useText = ShowsText();
-        std::size_t index = 0;
-        const QImage* source = ShownSource(index);
+        const QImage* source = ShownSource();
         if (source == nullptr)
             return {};
         const QSize size = DrawnSize(*source);
         if (size.isEmpty())
             return {};
+        if (Streams())
+            return StreamedLook(*source, size);
+        const std::size_t index = 0;
         const std::int64_t w = size.width();
         const std::int64_t h = size.height();
-        const std::size_t count = useText ? 1 : static_cast<std::size_t>(FrameCount());
+        const std::size_t count = 1;
         if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
             scaled.size() != count) {
             DropKept();
@@ -257,6 +264,31 @@ struct CSprite {
         ApplyBrightnessAndTint(out, look.brightness, look.tintColor, look.tintPercent);
         Keep(processed[index], processedBytes, out, sized);
         return {out, size};
+    }
+
+    // An animation's frame of now from its stream, decoded at the size it is drawn (at the file's
+    // size when that would be too large to keep a few of).
+    CFrameLook StreamedLook(const QImage& first, const QSize& size) {
+        QSize decoded = size;
+        const std::int64_t drawnPixels = static_cast<std::int64_t>(size.width()) * size.height();
+        if (drawnPixels * 4 > LIMIT_STREAMED_FRAME_BYTES &&
+            drawnPixels > static_cast<std::int64_t>(first.width()) * first.height())
+            decoded = first.size();
+        if (!stream)
+            stream = std::make_unique<CGifFrameStream>(frames);
+        QImage image = stream->GetFrame(shownPosition, decoded);
+        if (image.isNull())
+            return {};
+        if (!look.Adjusts())
+            return {image, size};
+        if (adjustedPosition != shownPosition || !(adjustedLook == look) ||
+            adjusted.size() != image.size()) {
+            ApplyBrightnessAndTint(image, look.brightness, look.tintColor, look.tintPercent);
+            adjusted = image;
+            adjustedPosition = shownPosition;
+            adjustedLook = look;
+        }
+        return {adjusted, size};
     }
 };
 
@@ -309,17 +341,19 @@ public:
         for (auto it = sprites.begin(); it != sprites.end();) {
             CSprite& sprite = **it;
             bool usedUp = false;
-            const int frame = sprite.FrameAt(now, &usedUp, nullptr);
+            std::int64_t position = 0;
+            const int frame = sprite.FrameAt(now, &usedUp, nullptr, &position);
             if (usedUp || (sprite.deadlineMs > 0 && now >= sprite.deadlineMs)) {
                 changed += sprite.DrawnRect();
                 NoteRemoved(sprite.id);
                 it = sprites.erase(it);
                 continue;
             }
-            if (frame != sprite.shownFrame) {
+            if (frame != sprite.shownFrame || position != sprite.shownPosition) {
                 if (!sprite.ShowsText())
                     changed += sprite.DrawnRect();
                 sprite.shownFrame = frame;
+                sprite.shownPosition = position;
                 if (!sprite.ShowsText())
                     changed += sprite.DrawnRect();
             }
@@ -367,10 +401,26 @@ public:
         RenderBase(size);
         for (const QRect& rect : region) {
             painter.setClipRect(rect);
-            painter.drawImage(rect.topLeft(), base, rect);
-            for (auto& sprite : sprites)
-                if (rect.intersects(sprite->DrawnRect()))
-                    DrawSprite(painter, *sprite);
+            // What lies under a sprite that covers the whole rectangle with opaque pixels (an
+            // opaque GIF's frame as the big screen) is not drawn to be hidden again.
+            std::size_t from = 0;
+            bool covered = false;
+            for (std::size_t i = sprites.size(); i-- > 0 && !covered;) {
+                CSprite& sprite = *sprites[i];
+                if (!sprite.DrawnRect().contains(rect))
+                    continue;
+                const CFrameLook look = sprite.CurrentLook();
+                if (!look.IsNull() && look.image.size() == look.size &&
+                    look.image.format() == QImage::Format_RGB32) {
+                    from = i;
+                    covered = true;
+                }
+            }
+            if (!covered)
+                painter.drawImage(rect.topLeft(), base, rect);
+            for (std::size_t i = from; i < sprites.size(); ++i)
+                if (rect.intersects(sprites[i]->DrawnRect()))
+                    DrawSprite(painter, *sprites[i]);
         }
     }
 
@@ -657,6 +707,10 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     CCanvasCore* core = LiveCore(*this);
     if (!core)
         return -1;
+    // The description caches what it decoded, so nine cells from one picture decode once. The
+    // sprite's animation and lifetime count from when its picture is ready: a large first frame
+    // still shows for its whole delay.
+    spec.GetRendering();
     const std::int64_t now = GetTickCountMs();
     core->CatchUp(now);
     auto sprite = std::make_unique<CSprite>(core->keptBytes);
@@ -676,8 +730,6 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     sprite->text = spec.GetText();
     sprite->font = spec.GetFont();
     sprite->textColor = spec.GetTextColor();
-    // The description caches what it decoded, so nine cells from one picture decode once.
-    spec.GetRendering();
     CSpriteSpecCache& cache = spec.GetCache();
     if (!sprite->text.empty())
         sprite->textImage = cache.textImage;
@@ -783,8 +835,10 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
         return;
     const QRect before = sprite->DrawnRect();
     sprite->frames = DecodeAll(bytes);
+    sprite->stream.reset();
     sprite->animStartMs = GetTickCountMs();
     sprite->shownFrame = 0;
+    sprite->shownPosition = 0;
     sprite->DropKept();
     core->Changed(before, sprite->DrawnRect());
 }
@@ -918,6 +972,16 @@ void CAnimationCanvas::RenderInto(QImage& target) const {
 std::int64_t GetCanvasKeptBytes(const CAnimationCanvas& canvas) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->keptBytes.used : 0;
+}
+
+std::int64_t GetCanvasStreamedBytes(const CAnimationCanvas& canvas) {
+    CCanvasCore* core = LiveCore(canvas);
+    std::int64_t bytes = 0;
+    if (core)
+        for (const auto& sprite : core->sprites)
+            if (sprite->stream)
+                bytes += sprite->stream->GetWindowBytes();
+    return bytes;
 }
 
 int HitTestCanvas(const CAnimationCanvas& canvas, int x, int y) {

@@ -77,14 +77,13 @@ public:
     static constexpr std::uint32_t COLOR_KEEP = 0xFF000000;
     // The system's button face, shown where there is no background picture.
     static constexpr std::uint32_t COLOR_DEFAULT_BACKGROUND = 0xF0F0F0;
-    // Scaled and brightened frames kept by all the sprites of one canvas together, so that a
-    // steady room only blits (a frame shown at its natural size costs nothing). An ordinary
-    // big-screen GIF scaled to the room (450 x 300, 30 frames: 16 MB at four bytes a pixel)
-    // fits three times over with the elf, the nine cells, the title and an emoticon beside it,
-    // so a usual room plays from kept frames alone; a GIF blown up far beyond its file (a strip
-    // 1 pixel wide spread across the room, every frame 450 x 4500) keeps what fits and has the
-    // rest scaled as each is shown. The program with its controller open takes about 80 MB
-    // besides, so it stays under 150 MB whatever GIF it shows.
+    // Scaled and brightened pictures and texts kept by all the sprites of one canvas together,
+    // so that a steady room only blits (a picture shown at its natural size costs nothing). A
+    // picture blown up far beyond its file (a strip 1 pixel wide spread across the room, 450 x
+    // 4500) is kept while it fits and else scaled as it is shown. Animations are not kept here:
+    // each decodes its frames as they are shown into a window of a few frames at the size drawn,
+    // so a GIF of any length costs a few frames. The program with its controller open takes
+    // about 80 MB besides, so it stays under 150 MB whatever GIF it shows.
     static constexpr std::int64_t LIMIT_KEPT_FRAME_BYTES = 64LL * 1024 * 1024;
 
     CAnimationCanvas();

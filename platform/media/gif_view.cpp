@@ -1,61 +1,96 @@
 #include "platform/media/gif_view.h"
 
 #include "platform/controls/control_internal.h"
+#include "platform/core/clock.h"
+#include "platform/core/timer_queue.h"
+#include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture_internal.h"
+#include "platform/media/gif_view_internal.h"
 #include "platform/system/files.h"
 
-#include <QBuffer>
-#include <QMovie>
 #include <QPainter>
-#include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
+
+// The animation plays on the platform clock, as the live room's does, from a stream that decodes
+// its frames ahead at the size they are drawn: a GIF of any length costs a few frames.
 class CGifViewCore : public CCoreOf<CGifViewCore> {
 public:
+    ~CGifViewCore() override { StopTimer(); }
     QWidget* CreateWidget(QWidget* parent) override;
     void OnWidgetCreated(QWidget* made) override {
         CControlCore::OnWidgetCreated(made);
-        StartMovie();
+        Start();
     }
     void OnWidgetDestroying(QWidget* destroyed) override {
-        StopMovie();
+        StopTimer();
+        stream.reset();
         CControlCore::OnWidgetDestroying(destroyed);
     }
 
-    void StartMovie() {
-        StopMovie();
-        if (!widget || bytes.isEmpty())
-            return;
-        buffer = new QBuffer(widget);
-        buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
-        movie = new QMovie(buffer, QByteArray(), widget);
-        movie->setCacheMode(QMovie::CacheNone);
-        QObject::connect(movie, &QMovie::frameChanged, widget,
-                         [w = widget.data()] { w->update(); });
-        // The movie stops after the passes the file asks for (one pass without a loop block),
-        // while the live room loops every GIF without end: the view shows it as the room will.
-        // A single frame needs no restarts.
-        if (frameCount > 1)
-            QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
-        movie->start();
-        widget->update();
+    bool Animates() const { return picture && picture->GetFrameCount() > 1; }
+
+    void Start() {
+        StopTimer();
+        stream.reset();
+        position = 0;
+        startMs = GetTickCountMs();
+        if (widget && Animates())
+            stream = std::make_unique<CGifFrameStream>(picture);
+        Follow();
     }
-    void StopMovie() {
-        delete movie.data();
-        movie = nullptr;
-        delete buffer.data();
-        buffer = nullptr;
-        if (widget)
+
+    // Brings the frame shown to the clock and wakes when the next one is due.
+    void Follow() {
+        StopTimer();
+        if (!widget || !Animates())
+            return;
+        const std::int64_t now = GetTickCountMs();
+        const std::int64_t elapsed = std::max<std::int64_t>(0, now - startMs);
+        const std::int64_t passes = elapsed / picture->totalMs;
+        const std::int64_t inPass = elapsed % picture->totalMs;
+        const int frame = picture->FindFrameAt(inPass);
+        const std::int64_t shown = passes * picture->GetFrameCount() + frame;
+        if (shown != position) {
+            position = shown;
             widget->update();
+        }
+        const std::int64_t waitMs = picture->endsMs[static_cast<std::size_t>(frame)] - inPass;
+        std::weak_ptr<CControlCore> weak = weak_from_this();
+        timer = CTimerQueue::AddTimer(waitMs, false, [weak] {
+            if (auto core = std::static_pointer_cast<CGifViewCore>(weak.lock())) {
+                core->timer = 0;
+                core->Follow();
+            }
+        });
+    }
+    void StopTimer() {
+        if (timer)
+            CTimerQueue::RemoveTimer(timer);
+        timer = 0;
+    }
+
+    // The frame shown now at the size it is drawn.
+    QImage ShownFrame(const QSize& viewSize) const {
+        if (!picture)
+            return {};
+        const QSize size = drawMode == CGifView::DRAW_MODE_STRETCH ? viewSize : picture->GetSize();
+        if (size.isEmpty())
+            return {};
+        if (!stream)
+            return picture->first;
+        return stream->GetFrame(position, size);
     }
 
     std::uint32_t backgroundColor = 0xF0F0F0;
     int drawMode = CGifView::DRAW_MODE_CENTER;
-    QByteArray bytes;
-    int frameCount = 0;
-    QPointer<QBuffer> buffer; // children of the widget: gone with it
-    QPointer<QMovie> movie;
+    std::shared_ptr<const CPictureFrames> picture;
+    std::unique_ptr<CGifFrameStream> stream; // while the window exists and the GIF animates
+    std::int64_t startMs = 0;
+    std::int64_t position = 0; // passes done * frame count + frame shown
+    CTimerQueue::CTimerId timer = 0;
 };
 
 namespace {
@@ -74,13 +109,12 @@ protected:
         if (!core)
             return;
         painter.fillRect(rect(), ColorFromColorRef(core->backgroundColor));
-        if (!core->movie)
-            return;
-        const QImage frame = core->movie->currentImage();
+        const QImage frame = core->ShownFrame(size());
         if (frame.isNull())
             return;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (core->drawMode == CGifView::DRAW_MODE_STRETCH) {
+            if (frame.size() != size())
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(rect(), frame);
         } else {
             QRect target(QPoint(0, 0), frame.size());
@@ -130,24 +164,37 @@ bool CGifView::LoadFile(const std::string& path) {
 
 bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {
     CGifViewCore& core = ViewCore(*this);
-    core.frameCount = 0;
-    core.bytes.clear();
+    core.picture.reset();
     if (!bytes.empty()) {
-        const CPictureFrames frames =
-            DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true);
-        if (!frames.IsEmpty()) {
-            core.bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                    static_cast<qsizetype>(bytes.size()));
-            core.frameCount = static_cast<int>(frames.frames.size());
-        }
+        // The first frame and the timing of the others, from a walk over the file's blocks.
+        auto frames = std::make_shared<const CPictureFrames>(
+            DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
+        if (!frames->IsEmpty())
+            core.picture = std::move(frames);
     }
-    core.StartMovie();
-    return bytes.empty() || !core.bytes.isEmpty();
+    core.Start();
+    if (core.widget)
+        core.widget->update();
+    return bytes.empty() || core.picture != nullptr;
 }
 
 bool CGifView::HasPicture() const {
-    return !ViewCore(*this).bytes.isEmpty();
+    return ViewCore(*this).picture != nullptr;
 }
 int CGifView::GetFrameCount() const {
-    return ViewCore(*this).frameCount;
+    const auto& picture = ViewCore(*this).picture;
+    return picture ? picture->GetFrameCount() : 0;
+}
+
+int StepGifViewAnimation(const CGifView& view) {
+    CGifViewCore& core = ViewCore(view);
+    if (!core.widget || !core.Animates())
+        return -1;
+    // The clock of the animation moves on to the end of the frame shown: the next one is due.
+    const std::int64_t elapsed = std::max<std::int64_t>(0, GetTickCountMs() - core.startMs);
+    const std::int64_t inPass = elapsed % core.picture->totalMs;
+    const int frame = core.picture->FindFrameAt(inPass);
+    core.startMs -= core.picture->endsMs[static_cast<std::size_t>(frame)] - inPass;
+    core.Follow();
+    return static_cast<int>(core.position % core.picture->GetFrameCount());
 }

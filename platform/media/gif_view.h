@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// A window that shows a GIF animation (or a still picture), animating by itself and looping
-// without end, whatever loop count the file carries. Drawing mode 3
+// A window that shows a GIF animation (or a still picture), animating by itself on the platform
+// clock and looping without end, whatever loop count the file carries. Frames are decoded ahead
+// at the size they are drawn, so a GIF of any length costs a few frames. Drawing mode 3
 // stretches the frame over the whole view (aspect not kept); other modes centre it at its own
 // size. The background colour shows where no frame is drawn. Everything may be set before the
 // window exists.

@@ -1,6 +1,7 @@
 #include "platform/media/media_player.h"
 
 #include "platform/controls/control_internal.h"
+#include "platform/forms/windowed_app.h"
 #include "platform/media/media_module.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,17 @@ CMediaBackendFactory& Factory() {
     return factory;
 }
 
+using CBackendReady = std::function<void(std::unique_ptr<CMediaBackend>)>;
+
+struct CHeldBackends {
+    bool hold = false;
+    std::vector<CBackendReady> waiting;
+};
+CHeldBackends& HeldBackends() {
+    static CHeldBackends held;
+    return held;
+}
+
 // A player takes frames no bigger than the pictures the program decodes (the same allocation
 // bound): a 16000 x 16000 video would otherwise hold gigabytes for frames it shows at 450 x 800.
 bool IsFrameWithinBound(int width, int height) {
@@ -44,7 +58,9 @@ bool IsFrameWithinBound(int width, int height) {
 // to the UI thread; news of media opened before the last Open is dropped there.
 class CModuleMediaBackend final : public CMediaBackend, private CVideoEngineListener {
 public:
-    explicit CModuleMediaBackend(CMediaModule& module) : m_engine(module.MakeVideoEngine(*this)) {}
+    explicit CModuleMediaBackend(CMediaModule& module)
+        : m_debug(IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG"))),
+          m_engine(module.MakeVideoEngine(*this)) {}
     ~CModuleMediaBackend() override {
         // The engine's last call to us is over once it is gone; then the news it posted goes.
         m_engine.reset();
@@ -56,6 +72,7 @@ public:
         const QUrl parsed(QString::fromStdString(url));
         const std::string path = parsed.isLocalFile() ? parsed.toLocalFile().toStdString() : url;
         m_ticket = m_engine->Open(path.c_str());
+        m_path = path;
     }
     void Play() override { m_engine->Play(); }
     void Pause() override { m_engine->Pause(); }
@@ -85,9 +102,24 @@ private:
             },
             Qt::QueuedConnection);
     }
+    // Said only while debugging: the program shows a file that cannot play as nothing at all.
+    void ExplainFailure(std::uint64_t ticket, const char* reason) override {
+        if (!m_debug)
+            return;
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this, ticket, why = std::string(reason)] {
+                if (ticket == m_ticket)
+                    std::fprintf(stderr, "plumvane: video %s cannot play: %s\n", m_path.c_str(),
+                                 why.c_str());
+            },
+            Qt::QueuedConnection);
+    }
 
     CVideoOutput* m_output = nullptr;
+    const bool m_debug;
     std::uint64_t m_ticket = 0; // UI thread
+    std::string m_path;         // UI thread: of the media of m_ticket
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
     std::unique_ptr<CVideoEngine> m_engine;
 };
@@ -117,12 +149,24 @@ private:
     QObject m_context;
 };
 
-std::unique_ptr<CMediaBackend> MakeBackend() {
-    if (Factory())
-        return Factory()();
-    if (CMediaModule* module = LoadMediaModule())
-        return std::make_unique<CModuleMediaBackend>(*module);
-    return std::make_unique<CUnplayableMediaBackend>();
+// A player's engine, handed to `ready` on the UI thread once it exists (perhaps later: a player
+// holds what it is asked meanwhile).
+void MakeBackend(CBackendReady ready) {
+    if (HeldBackends().hold) {
+        HeldBackends().waiting.push_back(std::move(ready));
+        return;
+    }
+    if (Factory()) {
+        ready(Factory()());
+        return;
+    }
+    // Opened off the UI thread the first time, so the room keeps answering meanwhile.
+    RequestMediaModule([ready = std::move(ready)](CMediaModule* module) {
+        if (module != nullptr)
+            ready(std::make_unique<CModuleMediaBackend>(*module));
+        else
+            ready(std::make_unique<CUnplayableMediaBackend>());
+    });
 }
 
 QRect PictureRect(const QSize& windowSize, const QSize& frameSize, bool stretch) {
@@ -308,6 +352,7 @@ public:
         // The engine first: it stops delivering before the mailbox goes.
         backend.reset();
         mailbox.reset();
+        enginePending = false;
         state = PLAYSTATE_UNDEFINED;
         resumeOnShow = false;
         pausedWhileMinimised = false;
@@ -372,7 +417,7 @@ public:
     }
 
     void MakeEngine() {
-        if (backend)
+        if (backend || enginePending)
             return;
         mailbox = std::make_shared<CFrameMailbox>([core = weak_from_this()] {
             QMetaObject::invokeMethod(
@@ -384,11 +429,33 @@ public:
                 Qt::QueuedConnection);
         });
         UpdateShape();
-        backend = MakeBackend();
+        enginePending = true;
+        MakeBackend(
+            [core = weak_from_this(), asked = mailbox](std::unique_ptr<CMediaBackend> made) {
+                auto self = core.lock();
+                if (!self)
+                    return;
+                auto& player = static_cast<CPlayerCore&>(*self);
+                // Released (and perhaps asked for again) meanwhile: this one is not wanted.
+                if (player.enginePending && player.mailbox == asked)
+                    player.TakeEngine(std::move(made));
+            });
+    }
+
+    // The engine has come: it opens and plays what the player was asked meanwhile.
+    void TakeEngine(std::unique_ptr<CMediaBackend> made) {
+        enginePending = false;
+        backend = std::move(made);
         backend->onEvent = [this](CMediaEvent event) { OnBackendEvent(event); };
         backend->SetVideoOutput(mailbox.get());
         backend->SetMuted(mute);
         backend->SetVolume(volume);
+        if (closed || failed || url.empty())
+            return;
+        backend->Open(url);
+        BeginMedia();
+        if (wantPlay)
+            StartPlaying();
     }
 
     // The engine makes its pictures for the window's size and fit.
@@ -458,8 +525,12 @@ public:
             BeginMedia();
             return;
         }
-        MakeEngine();
         wantPlay = autoStart;
+        if (!backend) {
+            // The engine opens the media once it comes (perhaps at once).
+            MakeEngine();
+            return;
+        }
         backend->Open(url);
         BeginMedia();
         if (wantPlay)
@@ -479,25 +550,29 @@ public:
         BeginMedia();
     }
 
+    // Before the engine has come, only what is wanted is noted.
     void Play() {
-        if (!backend || closed || failed || url.empty())
+        if (!(backend || enginePending) || closed || failed || url.empty())
             return;
         wantPlay = true;
-        StartPlaying();
+        if (backend)
+            StartPlaying();
     }
     void Pause() {
-        if (!backend || closed || failed)
+        if (!(backend || enginePending) || closed || failed)
             return;
         wantPlay = false;
         pausedWhileMinimised = false;
-        backend->Pause();
+        if (backend)
+            backend->Pause();
     }
     void Stop() {
-        if (!backend || closed || failed)
+        if (!(backend || enginePending) || closed || failed)
             return;
         wantPlay = false;
         pausedWhileMinimised = false;
-        backend->Stop();
+        if (backend)
+            backend->Stop();
     }
 
     void OnBackendEvent(CMediaEvent event) {
@@ -584,6 +659,7 @@ public:
     // feeds.
     std::shared_ptr<CFrameMailbox> mailbox;
     std::unique_ptr<CMediaBackend> backend;
+    bool enginePending = false; // asked for, not come yet
 
     // Life of the current media: the picture shown and the shape of the frame it was made from.
     QImage shownPicture;
@@ -798,4 +874,16 @@ void SetMediaBackendFactory(CMediaBackendFactory factory) {
 
 CMediaBackend* GetMediaBackend(const CMediaPlayer& player) {
     return PlayerCore(player).backend.get();
+}
+
+void HoldMediaBackends(bool hold) {
+    HeldBackends().hold = hold;
+}
+
+void ReleaseHeldMediaBackends() {
+    HeldBackends().hold = false;
+    std::vector<CBackendReady> waiting = std::move(HeldBackends().waiting);
+    HeldBackends().waiting.clear();
+    for (CBackendReady& ready : waiting)
+        MakeBackend(std::move(ready));
 }

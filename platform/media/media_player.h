@@ -112,3 +112,8 @@ using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
 void SetMediaBackendFactory(CMediaBackendFactory factory);
 // The engine the player made when it first opened media; null before.
 CMediaBackend* GetMediaBackend(const CMediaPlayer& player);
+// While on, the engines players ask for are held back until ReleaseHeldMediaBackends (then made
+// and handed over in the order asked), as the media module opened off the UI thread comes a
+// while after the first player needs it. Affects players that ask afterwards.
+void HoldMediaBackends(bool hold);
+void ReleaseHeldMediaBackends();

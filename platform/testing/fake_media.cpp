@@ -1,10 +1,10 @@
 #include "platform/testing/fake_media.h"
 
 #include "platform/controls/control_internal.h"
+#include "platform/media/gif_view_internal.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QWidget>
 
 #include <algorithm>
@@ -101,12 +101,7 @@ void PlayerMouse(const CMediaPlayer& player, int kind, int button, int x, int y)
 }
 
 int StepGifView(const CGifView& view) {
-    QWidget* w = view.GetCore().widget.data();
-    QMovie* movie = w ? w->findChild<QMovie*>() : nullptr;
-    if (!movie || movie->state() == QMovie::NotRunning)
-        return -1;
-    movie->jumpToNextFrame();
-    return movie->state() == QMovie::NotRunning ? -1 : movie->currentFrameNumber();
+    return StepGifViewAnimation(view);
 }
 
 } // namespace ptest

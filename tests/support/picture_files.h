@@ -1,8 +1,8 @@
 #pragma once
 
 // Picture files the all-pictures chooser offers, built by hand so the tests need no picture
-// library: a TIFF that decodes, a PNG cut short as an interrupted download leaves it, and an EMF
-// (a format without a reader here).
+// library: a TIFF that decodes, a PNG cut short as an interrupted download leaves it, an EMF
+// (a format without a reader here), and the orientation tag a phone gives its photos.
 
 #include <cstdint>
 #include <string>
@@ -97,6 +97,54 @@ inline std::vector<std::uint8_t> MakeEmfHeader() {
     emf[42] = 'M';
     emf[43] = 'F';
     return emf;
+}
+
+// The JPEG with an EXIF block whose orientation tag (1 to 8) says how to turn it upright, as a
+// phone saves a photo taken on its side: the segment goes right after the start marker.
+inline std::vector<std::uint8_t> AddExifOrientation(const std::vector<std::uint8_t>& jpeg,
+                                                    int orientation) {
+    const std::vector<std::uint8_t> tiff = {'E',
+                                            'x',
+                                            'i',
+                                            'f',
+                                            0,
+                                            0, // EXIF header
+                                            'I',
+                                            'I',
+                                            42,
+                                            0,
+                                            8,
+                                            0,
+                                            0,
+                                            0, // little-endian, first IFD at 8
+                                            1,
+                                            0, // one entry
+                                            0x12,
+                                            0x01,
+                                            3,
+                                            0,
+                                            1,
+                                            0,
+                                            0,
+                                            0, // orientation, SHORT, count 1
+                                            static_cast<std::uint8_t>(orientation),
+                                            0,
+                                            0,
+                                            0, // its value
+                                            0,
+                                            0,
+                                            0,
+                                            0}; // no next IFD
+    const std::size_t length = tiff.size() + 2;
+    std::vector<std::uint8_t> out = {0xFF,
+                                     0xD8,
+                                     0xFF,
+                                     0xE1,
+                                     static_cast<std::uint8_t>(length >> 8),
+                                     static_cast<std::uint8_t>(length & 0xFF)};
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
 }
 
 } // namespace testenv

@@ -1,5 +1,7 @@
 #include "platform/media/engine/video_engine.h"
 
+#include "platform/media/engine/hdr_to_sdr.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
 #include <libavutil/display.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -28,16 +31,29 @@ namespace {
 
 // Full HD: more than the largest window a player has.
 constexpr long long FLOOR_DECODE_PIXELS = 1920LL * 1080;
-constexpr int LIMIT_DECODER_THREADS = 2;
-// A frame this late means a stall (a slow disk, a suspended machine), not a slow frame: the
-// clock starts again from it instead of racing through the frames behind it.
-constexpr double LIMIT_LATE_SECONDS = 0.5;
+// Frame threads beyond this add a frame's memory each and little speed; below it, a decoder
+// takes two threads and one more for each full HD of its pictures.
+constexpr int LIMIT_DECODER_THREADS = 8;
+// Each frame thread holds pictures of its own: no more threads than hold this many pixels
+// together (three for 4K, a peak of about 150 MB for a 4K player).
+constexpr long long LIMIT_THREAD_PIXELS = 3LL * 3840 * 2160;
+// A frame this late means a stall (a slow disk, a suspended machine), not slow decoding: the
+// clock starts again from it instead of dropping every frame behind it.
+constexpr double LIMIT_STALL_SECONDS = 2.0;
+// Behind its clock, a player still shows a picture this often, however late it is.
+constexpr double LIMIT_DROP_SECONDS = 0.25;
+// A timestamp this far past where the frame before ended is a break in the file (a joined or
+// damaged recording), not a picture held that long: the clock starts again from it.
+constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
 constexpr int LIMIT_DECODE_ERRORS = 64;
 
 using CClock = std::chrono::steady_clock;
+
+// Engines with a decoder open, in the whole program: they share the machine's cores.
+std::atomic<int> g_openDecoders{0};
 
 enum class CCommandKind { OPEN, PLAY, PAUSE, STOP };
 
@@ -47,15 +63,39 @@ struct CCommand {
     std::uint64_t ticket = 0;
 };
 
+std::string DescribeError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// The stream's display matrix: from its parameters where the headers have them there, from the
+// stream itself in older ones.
+const std::int32_t* FindDisplayMatrix(const AVStream& stream) {
+    constexpr std::size_t MATRIX_BYTES = 9 * sizeof(std::int32_t);
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 100)
+    const AVPacketSideData* side =
+        av_packet_side_data_get(stream.codecpar->coded_side_data,
+                                stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+    if (side == nullptr || side->size < MATRIX_BYTES)
+        return nullptr;
+    return reinterpret_cast<const std::int32_t*>(side->data);
+#else
+    std::size_t size = 0;
+    const std::uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < MATRIX_BYTES)
+        return nullptr;
+    return reinterpret_cast<const std::int32_t*>(matrix);
+#endif
+}
+
 // The display matrix's turn as ffmpeg's own autorotate reads it: degrees clockwise, one of 0,
 // 90, 180 and 270 (other angles are shown unturned).
 int ReadClockwiseTurn(const AVStream& stream) {
-    const std::uint8_t* matrix =
-        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    const std::int32_t* matrix = FindDisplayMatrix(stream);
     if (matrix == nullptr)
         return 0;
-    double theta =
-        -std::round(av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix)));
+    double theta = -std::round(av_display_rotation_get(matrix));
     if (std::isnan(theta))
         return 0;
     theta -= 360 * std::floor(theta / 360 + 0.9 / 360);
@@ -63,6 +103,15 @@ int ReadClockwiseTurn(const AVStream& stream) {
         if (std::fabs(theta - turn) < 1.0)
             return turn;
     return 0;
+}
+
+// A frame's own duration in its time base; 0 where it has none.
+std::int64_t FrameDuration(const AVFrame& frame) {
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+    return frame.duration;
+#else
+    return frame.pkt_duration;
+#endif
 }
 
 // The layout libswscale is asked to read: the deprecated full-range names become their plain
@@ -89,9 +138,9 @@ AVPixelFormat PlainLayout(AVPixelFormat format, bool& fullRange) {
     }
 }
 
-// The matrix of a frame; an unmarked one is taken as video is made (BT.709 above 576 lines,
-// BT.601 below).
-int SwsColorSpace(AVColorSpace space, int fullHeight) {
+// The matrix of a frame; an unmarked one is guessed from its full size as players guess it
+// (high definition from 1280 columns or more than 576 lines, standard definition below).
+int SwsColorSpace(AVColorSpace space, int fullWidth, int fullHeight) {
     switch (space) {
     case AVCOL_SPC_BT709:
         return SWS_CS_ITU709;
@@ -106,8 +155,19 @@ int SwsColorSpace(AVColorSpace space, int fullHeight) {
     case AVCOL_SPC_BT2020_CL:
         return SWS_CS_BT2020;
     default:
-        return fullHeight > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        return fullWidth >= 1280 || fullHeight > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
     }
+}
+
+// The HDR transfer of a frame shown through the SDR conversion; none for SDR frames.
+std::optional<CHdrTransfer> FindHdrTransfer(const AVFrame& frame) {
+    if (frame.color_primaries != AVCOL_PRI_BT2020)
+        return std::nullopt;
+    if (frame.color_trc == AVCOL_TRC_ARIB_STD_B67)
+        return CHdrTransfer::HLG;
+    if (frame.color_trc == AVCOL_TRC_SMPTE2084)
+        return CHdrTransfer::PQ;
+    return std::nullopt;
 }
 
 // Turns a picture of width x height a quarter, a half or three quarters clockwise into out.
@@ -151,6 +211,8 @@ public:
     }
 
     std::uint64_t Open(const char* path) override {
+        if (IsCallback())
+            return 0;
         std::uint64_t ticket = 0;
         {
             std::lock_guard guard(m_lock);
@@ -167,7 +229,13 @@ public:
     void Stop() override { Push(CCommandKind::STOP); }
 
 private:
+    // The listener is called on the engine's thread with the lock held: a call back from it
+    // would wait for itself.
+    bool IsCallback() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
     void Push(CCommandKind kind) {
+        if (IsCallback())
+            return;
         {
             std::lock_guard guard(m_lock);
             m_commands.push_back({kind, std::string(), 0});
@@ -186,7 +254,7 @@ private:
             bool haveCommand = false;
             {
                 std::unique_lock guard(m_lock);
-                if (!(m_playing && m_format != nullptr))
+                if (!IsAdvancing())
                     m_wake.wait(guard, [this] { return m_quit || !m_commands.empty(); });
                 if (m_quit)
                     break;
@@ -204,44 +272,53 @@ private:
         CloseMedia();
         sws_freeContext(m_scaler);
         sws_freeContext(m_shrinker);
+        sws_freeContext(m_hdrScaler);
         av_frame_free(&m_shown);
         av_frame_free(&m_frame);
         av_packet_free(&m_packet);
         av_packet_free(&m_lastPacket);
     }
 
+    // Playing media that has a next picture to show, or the end of the last one to wait for.
+    bool IsAdvancing() const { return m_playing && m_format != nullptr && !m_resting; }
+
     void Handle(const CCommand& command) {
         switch (command.kind) {
         case CCommandKind::OPEN:
             CloseMedia();
             m_ticket = command.ticket;
+            m_failure.clear();
             if (!command.path.empty())
                 OpenMedia(command.path);
             break;
         case CCommandKind::PLAY:
             if (m_format == nullptr)
                 return;
-            if (m_atEnd && !Rewind())
+            if (m_atEnd && m_still) {
+                // The one picture is on screen already: nothing changes until told otherwise.
+                m_resting = true;
+            } else if (m_atEnd && !Rewind()) {
                 return;
+            }
             m_playing = true;
             // The picture shown stays for its own time before the next follows.
             m_clockSet = m_shownPts.has_value();
-            if (m_clockSet) {
-                m_clockBase = CClock::now();
-                m_clockPts = *m_shownPts;
-            }
+            if (m_clockSet)
+                StartClock(CClock::now(), *m_shownPts);
             Report(CMediaEvent::PLAYING);
             break;
         case CCommandKind::PAUSE:
             if (m_format == nullptr)
                 return;
             m_playing = false;
+            m_resting = false;
             Report(CMediaEvent::PAUSED);
             break;
         case CCommandKind::STOP:
             if (m_format == nullptr)
                 return;
             m_playing = false;
+            m_resting = false;
             if (!Rewind())
                 return;
             Report(CMediaEvent::STOPPED);
@@ -264,16 +341,24 @@ private:
         if (m_fullWidth > 0 && m_fullHeight > 0) {
             int width = 0, height = 0;
             if (!AskSize(m_fullWidth >> m_lowres, m_fullHeight >> m_lowres, width, height)) {
+                m_failure = "frames of " + std::to_string(m_fullWidth) + " x " +
+                            std::to_string(m_fullHeight) + " are larger than a player holds";
                 Fail();
                 return;
             }
         }
         // A file is only open once its first picture is there: one without any fails as a file
         // that cannot play, never leaving an empty box.
-        if (!DecodeFrame() || !ShowFrame()) {
-            Fail();
+        if (!DecodeFrame()) {
+            if (m_format != nullptr) {
+                if (m_failure.empty())
+                    m_failure = "no picture could be decoded";
+                Fail();
+            }
             return;
         }
+        if (!ShowFrame())
+            return;
         Report(CMediaEvent::LOADED);
     }
 
@@ -281,33 +366,20 @@ private:
         m_path = path;
         m_format = avformat_alloc_context();
         if (m_format == nullptr)
-            return false;
+            return Explain("out of memory", AVERROR(ENOMEM));
         m_format->interrupt_callback = {&CFfmpegVideoEngine::Interrupt, this};
-        if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0) {
+        int result = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
+        if (result < 0) {
             m_format = nullptr; // freed by the failed open
-            return false;
+            return Explain("cannot open the file", result);
         }
-        if (avformat_find_stream_info(m_format, nullptr) < 0)
-            return false;
-        // The best picture stream; a cover picture of a song is no video. Every other stream
-        // is left unread: every player is silent.
-        m_stream = -1;
-        long long bestPixels = -1;
-        for (unsigned i = 0; i < m_format->nb_streams; ++i) {
-            const AVStream* stream = m_format->streams[i];
-            const AVCodecParameters* par = stream->codecpar;
-            if (par->codec_type != AVMEDIA_TYPE_VIDEO ||
-                (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0 ||
-                avcodec_find_decoder(par->codec_id) == nullptr)
-                continue;
-            const long long pixels = static_cast<long long>(par->width) * par->height;
-            if (pixels > bestPixels) {
-                bestPixels = pixels;
-                m_stream = static_cast<int>(i);
-            }
-        }
+        result = avformat_find_stream_info(m_format, nullptr);
+        if (result < 0)
+            return Explain("cannot read the file's streams", result);
+        m_stream = ChooseStream(*m_format);
         if (m_stream < 0)
-            return false;
+            return Explain("no video stream that can be decoded", m_stream);
+        // Every other stream is left unread: every player is silent.
         for (unsigned i = 0; i < m_format->nb_streams; ++i)
             m_format->streams[i]->discard =
                 static_cast<int>(i) == m_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -318,12 +390,32 @@ private:
             stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
         m_frameSeconds =
             rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : FALLBACK_FRAME_SECONDS;
+        m_lastStep = m_frameSeconds;
         m_fullWidth = stream.codecpar->width;
         m_fullHeight = stream.codecpar->height;
         const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
         m_lowres = ChooseLowres(*decoder, m_fullWidth, m_fullHeight);
         m_keepPacket = CanDecodeSmaller(*decoder);
         return true;
+    }
+
+    // The file's own choice of video stream (its default one first); a cover picture of a song
+    // is no video, so where that is the choice, the first other video stream that can be decoded.
+    static int ChooseStream(const AVFormatContext& format) {
+        const int best = av_find_best_stream(const_cast<AVFormatContext*>(&format),
+                                             AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        auto isMovingPicture = [&format](int i) {
+            const AVStream* stream = format.streams[i];
+            return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                   (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0 &&
+                   avcodec_find_decoder(stream->codecpar->codec_id) != nullptr;
+        };
+        if (best >= 0 && isMovingPicture(best))
+            return best;
+        for (unsigned i = 0; i < format.nb_streams; ++i)
+            if (isMovingPicture(static_cast<int>(i)))
+                return static_cast<int>(i);
+        return best >= 0 ? AVERROR_STREAM_NOT_FOUND : best;
     }
 
     // Only decoders of stand-alone pictures: one that predicts a picture from earlier ones
@@ -338,41 +430,85 @@ private:
                                          : 0;
     }
 
+    // False leaves no decoder: the media then cannot play.
     bool OpenDecoder(int lowres) {
-        avcodec_free_context(&m_codec);
+        CloseDecoder();
         const AVStream& stream = *m_format->streams[m_stream];
         const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
         m_codec = avcodec_alloc_context3(decoder);
-        if (m_codec == nullptr || avcodec_parameters_to_context(m_codec, stream.codecpar) < 0)
-            return false;
+        if (m_codec == nullptr)
+            return Explain("cannot make a decoder", AVERROR(ENOMEM));
+        int result = avcodec_parameters_to_context(m_codec, stream.codecpar);
+        if (result < 0) {
+            avcodec_free_context(&m_codec);
+            return Explain("cannot set up the decoder", result);
+        }
         m_codec->pkt_timebase = stream.time_base;
-        m_codec->thread_count = CountDecoderThreads();
+        m_codec->thread_count = CountDecoderThreads(g_openDecoders.load() + 1,
+                                                    m_fullWidth >> lowres, m_fullHeight >> lowres);
         m_codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         m_codec->lowres = lowres;
-        if (avcodec_open2(m_codec, decoder, nullptr) < 0)
-            return false;
+        result = avcodec_open2(m_codec, decoder, nullptr);
+        if (result < 0) {
+            // Never flushed or fed: a context that failed to open must not be touched again.
+            avcodec_free_context(&m_codec);
+            return Explain(std::string("cannot open the ") + decoder->name + " decoder", result);
+        }
+        ++g_openDecoders;
+        m_decoderCounted = true;
         m_lowres = m_codec->lowres;
         m_inputEnded = false;
         return true;
     }
 
-    void CloseMedia() {
+    void CloseDecoder() {
+        if (m_decoderCounted)
+            --g_openDecoders;
+        m_decoderCounted = false;
         avcodec_free_context(&m_codec);
+    }
+
+    // Keeps the first reason a media cannot play; false, for the caller to return.
+    bool Explain(const std::string& what, int code) {
+        if (m_failure.empty())
+            m_failure = what + ": " + DescribeError(code);
+        return false;
+    }
+
+    void CloseMedia() {
+        CloseDecoder();
         avformat_close_input(&m_format);
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
+        m_hdr.reset();
         m_havePending = false;
         m_playing = false;
+        m_resting = false;
         m_atEnd = false;
+        m_still = false;
         m_inputEnded = false;
-        m_shownPts.reset();
         m_clockSet = false;
+        ForgetTimes();
+    }
+
+    void ForgetTimes() {
+        m_shownPts.reset();
         m_lastPts.reset();
+        m_lastStep = m_frameSeconds;
+        m_framesThisPass = 0;
+        m_dropped = 0;
+        m_pendingJump = false;
     }
 
     void Fail() {
+        const std::string reason = m_failure.empty() ? "the media cannot play" : m_failure;
+        m_failure.clear();
         CloseMedia();
-        Report(CMediaEvent::FAILED);
+        std::lock_guard guard(m_lock);
+        if (m_lastTicket != m_ticket)
+            return;
+        m_listener.ExplainFailure(m_ticket, reason.c_str());
+        m_listener.OnEvent(m_ticket, CMediaEvent::FAILED);
     }
 
     // Back to the first picture: the last one stays shown until then, so a loop shows no black.
@@ -384,30 +520,37 @@ private:
             avformat_seek_file(m_format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0) {
             // A stream that cannot seek is opened again.
             const std::string path = m_path;
-            avcodec_free_context(&m_codec);
+            const int lowres = m_lowres;
+            CloseDecoder();
             avformat_close_input(&m_format);
-            if (!OpenFile(path) || !OpenDecoder(m_lowres)) {
+            if (!OpenFile(path) || !OpenDecoder(lowres)) {
                 Fail();
                 return false;
             }
         }
         av_frame_unref(m_frame);
+        m_codec->skip_frame = AVDISCARD_DEFAULT;
         m_havePending = false;
         m_atEnd = false;
         m_inputEnded = false;
-        m_shownPts.reset();
         m_clockSet = false;
-        m_lastPts.reset();
+        ForgetTimes();
         return true;
     }
 
-    // The next decoded frame into m_frame; false at the end of what can be read.
+    // The next decoded frame into m_frame; false at the end of what can be read, or where the
+    // decoder could not be opened again (the media has failed then: m_format is null).
     bool DecodeFrame() {
         int errors = 0;
         for (;;) {
             const int received = avcodec_receive_frame(m_codec, m_frame);
             if (received == 0) {
-                if (ChooseLowresAgain()) {
+                const int again = ChooseLowresAgain();
+                if (again < 0) {
+                    Fail();
+                    return false;
+                }
+                if (again > 0) {
                     // Decoded again at the size chosen for it: a huge picture is never held
                     // whole, a small one never shown coarse.
                     av_frame_unref(m_frame);
@@ -422,6 +565,7 @@ private:
                 }
                 TakeTimestamp();
                 m_havePending = true;
+                ++m_framesThisPass;
                 return true;
             }
             if (received == AVERROR_EOF)
@@ -429,7 +573,7 @@ private:
             if (received != AVERROR(EAGAIN)) {
                 // A damaged picture: the next one may decode.
                 if (++errors > LIMIT_DECODE_ERRORS)
-                    return false;
+                    return Explain("the pictures cannot be decoded", received);
                 continue;
             }
             if (m_inputEnded)
@@ -439,6 +583,8 @@ private:
             const int read = av_read_frame(m_format, m_packet);
             if (read < 0) {
                 // The end, or data cut short: what the decoder holds still comes out.
+                if (read != AVERROR_EOF)
+                    Explain("the file cannot be read further", read);
                 avcodec_send_packet(m_codec, nullptr);
                 m_inputEnded = true;
                 continue;
@@ -454,77 +600,128 @@ private:
             const int sent = avcodec_send_packet(m_codec, m_packet);
             av_packet_unref(m_packet);
             if (sent < 0 && ++errors > LIMIT_DECODE_ERRORS)
-                return false;
+                return Explain("the pictures cannot be decoded", sent);
         }
     }
 
-    // The frame's time in seconds; one without a timestamp follows the one before.
+    // The frame's time and duration in seconds. One without a timestamp follows the one before;
+    // one that jumps back, or far beyond the step between the frames before it, starts the clock
+    // again: it follows the frame before after that frame's step.
     void TakeTimestamp() {
         const std::int64_t pts = m_frame->best_effort_timestamp;
+        const std::int64_t ownDuration = FrameDuration(*m_frame);
+        const double duration =
+            ownDuration > 0 ? static_cast<double>(ownDuration) * m_timeBase : m_frameSeconds;
         double seconds = 0;
         if (pts != AV_NOPTS_VALUE)
             seconds = static_cast<double>(pts) * m_timeBase;
         else if (m_lastPts)
-            seconds = *m_lastPts + m_frameSeconds;
-        // Timestamps that go back (a damaged or joined file) are shown in order all the same.
-        if (m_lastPts && seconds < *m_lastPts)
-            seconds = *m_lastPts + m_frameSeconds;
+            seconds = *m_lastPts + m_lastStep;
+        m_pendingJump = false;
+        if (m_lastPts) {
+            const double step = seconds - *m_lastPts;
+            if (step < 0 || step > m_lastStep + LIMIT_GAP_SECONDS) {
+                m_pendingJump = true;
+                m_jumpFrom = *m_lastPts + m_lastStep;
+            } else if (step > 0) {
+                m_lastStep = step;
+            }
+        }
         m_pendingPts = seconds;
+        m_pendingDuration = duration;
         m_lastPts = seconds;
     }
 
     // A picture of another size in a stream of stand-alone pictures: its decoding size is
-    // chosen again. True where the decoder was opened again for it.
-    bool ChooseLowresAgain() {
+    // chosen again. 1 where the decoder was opened again for it, 0 where it stays, -1 where it
+    // could not be opened again.
+    int ChooseLowresAgain() {
         if (!m_keepPacket)
-            return false;
+            return 0;
         const int width = m_frame->width << m_lowres;
         const int height = m_frame->height << m_lowres;
         const int slack = (1 << m_lowres) - 1;
         if (std::abs(width - m_fullWidth) <= slack && std::abs(height - m_fullHeight) <= slack)
-            return false;
+            return 0;
         m_fullWidth = width;
         m_fullHeight = height;
         const int lowres = ChooseLowres(*m_codec->codec, width, height);
         if (lowres == m_lowres)
-            return false;
-        if (!OpenDecoder(lowres)) {
-            m_inputEnded = true;
-            return false;
-        }
-        return true;
+            return 0;
+        av_frame_unref(m_frame);
+        return OpenDecoder(lowres) ? 1 : -1;
     }
 
-    // Decodes the next frame, waits for its time and shows it.
+    // Decodes the next frame, waits for its time and shows it; drops it where its time is
+    // over; at the end, waits out the last picture's time and reports the end.
     void ShowNextFrame() {
         if (!m_havePending && !DecodeFrame()) {
-            if (IsSuperseded())
+            if (IsSuperseded() || m_format == nullptr)
                 return;
-            m_playing = false;
-            m_atEnd = true;
-            Report(CMediaEvent::ENDED);
+            FinishPass();
             return;
         }
         const auto now = CClock::now();
-        if (!m_clockSet || now - DueTime() > std::chrono::duration<double>(LIMIT_LATE_SECONDS)) {
-            m_clockSet = true;
-            m_clockBase = now;
-            m_clockPts = m_pendingPts;
+        if (!m_clockSet) {
+            StartClock(now, m_pendingPts);
+        } else if (m_pendingJump) {
+            // It follows the picture before once that one's time is over.
+            StartClock(DueTime(m_jumpFrom), m_pendingPts);
         }
-        {
-            std::unique_lock guard(m_lock);
-            // A command (pause, another file, the end) cuts the wait short; the frame waits.
-            if (m_wake.wait_until(guard, DueTime(),
-                                  [this] { return m_quit || !m_commands.empty(); }))
-                return;
+        m_pendingJump = false;
+        const auto due = DueTime(m_pendingPts);
+        if (now - due > Seconds(LIMIT_STALL_SECONDS)) {
+            StartClock(now, m_pendingPts);
+        } else if (now > due + Seconds(m_pendingDuration) &&
+                   now - m_lastShownAt < Seconds(LIMIT_DROP_SECONDS)) {
+            // Its time is over: dropped, and until decoding catches up, the pictures no other
+            // picture is predicted from are not decoded at all.
+            av_frame_unref(m_frame);
+            m_havePending = false;
+            ++m_dropped;
+            m_codec->skip_frame = AVDISCARD_NONREF;
+            return;
         }
+        m_codec->skip_frame = AVDISCARD_DEFAULT;
+        if (WaitUntil(DueTime(m_pendingPts)))
+            return;
         ShowFrame();
     }
 
-    CClock::time_point DueTime() const {
-        return m_clockBase + std::chrono::duration_cast<CClock::duration>(
-                                 std::chrono::duration<double>(m_pendingPts - m_clockPts));
+    // The end of a pass: the last picture stays for its time, then the end is reported.
+    void FinishPass() {
+        if (m_shownPts && m_clockSet && WaitUntil(DueTime(*m_shownPts + m_shownDuration)))
+            return;
+        // Said with FFmpeg's own messages (shown while debugging).
+        if (m_dropped > 0)
+            av_log(nullptr, AV_LOG_INFO,
+                   "%s: %lld of %d decoded frames dropped late in this pass\n", m_path.c_str(),
+                   m_dropped, m_framesThisPass);
+        m_dropped = 0;
+        // A media of one picture shows nothing new when it plays again.
+        if (m_framesThisPass == 1)
+            m_still = true;
+        m_playing = false;
+        m_atEnd = true;
+        Report(CMediaEvent::ENDED);
     }
+
+    // Waits until the time, cut short by a command (pause, another file, the end): true where
+    // it was.
+    bool WaitUntil(CClock::time_point time) {
+        std::unique_lock guard(m_lock);
+        return m_wake.wait_until(guard, time, [this] { return m_quit || !m_commands.empty(); });
+    }
+
+    static CClock::duration Seconds(double seconds) {
+        return std::chrono::duration_cast<CClock::duration>(std::chrono::duration<double>(seconds));
+    }
+    void StartClock(CClock::time_point base, double pts) {
+        m_clockSet = true;
+        m_clockBase = base;
+        m_clockPts = pts;
+    }
+    CClock::time_point DueTime(double pts) const { return m_clockBase + Seconds(pts - m_clockPts); }
 
     std::uint32_t* ProvidePixels(int width, int height, int& stride) {
         std::lock_guard guard(m_lock);
@@ -543,7 +740,8 @@ private:
                width > 0 && height > 0;
     }
 
-    // Converts the pending frame and hands it on; false where the output refused it.
+    // Converts the pending frame and hands it on; false where the output refused it (the
+    // media has failed then).
     bool ShowFrame() {
         m_havePending = false;
         const int frameWidth = m_frame->width;
@@ -557,6 +755,8 @@ private:
         int width = 0, height = 0;
         if (!AskSize(shownWidth, frameHeight, width, height)) {
             av_frame_unref(m_frame);
+            m_failure = "frames of " + std::to_string(shownWidth) + " x " +
+                        std::to_string(frameHeight) + " are larger than a player holds";
             Fail();
             return false;
         }
@@ -578,6 +778,8 @@ private:
             return true; // a frame of a layout that cannot be read is skipped
         }
         m_shownPts = m_pendingPts;
+        m_shownDuration = m_pendingDuration;
+        m_lastShownAt = CClock::now();
         av_frame_unref(m_frame);
         CVideoPicture picture;
         if (m_turn == 0) {
@@ -614,15 +816,19 @@ private:
         // Grey pictures (JPEG's among them) use the full range unless marked otherwise.
         if (!rgb && layout->nb_components <= 2 && m_frame->color_range != AVCOL_RANGE_MPEG)
             fullRange = true;
+        const int* matrix = sws_getCoefficients(SwsColorSpace(
+            m_frame->colorspace, m_frame->width << m_lowres, m_frame->height << m_lowres));
+        const int range = fullRange ? 1 : 0;
+        if (!rgb) {
+            if (const std::optional<CHdrTransfer> transfer = FindHdrTransfer(*m_frame))
+                return ConvertHdr(*transfer, source, range, width, height, pixels, stride);
+        }
         // A frame made bigger is small: one pass (which also keeps the colour of a frame of a
         // few pixels, where the planar scaler loses it).
         const bool shrinks = static_cast<long long>(width) * height <
                              static_cast<long long>(m_frame->width) * m_frame->height;
         // Grey as well: shrunk in one pass its full range is taken as video range.
         const bool yuv = !rgb && shrinks;
-        const int* matrix =
-            sws_getCoefficients(SwsColorSpace(m_frame->colorspace, m_frame->height << m_lowres));
-        const int range = fullRange ? 1 : 0;
         std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr,
                                    nullptr};
         const int strides[4] = {stride * 4, 0, 0, 0};
@@ -639,12 +845,29 @@ private:
             return sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes,
                              strides) > 0;
         }
-        if (m_shown == nullptr || m_shown->width != width || m_shown->height != height) {
+        if (!ShrinkYuv(source, AV_PIX_FMT_YUV420P, matrix, range, width, height))
+            return false;
+        m_scaler = sws_getCachedContext(m_scaler, width, height, AV_PIX_FMT_YUV420P, width, height,
+                                        AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+        if (m_scaler == nullptr)
+            return false;
+        sws_setColorspaceDetails(m_scaler, matrix, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                 1 << 16, 1 << 16);
+        return sws_scale(m_scaler, m_shown->data, m_shown->linesize, 0, height, planes, strides) >
+               0;
+    }
+
+    // The frame shrunk to width x height as planar YUV (`layout`, 4:2:0) of its own matrix and
+    // range, into m_shown; each pixel shown still averages the ones it covers.
+    bool ShrinkYuv(AVPixelFormat source, AVPixelFormat layout, const int* matrix, int range,
+                   int width, int height) {
+        if (m_shown == nullptr || m_shown->width != width || m_shown->height != height ||
+            m_shown->format != layout) {
             av_frame_free(&m_shown);
             m_shown = av_frame_alloc();
             if (m_shown == nullptr)
                 return false;
-            m_shown->format = AV_PIX_FMT_YUV420P;
+            m_shown->format = layout;
             m_shown->width = width;
             m_shown->height = height;
             if (av_frame_get_buffer(m_shown, 64) < 0) {
@@ -652,21 +875,52 @@ private:
                 return false;
             }
         }
-        // Shrinking a lot, each pixel shown still averages the ones it covers.
         m_shrinker =
             sws_getCachedContext(m_shrinker, m_frame->width, m_frame->height, source, width, height,
-                                 AV_PIX_FMT_YUV420P, SWS_AREA, nullptr, nullptr, nullptr);
-        m_scaler = sws_getCachedContext(m_scaler, width, height, AV_PIX_FMT_YUV420P, width, height,
-                                        AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-        if (m_shrinker == nullptr || m_scaler == nullptr)
+                                 layout, SWS_AREA, nullptr, nullptr, nullptr);
+        if (m_shrinker == nullptr)
             return false;
         sws_setColorspaceDetails(m_shrinker, matrix, range, matrix, range, 0, 1 << 16, 1 << 16);
-        sws_setColorspaceDetails(m_scaler, matrix, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                                 1 << 16, 1 << 16);
         return sws_scale(m_shrinker, m_frame->data, m_frame->linesize, 0, m_frame->height,
-                         m_shown->data, m_shown->linesize) > 0 &&
-               sws_scale(m_scaler, m_shown->data, m_shown->linesize, 0, height, planes, strides) >
-                   0;
+                         m_shown->data, m_shown->linesize) > 0;
+    }
+
+    // HDR: libswscale makes the BT.2020 signal as 16-bit RGB at the size shown (a frame shrunk
+    // for the window first as 16-bit YUV, as SDR frames are), and the tone mapping turns that
+    // into SDR BT.709, so its cost follows the picture shown, not the frame.
+    bool ConvertHdr(CHdrTransfer transfer, AVPixelFormat source, int range, int width, int height,
+                    std::uint32_t* pixels, int stride) {
+        if (!m_hdr || m_hdrTransfer != transfer) {
+            m_hdr = std::make_unique<CHdrToSdr>(transfer);
+            m_hdrTransfer = transfer;
+        }
+        const int* matrix = sws_getCoefficients(SWS_CS_BT2020);
+        const bool shrinks = static_cast<long long>(width) * height <
+                             static_cast<long long>(m_frame->width) * m_frame->height;
+        const AVFrame* from = m_frame;
+        AVPixelFormat layout = source;
+        if (shrinks) {
+            if (!ShrinkYuv(source, AV_PIX_FMT_YUV420P16, matrix, range, width, height))
+                return false;
+            from = m_shown;
+            layout = AV_PIX_FMT_YUV420P16;
+        }
+        m_hdrScaler = sws_getCachedContext(
+            m_hdrScaler, from->width, from->height, layout, width, height, AV_PIX_FMT_RGB48,
+            shrinks ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_hdrScaler == nullptr)
+            return false;
+        sws_setColorspaceDetails(m_hdrScaler, matrix, range, matrix, 1, 0, 1 << 16, 1 << 16);
+        const int rgbStride = width * 3;
+        m_rgb48.resize(static_cast<std::size_t>(rgbStride) * height);
+        std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(m_rgb48.data()), nullptr,
+                                   nullptr, nullptr};
+        const int strides[4] = {rgbStride * 2, 0, 0, 0};
+        if (sws_scale(m_hdrScaler, from->data, from->linesize, 0, from->height, planes, strides) <=
+            0)
+            return false;
+        m_hdr->Convert(m_rgb48.data(), rgbStride, pixels, stride, width, height);
+        return true;
     }
 
     void Report(CMediaEvent event) {
@@ -689,8 +943,10 @@ private:
     // The engine thread's own.
     std::uint64_t m_ticket = 0;
     std::string m_path;
+    std::string m_failure; // the first reason the media cannot play
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_codec = nullptr;
+    bool m_decoderCounted = false; // m_codec is open and counted in g_openDecoders
     AVPacket* m_packet = nullptr;
     AVPacket* m_lastPacket = nullptr; // the picture last sent, where it may be decoded again
     bool m_keepPacket = false;
@@ -698,6 +954,10 @@ private:
     SwsContext* m_scaler = nullptr;   // to RGB
     SwsContext* m_shrinker = nullptr; // YUV to the size shown
     AVFrame* m_shown = nullptr;       // a YUV frame at the size shown
+    SwsContext* m_hdrScaler = nullptr;
+    std::unique_ptr<CHdrToSdr> m_hdr;
+    CHdrTransfer m_hdrTransfer = CHdrTransfer::HLG;
+    std::vector<std::uint16_t> m_rgb48;
     int m_stream = -1;
     int m_turn = 0;
     int m_lowres = 0;
@@ -705,12 +965,24 @@ private:
     int m_fullHeight = 0;
     double m_timeBase = 0;
     double m_frameSeconds = FALLBACK_FRAME_SECONDS;
+    // The decoded frame waiting for its time.
     bool m_havePending = false;
     double m_pendingPts = 0;
+    double m_pendingDuration = 0;
+    bool m_pendingJump = false;
+    double m_jumpFrom = 0; // where the frame before a jump ended
+    // The frame decoded last, and the picture shown last.
     std::optional<double> m_lastPts;
+    double m_lastStep = FALLBACK_FRAME_SECONDS; // between the last two frames, else the rate's
     std::optional<double> m_shownPts;
+    double m_shownDuration = 0;
+    CClock::time_point m_lastShownAt;
+    int m_framesThisPass = 0;
+    long long m_dropped = 0;
     bool m_playing = false;
+    bool m_resting = false; // playing a one-picture media that is on screen
     bool m_atEnd = false;
+    bool m_still = false; // the media holds one picture
     bool m_inputEnded = false;
     bool m_clockSet = false;
     CClock::time_point m_clockBase;
@@ -736,8 +1008,13 @@ int ChooseDecodeHalvings(int width, int height, int maxHalvings) {
     return halvings;
 }
 
-int CountDecoderThreads() {
-    return std::clamp(av_cpu_count(), 1, LIMIT_DECODER_THREADS);
+int CountDecoderThreads(int players, int width, int height) {
+    const long long pixels = std::max(1LL, static_cast<long long>(width) * height);
+    const long long byNeed = 2 + pixels / FLOOR_DECODE_PIXELS;
+    const long long byMemory = LIMIT_THREAD_PIXELS / pixels;
+    const int limit = static_cast<int>(
+        std::clamp(std::min(byNeed, byMemory), 1LL, static_cast<long long>(LIMIT_DECODER_THREADS)));
+    return std::clamp(av_cpu_count() / std::max(players, 1), 1, limit);
 }
 
 std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener) {

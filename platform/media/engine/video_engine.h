@@ -13,9 +13,11 @@
 // HD in area.
 PLUMVANE_MEDIA_EXPORT int ChooseDecodeHalvings(int width, int height, int maxHalvings);
 
-// The threads each engine's decoder uses: enough for 4K at 30 frames a second, while each
-// thread of a frame-threaded decoder holds pictures of its own (12 MB apiece for 4K).
-PLUMVANE_MEDIA_EXPORT int CountDecoderThreads();
+// The threads a decoder of width x height pictures opened while `players` decoders are open
+// (itself included) uses: the machine's cores shared among them, two and one more for each full
+// HD of a picture, and no more than fit the memory a player may hold (each thread of a
+// frame-threaded decoder holds pictures of its own, 12 MB apiece for 4K).
+PLUMVANE_MEDIA_EXPORT int CountDecoderThreads(int players, int width, int height);
 
 PLUMVANE_MEDIA_EXPORT std::unique_ptr<CVideoEngine>
 MakeFfmpegVideoEngine(CVideoEngineListener& listener);

@@ -52,9 +52,11 @@ public:
     virtual void Present(const CVideoPicture& picture) = 0;
 };
 
-// Where an engine of the module reports; called on the engine's thread. Every call carries the
-// ticket of the media it belongs to (the one Open returned), so a listener knows late news of
-// media it has left.
+// Where an engine of the module reports; called on the engine's thread with the engine's lock
+// held (so that nothing of earlier media comes once Open has returned): a call from here into
+// the engine is refused (Open returns 0, the others do nothing), never waited for. Every call
+// carries the ticket of the media it belongs to (the one Open returned), so a listener knows
+// late news of media it has left.
 class CVideoEngineListener {
 public:
     virtual ~CVideoEngineListener() = default;
@@ -69,11 +71,20 @@ public:
     }
     virtual void Present(std::uint64_t ticket, const CVideoPicture& picture) = 0;
     virtual void OnEvent(std::uint64_t ticket, CMediaEvent event) = 0;
+    // Why the media cannot play (FFmpeg's own words where it said why), just before FAILED.
+    virtual void ExplainFailure(std::uint64_t ticket, const char* reason) {
+        (void)ticket;
+        (void)reason;
+    }
 };
 
-// One silent video player's decoding engine, on a thread of its own. Calls return at once; the
-// engine works through them in order. Once Open(path) has returned, nothing of earlier media
-// reaches the listener any more. The destructor returns after the engine's last call to it.
+// One silent video player's decoding engine, on a thread of its own, which opens, probes and
+// decodes the file. Calls return at once; the engine works through them in order. Once
+// Open(path) has returned, nothing of earlier media reaches the listener any more. The
+// destructor returns after the engine's last call to it. Each picture stays for its duration
+// (the last one too, before ENDED); pictures whose time has passed while decoding lagged are
+// dropped. Play after ENDED starts again from the first picture, except in media of one picture:
+// that picture stays on screen and the engine rests (PLAYING, with no end) until told otherwise.
 class CVideoEngine {
 public:
     virtual ~CVideoEngine() = default;
@@ -113,7 +124,7 @@ protected:
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
-inline constexpr int MEDIA_MODULE_VERSION = 3;
+inline constexpr int MEDIA_MODULE_VERSION = 4;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {

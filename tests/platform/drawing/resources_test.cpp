@@ -1,3 +1,4 @@
+#include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
@@ -53,11 +54,12 @@ TEST(Resources, BackgroundIsAPictureNotAFill) {
 
 TEST(Resources, FireworksAnimate) {
     const auto bytes = LoadResourceBytes(RESOURCE_FIREWORKS);
-    const CPictureFrames frames =
-        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true);
-    ASSERT_GT(frames.frames.size(), 5u);
-    EXPECT_NE(frames.frames[0], frames.frames[5]);
-    EXPECT_GT(frames.totalMs, 0);
+    auto frames = std::make_shared<const CPictureFrames>(
+        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
+    ASSERT_GT(frames->GetFrameCount(), 5);
+    EXPECT_GT(frames->totalMs, 0);
+    CGifFrameStream stream(frames);
+    EXPECT_NE(stream.GetFrame(0, {}), stream.GetFrame(5, {}));
 }
 
 TEST(Resources, IconGroups) {

@@ -1,12 +1,15 @@
 #include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
+#include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture.h"
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
+#include "platform/media/animation_canvas_internal.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/pcm_wav.h"
+#include "support/picture_files.h"
 #include "support/solid_gif.h"
 
 #include <QBuffer>
@@ -784,19 +787,97 @@ TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
     canvas.RemoveSprite(id);
     EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
 
-    // An ordinary GIF, 30 frames shown at 450 x 300, plays from kept frames alone: after one
-    // pass every frame is kept, so none has to be scaled again.
+    // An ordinary GIF, 30 frames shown at 450 x 300, plays from a few frames decoded ahead at
+    // that size, never all of them.
     std::vector<std::pair<int, int>> ordinary;
     for (int i = 0; i < 30; ++i)
         ordinary.push_back({i % 3, 100});
     spec.SetPicture(SolidGif(225, 150, ordinary));
     spec.SetScale(2000);
     canvas.AddSprite(spec, 0, 100, 0, "big");
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 60; ++i) {
         ASSERT_EQ(PixelAt(225, 250), shown[i % 3]) << i;
+        ASSERT_LE(GetCanvasStreamedBytes(canvas),
+                  (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 450LL * 300 * 4);
         ptest::AdvanceVirtualTime(100);
     }
-    EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 30LL * 450 * 300 * 4);
+}
+
+// A GIF of every frame's patch over one full first frame: frame i (i > 0) adds a green 10 x 10
+// square at SquareOf(i), so the frame shown can be read off the room.
+CBytes SquaresGif(int w, int h, int count, int delayMs) {
+    std::vector<gifmake::CSolidFrame> frames = {{0, delayMs}};
+    for (int i = 1; i < count; ++i)
+        frames.push_back({1, delayMs, (i % (w / 10)) * 10, (i / (w / 10)) * 10, 10, 10});
+    return gifmake::MakeSolidGif(w, h, frames);
+}
+QPoint SquareOf(int frame, int w) {
+    return QPoint((frame % (w / 10)) * 10 + 5, (frame / (w / 10)) * 10 + 5);
+}
+
+// The big screen of the report: 450 x 450, 250 frames at 25 per second, 202 MB decoded at the
+// file's size where the room used to keep 128 MiB and loop the first 6.6 s. Every frame shows
+// in turn, each for its delay, the last one too, and the next pass starts again from the first.
+TEST_F(CanvasTest, ALongGifPlaysEveryFrameInTheRoom) {
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    CSpriteSpec spec;
+    spec.SetPicture(SquaresGif(450, 450, 250, 40));
+    spec.SetLayer(100);
+    spec.SetAnimate(true);
+    const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
+    ASSERT_EQ(canvas.FindSprite(id)->frameCount, 250);
+    const QPoint top(0, 100);
+    for (int i = 0; i < 250; ++i) {
+        SCOPED_TRACE(i);
+        const QImage shot = canvas.Grab();
+        ASSERT_EQ(canvas.FindSprite(id)->frame, i);
+        // Frame 0 is all red; no frame paints the square after the last one's.
+        ASSERT_EQ(shot.pixelColor(top + SquareOf(i, 450)), i > 0 ? green : red);
+        ASSERT_EQ(shot.pixelColor(top + SquareOf(i + 1, 450)), red);
+        ASSERT_LE(GetCanvasStreamedBytes(canvas),
+                  (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 450LL * 450 * 4);
+        // Not a moment before its time.
+        ptest::AdvanceVirtualTime(39);
+        ASSERT_EQ(canvas.Grab().pixelColor(top + SquareOf(i + 1, 450)), red);
+        ptest::AdvanceVirtualTime(1);
+    }
+    EXPECT_EQ(canvas.FindSprite(id)->frame, 0);
+    EXPECT_EQ(canvas.FindSprite(id)->passesDone, 1);
+    EXPECT_EQ(PixelAt(top.x() + SquareOf(100, 450).x(), top.y() + SquareOf(100, 450).y()), red);
+
+    // A room that looks in only at the end of the pass, as a window shown again does, sees the
+    // last frame.
+    canvas.RemoveSprite(id);
+    const int late = canvas.AddSprite(spec, 0, 100, 0, "big");
+    ptest::AdvanceVirtualTime(249 * 40 + 20);
+    const QImage shot = canvas.Grab();
+    EXPECT_EQ(canvas.FindSprite(late)->frame, 249);
+    EXPECT_EQ(shot.pixelColor(top + SquareOf(249, 450)), green);
+    EXPECT_EQ(shot.pixelColor(top + SquareOf(1, 450)), green);
+}
+
+// An emoticon set to one pass lives as long as its animation: 300 frames of 450 x 800 at 100 ms
+// (432 MB decoded, where the room used to drop it after 9.1 s) stay 30 s, the last frame
+// included, and go at 30 s.
+TEST_F(CanvasTest, AOnePassEmoticonLivesItsWholeAnimation) {
+    CSpriteSpec spec;
+    spec.SetPicture(SquaresGif(450, 800, 300, 100));
+    spec.SetLayer(20000);
+    spec.SetAnimate(true);
+    spec.SetLoopCount(1);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "emo");
+    for (const int step : {9100, 10900, 9950}) {
+        ptest::AdvanceVirtualTime(step);
+        canvas.Grab();
+        ASSERT_TRUE(canvas.FindSprite(id).has_value()) << step;
+    }
+    const QImage last = canvas.Grab();
+    ASSERT_TRUE(canvas.FindSprite(id).has_value());
+    EXPECT_EQ(canvas.FindSprite(id)->frame, 299);
+    EXPECT_EQ(last.pixelColor(SquareOf(299, 450)), QColor(0, 255, 0));
+    ptest::AdvanceVirtualTime(50);
+    EXPECT_FALSE(canvas.FindSprite(id).has_value());
+    EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 0));
 }
 
 TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
@@ -839,12 +920,56 @@ TEST_F(CanvasTest, BackgroundStretchedOverTheWholeCanvas) {
     EXPECT_NE(builtIn.pixelColor(225, 400), QColor(255, 255, 0));
 }
 
+// A phone's portrait photo, stored on its side with orientation 6, stands upright as a product
+// picture and as the room's background.
+TEST_F(CanvasTest, PhotosStandUpright) {
+    QImage stored(40, 20, QImage::Format_RGB32);
+    stored.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            stored.setPixelColor(x, y, QColor(255, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPEG", 100);
+    const CBytes photo = testenv::AddExifOrientation(CBytes(jpeg.begin(), jpeg.end()), 6);
+    auto isRed = [](QColor c) { return c.red() > 200 && c.blue() < 60; };
+    auto isBlue = [](QColor c) { return c.blue() > 200 && c.red() < 60; };
+
+    const int id = Add(photo, 100, 100, 5);
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 20);
+    EXPECT_EQ(canvas.FindSprite(id)->naturalHeight, 40);
+    EXPECT_TRUE(isRed(PixelAt(110, 105)));
+    EXPECT_TRUE(isBlue(PixelAt(110, 135)));
+    canvas.RemoveSprite(id);
+
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("portrait.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(photo.data()), static_cast<qint64>(photo.size()));
+    file.close();
+    ASSERT_TRUE(canvas.SetBackgroundFile(path.toStdString()));
+    EXPECT_TRUE(isRed(PixelAt(225, 100)));
+    EXPECT_TRUE(isBlue(PixelAt(225, 700)));
+}
+
 TEST_F(CanvasTest, HostileGifsStayBounded) {
-    // Thousands of frames: the animation keeps a bounded number of them.
+    // Thousands of frames: every one plays, from a window of a few.
     std::vector<std::pair<int, int>> many(1500, {0, 20});
-    const int id = Add(SolidGif(2, 2, many), 0, 0, 0);
+    many.back().first = 1;
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(2, 2, many));
+    spec.SetAnimate(true);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "many");
     ASSERT_TRUE(canvas.FindSprite(id).has_value());
-    EXPECT_EQ(canvas.FindSprite(id)->frameCount, 1000);
+    EXPECT_EQ(canvas.FindSprite(id)->frameCount, 1500);
+    ptest::AdvanceVirtualTime(1498 * 20 + 5);
+    EXPECT_EQ(PixelAt(0, 0), QColor(255, 0, 0));
+    ptest::AdvanceVirtualTime(20);
+    EXPECT_EQ(PixelAt(0, 0), QColor(0, 255, 0)); // frame 1499
+    EXPECT_LE(GetCanvasStreamedBytes(canvas), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 16);
+    canvas.RemoveSprite(id);
     // A screen of 65535 x 65535 declared in the header: no picture, and no size either.
     CBytes huge = SolidGif(2, 2, {{0, 100}});
     huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;

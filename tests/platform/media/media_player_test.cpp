@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         form.Destroy();
+        ReleaseHeldMediaBackends();
         SetMediaBackendFactory(nullptr);
     }
 
@@ -352,6 +353,79 @@ TEST_F(MediaPlayerTest, FramesOverThePictureBoundAreRefused) {
         player.Destroy();
     }
     QImageReader::setAllocationLimit(bound);
+}
+
+// The engine may come a while after the first media is set (the module opened off the UI
+// thread): what the player was asked meanwhile is what the engine then does, and a player
+// closed or gone meanwhile asks nothing of it.
+TEST_F(MediaPlayerTest, WhatIsAskedBeforeTheEngineComesIsDoneWhenItComes) {
+    enum class CStep { NOTHING, PAUSE, PAUSE_PLAY, CLOSE, OTHER_URL, DESTROY };
+    struct CCase {
+        const char* name;
+        CStep step;
+        std::string opened; // by the engine once it has come ("-": no engine wanted)
+        int plays;
+    };
+    const std::string other = video + ".other.mp4";
+    QFile otherFile(QString::fromStdString(other));
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("not decoded either");
+    otherFile.close();
+    const CCase cases[] = {
+        {"nothing more", CStep::NOTHING, video, 1},
+        {"paused", CStep::PAUSE, video, 0},
+        {"paused and played again", CStep::PAUSE_PLAY, video, 1},
+        {"closed", CStep::CLOSE, "", 0},
+        {"given another file", CStep::OTHER_URL, other, 1},
+        {"destroyed", CStep::DESTROY, "-", 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player = CMediaPlayer();
+        states.clear();
+        MakePlayer(true);
+        HoldMediaBackends(true);
+        player.SetUrl(video);
+        EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+        switch (c.step) {
+        case CStep::NOTHING:
+            break;
+        case CStep::PAUSE:
+            player.GetControls().Pause();
+            break;
+        case CStep::PAUSE_PLAY:
+            player.GetControls().Pause();
+            player.GetControls().Play();
+            break;
+        case CStep::CLOSE:
+            player.Close();
+            break;
+        case CStep::OTHER_URL:
+            player.SetUrl(other);
+            break;
+        case CStep::DESTROY:
+            player.Destroy();
+            break;
+        }
+        ReleaseHeldMediaBackends();
+        if (c.opened == "-") {
+            EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
+            continue;
+        }
+        ASSERT_NE(ptest::FindFakeMediaBackend(player), nullptr);
+        EXPECT_EQ(Fake().openedUrl, c.opened);
+        EXPECT_EQ(Fake().openCount, c.opened.empty() ? 0 : 1);
+        EXPECT_EQ(Fake().playCount, c.plays);
+        EXPECT_TRUE(Fake().muted);
+        if (c.opened.empty())
+            continue;
+        Fake().Emit(CEvent::LOADED);
+        Fake().Emit(c.plays > 0 ? CEvent::PLAYING : CEvent::PAUSED);
+        const std::vector<int> reported =
+            c.plays > 0 ? std::vector<int>{9, 3} : std::vector<int>{9, 10, 2};
+        EXPECT_EQ(states, reported);
+        player.Destroy();
+    }
 }
 
 // A form put away plays nothing: hidden (as a closed form's window is), its players close their

@@ -34,16 +34,14 @@ inline bool RunFfmpeg(QStringList args) {
     return QProcess::execute("ffmpeg", args) == 0;
 }
 
-// ffmpeg's input arguments for the pattern at width x height (quadrants of half the size, the
-// odd line or column going to the right and bottom ones), `seconds` long at 10 frames a second;
-// `flipped` swaps the colours corner for corner (white top-left); `then` filters the pattern
-// further.
-inline QStringList PatternInput(int width, int height, double seconds = 0.3, bool flipped = false,
-                                const QString& then = QString()) {
+// ffmpeg's input arguments for four quadrants of the colours (ffmpeg's colour names or 0xRRGGBB:
+// top-left, top-right, bottom-left, bottom-right) at width x height (quadrants of half the
+// size, the odd line or column going to the right and bottom ones), `seconds` long at 10 frames
+// a second; `then` filters the picture further.
+inline QStringList QuadrantsInput(int width, int height, const QStringList& colours,
+                                  double seconds = 0.3, const QString& then = QString()) {
     const int qw = (width + 1) / 2, qh = (height + 1) / 2;
     const QString quad = QString(":s=%1x%2:r=10:d=%3").arg(qw).arg(qh).arg(seconds);
-    const QStringList colours = flipped ? QStringList{"white", "blue", "0x00FF00", "red"}
-                                        : QStringList{"red", "0x00FF00", "blue", "white"};
     QString graph;
     for (int i = 0; i < 4; ++i)
         graph += QString("color=c=%1%2[q%3];").arg(colours[i], quad).arg(i);
@@ -52,6 +50,15 @@ inline QStringList PatternInput(int width, int height, double seconds = 0.3, boo
                  .arg(height)
                  .arg(then.isEmpty() ? QString() : "," + then);
     return {"-filter_complex", graph, "-map", "[out]"};
+}
+
+// The pattern (red, green, blue, white); `flipped` swaps the colours corner for corner (white
+// top-left).
+inline QStringList PatternInput(int width, int height, double seconds = 0.3, bool flipped = false,
+                                const QString& then = QString()) {
+    const QStringList colours = flipped ? QStringList{"white", "blue", "0x00FF00", "red"}
+                                        : QStringList{"red", "0x00FF00", "blue", "white"};
+    return QuadrantsInput(width, height, colours, seconds, then);
 }
 
 // The pattern encoded with the arguments into name in the folder; empty where ffmpeg could not.

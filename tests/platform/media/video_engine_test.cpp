@@ -17,11 +17,64 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+// The engine's calls into FFmpeg pass through these first (the test program's own definitions
+// come before the libraries'): they count the packets the engine sends its decoders and fail a
+// chosen decoder open of the engine's, as a decoder that cannot take a new picture size fails.
+// What FFmpeg opens and decodes itself while it reads a file's streams is not counted.
+struct AVCodecContext;
+struct AVCodec;
+struct AVDictionary;
+struct AVFormatContext;
+struct AVPacket;
+
+namespace {
+std::atomic<int> g_opensUntilFailure{0}; // above 0: the open that brings it to 0 fails
+std::atomic<long long> g_packetsSent{0};
+thread_local bool t_probing = false;
+
+template <typename CFunction> CFunction FindNext(const char* name) {
+    return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int avformat_find_stream_info(AVFormatContext* format, AVDictionary** options) {
+    static const auto real =
+        FindNext<int (*)(AVFormatContext*, AVDictionary**)>("avformat_find_stream_info");
+    t_probing = true;
+    const int result = real(format, options);
+    t_probing = false;
+    return result;
+}
+
+extern "C" int avcodec_open2(AVCodecContext* context, const AVCodec* codec,
+                             AVDictionary** options) {
+    static const auto real =
+        FindNext<int (*)(AVCodecContext*, const AVCodec*, AVDictionary**)>("avcodec_open2");
+    if (!t_probing && g_opensUntilFailure.load() > 0 && --g_opensUntilFailure == 0)
+        return -22; // AVERROR(EINVAL)
+    return real(context, codec, options);
+}
+
+extern "C" int avcodec_send_packet(AVCodecContext* context, const AVPacket* packet) {
+    static const auto real =
+        FindNext<int (*)(AVCodecContext*, const AVPacket*)>("avcodec_send_packet");
+    if (!t_probing)
+        ++g_packetsSent;
+    return real(context, packet);
+}
 
 namespace {
 
@@ -250,6 +303,115 @@ TEST_F(RealEngine, EveryFormatShowsItsColoursUpright) {
     }
 }
 
+// Each matrix and range read as the file says (or, untagged, as its size says): the primaries
+// and a mid-tone show within a few levels of the colours encoded (losslessly where the codec
+// can), so a matrix or range taken wrongly shows. HDR phone video (HLG, PQ) shows as ffmpeg's
+// zscale shows it in SDR BT.709 with reference white at 203 cd/m2; its rows are SDR colours
+// below reference white (75 % primaries and the mid-tone) made HDR by zscale's inverse chain,
+// and what they show was measured with
+//   ffmpeg -i FILE -vf "zscale=transfer=linear:npl=203,format=gbrpf32le,zscale=primaries=bt709,
+//     zscale=transfer=bt709:matrix=bt709:range=full,format=gbrp,format=rgb24" -f rawvideo OUT
+TEST_F(RealEngine, ShowsEachMatrixAndRangeWithinAFewLevels) {
+    const QStringList sdrColours = {"red", "0x00FF00", "blue", "0xB4783C"};
+    const std::vector<std::uint32_t> sdrWant = {RED, GREEN, BLUE, 0xB4783C};
+    const QStringList hdrColours = {"0xBF0000", "0x00BF00", "0x0000BF", "0xB4783C"};
+    auto toYuv = [](const char* matrix, const char* range) {
+        return QString("format=gbrp,scale=out_color_matrix=%1:out_range=%2,format=yuv420p")
+            .arg(matrix, range);
+    };
+    auto lossless = [](const QStringList& tags) {
+        return QStringList{"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"} + tags;
+    };
+    auto toHdr = [](const char* transfer) {
+        return QString("format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
+                       "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
+                       "zscale=primaries=bt2020,zscale=transfer=%1:npl=203,"
+                       "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le")
+            .arg(transfer);
+    };
+    auto hdrLossless = [](const char* transfer) {
+        return QStringList{"-c:v",
+                           "libx265",
+                           "-x265-params",
+                           "lossless=1:log-level=none",
+                           "-color_primaries",
+                           "bt2020",
+                           "-color_trc",
+                           transfer,
+                           "-colorspace",
+                           "bt2020nc",
+                           "-color_range",
+                           "tv"};
+    };
+    struct CCase {
+        const char* name;
+        const char* file;
+        int width;
+        int height;
+        QString then;
+        QStringList encode;
+        QStringList colours;
+        std::vector<std::uint32_t> want;
+    };
+    const CCase cases[] = {
+        {"BT.601 limited", "601tv.mp4", 64, 36, toYuv("bt601", "tv"),
+         lossless({"-colorspace", "smpte170m", "-color_range", "tv"}), sdrColours, sdrWant},
+        {"BT.601 full", "601pc.mp4", 64, 36, toYuv("bt601", "pc"),
+         lossless({"-colorspace", "smpte170m", "-color_range", "pc"}), sdrColours, sdrWant},
+        {"BT.709 limited", "709tv.mp4", 64, 36, toYuv("bt709", "tv"),
+         lossless({"-colorspace", "bt709", "-color_range", "tv"}), sdrColours, sdrWant},
+        {"BT.709 full", "709pc.mp4", 64, 36, toYuv("bt709", "pc"),
+         lossless({"-colorspace", "bt709", "-color_range", "pc"}), sdrColours, sdrWant},
+        {"MJPEG 4:2:0 (yuvj420p, full range)",
+         "j420.avi",
+         64,
+         36,
+         "format=gbrp",
+         {"-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj420p"},
+         sdrColours,
+         sdrWant},
+        {"untagged, HD by its width (1280 x 536)", "wide.mp4", 1280, 536, toYuv("bt709", "tv"),
+         lossless({}), sdrColours, sdrWant},
+        {"untagged, SD (720 x 576)", "sd.mp4", 720, 576, toYuv("bt601", "tv"), lossless({}),
+         sdrColours, sdrWant},
+        {"HLG (BT.2020, ARIB STD-B67)",
+         "hlg.mp4",
+         64,
+         64,
+         toHdr("arib-std-b67"),
+         hdrLossless("arib-std-b67"),
+         hdrColours,
+         {0xBE0800, 0x00BE00, 0x0405BF, 0xB5783C}},
+        {"PQ (BT.2020, SMPTE ST 2084)",
+         "pq.mp4",
+         64,
+         64,
+         toHdr("smpte2084"),
+         hdrLossless("smpte2084"),
+         hdrColours,
+         {0xBE0006, 0x17BD00, 0x0000BF, 0xB5773D}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(dir.path()).filePath(c.file);
+        ASSERT_TRUE(RunFfmpeg(QuadrantsInput(c.width, c.height, c.colours, 0.3, c.then) + c.encode +
+                              QStringList{file}));
+        for (const int side : {64, 24}) {
+            SCOPED_TRACE(side);
+            player.Move(0, 0, side, side);
+            states.clear();
+            player.SetUrl(file.toStdString());
+            const bool shown =
+                WaitFor([&] { return Shows(c.want, 6) && HasReported(PLAYSTATE_PLAYING); });
+            const std::vector<std::uint32_t> corners = Corners();
+            for (std::size_t i = 0; i < c.want.size(); ++i)
+                EXPECT_TRUE(shown && IsNear(corners[i], c.want[i], 6))
+                    << "corner " << i << ": " << std::hex << corners[i] << " for " << c.want[i];
+            player.Close();
+        }
+    }
+}
+
 // Media whose pictures never come fails as a file that cannot play: nothing is reported and the
 // window stays black. Whatever the file holds besides pictures is never opened, so a sound
 // track plays silently also where no audio output exists; a file cut short shows what it has.
@@ -402,38 +564,115 @@ TEST(VideoEngine, HalvesDownToTheSmallestPictureOfFullHdArea) {
             << c.width << "x" << c.height << " up to " << c.maxHalvings;
 }
 
-// Records the frame sizes an engine asks about and the events it reports.
+// Decoder threads follow the picture's size and the players sharing the cores, never past what
+// a player's memory holds.
+TEST(VideoEngine, ChoosesDecoderThreadsFromSizeCoresAndPlayers) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    struct CCase {
+        int players;
+        int width;
+        int height;
+        int most; // before the cores are shared
+    };
+    const CCase cases[] = {
+        {1, 1280, 720, 2},  {1, 1920, 1080, 3}, {1, 3840, 2160, 3}, {1, 7680, 4320, 1},
+        {2, 3840, 2160, 3}, {8, 1920, 1080, 3}, {1, 0, 0, 2}, // size not known yet
+    };
+    for (const CCase& c : cases) {
+        const int threads = CountDecoderThreads(c.players, c.width, c.height);
+        EXPECT_EQ(threads, std::clamp(cores / c.players, 1, c.most))
+            << c.width << "x" << c.height << " among " << c.players;
+    }
+}
+
+using CClock = std::chrono::steady_clock;
+
+double SecondsBetween(CClock::time_point from, CClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Records what an engine asks and reports, with the time of each picture and event; pictures
+// are made 48 x 27 unless every size is refused.
 class CRecordingListener : public CVideoEngineListener {
 public:
+    struct CShown {
+        CClock::time_point at;
+        std::uint32_t centre = 0;
+    };
+    struct CHeard {
+        CClock::time_point at;
+        CMediaEvent event;
+    };
+
     bool ChooseSize(std::uint64_t, int frameWidth, int frameHeight, int& width,
                     int& height) override {
         std::lock_guard guard(lock);
         sizes.emplace_back(frameWidth, frameHeight);
         width = 48;
         height = 27;
-        return true;
+        return !refuse;
     }
-    void Present(std::uint64_t, const CVideoPicture&) override {}
+    void Present(std::uint64_t, const CVideoPicture& picture) override {
+        {
+            std::lock_guard guard(lock);
+            shown.push_back(
+                {CClock::now(),
+                 picture.pixels[picture.height / 2 * picture.stride + picture.width / 2] &
+                     0xFFFFFF});
+        }
+        if (presentMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(presentMs));
+    }
     void OnEvent(std::uint64_t, CMediaEvent event) override {
         std::lock_guard guard(lock);
-        events.push_back(event);
+        heard.push_back({CClock::now(), event});
+        if (onEvent)
+            onEvent(event);
     }
-    bool Saw(CMediaEvent event) {
+    void ExplainFailure(std::uint64_t, const char* reason) override {
         std::lock_guard guard(lock);
-        return std::find(events.begin(), events.end(), event) != events.end();
+        reasons.emplace_back(reason);
+    }
+    int Count(CMediaEvent event) {
+        std::lock_guard guard(lock);
+        return static_cast<int>(std::count_if(heard.begin(), heard.end(),
+                                              [&](const CHeard& h) { return h.event == event; }));
+    }
+    bool Saw(CMediaEvent event) { return Count(event) > 0; }
+    // The time of the n-th such event (from 0).
+    CClock::time_point When(CMediaEvent event, int n = 0) {
+        std::lock_guard guard(lock);
+        for (const CHeard& h : heard)
+            if (h.event == event && n-- == 0)
+                return h.at;
+        return {};
     }
     std::vector<std::pair<int, int>> Sizes() {
         std::lock_guard guard(lock);
         return sizes;
     }
+    std::vector<CShown> Shown() {
+        std::lock_guard guard(lock);
+        return shown;
+    }
+    std::vector<std::string> Reasons() {
+        std::lock_guard guard(lock);
+        return reasons;
+    }
 
     std::mutex lock;
+    bool refuse = false;
+    int presentMs = 0;                        // how long each picture takes to take
+    std::function<void(CMediaEvent)> onEvent; // called on the engine's thread
     std::vector<std::pair<int, int>> sizes;
-    std::vector<CMediaEvent> events;
+    std::vector<CShown> shown;
+    std::vector<CHeard> heard;
+    std::vector<std::string> reasons;
 };
 
 // Stand-alone pictures much larger than any player shows are decoded at a reduced size, chosen
-// again each time the pictures change size; pictures that predict others are decoded whole.
+// again each time the pictures change size; pictures that predict others are decoded whole (a
+// reduced size would drift), also where their decoder could reduce it.
 TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize) {
     QTemporaryDir dir;
     const QStringList mjpeg = {"-c:v", "mjpeg", "-q:v", "8", "-pix_fmt", "yuvj420p"};
@@ -441,7 +680,9 @@ TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize)
     const QString huge = MakePattern(dir, "huge.avi", 3840, 2160, mjpeg, 0.2);
     const QString hugeH264 =
         MakePattern(dir, "huge.mp4", 3840, 2160, {"-c:v", "libx264", "-preset", "ultrafast"}, 0.2);
-    ASSERT_FALSE(small.isEmpty() || huge.isEmpty() || hugeH264.isEmpty());
+    const QString hugeMpeg4 =
+        MakePattern(dir, "huge-mpeg4.avi", 3840, 2160, {"-c:v", "mpeg4", "-q:v", "8"}, 0.2);
+    ASSERT_FALSE(small.isEmpty() || huge.isEmpty() || hugeH264.isEmpty() || hugeMpeg4.isEmpty());
     // One MJPEG stream whose pictures change size twice.
     const QString list = QDir(dir.path()).filePath("list.txt");
     QFile listFile(list);
@@ -459,6 +700,7 @@ TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize)
     const CCase cases[] = {
         {"4K MJPEG", huge, {{1920, 1080}}},
         {"4K H.264", hugeH264, {{3840, 2160}}},
+        {"4K MPEG-4 (its decoder can reduce, but its pictures predict)", hugeMpeg4, {{3840, 2160}}},
         {"MJPEG growing and shrinking", joined, {{640, 360}, {1920, 1080}, {640, 360}}},
     };
     for (const CCase& c : cases) {
@@ -475,6 +717,238 @@ TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize)
                 distinct.push_back(size);
         EXPECT_EQ(distinct, c.sizes);
     }
+
+    // A decoder that cannot be opened again for the new size ends the media as one that cannot
+    // play; the room's next play, and the next file, go on without touching it.
+    CRecordingListener listener;
+    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+    g_opensUntilFailure = 2; // the open for the file, then the one for the bigger pictures
+    engine->Open(joined.toUtf8().constData());
+    engine->Play();
+    EXPECT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::FAILED); }));
+    g_opensUntilFailure = 0;
+    EXPECT_FALSE(listener.Saw(CMediaEvent::ENDED));
+    engine->Play();
+    engine->Stop();
+    engine->Play();
+    TurnLoopFor(200);
+    EXPECT_EQ(listener.Count(CMediaEvent::PLAYING), 1);
+    ASSERT_FALSE(listener.Reasons().empty());
+    EXPECT_NE(listener.Reasons()[0].find("Invalid argument"), std::string::npos)
+        << listener.Reasons()[0];
+    engine->Open(small.toUtf8().constData());
+    engine->Play();
+    EXPECT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
+}
+
+// Plays a file through to its end `passes` times (playing again on each end, as the room does),
+// with the listener's own settings.
+void PlayPasses(CRecordingListener& listener, const QString& file, int passes) {
+    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+    engine->Open(file.toUtf8().constData());
+    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::LOADED); }));
+    for (int pass = 1; pass <= passes; ++pass) {
+        engine->Play();
+        ASSERT_TRUE(WaitFor([&] { return listener.Count(CMediaEvent::ENDED) >= pass; }, 20000));
+    }
+}
+
+// Every picture stays on screen for its own time, the last one too before the end is
+// reported, and each pass starts again from the first: four slides of 0.4 s, looped.
+TEST(VideoEngine, EachPictureStaysForItsTimeInEveryLoop) {
+    QTemporaryDir dir;
+    const QString slides = QDir(dir.path()).filePath("slides.mp4");
+    QString graph;
+    const QStringList colours = {"red", "0x00FF00", "blue", "white"};
+    // Two frames of each colour made, every other one kept: one picture a slide, the last
+    // one's time written in the file as every other's.
+    for (int i = 0; i < 4; ++i)
+        graph += QString("color=c=%1:s=64x36:r=2.5:d=0.8[s%2];").arg(colours[i]).arg(i);
+    graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/2.5/TB[out]";
+    ASSERT_TRUE(RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", "-r", "2.5", slides}));
+    CRecordingListener listener;
+    constexpr int PASSES = 3;
+    PlayPasses(listener, slides, PASSES);
+
+    const std::vector<CRecordingListener::CShown> shown = listener.Shown();
+    // Opening shows the first slide, each pass the others in order, each later pass all four.
+    ASSERT_EQ(shown.size(), 4u * PASSES);
+    const std::uint32_t order[] = {RED, GREEN, BLUE, WHITE};
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(IsNear(shown[i].centre, order[i % 4], 16))
+            << "picture " << i << ": " << std::hex << shown[i].centre;
+    // The time each slide stayed: from its showing (the first pass's first: from the play) to
+    // the next picture, or to the end of its pass.
+    for (int pass = 0; pass < PASSES; ++pass) {
+        const std::size_t first = 4 * static_cast<std::size_t>(pass);
+        for (std::size_t slide = 0; slide < 4; ++slide) {
+            SCOPED_TRACE("pass " + std::to_string(pass) + ", slide " + std::to_string(slide));
+            const CClock::time_point from = pass == 0 && slide == 0
+                                                ? listener.When(CMediaEvent::PLAYING)
+                                                : shown[first + slide].at;
+            const CClock::time_point to =
+                slide == 3 ? listener.When(CMediaEvent::ENDED, pass) : shown[first + slide + 1].at;
+            EXPECT_NEAR(SecondsBetween(from, to), 0.4, 0.08);
+        }
+    }
+}
+
+// A video of one picture shows it for its time and ends; played again (the room's loop), it
+// keeps the picture on screen and rests: nothing decoded, converted or shown, no end.
+TEST(VideoEngine, OnePictureShowsAndThenRests) {
+    QTemporaryDir dir;
+    const QString still =
+        MakePattern(dir, "still.mp4", 64, 36,
+                    {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", "2", "-frames:v", "1"});
+    ASSERT_FALSE(still.isEmpty());
+    CRecordingListener listener;
+    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+    engine->Open(still.toUtf8().constData());
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
+    EXPECT_NEAR(
+        SecondsBetween(listener.When(CMediaEvent::PLAYING), listener.When(CMediaEvent::ENDED)), 0.5,
+        0.1);
+    const long long sent = g_packetsSent.load();
+    const std::size_t shown = listener.Shown().size();
+    const std::size_t asked = listener.Sizes().size();
+    engine->Play();
+    TurnLoopFor(700);
+    EXPECT_EQ(listener.Count(CMediaEvent::PLAYING), 2);
+    EXPECT_EQ(listener.Count(CMediaEvent::ENDED), 1);
+    EXPECT_EQ(g_packetsSent.load(), sent);
+    EXPECT_EQ(listener.Shown().size(), shown);
+    EXPECT_EQ(listener.Sizes().size(), asked);
+}
+
+// A timestamp far ahead of the frames before (a recording joined after a break) does not hold
+// the picture for the break: the clock starts again from the frame that jumped. A shorter step
+// is kept as the file says.
+TEST(VideoEngine, ATimestampJumpStartsTheClockAgain) {
+    QTemporaryDir dir;
+    struct CCase {
+        const char* name;
+        double gap;
+        double seconds; // from play to end
+    };
+    const CCase cases[] = {
+        {"a jump of 5 s", 5.0, 1.0},
+        {"a step of 1.5 s", 1.5, 2.5},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Ten frames at 10 a second, the last five `gap` seconds later.
+        const QString file = MakePattern(
+            dir, QString("gap%1.mkv").arg(c.gap), 64, 36,
+            {"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", "-fps_mode", "passthrough"}, 1.0,
+            QString("setpts=(N+gte(N\\,5)*%1)/10/TB").arg(c.gap * 10));
+        ASSERT_FALSE(file.isEmpty());
+        CRecordingListener listener;
+        PlayPasses(listener, file, 1);
+        EXPECT_EQ(listener.Shown().size(), 10u);
+        EXPECT_NEAR(
+            SecondsBetween(listener.When(CMediaEvent::PLAYING), listener.When(CMediaEvent::ENDED)),
+            c.seconds, 0.15);
+    }
+}
+
+// When pictures are taken more slowly than they come (here each takes three frames' time),
+// the ones whose time has passed are dropped: the clip plays in its own duration.
+TEST(VideoEngine, LateFramesAreDroppedToKeepRealTime) {
+    QTemporaryDir dir;
+    const QString clip = MakePattern(dir, "clip.mp4", 64, 36,
+                                     {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", "25"}, 2.0);
+    ASSERT_FALSE(clip.isEmpty());
+    CRecordingListener listener;
+    listener.presentMs = 120;
+    PlayPasses(listener, clip, 1);
+    EXPECT_NEAR(
+        SecondsBetween(listener.When(CMediaEvent::PLAYING), listener.When(CMediaEvent::ENDED)), 2.0,
+        0.25);
+    EXPECT_LT(listener.Shown().size(), 30u);
+    EXPECT_GT(listener.Shown().size(), 8u);
+}
+
+// The file's own default video stream is shown, even where another is bigger.
+TEST(VideoEngine, ShowsTheFilesDefaultVideoStream) {
+    QTemporaryDir dir;
+    const QStringList h264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    const QString big = MakePattern(dir, "big.mp4", 96, 96, h264);
+    const QString small = MakePattern(dir, "small.mp4", 64, 36, h264);
+    ASSERT_FALSE(big.isEmpty() || small.isEmpty());
+    const QString both = QDir(dir.path()).filePath("both.mkv");
+    ASSERT_TRUE(RunFfmpeg({"-i", big, "-i", small, "-map", "0:v", "-map", "1:v", "-c", "copy",
+                           "-disposition:v:0", "0", "-disposition:v:1", "default", both}));
+    CRecordingListener listener;
+    PlayPasses(listener, both, 1);
+    ASSERT_FALSE(listener.Sizes().empty());
+    EXPECT_EQ(listener.Sizes()[0], std::make_pair(64, 36));
+}
+
+// Media that cannot play says why in FFmpeg's words; media whose stream says its frames are too
+// big is refused before any of them is decoded.
+TEST(VideoEngine, MediaThatCannotPlaySaysWhy) {
+    QTemporaryDir dir;
+    const QString garbage = QDir(dir.path()).filePath("garbage.mp4");
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const QString song = QDir(dir.path()).filePath("song.mp4");
+    ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "sine=d=0.5", "-c:a", "aac", song}));
+    const QString clip =
+        MakePattern(dir, "clip.mp4", 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.isEmpty());
+    struct CCase {
+        const char* name;
+        QString file;
+        bool refuse;
+        const char* reason;
+    };
+    const CCase cases[] = {
+        {"not a video", garbage, false, "Invalid data found"},
+        {"missing", QDir(dir.path()).filePath("missing.mp4"), false, "No such file"},
+        {"a song", song, false, "no video stream"},
+        {"frames too big for the player", clip, true, "larger than a player holds"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingListener listener;
+        listener.refuse = c.refuse;
+        std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+        const long long sent = g_packetsSent.load();
+        engine->Open(c.file.toUtf8().constData());
+        ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::FAILED); }));
+        EXPECT_EQ(g_packetsSent.load(), sent);
+        ASSERT_EQ(listener.Reasons().size(), 1u);
+        EXPECT_NE(listener.Reasons()[0].find(c.reason), std::string::npos) << listener.Reasons()[0];
+        EXPECT_TRUE(listener.Shown().empty());
+    }
+}
+
+// A listener that calls the engine from its callback (the engine's lock held) is refused, not
+// left waiting for itself.
+TEST(VideoEngine, ACallFromACallbackIsRefusedNotDeadlocked) {
+    QTemporaryDir dir;
+    const QString clip =
+        MakePattern(dir, "clip.mp4", 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.isEmpty());
+    CRecordingListener listener;
+    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+    std::atomic<std::uint64_t> reopened{99};
+    listener.onEvent = [&](CMediaEvent event) {
+        if (event != CMediaEvent::LOADED)
+            return;
+        engine->Play();
+        reopened = engine->Open(clip.toUtf8().constData());
+    };
+    engine->Open(clip.toUtf8().constData());
+    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::LOADED); }));
+    TurnLoopFor(200);
+    EXPECT_EQ(reopened.load(), 0u);
+    EXPECT_FALSE(listener.Saw(CMediaEvent::PLAYING));
+    EXPECT_EQ(listener.Count(CMediaEvent::LOADED), 1);
 }
 
 } // namespace

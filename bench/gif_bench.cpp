@@ -1,0 +1,278 @@
+// Long GIFs as the big screen, each played in real time in a 450 x 800 room window of a process
+// of its own (peak resident memory is a property of a whole process), and compared in one run:
+//
+// BM_LongGifAsBigScreen: a 10 s, 450 x 450, 250-frame GIF (40 ms frames) against the same room
+// with a 10-frame GIF of the same size (peak memory) and against a bare Qt program that plays it
+// with a QMovie in a QLabel of the same size (processor time). Counters: frames_per_loop (frames
+// of the first loop that a paint drew within their own 40 ms), late_frames (the others),
+// peak_mib, peak_ratio (over the 10-frame room), cpu_ms per second of a later loop, cpu_ratio
+// (over the QMovie program).
+//
+// BM_FullHdGifAsBigScreen: a 1000-frame 1920 x 1080 GIF (40 ms frames, one 40 s loop) shown
+// 450 wide. Counters: frames_per_loop, late_frames, max_late_ms (how long after its time a frame
+// first reached the screen, at worst), peak_mib.
+//
+// The GIFs change a patch of the picture in every frame over one full first frame, so they stay
+// files of a few MB made without an encoder; every frame still decodes at its full size.
+//
+// Run: ./gif_bench   (offscreen by default; about 100 s). On a busy machine the processor
+// times of the two programs move together: read the ratio, and run again when the machine is
+// quiet.
+
+#include "platform/controls/control_internal.h"
+#include "platform/core/clock.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QWidget>
+
+#include "bench/bench_support.h"
+#include "tests/support/solid_gif.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CBytes = std::vector<std::uint8_t>;
+
+constexpr int ROOM_WIDTH = 450;
+constexpr int ROOM_HEIGHT = 800;
+constexpr int DELAY_MS = 40;
+const char* const SCENARIO_VARIABLE = "PLUMVANE_GIF_BENCH_SCENARIO";
+
+// Waits in the event loop for exactly that long: a coarse timer may end a 10 s wait half a
+// second early, before the loop watched is over.
+void RunPreciselyFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct CScenario {
+    int width;
+    int height;
+    int frames;
+    int patch;       // side of the square each frame after the first paints
+    bool qmovie;     // a bare Qt program instead of the room
+    bool measureCpu; // a second loop, unwatched, for processor time
+};
+
+const std::map<std::string, CScenario> SCENARIOS = {
+    {"room_250", {450, 450, 250, 45, false, true}},
+    {"room_10", {450, 450, 10, 45, false, true}},
+    {"qmovie_250", {450, 450, 250, 45, true, true}},
+    {"room_fullhd_1000", {1920, 1080, 1000, 240, false, false}},
+};
+
+// Frame i > 0 paints a square of its own colour at its own place, walking over the picture.
+CBytes PatchGif(const CScenario& s) {
+    std::vector<gifmake::CSolidFrame> frames = {{3, DELAY_MS}};
+    const int across = s.width / s.patch;
+    const int down = s.height / s.patch;
+    for (int i = 1; i < s.frames; ++i)
+        frames.push_back({i % 3, DELAY_MS, (i % across) * s.patch, ((i / across) % down) * s.patch,
+                          s.patch, s.patch});
+    return gifmake::MakeSolidGif(s.width, s.height, frames);
+}
+
+class CRoomForm : public CWinForm {
+public:
+    int GetDesignWidth() const override { return ROOM_WIDTH; }
+    int GetDesignHeight() const override { return ROOM_HEIGHT; }
+};
+
+// What each paint of the canvas showed: the moment it began, on the platform clock, and the
+// frame of the big screen the canvas drew in it.
+class CPaintedFrames : public QObject {
+public:
+    CPaintedFrames(QWidget* widget, const CAnimationCanvas& canvas, int id)
+        : m_widget(widget), m_canvas(canvas), m_id(id) {
+        widget->installEventFilter(this);
+    }
+    ~CPaintedFrames() override { m_widget->removeEventFilter(this); }
+    struct CSample {
+        std::int64_t at;
+        int frame;
+    };
+    std::vector<CSample> samples;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto record = m_canvas.FindSprite(m_id);
+            samples.push_back({GetTickCountMs(), record ? record->frame : -1});
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    const CAnimationCanvas& m_canvas;
+    int m_id;
+};
+
+// In the child: plays the scenario and prints its figures as "name value" lines. A room plays
+// one loop watched paint by paint (which frame each paint drew, and when), then a loop alone for
+// its processor time; the QMovie program plays one loop for its processor time.
+int RunScenario(int argc, char** argv, const std::string& name) {
+    const auto found = SCENARIOS.find(name);
+    if (found == SCENARIOS.end())
+        return 2;
+    const CScenario& s = found->second;
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const CBytes gif = PatchGif(s);
+    const int loopMs = s.frames * DELAY_MS;
+    // At least 10 s of processor time, whatever the loop.
+    const int cpuMs = std::max(loopMs, 10000);
+    const int shownHeight = s.height * ROOM_WIDTH / s.width;
+    double cpuSeconds = 0;
+    if (s.qmovie) {
+        QWidget bare;
+        bare.setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
+        QBuffer buffer;
+        buffer.setData(reinterpret_cast<const char*>(gif.data()),
+                       static_cast<qsizetype>(gif.size()));
+        buffer.open(QIODevice::ReadOnly);
+        auto* label = new QLabel(&bare);
+        label->setGeometry(0, 100, ROOM_WIDTH, shownHeight);
+        QMovie movie(&buffer, QByteArray());
+        movie.setScaledSize(QSize(ROOM_WIDTH, shownHeight));
+        label->setMovie(&movie);
+        bare.show();
+        RunPreciselyFor(300);
+        const double before = ProcessCpuSeconds();
+        movie.start();
+        RunPreciselyFor(cpuMs);
+        cpuSeconds = ProcessCpuSeconds() - before;
+        std::printf("cpu_ms %.1f\n", cpuSeconds * 1000.0 / (cpuMs / 1000.0));
+        std::printf("peak_mib %.1f\n", ReadStatusMib("VmHWM"));
+        std::fflush(stdout);
+        return 0;
+    }
+    CRoomForm form;
+    form.Open();
+    CAnimationCanvas canvas;
+    canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+    canvas.SetBackgroundColor(0x000000);
+    RunPreciselyFor(300);
+    CSpriteSpec spec;
+    spec.SetPicture(gif);
+    spec.SetLayer(100);
+    spec.SetAnimate(true);
+    // The big screen's one scale: the room's width over the picture's.
+    const int scale = ROOM_WIDTH * 1000 / s.width;
+    spec.SetScale(scale);
+    // The animation counts from when the sprite is added, after its first frame is decoded.
+    const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
+    const std::int64_t startMs = GetTickCountMs();
+    canvas.SetSpriteScale(id, scale, scale);
+    auto watch = std::make_unique<CPaintedFrames>(canvas.GetCore().widget.data(), canvas, id);
+    RunPreciselyFor(loopMs + DELAY_MS);
+    const std::vector<CPaintedFrames::CSample> samples = watch->samples;
+    watch.reset();
+    if (s.measureCpu) {
+        const double before = ProcessCpuSeconds();
+        RunPreciselyFor(cpuMs);
+        cpuSeconds = ProcessCpuSeconds() - before;
+    }
+
+    // Which frames of the first loop a paint drew within their own time, and how late each
+    // first did.
+    int onTime = 0;
+    double maxLateMs = 0;
+    for (int f = 0; f < s.frames; ++f) {
+        const std::int64_t due = startMs + static_cast<std::int64_t>(f) * DELAY_MS;
+        for (const auto& sample : samples) {
+            if (sample.frame != f || sample.at < due || sample.at >= due + loopMs / 2)
+                continue;
+            maxLateMs = std::max(maxLateMs, static_cast<double>(sample.at - due));
+            if (sample.at < due + DELAY_MS)
+                ++onTime;
+            break;
+        }
+    }
+    std::printf("frames_per_loop %d\nlate_frames %d\nmax_late_ms %.1f\n", onTime, s.frames - onTime,
+                maxLateMs);
+    std::printf("peak_mib %.1f\ncpu_ms %.1f\ngif_kib %.1f\n", ReadStatusMib("VmHWM"),
+                cpuSeconds * 1000.0 / (cpuMs / 1000.0), static_cast<double>(gif.size()) / 1024.0);
+    std::fflush(stdout);
+    form.Destroy();
+    return 0;
+}
+
+// In the parent: runs a scenario in a child process and reads its figures.
+std::map<std::string, double> RunChild(const std::string& name) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(SCENARIO_VARIABLE, QString::fromStdString(name));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    child.waitForFinished(10 * 60 * 1000);
+    std::map<std::string, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[parts[0].toStdString()] = parts[1].toDouble();
+    }
+    if (figures.empty())
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), child.readAllStandardError().constData());
+    return figures;
+}
+
+void BM_LongGifAsBigScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        auto longGif = RunChild("room_250");
+        auto shortGif = RunChild("room_10");
+        auto movie = RunChild("qmovie_250");
+        state.counters["frames_per_loop"] = longGif["frames_per_loop"];
+        state.counters["late_frames"] = longGif["late_frames"];
+        state.counters["peak_mib"] = longGif["peak_mib"];
+        state.counters["peak_10_mib"] = shortGif["peak_mib"];
+        state.counters["peak_ratio"] =
+            shortGif["peak_mib"] > 0 ? longGif["peak_mib"] / shortGif["peak_mib"] : 0;
+        state.counters["cpu_ms"] = longGif["cpu_ms"];
+        state.counters["qmovie_cpu_ms"] = movie["cpu_ms"];
+        state.counters["cpu_ratio"] = movie["cpu_ms"] > 0 ? longGif["cpu_ms"] / movie["cpu_ms"] : 0;
+        state.counters["gif_kib"] = longGif["gif_kib"];
+    }
+}
+BENCHMARK(BM_LongGifAsBigScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FullHdGifAsBigScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        auto figures = RunChild("room_fullhd_1000");
+        for (const char* key :
+             {"frames_per_loop", "late_frames", "max_late_ms", "peak_mib", "gif_kib"})
+            state.counters[key] = figures[key];
+    }
+}
+BENCHMARK(BM_FullHdGifAsBigScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QByteArray scenario = qgetenv(SCENARIO_VARIABLE);
+    if (!scenario.isEmpty())
+        return RunScenario(argc, argv, scenario.toStdString());
+    return RunBenchmarksInApplication(argc, argv);
+}

@@ -1,0 +1,229 @@
+#include "platform/drawing/gif_frame_stream_internal.h"
+#include "platform/drawing/picture_internal.h"
+#include "platform/drawing/resources.h"
+#include "support/solid_gif.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CBytes = std::vector<std::uint8_t>;
+using gifmake::CSolidFrame;
+
+constexpr std::array<std::uint8_t, 12> PALETTE_YELLOW_FIRST = {255, 255, 0,   0, 255, 0,
+                                                               0,   0,   255, 0, 0,   0};
+
+std::shared_ptr<const CPictureFrames> Load(const CBytes& bytes) {
+    return std::make_shared<const CPictureFrames>(
+        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
+}
+
+// What Qt's reader gives reading the file once from start to end, every frame at the file's
+// size, with the delay it reports for each.
+struct CReference {
+    std::vector<QImage> frames;
+    std::vector<int> delaysMs;
+};
+
+CReference ReadInOrder(const CBytes& bytes) {
+    CReference out;
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    for (;;) {
+        QImage frame = reader.read();
+        if (frame.isNull())
+            break;
+        frame.convertTo(QImage::Format_ARGB32_Premultiplied);
+        out.frames.push_back(frame);
+        const int delay = reader.nextImageDelay();
+        out.delaysMs.push_back(delay < DELAY_MIN_FRAME_MS ? DELAY_FALLBACK_FRAME_MS : delay);
+    }
+    return out;
+}
+
+QImage Scaled(const QImage& frame, QSize size) {
+    QImage out = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    out.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return out;
+}
+
+// Patches that lean on everything a GIF decoder keeps between frames: a patch restored to the
+// frame before it, one in colours of its own palette restored to the background, one whose
+// pixels are all transparent.
+CBytes DisposalGif() {
+    std::vector<CSolidFrame> frames = {
+        {0, 100},
+        {1, 100, 0, 0, 10, 10, 3},
+        {0, 100, 10, 0, 10, 10, 2, PALETTE_YELLOW_FIRST},
+        {3, 100, 0, 10, 20, 10, 1},
+        {2, 100, 0, 0, 5, 5, 1},
+    };
+    return gifmake::MakeSolidGif(20, 20, frames, true);
+}
+
+// The walk over the blocks gives the frames and delays Qt's reader gives decoding them.
+TEST(GifLayout, AgreesWithTheDecoder) {
+    CBytes noControl = gifmake::MakeSolidGif(4, 4, {{0, 30}, {1, 50}, {2, 70}});
+    // The second frame loses its graphic control block.
+    const std::uint8_t control[] = {0x21, 0xF9, 0x04};
+    auto second = std::search(noControl.begin() + 20, noControl.end(), control, control + 3);
+    second = std::search(second + 1, noControl.end(), control, control + 3);
+    noControl.erase(second, second + 8);
+    CBytes cutShort = gifmake::MakeSolidGif(8, 8, {{0, 40}, {1, 40}, {2, 40}});
+    cutShort.resize(cutShort.size() - 12);
+    const struct {
+        const char* name;
+        CBytes bytes;
+    } cases[] = {
+        {"delays of their own, short ones fall back",
+         gifmake::MakeSolidGif(4, 4, {{0, 30}, {1, 0}, {2, 10}, {0, 20}, {1, 1000}})},
+        {"a frame without a control block", noControl},
+        {"the last frame cut short", cutShort},
+        {"disposal, local palette, transparency", DisposalGif()},
+        {"the built-in fireworks", LoadResourceBytes(RESOURCE_FIREWORKS)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CReference reference = ReadInOrder(c.bytes);
+        const auto frames = Load(c.bytes);
+        ASSERT_GT(reference.frames.size(), 1u);
+        // A frame cut short may still give Qt a partial picture; it is left out of the loop.
+        const std::size_t whole = frames->delaysMs.size();
+        ASSERT_GE(whole, reference.frames.size() - 1);
+        ASSERT_LE(whole, reference.frames.size());
+        EXPECT_EQ(frames->delaysMs,
+                  std::vector<int>(reference.delaysMs.begin(),
+                                   reference.delaysMs.begin() + static_cast<long>(whole)));
+        EXPECT_EQ(frames->first, reference.frames.front());
+    }
+    EXPECT_TRUE(ScanGifLayout("GIF89", 5).delaysMs.empty());
+    EXPECT_TRUE(Load({'G', 'I', 'F'})->IsEmpty());
+}
+
+// Asked for in order, across passes, backwards, far ahead and at other sizes, every frame is
+// the one Qt's reader gives at that place reading the file in order, whatever the worker did.
+TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
+    std::vector<CSolidFrame> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back({i % 3, 40, (i * 7) % 36, (i * 3) % 36, 4, 4, 1 + i % 3});
+    std::vector<CSolidFrame> opaque = many;
+    for (CSolidFrame& frame : opaque)
+        frame.disposal = frame.disposal == 2 ? 1 : frame.disposal;
+    opaque.front() = {0, 40};
+    const struct {
+        const char* name;
+        CBytes bytes;
+        bool opaque;
+    } gifs[] = {
+        {"disposal, local palette, transparency", DisposalGif(), false},
+        {"patches of every disposal", gifmake::MakeSolidGif(40, 40, many, true), false},
+        {"opaque all through", gifmake::MakeSolidGif(40, 40, opaque), true},
+    };
+    for (const auto& gif : gifs) {
+        SCOPED_TRACE(gif.name);
+        const CReference reference = ReadInOrder(gif.bytes);
+        const auto frames = Load(gif.bytes);
+        const auto count = static_cast<std::int64_t>(reference.frames.size());
+        ASSERT_EQ(frames->GetFrameCount(), count);
+        // Opaque frames are drawn as a plain copy, the others blended.
+        EXPECT_EQ(frames->opaque, gif.opaque);
+        const QSize natural = frames->GetSize();
+        const QSize shrunk(natural.width() / 2, natural.height() / 3);
+        std::vector<std::int64_t> order;
+        for (std::int64_t p = 0; p < 2 * count + 3; ++p)
+            order.push_back(p); // two passes and the start of a third
+        for (std::int64_t p : {count - 1, std::int64_t{1}, 5 * count + 3, 5 * count + 2,
+                               std::int64_t{0}, 100 * count - 1})
+            order.push_back(p);
+        CGifFrameStream stream(frames);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const std::int64_t p = order[i];
+            SCOPED_TRACE("position " + std::to_string(p));
+            const QImage& want = reference.frames[static_cast<std::size_t>(p % count)];
+            const QImage::Format format =
+                gif.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+            const QSize size = i % 4 == 3 ? shrunk : natural;
+            const QImage frame = stream.GetFrame(p, size);
+            ASSERT_EQ(frame.format(), format);
+            ASSERT_EQ(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      size == natural ? want : Scaled(want, size));
+        }
+    }
+}
+
+TEST(GifFrameStream, KeepsDisposalPaletteAndTransparency) {
+    CGifFrameStream stream(Load(DisposalGif()));
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), yellow(255, 255, 0);
+    const struct {
+        int frame;
+        QPoint at;
+        QColor want;
+    } cases[] = {
+        {0, {15, 15}, red},   {1, {2, 2}, green},
+        {2, {2, 2}, red},     // the green patch gave back what was under it
+        {2, {15, 2}, yellow}, // its own palette's first entry, not the screen's red
+        {3, {5, 15}, red},    // transparent: the frame below shows through
+        {4, {2, 2}, blue},    {4, {7, 7}, red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(stream.GetFrame(c.frame, {}).pixelColor(c.at), c.want);
+    }
+}
+
+// A frame the decoder cannot read (found by fuzzing: an LZW code size of 32) shows the frame
+// before it, at the size asked for even when that size changed since, and the next pass starts
+// again from the first frame.
+TEST(GifFrameStream, AFrameThatCannotBeReadShowsTheOneBefore) {
+    CBytes gif = gifmake::MakeSolidGif(20, 20, {{0, 100}, {1, 100}, {2, 100}, {1, 100}});
+    // The LZW code size of the second frame: after its descriptor (no palette of its own).
+    auto second = std::find(gif.begin() + 13, gif.end(), 0x2C);
+    second = std::find(second + 1, gif.end(), 0x2C);
+    ASSERT_NE(second, gif.end());
+    *(second + 10) = 32;
+    const auto picture = Load(gif);
+    ASSERT_EQ(picture->GetFrameCount(), 4);
+    CGifFrameStream stream(picture);
+    for (int p = 0; p < 9; ++p) {
+        SCOPED_TRACE(p);
+        const QSize size = p % 2 == 0 ? QSize(20, 20) : QSize(7, 5);
+        const QImage frame = stream.GetFrame(p, size);
+        ASSERT_FALSE(frame.isNull());
+        ASSERT_EQ(frame.size(), size);
+    }
+    EXPECT_EQ(stream.GetFrame(8, {}).pixelColor(3, 3), QColor(255, 0, 0));
+}
+
+// However long the GIF, the stream holds a few frames of the size asked for.
+TEST(GifFrameStream, HoldsAFewFramesOfTheSizeShown) {
+    std::vector<CSolidFrame> frames = {{0, 40}};
+    for (int i = 1; i < 300; ++i)
+        frames.push_back({1 + i % 2, 40, i % 400, i % 400, 50, 50});
+    const auto picture = Load(gifmake::MakeSolidGif(800, 800, frames));
+    ASSERT_EQ(picture->GetFrameCount(), 300);
+    CGifFrameStream stream(picture);
+    const QSize shown(450, 450);
+    const std::int64_t frameBytes = 450LL * 450 * 4;
+    for (int p = 0; p < 600; p += 3) {
+        ASSERT_EQ(stream.GetFrame(p, shown).size(), shown);
+        ASSERT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * frameBytes);
+    }
+    // Frames a size change left behind are not kept.
+    ASSERT_EQ(stream.GetFrame(600, QSize(100, 100)).size(), QSize(100, 100));
+    EXPECT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 100 * 100 * 4);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "platform/core/clock.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/gif_view.h"
+#include "platform/testing/platform_test.h"
+#include "support/solid_gif.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t RED = 0x0000FF; // COLORREF 0x00BBGGRR
+constexpr std::uint32_t GREEN = 0x00FF00;
+
+// A preview shows a long GIF as the room does: every frame in turn for its delay, on the
+// platform clock, stretched over the view, and again from the first after the last. 200 frames
+// of 400 x 400 (128 MB decoded at the file's size) in a 100 x 100 view: frame i > 0 adds a green
+// square of 40 x 40 at a place of its own, drawn 10 x 10.
+TEST(GifViewPlayback, ShowsEveryFrameOfALongGifInTurn) {
+    ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 12, 0, 0, 0, 0});
+    std::vector<gifmake::CSolidFrame> frames = {{0, 50}};
+    for (int i = 1; i < 200; ++i)
+        frames.push_back({1, 50, (i % 10) * 40, (i / 10 % 10) * 40, 40, 40});
+    auto square = [](int i) {
+        return std::pair<int, int>{(i % 10) * 10 + 5, (i / 10 % 10) * 10 + 5};
+    };
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    view.SetDrawMode(CGifView::DRAW_MODE_STRETCH);
+    ASSERT_TRUE(view.Create(form, 0, 0, 100, 100));
+    ASSERT_TRUE(view.LoadData(gifmake::MakeSolidGif(400, 400, frames)));
+    ASSERT_EQ(view.GetFrameCount(), 200);
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const auto [x, y] = square(i);
+        const auto [nx, ny] = square(i + 1);
+        ASSERT_EQ(ptest::GrabPixel(view, x, y), i > 0 ? GREEN : RED);
+        ASSERT_EQ(ptest::GrabPixel(view, nx, ny), RED);
+        ptest::AdvanceVirtualTime(49);
+        ASSERT_EQ(ptest::GrabPixel(view, nx, ny), RED);
+        ptest::AdvanceVirtualTime(1);
+    }
+    // The second half of the pass, then the next pass from its first frame.
+    ptest::AdvanceVirtualTime(99 * 50);
+    EXPECT_EQ(ptest::GrabPixel(view, square(199).first, square(199).second), GREEN);
+    ptest::AdvanceVirtualTime(50);
+    EXPECT_EQ(ptest::GrabPixel(view, square(1).first, square(1).second), RED);
+    form.Destroy();
+    ptest::DisableVirtualTime();
+}
+
+} // namespace
