@@ -13,7 +13,9 @@ from the top), so "./" and "../" neither hide a header's folder nor climb above 
   as CMake passes them on. Between the sub-folders of one library the same holds for the folders
   each plumvane_folder names.
 - a header of an outside library that this script knows (Qt, jsoncpp, SQLite, OpenSSL, libcurl,
-  libjpeg and every pkg-config module) needs its CMake target declared the same way.
+  libjpeg and every pkg-config module) needs its CMake target declared the same way; a Qt header
+  needs the Qt module that holds it (Qt6::Widgets for <QWidget>), found among Qt's installed
+  headers.
 - a public header may not include what its library declares as PRIVATE_DEPS, so a private
   dependency stays out of its users' sight; a private header (PRIVATE_HEADER_SUFFIXES) is for its
   own library only.
@@ -23,10 +25,12 @@ from the top), so "./" and "../" neither hide a header's folder nor climb above 
 
 Every offence is printed as file:line, or as the CMakeLists.txt that declares too much. Tests,
 benchmarks and fuzz drivers stand outside (they may include anything). --graph prints the
-declared graph instead.
+declared graph instead; --qt-headers names the folder of Qt's headers where it is not one of
+QT_HEADER_FOLDERS.
 """
 
 import argparse
+import glob
 import pathlib
 import posixpath
 import re
@@ -51,6 +55,8 @@ PACKAGE_HEADERS = {
 # A pkg-config module's headers are the folder named after it, except these.
 MODULE_HEADERS = {"jsoncpp": "json/"}
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
+# Where Qt 6 keeps its headers, one folder per module (QtCore/, QtWidgets/, ...).
+QT_HEADER_FOLDERS = ("/usr/include/*/qt6", "/usr/include/qt6", "/usr/local/include/qt6")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 CMAKE_CALL = re.compile(r"\b(plumvane_library|plumvane_folder|set|pkg_check_modules)\s*\(",
@@ -65,6 +71,36 @@ def program_files(root, pattern):
     for top in sorted(root.iterdir()):
         if top.is_dir() and top.name not in OUTSIDE and not top.name.startswith((".", "build")):
             yield from top.rglob(pattern)
+
+
+def find_qt_headers():
+    """The folder of the installed Qt's headers, or nothing."""
+    for pattern in QT_HEADER_FOLDERS:
+        for folder in sorted(glob.glob(pattern)):
+            if (pathlib.Path(folder) / "QtCore").is_dir():
+                return pathlib.Path(folder)
+    return None
+
+
+class CQtModules:
+    """The Qt module (as its CMake target) of each Qt header: <QtGui/x.h> names its module;
+    <QWidget> is the one of the module folder that holds it. Without the module, any include of
+    Qt would count for every Qt target declared."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.modules = sorted(path.name for path in folder.iterdir()
+                              if path.is_dir() and path.name.startswith("Qt")) if folder else []
+        self.found = {}
+
+    def targets_of(self, header):
+        first = header.split("/")[0]
+        if "/" in header and first.startswith("Qt") and len(first) > 2:
+            return {"Qt6::" + first[2:]}
+        if header not in self.found:
+            self.found[header] = {"Qt6::" + module[2:] for module in self.modules
+                                  if (self.folder / module / header).is_file()}
+        return self.found[header]
 
 
 class CLibrary:
@@ -128,8 +164,9 @@ def split_keywords(args):
 class CDeclarations:
     """Every declaration of the tree: libraries, their ordered sub-folders, outside headers."""
 
-    def __init__(self, root):
+    def __init__(self, root, qt_headers=None):
         self.root = root
+        self.qt = CQtModules(qt_headers if qt_headers is not None else find_qt_headers())
         self.libraries = {}
         self.headers = {name: list(found) for name, found in PACKAGE_HEADERS.items()}
         self.errors = []
@@ -190,9 +227,10 @@ class CDeclarations:
         return best
 
     def targets_of(self, header):
-        """The outside targets that provide a header, or nothing for one of no known library."""
+        """The outside targets that provide a header, or nothing for one of no known library;
+        a Qt header of no module found gives QT_UNKNOWN."""
         if QT_HEADER.match(header):
-            return {"Qt6::"}
+            return self.qt.targets_of(header) or {QT_UNKNOWN}
         found = set()
         for target, headers in self.headers.items():
             for name in headers:
@@ -230,13 +268,17 @@ def resolve_include(root, folder, spec, quoted, top_folders):
     return None
 
 
+# What targets_of answers for a Qt header that no module folder of Qt's headers holds.
+QT_UNKNOWN = "Qt6::?"
+
+
 def is_qt(target):
     return target.startswith("Qt6::")
 
 
 def covers(declared, targets):
     """Whether a declared outside target provides a header of one of the targets."""
-    return declared in targets or ("Qt6::" in targets and is_qt(declared))
+    return declared in targets
 
 
 def reach(libraries, start, through_private):
@@ -292,9 +334,10 @@ def find_cycle(graph):
     return None
 
 
-def check(root):
-    """Every offence against the declarations, as lines to print."""
-    declared = CDeclarations(root)
+def check(root, qt_headers=None):
+    """Every offence against the declarations, as lines to print. qt_headers: the folder of Qt's
+    headers (found among QT_HEADER_FOLDERS when not given)."""
+    declared = CDeclarations(root, qt_headers)
     libraries = declared.libraries
     bad = list(declared.errors)
     top_folders = {lib.folder.split("/")[0] for lib in libraries.values()}
@@ -372,12 +415,15 @@ def check(root):
             targets = declared.targets_of(posixpath.normpath(spec))
             if not targets:
                 continue  # the standard library, the system, or a generated file
+            if targets == {QT_UNKNOWN}:
+                where_qt = declared.qt.folder or "no folder of QT_HEADER_FOLDERS"
+                bad.append(f"{where}: a Qt header of no module in {where_qt}")
+                continue
             for dep in library.public + library.private:
                 if covers(dep, targets):
                     used[library.name].add(dep)
             if not any(covers(dep, targets) for dep in outside_seen):
-                names = " or ".join(sorted("a Qt6:: target" if t == "Qt6::" else t
-                                           for t in targets))
+                names = " or ".join(sorted(targets))
                 bad.append(f"{where}: {library.folder}/ declares no {names}")
             elif public_header and not any(covers(dep, targets) for dep in outside_public):
                 bad.append(f"{where}: a public header of {library.folder}/ uses what it "
@@ -404,9 +450,9 @@ def check(root):
     return bad
 
 
-def describe(root):
+def describe(root, qt_headers=None):
     """The declared graph, one line per library and ordered sub-folder."""
-    declared = CDeclarations(root)
+    declared = CDeclarations(root, qt_headers)
     lines = []
     for name, library in sorted(declared.libraries.items(), key=lambda item: item[1].folder):
         uses = " ".join(library.public)
@@ -423,12 +469,14 @@ def main():
     parser.add_argument("root", nargs="?", default=pathlib.Path(__file__).parent.parent,
                         type=pathlib.Path)
     parser.add_argument("--graph", action="store_true", help="print the declared graph")
+    parser.add_argument("--qt-headers", type=pathlib.Path,
+                        help="the folder of Qt's headers (QtCore/, QtWidgets/, ...)")
     args = parser.parse_args()
     root = args.root.resolve()
     if args.graph:
-        print("\n".join(describe(root)))
+        print("\n".join(describe(root, args.qt_headers)))
         return 0
-    bad = check(root)
+    bad = check(root, args.qt_headers)
     for line in bad:
         print(line)
     if bad:

@@ -74,6 +74,9 @@ struct CPlatformHooks {
         soundPlayed;
     // Told of every beep (a key the box refused); the beep sounds all the same.
     std::function<void()> beeped;
+    // Told of every read of an INI file's bytes from disk; a read served from the content kept
+    // of an unchanged file is not.
+    std::function<void(const std::string& path)> iniFileRead;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

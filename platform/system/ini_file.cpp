@@ -1,5 +1,6 @@
 #include "platform/system/ini_file.h"
 
+#include "platform/hooks/platform_hooks.h"
 #include "platform/system/files.h"
 
 #include <atomic>
@@ -170,6 +171,8 @@ EFileRead LoadIniFile(const std::string& path, std::string& content) {
     const std::int64_t readAt = GetWallClockNs();
     CFileStamp stamp;
     const EFileRead result = ReadFileText(path, content, LIMIT_INI_FILE_BYTES, &stamp);
+    if (const auto& told = GetPlatformHooks().iniFileRead)
+        told(path);
     if (result == EFileRead::OK && stamp.changedNs < readAt - TIME_SETTLED_NS &&
         stamp.modifiedNs < readAt - TIME_SETTLED_NS) {
         cache.path = path;

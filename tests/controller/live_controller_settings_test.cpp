@@ -7,6 +7,7 @@
 #include "widgets/file_choosers.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -228,6 +229,44 @@ TEST_F(CLiveControllerSettingsTest, ThemePickerUpdatesThePreviewEvenWhileTheThem
     ptest::AnswerOpenFile(other);
     ptest::UserClick(Form().GetChangeThemeButton());
     EXPECT_EQ(CountSprites("title"), 1);
+}
+
+// A theme picked that cannot be decoded is stored as picked, but the title on air keeps its
+// picture and size, and a box names the file.
+TEST_F(CLiveControllerSettingsTest, ThemePickedThatCannotBeShownKeepsTheTitleOnAir) {
+    WriteConfigInt("show_title", 1);
+    ptest::AnswerOpenFile(MakePicture("theme.bmp", 100, 40));
+    ptest::UserClick(Form().GetChangeThemeButton());
+    auto shownTitle = [this] {
+        const int id = m_room.GetCanvas().FindSpriteByName("title");
+        return id < 0 ? std::nullopt : m_room.GetCanvas().FindSprite(id);
+    };
+    ASSERT_TRUE(shownTitle().has_value());
+    EXPECT_EQ(shownTitle()->naturalWidth, 100);
+    EXPECT_EQ(shownTitle()->scaleX, 4000);
+    EXPECT_EQ(shownTitle()->scaleY, 2000);
+
+    for (const auto& [name, bytes] : {std::pair{"cut.png", testenv::MakeCutShortPng()},
+                                      std::pair{"drawing.emf", testenv::MakeEmfHeader()}}) {
+        SCOPED_TRACE(name);
+        const std::string path = testenv::WriteBytes(m_root / name, bytes);
+        ptest::AnswerOpenFile(path);
+        ptest::AnswerMessageBox(IDOK);
+        ptest::UserClick(Form().GetChangeThemeButton());
+        EXPECT_EQ(ReadConfigText("title_img", ""), path);
+        EXPECT_EQ(CountSprites("title"), 1);
+        ASSERT_TRUE(shownTitle().has_value());
+        EXPECT_TRUE(shownTitle()->hasPicture);
+        EXPECT_EQ(shownTitle()->naturalWidth, 100);
+        EXPECT_EQ(shownTitle()->naturalHeight, 40);
+        EXPECT_EQ(shownTitle()->scaleX, 4000);
+        EXPECT_EQ(shownTitle()->scaleY, 2000);
+        ASSERT_FALSE(ptest::GetModalCalls().empty());
+        const ptest::CModalCall& box = ptest::GetModalCalls().back();
+        EXPECT_EQ(box.kind, ptest::CModalCallKind::MESSAGE_BOX);
+        EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+        EXPECT_EQ(ptest::GetPendingAnswerCount(), 0);
+    }
 }
 
 TEST_F(CLiveControllerSettingsTest, ElfPickerShowsTheNewElfOnlyWhileTheElfIsOn) {

@@ -5,6 +5,8 @@
 #include "displays/layers.h"
 #include "panels/magic_sensing_panel.h"
 #include "platform/testing/virtual_time.h"
+#include "support/live_room_test_env.h"
+#include "support/picture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,26 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
     ASSERT_TRUE(rule.has_value());
     EXPECT_EQ(rule->naturalWidth, 84);
     EXPECT_EQ(rule->scaleX, 5000);
+
+    // One that cannot be decoded leaves the rule on air as it is, and a box names the file.
+    for (const auto& [name, bytes] : {std::pair{"cut.png", testenv::MakeCutShortPng()},
+                                      std::pair{"drawing.emf", testenv::MakeEmfHeader()}}) {
+        SCOPED_TRACE(name);
+        const std::string path = testenv::WriteBytes(m_root / name, bytes);
+        ptest::AnswerOpenFile(path);
+        ptest::AnswerMessageBox(IDOK);
+        ptest::UserClick(Magic().GetPictureButton());
+        EXPECT_EQ(CountSprites("sq_01"), 1);
+        rule = Find("sq_01");
+        ASSERT_TRUE(rule.has_value());
+        EXPECT_TRUE(rule->hasPicture);
+        EXPECT_EQ(rule->naturalWidth, 84);
+        EXPECT_EQ(rule->naturalHeight, 56);
+        EXPECT_EQ(rule->scaleX, 5000);
+        ASSERT_FALSE(ptest::GetModalCalls().empty());
+        EXPECT_NE(ptest::GetModalCalls().back().text.find(path), std::string::npos);
+        EXPECT_EQ(ptest::GetPendingAnswerCount(), 0);
+    }
 }
 
 TEST_F(MagicSensingPanelRoomTest, CustomModulesGoOnTheRoomAndAreClearedTogether) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check over a small tree of its own: three libraries over a base whose sub-folders
-keep an order, one outside library by pkg-config and Qt as the base's private dependency."""
+keep an order, one outside library by pkg-config and Qt as the base's private dependency, with
+a folder of Qt headers of its own in place of the installed Qt's."""
 
 import importlib.util
 import pathlib
@@ -25,7 +26,7 @@ def qt_include(header):
 TREE = {
     "CMakeLists.txt": """
         pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
-        set(QT_LIBS Qt6::Core Qt6::Gui)  # ${NOT_READ} in a comment
+        set(QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets)  # ${NOT_READ} in a comment
         """,
     "base/CMakeLists.txt": """
         plumvane_library(p_base EXCLUDE "/tool/" DEPS Threads::Threads PRIVATE_DEPS ${QT_LIBS})
@@ -51,6 +52,10 @@ TREE = {
     "build/generated/moc_x.cpp": '#include "side/side.h"\n',
 }
 
+# The Qt headers the fixture's Qt modules hold.
+QT_HEADERS = ["QtCore/QString", "QtCore/qglobal.h", "QtGui/QImage", "QtWidgets/QWidget",
+              "QtMultimedia/QAudioSink"]
+
 
 class CheckLayersTest(unittest.TestCase):
     def run_check(self, changes=None, appended=None):
@@ -60,12 +65,14 @@ class CheckLayersTest(unittest.TestCase):
         for name, line in (appended or {}).items():
             files[name] = files.get(name, "") + line + "\n"
         with tempfile.TemporaryDirectory() as folder:
-            root = pathlib.Path(folder)
-            for name, text in files.items():
-                path = root / name
+            root = pathlib.Path(folder) / "tree"
+            qt = pathlib.Path(folder) / "qt6"
+            for path, text in [(root / name, textwrap.dedent(text))
+                               for name, text in files.items()] + [
+                                   (qt / name, "") for name in QT_HEADERS]:
                 path.parent.mkdir(parents=True, exist_ok=True)
-                path.write_text(textwrap.dedent(text), encoding="utf-8")
-            return check_layers.check(root)
+                path.write_text(text, encoding="utf-8")
+            return check_layers.check(root, qt)
 
     def assertOffence(self, offences, *fragments):
         self.assertEqual(len(offences), 1, offences)
@@ -86,7 +93,13 @@ class CheckLayersTest(unittest.TestCase):
             ("the private dependency of a library used", "top/form.cpp",
              "#include <json/value.h>", "top/ declares no PkgConfig::JSONCPP"),
             ("Qt outside the base", "lib/doc.cpp", qt_include("QString").strip(),
-             "lib/ declares no a Qt6:: target"),
+             "lib/ declares no Qt6::Core"),
+            ("a Qt module the base does not declare", "base/high/view.cpp",
+             qt_include("QAudioSink").strip(), "base/ declares no Qt6::Multimedia"),
+            ("a Qt module named by its folder", "base/high/view.cpp",
+             qt_include("QtMultimedia/qaudiosink.h").strip(), "base/ declares no Qt6::Multimedia"),
+            ("a Qt header of no module", "base/high/view.cpp", qt_include("QNoSuchClass").strip(),
+             "a Qt header of no module"),
             ("a private dependency in a public header", "lib/doc.h", "#include <json/reader.h>",
              "lib/doc.h:2", "a public header of lib/"),
             ("Qt in a public header of the base", "base/high/high.h", qt_include("QString").strip(),
@@ -99,6 +112,20 @@ class CheckLayersTest(unittest.TestCase):
         for name, source, line, *fragments in cases:
             with self.subTest(name):
                 self.assertOffence(self.run_check(appended={source: line}), *fragments)
+
+    def test_a_library_declared_private_stays_out_of_public_headers(self):
+        # top uses side privately: its sources and private headers may include side/, its
+        # public headers may not, nor may they pass it on to what includes them.
+        private_side = {
+            "top/CMakeLists.txt": "plumvane_library(p_top DEPS p_lib PRIVATE_DEPS p_side)"}
+        for source in ("top/form.cpp", "top/form_internal.h"):
+            with self.subTest(source):
+                self.assertEqual(self.run_check(private_side, appended={
+                    source: '#include "side/side.h"'}), [])
+        self.assertOffence(self.run_check(private_side,
+                                          appended={"top/form.h": '#include "side/side.h"'}),
+                           "top/form.h:1", "a public header of top/ uses side/",
+                           "PRIVATE_DEPS")
 
     def test_paths_are_judged_where_the_compiler_finds_them(self):
         # Each form of "../" and "./", from top/ (which may use lib/ and base/, not side/).
@@ -140,6 +167,9 @@ class CheckLayersTest(unittest.TestCase):
             ("an outside library", {
                 "side/CMakeLists.txt": "plumvane_library(p_side DEPS p_base JPEG::JPEG)"},
              "p_side declares JPEG::JPEG"),
+            # base includes Qt's Core, Gui and Widgets, and no header of Multimedia.
+            ("a Qt module", {"base/CMakeLists.txt": TREE["base/CMakeLists.txt"].replace(
+                "${QT_LIBS}", "${QT_LIBS} Qt6::Multimedia")}, "p_base declares Qt6::Multimedia"),
             ("a sub-folder", {"base/mid/mid.h": "#include <cstdint>\n"},
              "base/mid/ declares base/low/"),
         ]
@@ -155,7 +185,16 @@ class CheckLayersTest(unittest.TestCase):
                                    "base/CMakeLists.txt": TREE["base/CMakeLists.txt"].replace(
                                        "DEPS Threads::Threads", "DEPS p_lib")},
                                   appended={"base/low/low.h": '#include "lib/doc.h"'})
-        self.assertTrue(any("use each other" in line for line in offences), offences)
+        self.assertTrue(any("the libraries use each other" in line for line in offences),
+                        offences)
+        # Among the ordered sub-folders of one library: low, declared first, uses high, which
+        # uses it through mid; every include is declared, so only the cycle is reported.
+        self.assertOffence(
+            self.run_check({"base/CMakeLists.txt": TREE["base/CMakeLists.txt"].replace(
+                "plumvane_folder(low)", "plumvane_folder(low DEPS high)")},
+                appended={"base/low/low.h": '#include "base/high/high.h"'}),
+            "base/CMakeLists.txt", "the sub-folders use each other",
+            "base/high -> base/mid -> base/low -> base/high")
 
     def test_every_folder_of_sources_is_declared(self):
         self.assertOffence(self.run_check(appended={"base/new/new.cpp": ""}),

@@ -1,4 +1,5 @@
 #include "platform/media/engine/sound_decoder.h"
+#include "platform/media/engine/sound_decoder_internal.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -71,27 +72,11 @@ std::string DescribeError(int code) {
     return text;
 }
 
-// Offsets come from chunk lengths in the file, so any value may arrive; only positions inside
-// the bytes (or just past their end) are taken.
-std::int64_t ChooseSeekPosition(std::int64_t offset, int whence, std::int64_t position,
-                                std::int64_t size) {
-    std::int64_t base = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET:
-        base = 0;
-        break;
-    case SEEK_CUR:
-        base = position;
-        break;
-    case SEEK_END:
-        base = size;
-        break;
-    default:
-        return AVERROR(EINVAL);
-    }
-    if (offset < -base || offset > size - base)
-        return AVERROR(EINVAL);
-    return base + offset;
+// Where a reader of `size` bytes at `position` moves for the demuxer's seek; AVERROR(EINVAL)
+// where it would leave the bytes.
+std::int64_t SeekWithin(std::int64_t offset, int whence, std::int64_t position, std::int64_t size) {
+    const std::int64_t to = ChooseSeekPosition(offset, whence & ~AVSEEK_FORCE, position, size);
+    return to < 0 ? AVERROR(EINVAL) : to;
 }
 
 // What the demuxer reads: the WAV's bytes, from memory or from a file.
@@ -123,7 +108,7 @@ public:
         if (whence & AVSEEK_SIZE)
             return size;
         const std::int64_t to =
-            ChooseSeekPosition(offset, whence, static_cast<std::int64_t>(m_position), size);
+            SeekWithin(offset, whence, static_cast<std::int64_t>(m_position), size);
         if (to >= 0)
             m_position = static_cast<std::size_t>(to);
         return to;
@@ -195,7 +180,7 @@ public:
     std::int64_t Seek(std::int64_t offset, int whence) override {
         if (whence & AVSEEK_SIZE)
             return m_opened.st_size;
-        const std::int64_t to = ChooseSeekPosition(offset, whence, m_position, m_opened.st_size);
+        const std::int64_t to = SeekWithin(offset, whence, m_position, m_opened.st_size);
         if (to >= 0)
             m_position = to;
         return to;

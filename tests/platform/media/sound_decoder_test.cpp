@@ -1,4 +1,5 @@
 #include "platform/media/engine/sound_decoder.h"
+#include "platform/media/engine/sound_decoder_internal.h"
 #include "support/pcm_wav.h"
 #include "tone_wav.h"
 
@@ -130,6 +131,44 @@ double SecondsOf(const std::vector<std::uint8_t>& samples, const CSoundFormat& f
 // Every WAV a system player plays comes out of the decoder as the tone it holds: as long as it
 // is, at its level, on the channel it is on, and at its pitch (a sample width or rate read wrong
 // gives noise, the wrong length or the wrong pitch). The outputs vary too, as devices do.
+// The readers take every seek that lands inside the bytes or exactly at their end (where a chunk
+// that ends the file leaves the demuxer), and refuse every other, from each starting point.
+TEST(SoundDecoder, ReadersSeekWithinTheBytesAndToTheirEnd) {
+    constexpr std::int64_t REFUSED = -1;
+    const struct {
+        const char* name;
+        std::int64_t offset;
+        int whence;
+        std::int64_t position;
+        std::int64_t size;
+        std::int64_t expected;
+    } cases[] = {
+        {"start", 0, SEEK_SET, 30, 100, 0},
+        {"inside", 44, SEEK_SET, 0, 100, 44},
+        {"exactly the end", 100, SEEK_SET, 0, 100, 100},
+        {"past the end", 101, SEEK_SET, 0, 100, REFUSED},
+        {"before the start", -1, SEEK_SET, 50, 100, REFUSED},
+        {"on from here", 8, SEEK_CUR, 36, 100, 44},
+        {"back from here", -36, SEEK_CUR, 36, 100, 0},
+        {"from here exactly to the end", 64, SEEK_CUR, 36, 100, 100},
+        {"from here past the end", 65, SEEK_CUR, 36, 100, REFUSED},
+        {"from here before the start", -37, SEEK_CUR, 36, 100, REFUSED},
+        {"the end itself", 0, SEEK_END, 0, 100, 100},
+        {"back from the end to the start", -100, SEEK_END, 0, 100, 0},
+        {"past the end from the end", 1, SEEK_END, 0, 100, REFUSED},
+        {"before the start from the end", -101, SEEK_END, 0, 100, REFUSED},
+        {"no bytes, at their end", 0, SEEK_SET, 0, 0, 0},
+        {"no bytes, past their end", 1, SEEK_CUR, 0, 0, REFUSED},
+        {"largest offset", INT64_MAX, SEEK_CUR, 36, 100, REFUSED},
+        {"smallest offset", INT64_MIN, SEEK_END, 0, 100, REFUSED},
+        {"no such starting point", 0, 7, 0, 100, REFUSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChooseSeekPosition(c.offset, c.whence, c.position, c.size), c.expected);
+    }
+}
+
 TEST(SoundDecoder, EveryWavVariantGivesTheToneItHolds) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,8 +1,10 @@
+#include "platform/hooks/platform_hooks.h"
 #include "platform/system/ini_file.h"
 #include "test_special_files.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -285,6 +288,42 @@ TEST_F(IniFileTest, ChangeInPlaceIsSeenAtTheNextRead) {
     EXPECT_EQ(Read("model"), "2");
     ASSERT_TRUE(WriteProfileString(m_path, "sys", "model", "4"));
     EXPECT_EQ(Read("model"), "4");
+}
+
+// The content is kept only for a file settled before it was read, and only while the file's stamp
+// stays the same: a file written just now is read again at every read, however quickly it
+// changes, and a kept file changed in place is read again at once.
+TEST_F(IniFileTest, OnlyASettledUnchangedFileIsServedFromTheKeptContent) {
+    int reads = 0;
+    GetPlatformHooks().iniFileRead = [&](const std::string& path) {
+        if (path == m_path)
+            ++reads;
+    };
+    struct CHookReset {
+        ~CHookReset() { GetPlatformHooks().iniFileRead = nullptr; }
+    } reset;
+
+    WriteRaw("[sys]\nmodel=1\n");
+    EXPECT_EQ(Read("model"), "1");
+    EXPECT_EQ(Read("model"), "1");
+    EXPECT_EQ(reads, 2);
+
+    // The program keeps a file only once its last change is two seconds old; no clock of the
+    // program's can stand in for the kernel's file times.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    EXPECT_EQ(Read("model"), "1");
+    EXPECT_EQ(Read("model"), "1");
+    EXPECT_EQ(Read("other"), "<default>");
+    EXPECT_EQ(reads, 3);
+
+    {
+        std::fstream file(m_path, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(12);
+        file << '2';
+    }
+    EXPECT_EQ(Read("model"), "2");
+    EXPECT_EQ(Read("model"), "2");
+    EXPECT_EQ(reads, 5);
 }
 
 } // namespace
