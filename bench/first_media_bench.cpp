@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_support.h"
+#include "bench/ping_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,42 +38,6 @@ namespace {
 constexpr int ROOM_WIDTH = 450;
 constexpr int ROOM_HEIGHT = 800;
 constexpr int WATCH_MS = 1500;
-
-// Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
-class CPingWatch {
-public:
-    CPingWatch() {
-        m_thread = std::thread([this] {
-            while (!m_stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (m_outstanding.exchange(true))
-                    continue;
-                const auto sent = std::chrono::steady_clock::now();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, sent] {
-                        m_longestMs =
-                            std::max(m_longestMs, std::chrono::duration<double, std::milli>(
-                                                      std::chrono::steady_clock::now() - sent)
-                                                      .count());
-                        m_outstanding.store(false);
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
-    ~CPingWatch() {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    double LongestMs() const { return m_longestMs; } // UI thread
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_outstanding{false};
-    double m_longestMs = 0;
-    std::thread m_thread;
-};
 
 // The child: prints the longest wait in ms.
 int BeginFirstMedia(int argc, char** argv, const std::string& video, const QString& wav) {
@@ -98,10 +63,11 @@ int BeginFirstMedia(int argc, char** argv, const std::string& video, const QStri
     {
         CPingWatch watch;
         RunLoopFor(100);
+        watch.Start();
         player.SetUrl(video);
         CSoundPlayer::Play(wavBytes);
         RunLoopFor(WATCH_MS);
-        longest = watch.LongestMs();
+        longest = watch.Stop();
     }
     std::printf("%.2f\n", longest);
     CSoundPlayer::Stop();

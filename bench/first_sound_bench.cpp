@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_support.h"
+#include "bench/ping_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,50 +45,6 @@ constexpr const char* ENV_MODE = "PLUMVANE_FIRST_SOUND_MODE";
 double MillisecondsSince(CClock::time_point start) {
     return std::chrono::duration<double, std::milli>(CClock::now() - start).count();
 }
-
-// Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
-class CPingWatch {
-public:
-    CPingWatch() {
-        m_thread = std::thread([this] {
-            while (!m_stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (m_outstanding.exchange(true))
-                    continue;
-                const auto sent = CClock::now();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, sent] {
-                        if (m_measuring)
-                            m_longestMs = std::max(m_longestMs, MillisecondsSince(sent));
-                        m_outstanding.store(false);
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
-    ~CPingWatch() {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    CPingWatch(const CPingWatch&) = delete;
-    CPingWatch& operator=(const CPingWatch&) = delete;
-    void Start() {
-        m_measuring = true;
-        m_longestMs = 0;
-    }
-    double Stop() {
-        m_measuring = false;
-        return m_longestMs;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_outstanding{false};
-    bool m_measuring = false;
-    double m_longestMs = 0;
-    std::thread m_thread;
-};
 
 // One second of a 440 Hz tone, 44.1 kHz stereo 16-bit.
 bool WriteTone(const QString& path) {

@@ -38,6 +38,7 @@
 #include <QWidget>
 
 #include "bench/bench_support.h"
+#include "bench/ping_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,52 +65,6 @@ constexpr int ROOM_HEIGHT = 800;
 constexpr int SETTLE_MS = 800;
 constexpr int MEASURE_MS = 2500;
 constexpr int PING_MS = 1500;
-
-// Posts a ping to the UI thread every 2 ms (one at a time) and keeps the longest wait.
-class CPingWatch {
-public:
-    CPingWatch() {
-        m_thread = std::thread([this] {
-            while (!m_stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (m_outstanding.exchange(true))
-                    continue;
-                const auto sent = std::chrono::steady_clock::now();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, sent] {
-                        const double waitedMs = std::chrono::duration<double, std::milli>(
-                                                    std::chrono::steady_clock::now() - sent)
-                                                    .count();
-                        if (m_measuring)
-                            m_longestMs = std::max(m_longestMs, waitedMs);
-                        m_outstanding.store(false);
-                    },
-                    Qt::QueuedConnection);
-            }
-        });
-    }
-    ~CPingWatch() {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    // UI thread only.
-    void Start() {
-        m_measuring = true;
-        m_longestMs = 0;
-    }
-    double Stop() {
-        m_measuring = false;
-        return m_longestMs;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_outstanding{false};
-    bool m_measuring = false;
-    double m_longestMs = 0;
-    std::thread m_thread;
-};
 
 // Counts paints of the room-sized child widget (the player's window).
 class CPaintCounter : public QObject {
@@ -217,22 +172,7 @@ double MeasureDecodeFloor(const QString& file, int threads, int lowres,
     }
     for (const char* arg : {"-f", "null", "-"})
         args.emplace_back(arg);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return ChildCpuSeconds(std::move(args));
 }
 
 // The files, made once per run (or kept in PLUMVANE_BENCH_VIDEO_DIR).

@@ -186,30 +186,6 @@ void BM_Clip30(benchmark::State& state) {
 }
 BENCHMARK(BM_Clip30)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// CPU seconds a child takes to run the command, held to one core.
-double ChildCpuSeconds(std::vector<std::string> args, int core) {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(core, &one);
-        sched_setaffinity(0, sizeof one, &one);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_LaggingClip(benchmark::State& state) {
     QTemporaryDir dir;
     constexpr int CORE = 0;
