@@ -357,11 +357,26 @@ TEST_F(HttpClientTest, CancelEndsARunningDownload) {
     EXPECT_EQ(client.Get(ADDRESS).status, 0);
 }
 
+constexpr const char* ENV_FAKE_CURL_REPORT = "PLUMVANE_FAKE_CURL_REPORT";
+
 // The transfers the process below reports: a GET and a bounded download, routed to a server that
-// is never reached (the stand-in libcurl answers every transfer that runs with 200).
-TEST(HttpClientFakeCurl, DISABLED_ReportsOneGetAndOneDownload) {
-    const char* report = std::getenv("PLUMVANE_FAKE_CURL_REPORT");
-    ASSERT_NE(report, nullptr) << "run only by LibcurlThatCannotKeepToHttpsMeansNoTransfer";
+// is never reached (the stand-in libcurl answers every transfer that runs with 200). Registered
+// only in that process, which names the file the report goes to.
+class CFakeCurlReport : public ::testing::Test {
+public:
+    void TestBody() override;
+};
+
+const bool s_fakeCurlReportRegistered = [] {
+    if (std::getenv(ENV_FAKE_CURL_REPORT) != nullptr)
+        ::testing::RegisterTest("HttpClientFakeCurl", "ReportsOneGetAndOneDownload", nullptr,
+                                nullptr, __FILE__, __LINE__,
+                                []() -> ::testing::Test* { return new CFakeCurlReport; });
+    return true;
+}();
+
+void CFakeCurlReport::TestBody() {
+    const char* report = std::getenv(ENV_FAKE_CURL_REPORT);
     ptest::SetHttpRoute("update.plumvane.com:443:127.0.0.1:9", "");
     CHttpClient client;
     const CHttpResponse got = client.Get(ADDRESS);
@@ -481,17 +496,15 @@ TEST_F(HttpClientTest, LibcurlThatCannotKeepToHttpsMeansNoTransfer) {
         env.push_back("QT_QPA_PLATFORM=offscreen");
         env.push_back("LD_LIBRARY_PATH=" +
                       (test.bogusLibrary ? bogus.string() : std::string(PLUMVANE_FAKE_CURL_DIR)));
-        env.push_back("PLUMVANE_FAKE_CURL_REPORT=" + report);
+        env.push_back(std::string(ENV_FAKE_CURL_REPORT) + "=" + report);
         env.insert(env.end(), test.env.begin(), test.env.end());
         std::vector<char*> envp;
         for (std::string& entry : env)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter =
-            "--gtest_filter=HttpClientFakeCurl.DISABLED_ReportsOneGetAndOneDownload";
-        std::string disabled = "--gtest_also_run_disabled_tests";
-        std::vector<char*> argv = {self.data(), filter.data(), disabled.data(), nullptr};
+        std::string filter = "--gtest_filter=HttpClientFakeCurl.ReportsOneGetAndOneDownload";
+        std::vector<char*> argv = {self.data(), filter.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
