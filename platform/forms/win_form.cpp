@@ -56,6 +56,10 @@ constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
 constexpr int SIZE_TRAY_STAND_IN = 40;
 constexpr int INTERVAL_TRAY_WATCH_MS = 1000;
+// How often, and how many times, a form sized for a guessed frame looks for the window manager's
+// word on it when nothing else happens to the window.
+constexpr int INTERVAL_FRAME_LOOK_MS = 20;
+constexpr int LIMIT_FRAME_LOOKS = 250;
 
 // The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
 // Qt::Tool: a utility window is transient for the program and window managers treat it as a
@@ -330,6 +334,8 @@ public:
             leftAt = OuterRectOf(w).topLeft();
         placed = false;
         framePending = false;
+        frameLookPending = false; // its look went with the window
+        frameLooks = 0;
         RemoveTray();
     }
 
@@ -415,9 +421,12 @@ public:
             return;
         bool announced = false;
         const QMargins margins = FrameMarginsOf(w, &announced);
-        if (!announced)
+        if (!announced) {
+            LookForFrameLater(w);
             return;
+        }
         frameGuessed = false;
+        frameLooks = 0;
         if (margins == countedFrame || w->isMaximized() || w->isMinimized() || w->isFullScreen())
             return;
         int l = 0;
@@ -433,6 +442,25 @@ public:
         }
         ApplyGeometry(l, t, outerWidth, outerHeight);
         PlaceAgain(w);
+    }
+
+    // The window manager may announce the frame of a window already laid out without moving,
+    // resizing or repainting it, under load after the events that would have told: the form
+    // looks again on its own for a while, where a window manager runs.
+    void LookForFrameLater(QWidget* w) {
+        if (frameLookPending || frameLooks >= LIMIT_FRAME_LOOKS || !HasWindowManager())
+            return;
+        frameLookPending = true;
+        ++frameLooks;
+        std::weak_ptr<CControlCore> weak = weak_from_this();
+        QTimer::singleShot(INTERVAL_FRAME_LOOK_MS, w, [weak] {
+            auto core = std::static_pointer_cast<CFormCore>(weak.lock());
+            if (!core)
+                return;
+            core->frameLookPending = false;
+            if (QWidget* window = core->widget.data())
+                core->RefitToAnnouncedFrame(window);
+        });
     }
 
     // Called as the new window is shown: once the window manager's frame is known (or it is
@@ -683,6 +711,9 @@ public:
     QPoint placedAt;              // ...with its frame's top-left corner here
     bool framePending = false;    // the window manager's frame is not known yet
     int reframes = 0;             // changes of frame asked, the last one's client place holds
+
+    bool frameLookPending = false; // a look for the frame's announcement is on its way
+    int frameLooks = 0;            // looks since the frame was last found
 
     bool trayPresent = false;
     int trayIconId = 0;
