@@ -11,6 +11,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 TEST(ModalSeamTest, ScriptedAnswersAreTakenInOrderAndRecorded) {
@@ -85,10 +88,13 @@ TEST(ModalSeamTest, BalloonsPagesAndProgramsAreRecorded) {
     ptest::RunUntilIdle();
     EXPECT_EQ(notOpened, 1);
     ptest::SetRunProgramResult(false);
-    EXPECT_FALSE(RunProgram("/tmp/installer"));
+    // A path of the test's own (its private home): were the seam ever to let the start through,
+    // nothing another user could put there would run.
+    const std::string installer = std::string(std::getenv("HOME")) + "/installer";
+    EXPECT_FALSE(RunProgram(installer));
     EXPECT_EQ(ptest::GetOpenedDocuments(),
               std::vector<std::string>({"https://example.com/help", "https://example.com/other"}));
-    EXPECT_EQ(ptest::GetStartedPrograms(), std::vector<std::string>({"/tmp/installer"}));
+    EXPECT_EQ(ptest::GetStartedPrograms(), std::vector<std::string>({installer}));
 }
 
 // The seam answers a box that is really on screen, from inside its own loop: work posted before
