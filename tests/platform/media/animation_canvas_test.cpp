@@ -666,8 +666,9 @@ TEST_F(CanvasTest, LoopForeverAndLifetimeFromNow) {
     EXPECT_FALSE(canvas.FindSprite(id).has_value());
 }
 
-// The appear sound plays once per add, from the spec's bytes (copied: the caller drops its
-// buffer at once) or from its file (read as it plays); a spec reset after the add plays none.
+// The appear sound plays once per add, from the sprite description's bytes (copied: the caller
+// drops its buffer at once) or from its file (read as it plays); a description reset after the
+// add plays none.
 TEST_F(CanvasTest, AppearSoundIsPlayedOnceFromBytesOrFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
