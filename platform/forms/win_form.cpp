@@ -561,7 +561,10 @@ public:
     // A frame that comes or goes (the room's title bar shown or hidden) leaves the client area,
     // the picture a broadcasting tool captures by its screen region, where it was: the window
     // manager keeps the frame's corner instead, so the client is put back once it has reframed
-    // the window. Where the new frame would then reach off the screen, the frame stays on it.
+    // the window. Where the new frame would then reach above or left of the screen, it comes
+    // down or right onto it, so the title bar stays within reach; the other edges are left as
+    // they are, since a frame that already reached past them (a room taller than a small screen)
+    // would otherwise take the picture with it at every change.
     void KeepClientAfterReframe(QWidget* w, const QPoint& client) {
         placed = false; // from now on the streamer's place, not the platform's plan
         framePending = false;
@@ -575,11 +578,14 @@ public:
                 return;
             const QMargins margins = FrameMarginsOf(window);
             const QPoint offset(margins.left(), margins.top());
-            QRect outer(client - offset, IntendedClientSize(window).grownBy(margins));
-            if (QScreen* screen = window->screen())
-                outer = KeepInside(outer, screen->availableGeometry());
-            if (ClientOnScreenNow(window) != outer.topLeft() + offset)
-                MoveClientTo(window, outer.topLeft() + offset);
+            QPoint corner = client - offset;
+            if (QScreen* screen = window->screen()) {
+                const QRect area = screen->availableGeometry();
+                corner.setX(std::max(corner.x(), area.left()));
+                corner.setY(std::max(corner.y(), area.top()));
+            }
+            if (ClientOnScreenNow(window) != corner + offset)
+                MoveClientTo(window, corner + offset);
             core->SyncGeometryFromWidget();
         });
     }

@@ -525,7 +525,8 @@ void MoveByWindowManager(QWidget* w, const QPoint& corner) {
 
 // Hiding and showing the room's title bar leaves its client area, the picture a broadcasting
 // tool captures by its screen region, where it was; where the frame would then reach above or
-// left of the screen, the frame stays on the screen instead.
+// left of the screen, the frame stays on the screen instead. A room reaching past the screen's
+// bottom (taller than a small screen) keeps its picture in place too.
 void TitleBarTogglesKeepThePictureInPlace() {
     CSizedForm room(450, 600);
     ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
@@ -540,8 +541,10 @@ void TitleBarTogglesKeepThePictureInPlace() {
     const struct {
         const char* name;
         QPoint frameAt; // where the streamer left the room's frame
-    } cases[] = {{"as it opens, at the screen's top-left corner", area.topLeft()},
-                 {"moved into the screen", area.topLeft() + QPoint(70, 90)}};
+    } cases[] = {
+        {"as it opens, at the screen's top-left corner", area.topLeft()},
+        {"moved into the screen", area.topLeft() + QPoint(70, 90)},
+        {"reaching past the screen's bottom", QPoint(area.left() + 70, area.bottom() - 500)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MoveByWindowManager(w, c.frameAt);
