@@ -1,11 +1,8 @@
 #include "platform/media/media_module.h"
 
+#include "platform/core/message_loop.h"
 #include "platform/forms/windowed_app.h"
 #include "platform/system/shared_library.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QObject>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,17 +28,6 @@ struct CModuleState {
 CModuleState& State() {
     static CModuleState state;
     return state;
-}
-
-// Where a worker's answer is handed to the UI thread; lives there and is never deleted.
-QObject* Receiver() {
-    static QObject* receiver = [] {
-        auto* object = new QObject;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            object->moveToThread(app->thread());
-        return object;
-    }();
-    return receiver;
 }
 
 std::vector<std::string> UsualLocations() {
@@ -127,27 +113,23 @@ void RequestMediaModule(std::function<void(CMediaModule*)> ready) {
         return;
     state.opening = true;
     state.openingPlaces = places;
-    QObject* receiver = Receiver();
-    std::thread([receiver, places = std::move(places), keep] {
+    std::thread([places = std::move(places), keep] {
         std::string error;
         CMediaModule* module = OpenFirst(places, error);
-        QMetaObject::invokeMethod(
-            receiver,
-            [module, keep, error] {
-                CModuleState& opened = State();
-                NoteOutcome(opened, module, keep, error);
-                opened.opening = false;
-                // A request made by one of these answers starts afresh; one that asked of other
-                // places (a test changed them meanwhile) asks again.
-                auto waiting = std::exchange(opened.waiting, {});
-                const std::vector<std::string> tried = std::exchange(opened.openingPlaces, {});
-                for (auto& [asked, answer] : waiting)
-                    if (asked == tried)
-                        answer(module);
-                    else
-                        RequestMediaModule(std::move(answer));
-            },
-            Qt::QueuedConnection);
+        PostToUiThread([module, keep, error] {
+            CModuleState& opened = State();
+            NoteOutcome(opened, module, keep, error);
+            opened.opening = false;
+            // A request made by one of these answers starts afresh; one that asked of other
+            // places (a test changed them meanwhile) asks again.
+            auto waiting = std::exchange(opened.waiting, {});
+            const std::vector<std::string> tried = std::exchange(opened.openingPlaces, {});
+            for (auto& [asked, answer] : waiting)
+                if (asked == tried)
+                    answer(module);
+                else
+                    RequestMediaModule(std::move(answer));
+        });
     }).detach();
 }
 

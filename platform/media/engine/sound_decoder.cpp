@@ -1,4 +1,5 @@
 #include "platform/media/engine/sound_decoder.h"
+#include "platform/media/engine/ffmpeg_error_internal.h"
 #include "platform/media/engine/sound_decoder_internal.h"
 
 extern "C" {
@@ -65,12 +66,6 @@ struct CLayoutCloser {
     }
 };
 using CLayoutPtr = std::unique_ptr<AVChannelLayout, CLayoutCloser>;
-
-std::string DescribeError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Where a reader of `size` bytes at `position` moves for the demuxer's seek; AVERROR(EINVAL)
 // where it would leave the bytes.

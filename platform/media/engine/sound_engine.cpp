@@ -450,12 +450,17 @@ private:
         Answer(job, nullptr);
     }
 
-    // Tells the output that the pipe it ran dry on has more (or its end).
+    // Tells the output that the pipe it ran dry on has more (or its end). An output that ran dry
+    // just before the pipe's end was marked reads nothing more and stays idle, so its end is
+    // seen here rather than by a change of its state.
     void Nudge(const CSamplePipe& pipe) {
         Audio().Post([which = &pipe] {
             CVoice& voice = Voice();
-            if (voice.pipe.get() == which && voice.device)
-                voice.device->Nudge();
+            if (voice.pipe.get() != which || !voice.device)
+                return;
+            voice.device->Nudge();
+            if (voice.sink && voice.sink->state() == QAudio::IdleState && voice.device->atEnd())
+                EndAfterLastSample(voice.sink.get());
         });
     }
 

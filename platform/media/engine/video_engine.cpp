@@ -1,4 +1,5 @@
 #include "platform/media/engine/video_engine.h"
+#include "platform/media/engine/ffmpeg_error_internal.h"
 
 #include "platform/media/engine/hdr_to_sdr.h"
 
@@ -63,10 +64,15 @@ struct CCommand {
     std::uint64_t ticket = 0;
 };
 
-std::string DescribeError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+// One converter per transfer for every player: its tables take milliseconds to build and are
+// only read once built. Built on the first HDR frame that needs it.
+const CHdrToSdr& SharedHdrToSdr(CHdrTransfer transfer) {
+    if (transfer == CHdrTransfer::HLG) {
+        static const CHdrToSdr hlg(CHdrTransfer::HLG);
+        return hlg;
+    }
+    static const CHdrToSdr pq(CHdrTransfer::PQ);
+    return pq;
 }
 
 // The stream's display matrix: from its parameters where the headers have them there, from the
@@ -480,7 +486,6 @@ private:
         avformat_close_input(&m_format);
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
-        m_hdr.reset();
         m_havePending = false;
         m_playing = false;
         m_resting = false;
@@ -504,11 +509,7 @@ private:
         const std::string reason = m_failure.empty() ? "the media cannot play" : m_failure;
         m_failure.clear();
         CloseMedia();
-        std::lock_guard guard(m_lock);
-        if (m_lastTicket != m_ticket)
-            return;
-        m_listener.ExplainFailure(m_ticket, reason.c_str());
-        m_listener.OnEvent(m_ticket, CMediaEvent::FAILED);
+        Report(CMediaEvent::FAILED, reason.c_str());
     }
 
     // Back to the first picture: the last one stays shown until then, so a loop shows no black.
@@ -890,10 +891,6 @@ private:
     // into SDR BT.709, so its cost follows the picture shown, not the frame.
     bool ConvertHdr(CHdrTransfer transfer, AVPixelFormat source, int range, int width, int height,
                     std::uint32_t* pixels, int stride) {
-        if (!m_hdr || m_hdrTransfer != transfer) {
-            m_hdr = std::make_unique<CHdrToSdr>(transfer);
-            m_hdrTransfer = transfer;
-        }
         const int* matrix = sws_getCoefficients(SWS_CS_BT2020);
         const bool shrinks = static_cast<long long>(width) * height <
                              static_cast<long long>(m_frame->width) * m_frame->height;
@@ -919,14 +916,18 @@ private:
         if (sws_scale(m_hdrScaler, from->data, from->linesize, 0, from->height, planes, strides) <=
             0)
             return false;
-        m_hdr->Convert(m_rgb48.data(), rgbStride, pixels, stride, width, height);
+        SharedHdrToSdr(transfer).Convert(m_rgb48.data(), rgbStride, pixels, stride, width, height);
         return true;
     }
 
-    void Report(CMediaEvent event) {
+    // `reason`: why the media failed, told before the event.
+    void Report(CMediaEvent event, const char* reason = nullptr) {
         std::lock_guard guard(m_lock);
-        if (m_lastTicket == m_ticket)
-            m_listener.OnEvent(m_ticket, event);
+        if (m_lastTicket != m_ticket)
+            return;
+        if (reason != nullptr)
+            m_listener.ExplainFailure(m_ticket, reason);
+        m_listener.OnEvent(m_ticket, event);
     }
 
     CVideoEngineListener& m_listener;
@@ -955,8 +956,6 @@ private:
     SwsContext* m_shrinker = nullptr; // YUV to the size shown
     AVFrame* m_shown = nullptr;       // a YUV frame at the size shown
     SwsContext* m_hdrScaler = nullptr;
-    std::unique_ptr<CHdrToSdr> m_hdr;
-    CHdrTransfer m_hdrTransfer = CHdrTransfer::HLG;
     std::vector<std::uint16_t> m_rgb48;
     int m_stream = -1;
     int m_turn = 0;
