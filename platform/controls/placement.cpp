@@ -37,7 +37,7 @@ xcb_window_t RootOf(xcb_connection_t* connection) {
 
 // The window manager's own window, which it names on the root window while it runs.
 bool HasWindowManagerOn(xcb_connection_t* connection, xcb_window_t root) {
-    const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    static const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     const bool found = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4;

@@ -448,8 +448,12 @@ public:
     // resizing or repainting it, under load after the events that would have told: the form
     // looks again on its own for a while, where a window manager runs.
     void LookForFrameLater(QWidget* w) {
-        if (frameLookPending || frameLooks >= LIMIT_FRAME_LOOKS || !HasWindowManager())
+        if (frameLookPending || frameLooks >= LIMIT_FRAME_LOOKS)
             return;
+        if (!HasWindowManager()) {
+            frameLooks = LIMIT_FRAME_LOOKS; // nothing will announce a frame: not asked again
+            return;
+        }
         frameLookPending = true;
         ++frameLooks;
         std::weak_ptr<CControlCore> weak = weak_from_this();
