@@ -155,9 +155,12 @@ QImage CGifFrameStream::GetFrame(std::int64_t position, QSize size) {
                 m_decoderAt = passStart;
                 m_reader.reset();
             }
-            const std::int64_t pixels =
-                std::max<std::int64_t>(1, static_cast<std::int64_t>(m_picture->GetSize().width()) *
-                                              m_picture->GetSize().height());
+            // Each frame passed is read at the file's size and prepared at the size shown; a
+            // floor charges what a frame of a tiny screen still costs.
+            const QSize fileSize = m_picture->GetSize();
+            const std::int64_t pixels = std::max<std::int64_t>(
+                {MIN_FRAME_COST_PIXELS, std::int64_t{fileSize.width()} * fileSize.height(),
+                 std::int64_t{size.width()} * size.height()});
             std::int64_t budget = LIMIT_SYNC_PIXELS;
             while (m_decoderAt <= position) {
                 const std::int64_t at = m_decoderAt;

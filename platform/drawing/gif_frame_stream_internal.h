@@ -39,6 +39,9 @@ public:
     // 1920 x 1080: a room shown again after minutes hidden does not freeze while a long GIF
     // is decoded up to the frame of now.
     static constexpr std::int64_t LIMIT_SYNC_PIXELS = 64LL * 1024 * 1024;
+    // What one frame counts against that however small its screen: reading and preparing it
+    // costs something even at 1 x 1.
+    static constexpr std::int64_t MIN_FRAME_COST_PIXELS = 4096;
 
     explicit CGifFrameStream(std::shared_ptr<const CPictureFrames> picture);
     ~CGifFrameStream();

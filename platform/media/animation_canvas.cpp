@@ -159,8 +159,9 @@ struct CSprite {
         if (loopCount > 0 && passes >= loopCount && passesUsedUp)
             *passesUsedUp = true;
         const int frame = frames->FindFrameAt(elapsed % frames->totalMs);
+        // A still's one picture is the same on every pass: nothing to show again.
         if (position)
-            *position = passes * FrameCount() + frame;
+            *position = FrameCount() > 1 ? passes * FrameCount() + frame : 0;
         return frame;
     }
 
