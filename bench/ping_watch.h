@@ -3,8 +3,8 @@
 // How long the UI thread leaves the program unanswered: a thread of its own posts a ping to the
 // UI thread every 2 ms (one at a time) and keeps the longest wait between Start and Stop.
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +21,7 @@ public:
                     continue;
                 const auto sent = std::chrono::steady_clock::now();
                 QMetaObject::invokeMethod(
-                    qApp,
+                    &m_receiver,
                     [this, sent] {
                         const double waitedMs = std::chrono::duration<double, std::milli>(
                                                     std::chrono::steady_clock::now() - sent)
@@ -52,6 +52,8 @@ public:
     }
 
 private:
+    // Pings still queued when the watch goes are dropped with it.
+    QObject m_receiver;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_outstanding{false};
     bool m_measuring = false;

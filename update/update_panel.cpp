@@ -1,6 +1,7 @@
 #include "update/update_panel.h"
 
 #include "config/constants.h"
+#include "platform/system/files.h"
 #include "platform/system/shell.h"
 #include "update/update_debug.h"
 #include "update/update_key.h"
@@ -179,7 +180,7 @@ void CUpdatePanel::Install() {
         const std::string& crypto = GetCryptoLibraryError();
         PrintUpdateFailure("update install", fingerprint.empty() ? "the offer gave no fingerprint"
                                              : !crypto.empty()   ? crypto
-                                             : computed.empty()
+                                             : !IsReadableFile(path)
                                                  ? "cannot read " + path
                                                  : "the installer's MD5 " + computed +
                                                        " is not the offer's " + fingerprint);

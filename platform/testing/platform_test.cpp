@@ -48,6 +48,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -328,7 +329,11 @@ bool WaitForSoundAnswer() {
     while (CSoundPlayer::IsStarting()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Waits for the answer's event instead of spinning: the module loads on another thread
+        // that a busy loop here would slow on a small machine.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
