@@ -98,16 +98,16 @@ struct CSprite {
     QImage adjusted; // the streamed frame shown now, brightened and tinted
     std::int64_t adjustedPosition = -1;
     CLookKey adjustedLook;
-    // Kept frames by index (one entry for a text); a null entry is not kept. Scaled frames
-    // are kept apart from the brightened ones, so a brightness change (the nine-grid ring)
-    // skips the scaling.
+    // A still's picture (or the text) as drawn, kept while the canvas's budget lasts; a null one
+    // is not kept. The scaled picture is kept apart from the brightened one, so a brightness
+    // change (the nine-grid ring) skips the scaling.
     CKeptBytes& kept; // the canvas's, which outlives its sprites
-    std::vector<QImage> scaled;
+    QImage scaled;
     std::int64_t scaledBytes = 0;
     int scaledX = 0;
     int scaledY = 0;
     bool scaledText = false;
-    std::vector<QImage> processed; // empty while the look has no colour formula
+    QImage processed; // null while the look has no colour formula
     std::int64_t processedBytes = 0;
     CLookKey processedLook;
 
@@ -118,7 +118,7 @@ struct CSprite {
     void DropProcessed() {
         kept.used -= processedBytes;
         processedBytes = 0;
-        processed.clear();
+        processed = QImage();
     }
     void DropKept() {
         DropProcessed();
@@ -126,7 +126,7 @@ struct CSprite {
         adjustedPosition = -1;
         kept.used -= scaledBytes;
         scaledBytes = 0;
-        scaled.clear();
+        scaled = QImage();
     }
 
     // Keeps the frame in slot when the canvas's budget has room for it; pixels it shares with
@@ -218,32 +218,26 @@ struct CSprite {
             return {};
         if (Streams())
             return StreamedLook(*source, size);
-        const std::size_t index = 0;
         const std::int64_t w = size.width();
         const std::int64_t h = size.height();
-        const std::size_t count = 1;
-        if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY ||
-            scaled.size() != count) {
+        if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY) {
             DropKept();
-            scaled.assign(count, QImage());
             scaledText = useText;
             scaledX = look.scaleX;
             scaledY = look.scaleY;
         }
         const bool adjusts = look.Adjusts();
-        if (!(processedLook == look) || processed.size() != (adjusts ? count : 0)) {
+        if (!(processedLook == look)) {
             DropProcessed();
-            if (adjusts)
-                processed.assign(count, QImage());
             processedLook = look;
         }
-        if (adjusts && !processed[index].isNull())
-            return {processed[index], size};
+        if (adjusts && !processed.isNull())
+            return {processed, size};
 
         // No room for what this frame needs kept: the painter scales it as it is drawn, and the
         // colour formulas work on a copy at the frame's own size.
         const std::int64_t frameBytes = w * h * 4;
-        QImage sized = scaled[index];
+        QImage sized = scaled;
         const bool natural = size == source->size();
         const std::int64_t needed =
             (sized.isNull() && !natural ? frameBytes : 0) + (adjusts ? frameBytes : 0);
@@ -257,13 +251,13 @@ struct CSprite {
                             : source->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             if (sized.format() != QImage::Format_ARGB32_Premultiplied)
                 sized.convertTo(QImage::Format_ARGB32_Premultiplied);
-            Keep(scaled[index], scaledBytes, sized, *source);
+            Keep(scaled, scaledBytes, sized, *source);
         }
         if (!adjusts)
             return {sized, size};
         QImage out = sized;
         ApplyBrightnessAndTint(out, look.brightness, look.tintColor, look.tintPercent);
-        Keep(processed[index], processedBytes, out, sized);
+        Keep(processed, processedBytes, out, sized);
         return {out, size};
     }
 
@@ -408,7 +402,9 @@ public:
             bool covered = false;
             for (std::size_t i = sprites.size(); i-- > 0 && !covered;) {
                 CSprite& sprite = *sprites[i];
-                if (!sprite.DrawnRect().contains(rect))
+                // Only an opaque animation's frame is drawn without alpha.
+                if (!sprite.Streams() || !sprite.frames->opaque ||
+                    !sprite.DrawnRect().contains(rect))
                     continue;
                 const CFrameLook look = sprite.CurrentLook();
                 if (!look.IsNull() && look.image.size() == look.size &&
