@@ -21,6 +21,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/ping_watch.h"
+#include "bench/room_player.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,6 @@
 
 namespace {
 
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
 constexpr int WATCH_MS = 1500;
 
 // The child: prints the longest wait in ms.
@@ -48,15 +47,9 @@ int BeginFirstMedia(int argc, char** argv, const std::string& video, const QStri
     const QByteArray bytes = sound.readAll();
     const std::vector<std::uint8_t> wavBytes(bytes.begin(), bytes.end());
     CWinForm form;
-    form.Open();
-    form.Move(0, 0, ROOM_WIDTH, ROOM_HEIGHT);
-    form.Show();
+    OpenRoomForm(form);
     CMediaPlayer player;
-    player.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
-    player.SetUiMode("none");
-    player.SetStretchToFit(true);
-    player.SetMute(true);
-    player.SetAutoStart(true);
+    SetUpRoomPlayer(form, player);
     player.Show();
     RunLoopFor(500);
     double longest = 0;

@@ -39,6 +39,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/ping_watch.h"
+#include "bench/room_player.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,8 +59,6 @@
 
 namespace {
 
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
 // Settling after the first frame (the engine fills its queues), then the measured window; both
 // inside one pass of the file, so the room's loop back to the start is not part of a frame.
 constexpr int SETTLE_MS = 800;
@@ -125,16 +124,10 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     CPaintCounter counter;
     app.installEventFilter(&counter);
     CWinForm form;
-    form.Open();
-    form.Move(0, 0, ROOM_WIDTH, ROOM_HEIGHT);
-    form.Show();
+    OpenRoomForm(form);
     CMediaPlayer player;
-    player.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
-    player.SetUiMode("none");
-    player.SetStretchToFit(true);
-    player.SetMute(true);
+    SetUpRoomPlayer(form, player);
     player.SetVolume(0);
-    player.SetAutoStart(true);
     player.Show();
     player.SetUrl(file);
     const CPlayFigures figures = Measure([&] { return counter.paints; });

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_support.h"
+#include "bench/room_player.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,17 +116,11 @@ void BM_StillInRoom(benchmark::State& state) {
     double rest = 0, shown = 0;
     for (auto _ : state) {
         CWinForm form;
-        form.Open();
-        form.Move(0, 0, 450, 800);
-        form.Show();
+        OpenRoomForm(form);
         RunLoopFor(1000);
         rest += ProcessCpuShare(3000);
         CMediaPlayer player;
-        player.Create(form, 0, 0, 450, 800);
-        player.SetUiMode("none");
-        player.SetStretchToFit(true);
-        player.SetMute(true);
-        player.SetAutoStart(true);
+        SetUpRoomPlayer(form, player);
         player.Bind(EVT_PLAY_STATE_CHANGED, [&player](CObjectBase&, int, int playState) {
             if (playState == PLAYSTATE_STOPPED)
                 player.GetControls().Play();
