@@ -26,6 +26,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/ping_watch.h"
+#include "tests/platform/media/tone_wav.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,36 +47,9 @@ double MillisecondsSince(CClock::time_point start) {
     return std::chrono::duration<double, std::milli>(CClock::now() - start).count();
 }
 
-// One second of a 440 Hz tone, 44.1 kHz stereo 16-bit.
+// One second of a tone, 44.1 kHz stereo 16-bit.
 bool WriteTone(const QString& path) {
-    QByteArray out;
-    const auto text = [&](const char* t) { out.append(t, 4); };
-    const auto number = [&](std::uint32_t value, int width) {
-        for (int i = 0; i < width; ++i)
-            out.append(static_cast<char>(value >> (8 * i)));
-    };
-    constexpr std::uint32_t dataBytes = 44100 * 4;
-    text("RIFF");
-    number(36 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    number(16, 4);
-    number(1, 2);
-    number(2, 2);
-    number(44100, 4);
-    number(44100 * 4, 4);
-    number(4, 2);
-    number(16, 2);
-    text("data");
-    number(dataBytes, 4);
-    for (int frame = 0; frame < 44100; ++frame) {
-        const auto value = static_cast<std::uint32_t>(static_cast<std::int16_t>(
-            std::lround(16000 * std::sin(2 * 3.14159265358979 * 440 * frame / 44100))));
-        number(value, 2);
-        number(value, 2);
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+    return tonewav::WriteToneWavFile(path, {.channels = 2, .sampleRate = 44100, .seconds = 1.0});
 }
 
 enum class ERunMode { REQUEST, LOAD, IDLE };
