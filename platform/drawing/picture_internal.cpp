@@ -1,6 +1,7 @@
 #include "platform/drawing/picture_internal.h"
 
 #include "platform/drawing/font_internal.h"
+#include "platform/drawing/picture_orientation_internal.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -140,6 +141,8 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     QImage image = reader.read();
     if (image.isNull())
         return out;
+    if (reader.transformation() == QImageIOHandler::TransformationNone)
+        image = TurnPicture(std::move(image), ReadChunkOrientation(data, size));
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     out.first = std::move(image);
@@ -190,7 +193,10 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
             if (limitBytes > 0 && header.isValid() &&
                 static_cast<qint64>(header.width()) * header.height() * 4 > limitBytes)
                 return {};
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            QImageIOHandler::Transformations turn = reader.transformation();
+            if (turn == QImageIOHandler::TransformationNone)
+                turn = ReadChunkOrientation(data, size);
+            if (turn & QImageIOHandler::TransformationRotate90)
                 header.transpose();
             if (header.isValid() && !header.isEmpty())
                 return header;

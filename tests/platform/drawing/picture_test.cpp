@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +75,101 @@ TEST(Picture, PhotosFollowTheirExifOrientation) {
         EXPECT_TRUE(IsBlue(bitmap.GetImage()->pixelColor(c.blue)));
         EXPECT_EQ(GetPictureSize(c.bytes).width, c.width);
         EXPECT_EQ(GetPictureSize(c.bytes).height, c.height);
+    }
+}
+
+// A 40 x 20 picture as the camera stored it, one colour in each quarter: red top left, blue top
+// right, green bottom left, white bottom right; written by Qt's writer of the format.
+CBytes QuarteredPicture(const char* format) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    const QColor colours[2][2] = {{Qt::red, Qt::blue}, {Qt::green, Qt::white}};
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixelColor(x, y, colours[y / 10][x / 20]);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 100); // a WebP at 100 is lossless
+    return CBytes(bytes.begin(), bytes.end());
+}
+
+// The colours at the corners (top left, top right, bottom left, bottom right) as letters.
+std::string ReadCorners(const QImage& image) {
+    std::string corners;
+    const int right = image.width() - 3, bottom = image.height() - 3;
+    for (const QPoint p :
+         {QPoint(2, 2), QPoint(right, 2), QPoint(2, bottom), QPoint(right, bottom)}) {
+        const QColor c = image.pixelColor(p);
+        const bool r = c.red() > 200, g = c.green() > 200, b = c.blue() > 200;
+        corners += r && g && b     ? 'W'
+                   : r && !g && !b ? 'R'
+                   : g && !r && !b ? 'G'
+                   : b && !r && !g ? 'B'
+                                   : '?';
+    }
+    return corners;
+}
+
+// PNG keeps the orientation in an eXIf chunk and WebP in an EXIF chunk, which Qt's readers of
+// those formats leave unread: the picture follows it as a JPEG does, its header size too. The
+// chunk is outside data: one malformed or cut short leaves the picture as stored, never fails it.
+TEST(Picture, PngAndWebpFollowTheirExifChunk) {
+    auto change = [](CBytes block, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(at));
+        return block;
+    };
+    const CBytes six = testenv::MakeExifBlock(6);
+    CBytes jpegHeaded = {'E', 'x', 'i', 'f', 0, 0};
+    jpegHeaded.insert(jpegHeaded.end(), six.begin(), six.end());
+    // Two entries announced, the first of another tag, and the block ending after it.
+    CBytes secondPastEnd = change(six, 8, {2, 0, 0x00, 0x01});
+    secondPastEnd.resize(22);
+    const char* const STORED = "RBGW";
+    const struct {
+        const char* name;
+        CBytes block; // empty: no chunk
+        const char* corners;
+        bool across; // a quarter turn: 20 x 40
+    } cases[] = {
+        {"no chunk", {}, STORED, false},
+        {"1: upright already", testenv::MakeExifBlock(1), STORED, false},
+        {"3: upside down", testenv::MakeExifBlock(3), "WGBR", false},
+        {"6: turned clockwise, big-endian", testenv::MakeExifBlock(6, true), "GRWB", true},
+        {"8: turned anticlockwise", testenv::MakeExifBlock(8), "BWRG", true},
+        {"5: mirrored across the diagonal", testenv::MakeExifBlock(5), "RGBW", true},
+        {"6 after the header a JPEG gives it", jpegHeaded, "GRWB", true},
+        {"cut after its entry count", CBytes(six.begin(), six.begin() + 10), STORED, false},
+        {"second entry past the end", secondPastEnd, STORED, false},
+        {"no byte order marker", change(six, 0, {'I', 'M'}), STORED, false},
+        {"directory past the end", change(six, 4, {0, 0, 0, 0x10}), STORED, false},
+        {"9: no such orientation", testenv::MakeExifBlock(9), STORED, false},
+    };
+    const CBytes png = QuarteredPicture("PNG");
+    const CBytes webp = QuarteredPicture("WEBP");
+    ASSERT_EQ(std::string(webp.begin() + 12, webp.begin() + 15), "VP8");
+    // After the EXIF chunk, a chunk whose bytes read as an orientation 6 entry: a reader that
+    // runs past its chunk turns the picture.
+    const std::pair<std::string, CBytes> entryAfter = {std::string("\x12\x01\x03\0", 4), {6}};
+    for (const auto& c : cases) {
+        const bool chunk = !c.block.empty();
+        const struct {
+            const char* format;
+            CBytes bytes;
+        } files[] = {
+            {"PNG", chunk ? testenv::AddPngExif(png, c.block) : png},
+            {"WebP",
+             chunk ? testenv::AddWebpChunks(webp, 40, 20, {{"EXIF", c.block}, entryAfter}) : webp},
+        };
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(file.format) + ", " + c.name);
+            const CGdiBitmap bitmap = DecodePicture(file.bytes);
+            ASSERT_FALSE(bitmap.IsEmpty());
+            EXPECT_EQ(ReadCorners(*bitmap.GetImage()), c.corners);
+            const int width = c.across ? 20 : 40, height = c.across ? 40 : 20;
+            EXPECT_EQ(bitmap.GetSize().width, width);
+            EXPECT_EQ(GetPictureSize(file.bytes).width, width);
+            EXPECT_EQ(GetPictureSize(file.bytes).height, height);
+        }
     }
 }
 
