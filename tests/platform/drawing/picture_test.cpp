@@ -149,7 +149,8 @@ TEST(Picture, PngAndWebpFollowTheirExifChunk) {
     ASSERT_EQ(std::string(webp.begin() + 12, webp.begin() + 15), "VP8");
     // After the EXIF chunk, a chunk whose bytes read as an orientation 6 entry: a reader that
     // runs past its chunk turns the picture.
-    const std::pair<std::string, CBytes> entryAfter = {std::string("\x12\x01\x03\0", 4), {6}};
+    const std::pair<std::string, CBytes> entryAfter = {std::string("\x12\x01\x03\0", 4),
+                                                       {6, 0, 0, 0}};
     for (const auto& c : cases) {
         const bool chunk = !c.block.empty();
         const struct {
