@@ -92,13 +92,45 @@ def wav_seeds():
                             samples=mp3_frame * 2))
 
 
-def png(width, height):
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+def png(width, height, exif=None):
     rows = b"".join(b"\x00" + b"\x20\x40\x60" * width for _ in range(height))
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
-            + chunk(b"IEND", b""))
+    orientation = png_chunk(b"eXIf", exif) if exif is not None else b""
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + orientation
+            + png_chunk(b"IDAT", zlib.compress(rows)) + png_chunk(b"IEND", b""))
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def exif_block(orientation, big_endian=False):
+    # A TIFF-structured EXIF block whose first directory holds one entry, the orientation.
+    order = ">" if big_endian else "<"
+    return ((b"MM" if big_endian else b"II") + struct.pack(order + "HI", 42, 8)
+            + struct.pack(order + "HHHIHHI", 1, 0x0112, 3, 1, orientation, 0, 0))
+
+
+def webp(width, height, exif=None):
+    # A lossless WebP of one colour: each of the five prefix codes has a single symbol, so the
+    # pixels take no bits at all. With an EXIF block, the extended layout that carries it.
+    bits = [(0x2F, 8), (width - 1, 14), (height - 1, 14), (0, 1), (0, 3)]
+    bits += [(0, 1), (0, 1), (0, 1)]  # no transform, no colour cache, no meta prefix codes
+    for symbol in (0x40, 0x20, 0x60, 0xFF, 0):  # green, red, blue, alpha, distance
+        bits += [(1, 1), (0, 1), (1, 1), (symbol, 8)]
+    value, count = 0, 0
+    for field, width_bits in bits:
+        value |= field << count
+        count += width_bits
+    vp8l = value.to_bytes((count + 7) // 8, "little")
+
+    def chunk(kind, body):
+        return kind + struct.pack("<I", len(body)) + body + b"\x00" * (len(body) % 2)
+    body = chunk(b"VP8L", vp8l)
+    if exif is not None:
+        canvas = struct.pack("<I", width - 1)[:3] + struct.pack("<I", height - 1)[:3]
+        body = chunk(b"VP8X", b"\x08\x00\x00\x00" + canvas) + body + chunk(b"EXIF", exif)
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WEBP" + body
 
 
 def bmp(width, height):
@@ -140,6 +172,9 @@ def picture_seeds():
     write("picture", "still.gif", gif(1))
     write("picture", "anim.gif", gif(3))
     write("picture", "grey.jpg", jpeg())
+    # Photos turned by the orientation their EXIF chunk gives.
+    write("picture", "portrait.png", png(3, 2, exif_block(6)))
+    write("picture", "portrait.webp", webp(3, 2, exif_block(8, big_endian=True)))
 
 
 if __name__ == "__main__":
