@@ -49,10 +49,11 @@ struct CGifLayout {
 };
 CGifLayout ScanGifLayout(const char* data, std::size_t size);
 
-// Decodes the first frame of JPEG, PNG, BMP, GIF, TIFF or ICO bytes (TIFF through Qt's
-// image-format plugins), turned upright as its EXIF orientation says; an empty result when they
-// are no picture or are cut short. With `animation`, a GIF of several frames also keeps its file
-// and the timing of every frame. Qt's reader allocation limit stays in force.
+// Decodes the first frame of JPEG, PNG, BMP, GIF, TIFF, WebP or ICO bytes (TIFF and WebP through
+// Qt's image-format plugins), turned upright as its EXIF orientation says (a JPEG's or TIFF's
+// tag, a PNG's eXIf chunk, a WebP's EXIF chunk); an empty result when they are no picture or are
+// cut short. With `animation`, a GIF of several frames also keeps its file and the timing of
+// every frame. Qt's reader allocation limit stays in force.
 CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation);
 // First frame only.
 QImage DecodePictureImage(const char* data, std::size_t size);
