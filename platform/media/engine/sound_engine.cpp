@@ -1,15 +1,15 @@
 #include "platform/media/engine/sound_engine.h"
 
 #include "platform/media/engine/sound_decoder.h"
+#include "platform/media/engine/sound_pipe_internal.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
-#include <QIODevice>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
 #include <QMetaObject>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -19,7 +19,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,115 +35,57 @@ constexpr std::size_t SIZE_PIPE_MIN = 64 * 1024;
 constexpr std::size_t SIZE_PIPE_MAX = 8 * 1024 * 1024;
 // Bytes decoded in one go before the pipe's room is looked at again.
 constexpr std::size_t SIZE_DECODE_STEP = 16 * 1024;
-// How often the decoding thread looks for room while the output plays what it holds.
-constexpr auto INTERVAL_REFILL = std::chrono::milliseconds(10);
+// The decoding thread sleeps until the output has taken this share of the pipe: a few refills a
+// second, with most of a second still ahead of the output at each.
+constexpr std::size_t SHARE_REFILL = 4;
 // Past what the output still holds when the last sample went in, before its stream is closed.
 constexpr int MS_END_MARGIN = 50;
+// How long the decoding thread waits for the audio thread's answer, and the application's end
+// for the audio thread. Qt 6.4's PulseAudio sink waits without end for a stream that fails to
+// open: an audio thread that does not answer within this is left where it stands, and a new one
+// takes the next sound.
+constexpr auto LIMIT_AUDIO_ANSWER = std::chrono::seconds(10);
+constexpr int LIMIT_AUDIO_STOP_MS = 5000;
+// Audio threads left stuck before sounds go unheard rather than costing another thread each.
+constexpr int LIMIT_AUDIO_THREADS = 3;
 
-// Decoded samples on their way from the decoding thread to the output, a bounded ring.
-class CSamplePipe {
-public:
-    explicit CSamplePipe(std::size_t capacity) : m_ring(capacity) {}
-
-    // Decoding thread.
-    std::size_t GetRoom() const {
-        std::lock_guard guard(m_lock);
-        return m_ring.size() - m_held;
-    }
-    // Adds up to the room's worth of bytes; true when the output had run dry waiting for them.
-    bool Put(const std::uint8_t* data, std::size_t size) {
-        std::lock_guard guard(m_lock);
-        size = std::min(size, m_ring.size() - m_held);
-        const std::size_t tail = (m_head + m_held) % m_ring.size();
-        const std::size_t first = std::min(size, m_ring.size() - tail);
-        std::memcpy(m_ring.data() + tail, data, first);
-        std::memcpy(m_ring.data(), data + first, size - first);
-        m_held += size;
-        return std::exchange(m_starved, false);
-    }
-    // Nothing more comes; true when the output had run dry (it must hear that it is over).
-    bool Finish() {
-        std::lock_guard guard(m_lock);
-        m_finished = true;
-        return std::exchange(m_starved, false);
-    }
-    bool IsClosed() const {
-        std::lock_guard guard(m_lock);
-        return m_closed;
-    }
-    std::size_t GetHeld() const {
-        std::lock_guard guard(m_lock);
-        return m_held;
-    }
-
-    // Output side (the audio thread).
-    std::size_t Take(char* out, std::size_t capacity) {
-        std::lock_guard guard(m_lock);
-        const std::size_t size = std::min(capacity, m_held);
-        const std::size_t first = std::min(size, m_ring.size() - m_head);
-        std::memcpy(out, m_ring.data() + m_head, first);
-        std::memcpy(out + first, m_ring.data(), size - first);
-        m_head = (m_head + size) % m_ring.size();
-        m_held -= size;
-        if (size == 0 && !m_finished)
-            m_starved = true;
-        return size;
-    }
-    bool IsDrained() const {
-        std::lock_guard guard(m_lock);
-        return m_finished && m_held == 0;
-    }
-    // The output is gone: decoding for it stops.
-    void Close() {
-        std::lock_guard guard(m_lock);
-        m_closed = true;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::uint8_t> m_ring;
-    std::size_t m_head = 0;
-    std::size_t m_held = 0;
-    bool m_finished = false;
-    bool m_closed = false;
-    bool m_starved = false;
+// The one voice of an audio thread: the sink pulls from the device, which reads the pipe, so the
+// three go together. Used on its audio thread only.
+struct CVoice {
+    std::shared_ptr<CSamplePipe> pipe;
+    std::unique_ptr<CPipeDevice> device;
+    std::unique_ptr<QAudioSink> sink;
 };
 
-// The output's view of the pipe: what the sink pulls from, on the audio thread, never waiting.
-class CPipeDevice final : public QIODevice {
-public:
-    explicit CPipeDevice(std::shared_ptr<CSamplePipe> pipe) : m_pipe(std::move(pipe)) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        return static_cast<qint64>(m_pipe->GetHeld()) + QIODevice::bytesAvailable();
-    }
-    bool atEnd() const override { return m_pipe->IsDrained(); }
-    // Samples (or the end) came after the output ran dry; it stopped asking until told.
-    void Nudge() { emit readyRead(); }
+// Never destroyed: a sink outliving the application at exit is left to the process's end, and a
+// thread left stuck keeps its own.
+CVoice& Voice() {
+    thread_local auto* voice = new CVoice;
+    return *voice;
+}
 
-protected:
-    qint64 readData(char* data, qint64 capacity) override {
-        return static_cast<qint64>(m_pipe->Take(data, static_cast<std::size_t>(capacity)));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<CSamplePipe> m_pipe;
-};
+// The voice is emptied before anything of it is deleted: deleting a sink turns the event loop
+// (Qt 6.4's PulseAudio sink does), and whatever runs there, a newer sound's start included,
+// finds an empty voice and keeps what it sets up.
+void Silence(CVoice& voice) {
+    CVoice gone = std::exchange(voice, {});
+    if (gone.pipe)
+        gone.pipe->Close();
+    if (gone.sink)
+        gone.sink->stop();
+    gone.sink.reset();
+    gone.device.reset();
+}
 
 // The thread the audio output lives on, with an event loop of its own. Qt Multimedia's device
 // list and each stream's setup wait on the sound server (5 to 15 ms the first time a sound
 // plays), which the room's UI thread must not; nothing else of the program uses Qt Multimedia.
 class CAudioThread {
 public:
-    // UI thread, once. Stopped as the application ends, before the libraries' own teardown.
     CAudioThread() : m_thread(new QThread), m_host(new QObject) {
         m_thread->setObjectName("plumvane-audio");
         m_host->moveToThread(m_thread);
         m_thread->start();
-        qAddPostRoutine(&CAudioThread::StopAtExit);
     }
     CAudioThread(const CAudioThread&) = delete;
     CAudioThread& operator=(const CAudioThread&) = delete;
@@ -153,50 +94,75 @@ public:
     template <class TWork> void Post(TWork&& work) {
         QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::QueuedConnection);
     }
-    // Runs `work` on the audio thread and waits for its result; never from the audio thread.
-    template <class TResult, class TWork> TResult Ask(TWork&& work) {
-        TResult result{};
-        QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::BlockingQueuedConnection,
-                                  &result);
-        return result;
+    // Runs `work` on the audio thread and waits for its result, at most `limit`: nothing where
+    // the thread did not come to it in time. Never from the audio thread.
+    template <class TResult, class TWork>
+    std::optional<TResult> Ask(TWork work, std::chrono::milliseconds limit) {
+        struct CReply {
+            std::mutex lock;
+            std::condition_variable done;
+            std::optional<TResult> result;
+        };
+        auto reply = std::make_shared<CReply>();
+        Post([reply, work = std::move(work)] {
+            TResult result = work();
+            std::lock_guard guard(reply->lock);
+            reply->result = std::move(result);
+            reply->done.notify_all();
+        });
+        std::unique_lock guard(reply->lock);
+        reply->done.wait_for(guard, limit, [&] { return reply->result.has_value(); });
+        return reply->result;
     }
-    QObject* GetHost() const { return m_host; }
+    // Silences the voice and ends the thread; false where it did not end within `limitMs`, and
+    // is left as it stands.
+    bool Stop(int limitMs) {
+        Post([] { Silence(Voice()); });
+        m_thread->quit();
+        return m_thread->wait(QDeadlineTimer(limitMs));
+    }
 
 private:
-    static void StopAtExit();
-
     QThread* m_thread;
     QObject* m_host;
 };
 
-// Never destroyed; its thread is stopped as the application ends.
+// The voice of every audio thread is silenced and the current thread ended while the
+// application and the sound server's connection still exist; one stuck in the output is not
+// waited for beyond a bound, so the program still ends.
+void StopAudioAtExit();
+
+std::atomic<CAudioThread*>& CurrentAudio() {
+    static std::atomic<CAudioThread*> current = nullptr;
+    return current;
+}
+
+// Never destroyed; its thread is stopped as the application ends. First asked for on the UI
+// thread (a sound's start or stop).
 CAudioThread& Audio() {
-    static auto* audio = new CAudioThread;
-    return *audio;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CurrentAudio() = new CAudioThread;
+        qAddPostRoutine(&StopAudioAtExit);
+    });
+    return *CurrentAudio().load();
 }
 
-// The one voice. Audio thread only: the sink pulls from the device, which reads the pipe, so the
-// three go together.
-struct CVoice {
-    std::shared_ptr<CSamplePipe> pipe;
-    std::unique_ptr<CPipeDevice> device;
-    std::unique_ptr<QAudioSink> sink;
-};
-
-// Never destroyed: a sink outliving the application at exit is left to the process's end.
-CVoice& Voice() {
-    static auto* voice = new CVoice;
-    return *voice;
+// `stuck` did not answer in time: the next sounds go to a new audio thread, while few enough
+// were left behind; false where none was made. Decoding thread.
+bool ReplaceStuckAudio() {
+    static int replaced = 0;
+    if (replaced == LIMIT_AUDIO_THREADS)
+        return false;
+    ++replaced;
+    CurrentAudio() = new CAudioThread;
+    return true;
 }
 
-void Silence(CVoice& voice) {
-    if (voice.sink)
-        voice.sink->stop();
-    voice.sink.reset();
-    voice.device.reset();
-    if (voice.pipe)
-        voice.pipe->Close();
-    voice.pipe.reset();
+void StopAudioAtExit() {
+    if (CAudioThread* audio = CurrentAudio().load();
+        audio != nullptr && !audio->Stop(LIMIT_AUDIO_STOP_MS))
+        std::fprintf(stderr, "plumvane: the audio output did not stop; left as it stands\n");
 }
 
 CSoundFormat ToSoundFormat(const QAudioFormat& format) {
@@ -244,24 +210,25 @@ QAudioFormat ToAudioFormat(const CSoundFormat& format) {
 }
 
 // Once the last sample went to the output, its stream is closed after what the output still
-// holds has played, and only while no newer sound took its place.
+// holds has played, and only while no newer sound took its place. A timer of the sink's own, so
+// that it goes with the sink.
 void EndAfterLastSample(QAudioSink* sink) {
     const qsizetype held = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
     const auto heldMs = static_cast<int>(
         sink->format().durationForBytes(static_cast<qint32>(std::min<qsizetype>(held, INT32_MAX))) /
         1000);
-    QTimer::singleShot(heldMs + MS_END_MARGIN, Audio().GetHost(),
-                       [finished = QPointer<QAudioSink>(sink)] {
-                           if (finished && Voice().sink.get() == finished)
-                               Silence(Voice());
-                       });
+    QTimer::singleShot(heldMs + MS_END_MARGIN, sink, [sink] {
+        if (Voice().sink.get() == sink)
+            Silence(Voice());
+    });
 }
 
 // Starts the sound on the voice, pulling from the pipe the decoding thread fills. Audio thread.
 void StartVoice(const std::shared_ptr<CSamplePipe>& pipe, const CSoundFormat& target) {
     CVoice& voice = Voice();
     Silence(voice);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    // A newer sound started while the old sink was deleted: it keeps the voice.
+    const QAudioDevice device = voice.sink ? QAudioDevice() : QMediaDevices::defaultAudioOutput();
     const QAudioFormat format = ToAudioFormat(target);
     if (device.isNull() || !device.isFormatSupported(format)) {
         pipe->Close();
@@ -271,24 +238,15 @@ void StartVoice(const std::shared_ptr<CSamplePipe>& pipe, const CSoundFormat& ta
     voice.device = std::make_unique<CPipeDevice>(pipe);
     voice.sink = std::make_unique<QAudioSink>(device, format);
     QAudioSink* sink = voice.sink.get();
-    CPipeDevice* source = voice.device.get();
     // Idle is the end only once the pipe is drained; before, the output ran dry and the next
-    // samples nudge it on. The sink is never deleted inside its own signal.
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink, source](QAudio::State state) {
-        if (state == QAudio::IdleState && source->atEnd())
+    // samples nudge it on. A change told while the sink is stopped or deleted (its destructor
+    // turns the event loop) finds it gone from the voice, and is no news. The sink is never
+    // deleted inside its own signal.
+    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink, pipe](QAudio::State state) {
+        if (state == QAudio::IdleState && Voice().sink.get() == sink && pipe->IsDrained())
             EndAfterLastSample(sink);
     });
-    sink->start(source);
-}
-
-// The voice is silenced and its thread ended while the application and the sound server's
-// connection still exist.
-void CAudioThread::StopAtExit() {
-    CAudioThread& audio = Audio();
-    QMetaObject::invokeMethod(
-        audio.m_host, [] { Silence(Voice()); }, Qt::BlockingQueuedConnection);
-    audio.m_thread->quit();
-    audio.m_thread->wait();
+    sink->start(voice.device.get());
 }
 
 // The output's format: what the default device prefers, or the usual format without one, so
@@ -361,7 +319,7 @@ private:
     }
 
     void Play(CJob& job) {
-        job.target = Audio().Ask<CSoundFormat>([] { return ChooseTarget(); });
+        job.target = AskTarget();
         auto opened = std::make_unique<CSoundStream>();
         CSoundStream& stream = *opened;
         if (!stream.Open(job.source, job.target)) {
@@ -375,7 +333,11 @@ private:
         std::size_t capacity =
             std::clamp<std::size_t>(perSecond * SECONDS_AHEAD, SIZE_PIPE_MIN, SIZE_PIPE_MAX);
         capacity -= capacity % frameBytes;
-        auto pipe = std::make_shared<CSamplePipe>(capacity);
+        auto pipe = std::make_shared<CSamplePipe>(
+            capacity, std::max(SIZE_DECODE_STEP, capacity / SHARE_REFILL), [this] {
+                std::lock_guard guard(m_lock);
+                m_wake.notify_one();
+            });
         // Started with as much as the pipe holds (a short sound whole), so the output never
         // waits at the start.
         bool going = Fill(stream, *pipe, job.ticket);
@@ -390,10 +352,7 @@ private:
         while (going) {
             {
                 std::unique_lock guard(m_lock);
-                m_wake.wait_for(guard, INTERVAL_REFILL, [&] {
-                    return !IsNewest(job.ticket) || pipe->IsClosed() ||
-                           pipe->GetRoom() >= SIZE_DECODE_STEP;
-                });
+                m_wake.wait(guard, [&] { return !IsNewest(job.ticket) || pipe->IsWanting(); });
             }
             if (!IsNewest(job.ticket) || pipe->IsClosed())
                 return;
@@ -401,6 +360,19 @@ private:
             if (!going && pipe->Finish())
                 Nudge(*pipe);
         }
+    }
+
+    // The output's format, asked of the audio thread. One that does not answer in time is
+    // stuck in the output: the next sounds go to a new one, and this sound is decoded for the
+    // usual format all the same.
+    static CSoundFormat AskTarget() {
+        if (const std::optional<CSoundFormat> target =
+                Audio().Ask<CSoundFormat>([] { return ChooseTarget(); }, LIMIT_AUDIO_ANSWER))
+            return *target;
+        if (SoundMessages())
+            std::fprintf(stderr, "plumvane: the audio output does not answer\n");
+        ReplaceStuckAudio();
+        return CSoundFormat{};
     }
 
     // Decodes into the pipe while it has room and the sound is still wanted; false once the
@@ -459,7 +431,7 @@ private:
             if (voice.pipe.get() != which || !voice.device)
                 return;
             voice.device->Nudge();
-            if (voice.sink && voice.sink->state() == QAudio::IdleState && voice.device->atEnd())
+            if (voice.sink && voice.sink->state() == QAudio::IdleState && voice.pipe->IsDrained())
                 EndAfterLastSample(voice.sink.get());
         });
     }
