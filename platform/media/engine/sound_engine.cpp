@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -306,6 +308,7 @@ private:
     };
 
     void Run() {
+        pthread_setname_np(pthread_self(), "plumvane-sound");
         for (;;) {
             CJob job;
             {
