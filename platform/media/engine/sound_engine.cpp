@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <pthread.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +48,7 @@ constexpr int MS_END_MARGIN = 50;
 // for the audio thread. Qt 6.4's PulseAudio sink waits without end for a stream that fails to
 // open: an audio thread that does not answer within this is left where it stands, and a new one
 // takes the next sound.
-constexpr auto LIMIT_AUDIO_ANSWER = std::chrono::seconds(10);
+constexpr auto LIMIT_AUDIO_ANSWER = std::chrono::seconds(5);
 constexpr int LIMIT_AUDIO_STOP_MS = 5000;
 // Audio threads left stuck before sounds go unheard rather than costing another thread each.
 constexpr int LIMIT_AUDIO_THREADS = 3;
@@ -150,21 +152,40 @@ CAudioThread& Audio() {
     return *CurrentAudio().load();
 }
 
-// `stuck` did not answer in time: the next sounds go to a new audio thread, while few enough
-// were left behind; false where none was made. Decoding thread.
-bool ReplaceStuckAudio() {
+// Whether an audio thread was left where it stood. One waiting inside Qt's PulseAudio sink makes
+// the sound server's teardown at exit abort (its lock still has a waiter).
+std::atomic<bool>& AudioLeftStuck() {
+    static std::atomic<bool> stuck = false;
+    return stuck;
+}
+
+// The current audio thread did not answer in time: the next sounds go to a new one, while few
+// enough were left behind. Decoding thread.
+void ReplaceStuckAudio() {
     static int replaced = 0;
+    AudioLeftStuck() = true;
     if (replaced == LIMIT_AUDIO_THREADS)
-        return false;
+        return;
     ++replaced;
     CurrentAudio() = new CAudioThread;
-    return true;
+}
+
+// The process ends with the status it was given, without the teardown still to come: the
+// libraries' own, which would wait on or abort at an audio thread left stuck.
+void EndBeforeLibraryTeardown(int status, void*) {
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 void StopAudioAtExit() {
-    if (CAudioThread* audio = CurrentAudio().load();
-        audio != nullptr && !audio->Stop(LIMIT_AUDIO_STOP_MS))
-        std::fprintf(stderr, "plumvane: the audio output did not stop; left as it stands\n");
+    CAudioThread* audio = CurrentAudio().load();
+    if (audio != nullptr && !audio->Stop(LIMIT_AUDIO_STOP_MS))
+        AudioLeftStuck() = true;
+    // Runs before every exit handler registered earlier, the sound libraries' among them.
+    if (AudioLeftStuck()) {
+        std::fprintf(stderr, "plumvane: the audio output is stuck; the program ends without it\n");
+        on_exit(&EndBeforeLibraryTeardown, nullptr);
+    }
 }
 
 CSoundFormat ToSoundFormat(const QAudioFormat& format) {

@@ -27,24 +27,43 @@
 #include <utility>
 #include <vector>
 
-// Qt's PulseAudio sink asks the server to drain its stream through this first (the test
-// program's own definition comes before the library's): it counts the drains that name a
-// receiver for their answer, an answer that may come after the receiver is deleted.
+// Qt's PulseAudio sink calls these first (the test program's own definitions come before the
+// library's). Drains that name a receiver for their answer are counted: the answer may come after
+// the receiver is deleted. A stream sent to a sink that is gone fails to open, as one does when
+// the device goes at the wrong moment.
 struct pa_stream;
 struct pa_operation;
+struct pa_buffer_attr;
+struct pa_cvolume;
 using CDrainAnswered = void (*)(pa_stream*, int, void*);
 
 namespace {
 std::atomic<int> g_drainsNamingReceiver{0};
+std::atomic<int> g_streamsToFail{0}; // above 0: the next streams are sent to a sink that is gone
+
+template <typename CFunction> CFunction FindNext(const char* name) {
+    return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
+}
 } // namespace
 
 extern "C" pa_operation* pa_stream_drain(pa_stream* stream, CDrainAnswered answered,
                                          void* receiver) {
-    static const auto real = reinterpret_cast<pa_operation* (*)(pa_stream*, CDrainAnswered, void*)>(
-        dlsym(RTLD_NEXT, "pa_stream_drain"));
+    static const auto real =
+        FindNext<pa_operation* (*)(pa_stream*, CDrainAnswered, void*)>("pa_stream_drain");
     if (receiver != nullptr)
         ++g_drainsNamingReceiver;
     return real(stream, answered, receiver);
+}
+
+extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device,
+                                          const pa_buffer_attr* buffer, int flags,
+                                          const pa_cvolume* volume, pa_stream* sync) {
+    static const auto real =
+        FindNext<int (*)(pa_stream*, const char*, const pa_buffer_attr*, int, const pa_cvolume*,
+                         pa_stream*)>("pa_stream_connect_playback");
+    if (g_streamsToFail.load() > 0 && g_streamsToFail-- > 0)
+        device = "plumvane-gone";
+    return real(stream, device, buffer, flags, volume, sync);
 }
 
 namespace {
@@ -256,7 +275,7 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
         EXPECT_TRUE(run.waitForFinished(100000));
         const QByteArray output = run.readAll();
         EXPECT_EQ(run.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 2 tests")) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.constData();
     }
     server.terminate();
     if (!server.waitForFinished(5000))
@@ -388,6 +407,23 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
     }
 }
 
+// Inside that run only, last: a stream that fails to open (Qt 6.4's sink then waits for it
+// without end) holds up neither the next sound, which plays, nor the program's end (the run
+// must still end for its test to pass).
+void SoundsPlayOnAfterAStreamFailsToOpen() {
+    ASSERT_EQ(CountServerStreams(), 0);
+    const std::vector<std::uint8_t> sound = MakeToneWav({.channels = 2, .seconds = 2});
+    g_streamsToFail = 1;
+    CAnswers answers;
+    CSoundEngine::Play(FromMemory(sound), answers.For("failing"));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
+    EXPECT_TRUE(WaitFor([] { return g_streamsToFail.load() == 0; }));
+    CSoundEngine::Play(FromMemory(sound), answers.For("next"));
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }, 30000));
+    CSoundEngine::Stop();
+    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+}
+
 class CSoundServerCase : public ::testing::Test {
 public:
     explicit CSoundServerCase(void (*body)()) : m_body(body) {}
@@ -404,6 +440,7 @@ const bool s_registered = [] {
     const std::pair<const char*, void (*)()> bodies[] = {
         {"SoundsStartStopAndEndOnTheServer", &SoundsStartStopAndEndOnTheServer},
         {"ShortSoundsAtTheirEndGiveTheirStreamsBack", &ShortSoundsAtTheirEndGiveTheirStreamsBack},
+        {"SoundsPlayOnAfterAStreamFailsToOpen", &SoundsPlayOnAfterAStreamFailsToOpen},
     };
     for (const auto& [name, body] : bodies)
         ::testing::RegisterTest(
