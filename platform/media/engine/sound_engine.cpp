@@ -61,11 +61,10 @@ struct CVoice {
     std::unique_ptr<QAudioSink> sink;
 };
 
-// Never destroyed: a sink outliving the application at exit is left to the process's end, and a
-// thread left stuck keeps its own.
+// Silenced before its thread ends; a thread left stuck keeps its own.
 CVoice& Voice() {
-    thread_local auto* voice = new CVoice;
-    return *voice;
+    thread_local CVoice voice;
+    return voice;
 }
 
 // The voice is emptied before anything of it is deleted: deleting a sink turns the event loop
@@ -167,6 +166,9 @@ void ReplaceStuckAudio() {
     if (replaced == LIMIT_AUDIO_THREADS)
         return;
     ++replaced;
+    // Kept, as the current one is, though it is never asked for again.
+    static auto* left = new std::vector<CAudioThread*>;
+    left->push_back(CurrentAudio());
     CurrentAudio() = new CAudioThread;
 }
 
