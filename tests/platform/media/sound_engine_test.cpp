@@ -265,17 +265,26 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
     ASSERT_TRUE(server.waitForStarted(5000));
     const bool listening = WaitFor([&] { return QFileInfo::exists(socket); });
     if (listening) {
-        QProcess run;
         env.insert(ENV_SOUND_SERVER_RUN, "1");
         // The run makes its own offscreen screen; this process's is gone by now.
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SoundServerRun.*"});
-        EXPECT_TRUE(run.waitForFinished(100000));
-        const QByteArray output = run.readAll();
-        EXPECT_EQ(run.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 3 tests")) << output.constData();
+        // The run whose stream fails to open ends on its own, so that the others end as usual
+        // (with the leak check of a sanitized build).
+        const std::pair<const char*, const char*> runs[] = {
+            {"SoundServerRun.*:-*FailsToOpen", "[  PASSED  ] 2 tests"},
+            {"SoundServerRun.*FailsToOpen", "[  PASSED  ] 1 test"},
+        };
+        for (const auto& [filter, passed] : runs) {
+            QProcess run;
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QString("--gtest_filter=") + filter});
+            EXPECT_TRUE(run.waitForFinished(100000));
+            const QByteArray output = run.readAll();
+            EXPECT_EQ(run.exitCode(), 0) << output.constData();
+            EXPECT_TRUE(output.contains(passed)) << output.constData();
+        }
     }
     server.terminate();
     if (!server.waitForFinished(5000))
@@ -407,7 +416,7 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
     }
 }
 
-// Inside that run only, last: a stream that fails to open (Qt 6.4's sink then waits for it
+// Inside a run of its own: a stream that fails to open (Qt 6.4's sink then waits for it
 // without end) holds up neither the next sound, which plays, nor the program's end (the run
 // must still end for its test to pass).
 void SoundsPlayOnAfterAStreamFailsToOpen() {
