@@ -8,8 +8,8 @@
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QMediaDevices>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -53,6 +53,46 @@ constexpr int LIMIT_AUDIO_STOP_MS = 5000;
 // Audio threads left stuck before sounds go unheard rather than costing another thread each.
 constexpr int LIMIT_AUDIO_THREADS = 3;
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* token);
+extern "C" void __tsan_release(void* token);
+#endif
+
+// Runs the calls posted to it on its thread, in the order posted. Qt's event queue hands a call
+// over behind locks a thread sanitizer cannot see (Qt is not built with it), so a sanitized
+// build is told of the hand-off, after the call is made and before it runs.
+class CCallHost final : public QObject {
+public:
+    template <class TWork> void Post(TWork&& work) {
+        auto* call = new CCall(std::function<void()>(std::forward<TWork>(work)));
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+        QCoreApplication::postEvent(this, call);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        if (event->type() != CCall::GetType())
+            return QObject::event(event);
+        static_cast<CCall*>(event)->work();
+        return true;
+    }
+
+private:
+    struct CCall final : QEvent {
+        explicit CCall(std::function<void()> w) : QEvent(GetType()), work(std::move(w)) {}
+        static QEvent::Type GetType() {
+            static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+            return type;
+        }
+        std::function<void()> work;
+    };
+};
+
 // The one voice of an audio thread: the sink pulls from the device, which reads the pipe, so the
 // three go together. Used on its audio thread only.
 struct CVoice {
@@ -85,7 +125,7 @@ void Silence(CVoice& voice) {
 // plays), which the room's UI thread must not; nothing else of the program uses Qt Multimedia.
 class CAudioThread {
 public:
-    CAudioThread() : m_thread(new QThread), m_host(new QObject) {
+    CAudioThread() : m_thread(new QThread), m_host(new CCallHost) {
         m_thread->setObjectName("plumvane-audio");
         m_host->moveToThread(m_thread);
         m_thread->start();
@@ -94,9 +134,7 @@ public:
     CAudioThread& operator=(const CAudioThread&) = delete;
 
     // Runs `work` on the audio thread, in the order posted.
-    template <class TWork> void Post(TWork&& work) {
-        QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::QueuedConnection);
-    }
+    template <class TWork> void Post(TWork&& work) { m_host->Post(std::forward<TWork>(work)); }
     // Runs `work` on the audio thread and waits for its result, at most `limit`: nothing where
     // the thread did not come to it in time. Never from the audio thread.
     template <class TResult, class TWork>
@@ -127,7 +165,7 @@ public:
 
 private:
     QThread* m_thread;
-    QObject* m_host;
+    CCallHost* m_host;
 };
 
 // The voice of every audio thread is silenced and the current thread ended while the
@@ -295,7 +333,7 @@ class CSoundDecoding {
 public:
     // UI thread. The receiver of answers lives there and is never deleted, so an answer made
     // as the program ends has somewhere to go.
-    CSoundDecoding() : m_receiver(new QObject), m_thread([this] { Run(); }) {
+    CSoundDecoding() : m_receiver(new CCallHost), m_thread([this] { Run(); }) {
         if (QCoreApplication* app = QCoreApplication::instance())
             m_receiver->moveToThread(app->thread());
     }
@@ -427,14 +465,11 @@ private:
                 else
                     pipe->Close();
             });
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [this, ticket = job.ticket, taken = pipe != nullptr,
-             answered = std::move(job.answered)] {
-                if (IsNewest(ticket) && answered)
-                    answered(taken);
-            },
-            Qt::QueuedConnection);
+        m_receiver->Post([this, ticket = job.ticket, taken = pipe != nullptr,
+                          answered = std::move(job.answered)] {
+            if (IsNewest(ticket) && answered)
+                answered(taken);
+        });
     }
 
     // The source is let go before the answer, so that the caller, once answered, holds the only
@@ -462,7 +497,7 @@ private:
         });
     }
 
-    QObject* m_receiver;
+    CCallHost* m_receiver;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::optional<CJob> m_pending;
