@@ -197,17 +197,18 @@ std::atomic<bool>& AudioLeftStuck() {
 }
 
 // The current audio thread did not answer in time: the next sounds go to a new one, while few
-// enough were left behind. Decoding thread.
-void ReplaceStuckAudio() {
+// enough were left behind; false where none was made. Decoding thread.
+bool ReplaceStuckAudio() {
     static int replaced = 0;
     AudioLeftStuck() = true;
     if (replaced == LIMIT_AUDIO_THREADS)
-        return;
+        return false;
     ++replaced;
     // Kept, as the current one is, though it is never asked for again.
     static auto* left = new std::vector<CAudioThread*>;
     left->push_back(CurrentAudio());
     CurrentAudio() = new CAudioThread;
+    return true;
 }
 
 // The process ends with the status it was given, without the teardown still to come: the
@@ -428,14 +429,17 @@ private:
 
     // The output's format, asked of the audio thread. One that does not answer in time is
     // stuck in the output: the next sounds go to a new one, and this sound is decoded for the
-    // usual format all the same.
-    static CSoundFormat AskTarget() {
+    // usual format all the same. Once no new one is made, sounds are no longer heard, and are
+    // answered without waiting.
+    CSoundFormat AskTarget() {
+        if (m_outputLost)
+            return CSoundFormat{};
         if (const std::optional<CSoundFormat> target =
                 Audio().Ask<CSoundFormat>([] { return ChooseTarget(); }, LIMIT_AUDIO_ANSWER))
             return *target;
         if (SoundMessages())
             std::fprintf(stderr, "plumvane: the audio output does not answer\n");
-        ReplaceStuckAudio();
+        m_outputLost = !ReplaceStuckAudio();
         return CSoundFormat{};
     }
 
@@ -502,8 +506,10 @@ private:
     std::condition_variable m_wake;
     std::optional<CJob> m_pending;
     std::atomic<std::uint64_t> m_ticket = 0;
-    // Decoding thread only: one step's samples on their way into the pipe.
+    // Decoding thread only: one step's samples on their way into the pipe, and whether the
+    // audio output was given up.
     std::vector<std::uint8_t> m_step;
+    bool m_outputLost = false;
     std::thread m_thread; // last: it starts once everything above exists
 };
 

@@ -40,6 +40,7 @@ using CDrainAnswered = void (*)(pa_stream*, int, void*);
 namespace {
 std::atomic<int> g_drainsNamingReceiver{0};
 std::atomic<int> g_streamsToFail{0}; // above 0: the next streams are sent to a sink that is gone
+std::atomic<int> g_writesToFail{0};  // above 0: the next writes fail
 
 template <typename CFunction> CFunction FindNext(const char* name) {
     return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
@@ -64,6 +65,14 @@ extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device,
     if (g_streamsToFail.load() > 0 && g_streamsToFail-- > 0)
         device = "plumvane-gone";
     return real(stream, device, buffer, flags, volume, sync);
+}
+
+extern "C" int pa_stream_begin_write(pa_stream* stream, void** data, std::size_t* size) {
+    static const auto real =
+        FindNext<int (*)(pa_stream*, void**, std::size_t*)>("pa_stream_begin_write");
+    if (g_writesToFail.load() > 0 && g_writesToFail-- > 0)
+        return -1;
+    return real(stream, data, size);
 }
 
 namespace {
@@ -268,11 +277,12 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
         env.insert(ENV_SOUND_SERVER_RUN, "1");
         // The run makes its own offscreen screen; this process's is gone by now.
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        // The run whose stream fails to open ends on its own, so that the others end as usual
-        // (with the leak check of a sanitized build).
+        // Each run whose stream fails ends on its own, so that the others end as usual (with the
+        // leak check of a sanitized build).
         const std::pair<const char*, const char*> runs[] = {
-            {"SoundServerRun.*:-*FailsToOpen", "[  PASSED  ] 2 tests"},
+            {"SoundServerRun.*:-*Fails*", "[  PASSED  ] 2 tests"},
             {"SoundServerRun.*FailsToOpen", "[  PASSED  ] 1 test"},
+            {"SoundServerRun.*WriteFails", "[  PASSED  ] 1 test"},
         };
         for (const auto& [filter, passed] : runs) {
             QProcess run;
@@ -416,21 +426,34 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
     }
 }
 
-// Inside a run of its own: a stream that fails to open (Qt 6.4's sink then waits for it
-// without end) holds up neither the next sound, which plays, nor the program's end (the run
-// must still end for its test to pass).
-void SoundsPlayOnAfterAStreamFailsToOpen() {
+// Inside a run of its own each: a stream that fails to open or to write (Qt 6.4's sink then
+// waits without end, or keeps the server's lock) holds up neither the next sounds, which are
+// answered and play where the server still can, nor the program's end (the run must still end,
+// with its status, for its test to pass).
+void SoundsGoOnAfterAStreamFails(std::atomic<int>& toFail, bool nextPlays) {
     ASSERT_EQ(CountServerStreams(), 0);
     const std::vector<std::uint8_t> sound = MakeToneWav({.channels = 2, .seconds = 2});
-    g_streamsToFail = 1;
+    toFail = 1;
     CAnswers answers;
     CSoundEngine::Play(FromMemory(sound), answers.For("failing"));
     EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
-    EXPECT_TRUE(WaitFor([] { return g_streamsToFail.load() == 0; }));
-    CSoundEngine::Play(FromMemory(sound), answers.For("next"));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }, 30000));
-    CSoundEngine::Stop();
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return toFail.load() == 0; }));
+    for (const char* name : {"next", "last"})
+        CSoundEngine::Play(FromMemory(sound), answers.For(name));
+    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 2; }, 30000));
+    if (nextPlays) {
+        EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }, 30000));
+        CSoundEngine::Stop();
+        EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+    }
+}
+
+void SoundsPlayOnAfterAStreamFailsToOpen() {
+    SoundsGoOnAfterAStreamFails(g_streamsToFail, true);
+}
+
+void SoundsGoOnAfterAWriteFails() {
+    SoundsGoOnAfterAStreamFails(g_writesToFail, false);
 }
 
 class CSoundServerCase : public ::testing::Test {
@@ -450,6 +473,7 @@ const bool s_registered = [] {
         {"SoundsStartStopAndEndOnTheServer", &SoundsStartStopAndEndOnTheServer},
         {"ShortSoundsAtTheirEndGiveTheirStreamsBack", &ShortSoundsAtTheirEndGiveTheirStreamsBack},
         {"SoundsPlayOnAfterAStreamFailsToOpen", &SoundsPlayOnAfterAStreamFailsToOpen},
+        {"SoundsGoOnAfterAWriteFails", &SoundsGoOnAfterAWriteFails},
     };
     for (const auto& [name, body] : bodies)
         ::testing::RegisterTest(
