@@ -158,8 +158,10 @@ public:
     // Silences the voice and ends the thread; false where it did not end within `limitMs`, and
     // is left as it stands.
     bool Stop(int limitMs) {
-        Post([] { Silence(Voice()); });
-        m_thread->quit();
+        Post([] {
+            Silence(Voice());
+            QThread::currentThread()->quit();
+        });
         return m_thread->wait(QDeadlineTimer(limitMs));
     }
 
@@ -168,9 +170,9 @@ private:
     CCallHost* m_host;
 };
 
-// The voice of every audio thread is silenced and the current thread ended while the
-// application and the sound server's connection still exist; one stuck in the output is not
-// waited for beyond a bound, so the program still ends.
+// The current audio thread's voice is silenced and its thread ended while the application and
+// the sound server's connection still exist; one stuck in the output is not waited for beyond a
+// bound, and the program still ends.
 void StopAudioAtExit();
 
 std::atomic<CAudioThread*>& CurrentAudio() {
