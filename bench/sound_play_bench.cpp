@@ -19,6 +19,12 @@
 //                        memory after the first second; goal <= 10 (flat);
 //     rss_mib            resident memory after the first second;
 //     speed_x            audio seconds decoded per wall second.
+//   BM_SoundDecodingWakeups  a 10-second CD-quality WAV played on the machine's audio output
+//                        (CSoundPlayer::PlayFile), from its second to its fifth second:
+//     decode_wakeups_per_s  how often the engine's decoding thread ("plumvane-sound") slept and
+//                        was woken (its voluntary context switches) per second of play; it need
+//                        only wake as the output takes a refill's worth. Skipped without an
+//                        audio output (run it with PULSE_SERVER naming a server to play to).
 // The first sound after start (the module opened) is measured by first_sound_bench.
 //
 // Run: ./sound_play_bench (offscreen; the machine's audio output, if any, plays the sounds).
@@ -41,6 +47,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -187,8 +195,58 @@ void BM_HourLongSoundMemory(benchmark::State& state) {
     state.counters["speed_x"] = speed;
 }
 
+// Voluntary context switches of this process's thread named `name` so far; -1 where there is
+// no such thread.
+long ThreadWakeups(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        if (!std::getline(comm, threadName) || threadName != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        std::string key;
+        while (status >> key) {
+            if (key == "voluntary_ctxt_switches:") {
+                long count = 0;
+                status >> count;
+                return count;
+            }
+            status.ignore(1 << 12, '\n');
+        }
+    }
+    return -1;
+}
+
+void BM_SoundDecodingWakeups(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ten_seconds.wav");
+    if (!MakeTone(path, 10)) {
+        state.SkipWithError("no test sound (is ffmpeg installed?)");
+        return;
+    }
+    constexpr int measuredMs = 3000;
+    double perSecond = 0;
+    for (auto _ : state) {
+        CSoundPlayer::PlayFile(path.toStdString());
+        while (CSoundPlayer::IsStarting())
+            RunLoopFor(1);
+        RunLoopFor(1000);
+        const long before = ThreadWakeups("plumvane-sound");
+        RunLoopFor(measuredMs);
+        const long after = ThreadWakeups("plumvane-sound");
+        CSoundPlayer::Stop();
+        if (before < 0 || after - before < 3) {
+            state.SkipWithError("no audio output to play to (or no decoding thread)");
+            return;
+        }
+        perSecond = static_cast<double>(after - before) * 1000.0 / measuredMs;
+    }
+    state.counters["decode_wakeups_per_s"] = perSecond;
+}
+
 BENCHMARK(BM_StartLargeSound)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_HourLongSoundMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SoundDecodingWakeups)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

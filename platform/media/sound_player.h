@@ -12,7 +12,9 @@ class CSoundPlayer {
 public:
     // A WAV held in memory; the bytes are copied at once, so the caller may drop its buffer.
     static void Play(const std::vector<std::uint8_t>& wavBytes);
-    // A WAV file, read as it plays: any length, any size. A file that cannot be read is silent.
+    // A WAV file, read as it plays: any length, any size, and what it holds when it starts (from
+    // the file opened, though another takes its name or it is removed). A file that cannot be
+    // read is silent.
     static void PlayFile(const std::string& wavPath);
     // Stops the sound playing; one still starting (the module or the file still opening) never
     // starts.

@@ -121,15 +121,20 @@ private:
 };
 
 // What tells one state of a file from another without reading it.
-bool IsSameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+bool IsSameState(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// A file read where it lies, as the sound plays. Every read first checks that the path still
-// names the file opened, unchanged: one rewritten, cut, replaced or removed while it plays ends
-// the sound where it stands instead of playing whatever now lies there.
+// Bytes kept of the last read, to tell a file written on past its end from one rewritten.
+constexpr std::size_t SIZE_PROBE = 64;
+
+// A file read where it lies, as the sound plays: what it held when opened, from the file opened.
+// A rename over its path or its removal leaves that file to the sound; a file still being
+// written plays what it held then. One cut short, or rewritten where the sound has read (the
+// last bytes read are no longer there), ends the sound where it stands instead of playing
+// whatever now lies there.
 class CFileSource final : public CByteSource {
 public:
     ~CFileSource() override {
@@ -140,42 +145,40 @@ public:
     // False, with the reason, where the path names no regular file that can be read. Opened
     // without blocking, so a named pipe with no writer answers at once.
     bool Open(const std::string& path, std::string& error) {
-        m_path = path;
         m_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (m_file < 0) {
             error = std::strerror(errno);
             return false;
         }
-        if (::fstat(m_file, &m_opened) != 0 || !S_ISREG(m_opened.st_mode)) {
+        if (::fstat(m_file, &m_seen) != 0 || !S_ISREG(m_seen.st_mode)) {
             error = "not a regular file";
             return false;
         }
+        m_size = m_seen.st_size;
         return true;
     }
 
     int Read(std::uint8_t* buffer, int capacity) override {
-        if (!IsUnchanged())
+        if (!IsStillHeld())
             return AVERROR(EIO);
-        const std::int64_t left = m_opened.st_size - m_position;
+        const std::int64_t left = m_size - m_position;
         if (left <= 0 || capacity <= 0)
             return AVERROR_EOF;
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(left, capacity));
-        ssize_t count = 0;
-        do
-            count = ::pread(m_file, buffer, wanted, m_position);
-        while (count < 0 && errno == EINTR);
-        if (count < 0)
-            return AVERROR(EIO);
+        const ssize_t count = ReadAt(buffer, wanted, m_position);
         // Shorter than it was when opened: cut while it plays.
-        if (count == 0)
+        if (count <= 0)
             return AVERROR(EIO);
+        const auto probe = std::min(static_cast<std::size_t>(count), SIZE_PROBE);
+        m_probe.assign(buffer + count - probe, buffer + count);
+        m_probeAt = m_position + count - static_cast<std::int64_t>(probe);
         m_position += count;
         return static_cast<int>(count);
     }
     std::int64_t Seek(std::int64_t offset, int whence) override {
         if (whence & AVSEEK_SIZE)
-            return m_opened.st_size;
-        const std::int64_t to = SeekWithin(offset, whence, m_position, m_opened.st_size);
+            return m_size;
+        const std::int64_t to = SeekWithin(offset, whence, m_position, m_size);
         if (to >= 0)
             m_position = to;
         return to;
@@ -183,17 +186,40 @@ public:
     bool PeekTag(char tag[4]) override { return ::pread(m_file, tag, 4, 0) == 4; }
 
 private:
-    bool IsUnchanged() const {
-        struct stat now {};
-        struct stat named {};
-        return ::fstat(m_file, &now) == 0 && IsSameFile(now, m_opened) &&
-               ::stat(m_path.c_str(), &named) == 0 && IsSameFile(named, m_opened);
+    ssize_t ReadAt(std::uint8_t* buffer, std::size_t size, std::int64_t at) const {
+        ssize_t count = 0;
+        do
+            count = ::pread(m_file, buffer, size, at);
+        while (count < 0 && errno == EINTR);
+        return count;
     }
 
-    std::string m_path;
+    // Whether the bytes opened are still there: the file is unchanged since last looked at, or
+    // only written on (a rename or removal changes only its status).
+    bool IsStillHeld() {
+        struct stat now {};
+        if (::fstat(m_file, &now) != 0)
+            return false;
+        if (IsSameState(now, m_seen))
+            return true;
+        if (now.st_size < m_size)
+            return false;
+        std::uint8_t again[SIZE_PROBE];
+        if (!m_probe.empty() &&
+            (ReadAt(again, m_probe.size(), m_probeAt) != static_cast<ssize_t>(m_probe.size()) ||
+             std::memcmp(again, m_probe.data(), m_probe.size()) != 0))
+            return false;
+        m_seen = now;
+        return true;
+    }
+
     int m_file = -1;
-    struct stat m_opened {};
+    struct stat m_seen {};
+    // What the file held when opened: all of the sound there is.
+    std::int64_t m_size = 0;
     std::int64_t m_position = 0;
+    std::vector<std::uint8_t> m_probe;
+    std::int64_t m_probeAt = 0;
 };
 
 int ReadSource(void* opaque, std::uint8_t* buffer, int capacity) {

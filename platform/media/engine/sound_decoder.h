@@ -35,8 +35,9 @@ public:
     bool Open(const CSoundSource& source, const CSoundFormat& target);
     // Writes up to `capacity` bytes of the next samples into `out`, in whole frames; returns how
     // many. 0 once the sound has ended: at its end, where the rest cannot be read or decoded, or
-    // where the file changed or went since it was opened (what it held until then is given, and
-    // nothing of what replaced it).
+    // where the file was cut short or rewritten since it was opened (what it held until then is
+    // given, and nothing of what replaced it). A file plays what it held when opened: renamed over
+    // or removed, it plays on from the file opened; still being written, what was written then.
     std::size_t Read(std::uint8_t* out, std::size_t capacity);
     // Bytes of one frame (a sample of every channel) of the target; 0 before a successful Open.
     std::size_t GetFrameBytes() const;

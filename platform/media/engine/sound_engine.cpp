@@ -1,17 +1,21 @@
 #include "platform/media/engine/sound_engine.h"
 
 #include "platform/media/engine/sound_decoder.h"
+#include "platform/media/engine/sound_pipe_internal.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QCoreApplication>
-#include <QIODevice>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QMediaDevices>
-#include <QMetaObject>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
+
+#include <pthread.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +23,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,167 +39,196 @@ constexpr std::size_t SIZE_PIPE_MIN = 64 * 1024;
 constexpr std::size_t SIZE_PIPE_MAX = 8 * 1024 * 1024;
 // Bytes decoded in one go before the pipe's room is looked at again.
 constexpr std::size_t SIZE_DECODE_STEP = 16 * 1024;
-// How often the decoding thread looks for room while the output plays what it holds.
-constexpr auto INTERVAL_REFILL = std::chrono::milliseconds(10);
+// The decoding thread sleeps until the output has taken this share of the pipe: a few refills a
+// second, with most of a second still ahead of the output at each.
+constexpr std::size_t SHARE_REFILL = 4;
 // Past what the output still holds when the last sample went in, before its stream is closed.
 constexpr int MS_END_MARGIN = 50;
+// How long the decoding thread waits for the audio thread's answer, and the application's end
+// for the audio thread. Qt 6.4's PulseAudio sink waits without end for a stream that fails to
+// open: an audio thread that does not answer within this is left where it stands, and a new one
+// takes the next sound.
+constexpr auto LIMIT_AUDIO_ANSWER = std::chrono::seconds(5);
+constexpr int LIMIT_AUDIO_STOP_MS = 5000;
+// Audio threads left stuck before sounds go unheard rather than costing another thread each.
+constexpr int LIMIT_AUDIO_THREADS = 3;
 
-// Decoded samples on their way from the decoding thread to the output, a bounded ring.
-class CSamplePipe {
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* token);
+extern "C" void __tsan_release(void* token);
+#endif
+
+// Runs the calls posted to it on its thread, in the order posted. Qt's event queue hands a call
+// over behind locks a thread sanitizer cannot see (Qt is not built with it), so a sanitized
+// build is told of the hand-off, after the call is made and before it runs.
+class CCallHost final : public QObject {
 public:
-    explicit CSamplePipe(std::size_t capacity) : m_ring(capacity) {}
-
-    // Decoding thread.
-    std::size_t GetRoom() const {
-        std::lock_guard guard(m_lock);
-        return m_ring.size() - m_held;
+    template <class TWork> void Post(TWork&& work) {
+        auto* call = new CCall(std::function<void()>(std::forward<TWork>(work)));
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+        QCoreApplication::postEvent(this, call);
     }
-    // Adds up to the room's worth of bytes; true when the output had run dry waiting for them.
-    bool Put(const std::uint8_t* data, std::size_t size) {
-        std::lock_guard guard(m_lock);
-        size = std::min(size, m_ring.size() - m_held);
-        const std::size_t tail = (m_head + m_held) % m_ring.size();
-        const std::size_t first = std::min(size, m_ring.size() - tail);
-        std::memcpy(m_ring.data() + tail, data, first);
-        std::memcpy(m_ring.data(), data + first, size - first);
-        m_held += size;
-        return std::exchange(m_starved, false);
-    }
-    // Nothing more comes; true when the output had run dry (it must hear that it is over).
-    bool Finish() {
-        std::lock_guard guard(m_lock);
-        m_finished = true;
-        return std::exchange(m_starved, false);
-    }
-    bool IsClosed() const {
-        std::lock_guard guard(m_lock);
-        return m_closed;
-    }
-    std::size_t GetHeld() const {
-        std::lock_guard guard(m_lock);
-        return m_held;
-    }
-
-    // Output side (the audio thread).
-    std::size_t Take(char* out, std::size_t capacity) {
-        std::lock_guard guard(m_lock);
-        const std::size_t size = std::min(capacity, m_held);
-        const std::size_t first = std::min(size, m_ring.size() - m_head);
-        std::memcpy(out, m_ring.data() + m_head, first);
-        std::memcpy(out + first, m_ring.data(), size - first);
-        m_head = (m_head + size) % m_ring.size();
-        m_held -= size;
-        if (size == 0 && !m_finished)
-            m_starved = true;
-        return size;
-    }
-    bool IsDrained() const {
-        std::lock_guard guard(m_lock);
-        return m_finished && m_held == 0;
-    }
-    // The output is gone: decoding for it stops.
-    void Close() {
-        std::lock_guard guard(m_lock);
-        m_closed = true;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::uint8_t> m_ring;
-    std::size_t m_head = 0;
-    std::size_t m_held = 0;
-    bool m_finished = false;
-    bool m_closed = false;
-    bool m_starved = false;
-};
-
-// The output's view of the pipe: what the sink pulls from, on the audio thread, never waiting.
-class CPipeDevice final : public QIODevice {
-public:
-    explicit CPipeDevice(std::shared_ptr<CSamplePipe> pipe) : m_pipe(std::move(pipe)) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        return static_cast<qint64>(m_pipe->GetHeld()) + QIODevice::bytesAvailable();
-    }
-    bool atEnd() const override { return m_pipe->IsDrained(); }
-    // Samples (or the end) came after the output ran dry; it stopped asking until told.
-    void Nudge() { emit readyRead(); }
 
 protected:
-    qint64 readData(char* data, qint64 capacity) override {
-        return static_cast<qint64>(m_pipe->Take(data, static_cast<std::size_t>(capacity)));
+    bool event(QEvent* event) override {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        if (event->type() != CCall::GetType())
+            return QObject::event(event);
+        static_cast<CCall*>(event)->work();
+        return true;
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    std::shared_ptr<CSamplePipe> m_pipe;
+    struct CCall final : QEvent {
+        explicit CCall(std::function<void()> w) : QEvent(GetType()), work(std::move(w)) {}
+        static QEvent::Type GetType() {
+            static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+            return type;
+        }
+        std::function<void()> work;
+    };
 };
 
-// The thread the audio output lives on, with an event loop of its own. Qt Multimedia's device
-// list and each stream's setup wait on the sound server (5 to 15 ms the first time a sound
-// plays), which the room's UI thread must not; nothing else of the program uses Qt Multimedia.
-class CAudioThread {
-public:
-    // UI thread, once. Stopped as the application ends, before the libraries' own teardown.
-    CAudioThread() : m_thread(new QThread), m_host(new QObject) {
-        m_thread->setObjectName("plumvane-audio");
-        m_host->moveToThread(m_thread);
-        m_thread->start();
-        qAddPostRoutine(&CAudioThread::StopAtExit);
-    }
-    CAudioThread(const CAudioThread&) = delete;
-    CAudioThread& operator=(const CAudioThread&) = delete;
-
-    // Runs `work` on the audio thread, in the order posted.
-    template <class TWork> void Post(TWork&& work) {
-        QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::QueuedConnection);
-    }
-    // Runs `work` on the audio thread and waits for its result; never from the audio thread.
-    template <class TResult, class TWork> TResult Ask(TWork&& work) {
-        TResult result{};
-        QMetaObject::invokeMethod(m_host, std::forward<TWork>(work), Qt::BlockingQueuedConnection,
-                                  &result);
-        return result;
-    }
-    QObject* GetHost() const { return m_host; }
-
-private:
-    static void StopAtExit();
-
-    QThread* m_thread;
-    QObject* m_host;
-};
-
-// Never destroyed; its thread is stopped as the application ends.
-CAudioThread& Audio() {
-    static auto* audio = new CAudioThread;
-    return *audio;
-}
-
-// The one voice. Audio thread only: the sink pulls from the device, which reads the pipe, so the
-// three go together.
+// The one voice of an audio thread: the sink pulls from the device, which reads the pipe, so the
+// three go together. Used on its audio thread only.
 struct CVoice {
     std::shared_ptr<CSamplePipe> pipe;
     std::unique_ptr<CPipeDevice> device;
     std::unique_ptr<QAudioSink> sink;
 };
 
-// Never destroyed: a sink outliving the application at exit is left to the process's end.
+// Silenced before its thread ends; a thread left stuck keeps its own.
 CVoice& Voice() {
-    static auto* voice = new CVoice;
-    return *voice;
+    thread_local CVoice voice;
+    return voice;
 }
 
+// The voice is emptied before anything of it is deleted: deleting a sink turns the event loop
+// (Qt 6.4's PulseAudio sink does), and whatever runs there, a newer sound's start included,
+// finds an empty voice and keeps what it sets up.
 void Silence(CVoice& voice) {
-    if (voice.sink)
-        voice.sink->stop();
-    voice.sink.reset();
-    voice.device.reset();
-    if (voice.pipe)
-        voice.pipe->Close();
-    voice.pipe.reset();
+    CVoice gone = std::exchange(voice, {});
+    if (gone.pipe)
+        gone.pipe->Close();
+    if (gone.sink)
+        gone.sink->stop();
+    gone.sink.reset();
+    gone.device.reset();
+}
+
+// The thread the audio output lives on, with an event loop of its own. Qt Multimedia's device
+// list and each stream's setup wait on the sound server (5 to 15 ms the first time a sound
+// plays), which the room's UI thread must not; nothing else of the program uses Qt Multimedia.
+class CAudioThread {
+public:
+    CAudioThread() : m_thread(new QThread), m_host(new CCallHost) {
+        m_thread->setObjectName("plumvane-audio");
+        m_host->moveToThread(m_thread);
+        m_thread->start();
+    }
+    CAudioThread(const CAudioThread&) = delete;
+    CAudioThread& operator=(const CAudioThread&) = delete;
+
+    // Runs `work` on the audio thread, in the order posted.
+    template <class TWork> void Post(TWork&& work) { m_host->Post(std::forward<TWork>(work)); }
+    // Runs `work` on the audio thread and waits for its result, at most `limit`: nothing where
+    // the thread did not come to it in time. Never from the audio thread.
+    template <class TResult, class TWork>
+    std::optional<TResult> Ask(TWork work, std::chrono::milliseconds limit) {
+        struct CReply {
+            std::mutex lock;
+            std::condition_variable done;
+            std::optional<TResult> result;
+        };
+        auto reply = std::make_shared<CReply>();
+        Post([reply, work = std::move(work)] {
+            TResult result = work();
+            std::lock_guard guard(reply->lock);
+            reply->result = std::move(result);
+            reply->done.notify_all();
+        });
+        std::unique_lock guard(reply->lock);
+        reply->done.wait_for(guard, limit, [&] { return reply->result.has_value(); });
+        return reply->result;
+    }
+    // Silences the voice and ends the thread; false where it did not end within `limitMs`, and
+    // is left as it stands.
+    bool Stop(int limitMs) {
+        Post([] {
+            Silence(Voice());
+            QThread::currentThread()->quit();
+        });
+        return m_thread->wait(QDeadlineTimer(limitMs));
+    }
+
+private:
+    QThread* m_thread;
+    CCallHost* m_host;
+};
+
+// The current audio thread's voice is silenced and its thread ended while the application and
+// the sound server's connection still exist; one stuck in the output is not waited for beyond a
+// bound, and the program still ends.
+void StopAudioAtExit();
+
+std::atomic<CAudioThread*>& CurrentAudio() {
+    static std::atomic<CAudioThread*> current = nullptr;
+    return current;
+}
+
+// Never destroyed; its thread is stopped as the application ends. First asked for on the UI
+// thread (a sound's start or stop).
+CAudioThread& Audio() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        CurrentAudio() = new CAudioThread;
+        qAddPostRoutine(&StopAudioAtExit);
+    });
+    return *CurrentAudio().load();
+}
+
+// Whether an audio thread was left where it stood. One waiting inside Qt's PulseAudio sink makes
+// the sound server's teardown at exit abort (its lock still has a waiter).
+std::atomic<bool>& AudioLeftStuck() {
+    static std::atomic<bool> stuck = false;
+    return stuck;
+}
+
+// The current audio thread did not answer in time: the next sounds go to a new one, while few
+// enough were left behind; false where none was made. Decoding thread.
+bool ReplaceStuckAudio() {
+    static int replaced = 0;
+    AudioLeftStuck() = true;
+    if (replaced == LIMIT_AUDIO_THREADS)
+        return false;
+    ++replaced;
+    // Kept, as the current one is, though it is never asked for again.
+    static auto* left = new std::vector<CAudioThread*>;
+    left->push_back(CurrentAudio());
+    CurrentAudio() = new CAudioThread;
+    return true;
+}
+
+// The process ends with the status it was given, without the teardown still to come: the
+// libraries' own, which would wait on or abort at an audio thread left stuck.
+void EndBeforeLibraryTeardown(int status, void*) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+void StopAudioAtExit() {
+    CAudioThread* audio = CurrentAudio().load();
+    if (audio != nullptr && !audio->Stop(LIMIT_AUDIO_STOP_MS))
+        AudioLeftStuck() = true;
+    // Runs before every exit handler registered earlier, the sound libraries' among them.
+    if (AudioLeftStuck()) {
+        std::fprintf(stderr, "plumvane: the audio output is stuck; the program ends without it\n");
+        on_exit(&EndBeforeLibraryTeardown, nullptr);
+    }
 }
 
 CSoundFormat ToSoundFormat(const QAudioFormat& format) {
@@ -244,24 +276,25 @@ QAudioFormat ToAudioFormat(const CSoundFormat& format) {
 }
 
 // Once the last sample went to the output, its stream is closed after what the output still
-// holds has played, and only while no newer sound took its place.
+// holds has played, and only while no newer sound took its place. A timer of the sink's own, so
+// that it goes with the sink.
 void EndAfterLastSample(QAudioSink* sink) {
     const qsizetype held = std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree());
     const auto heldMs = static_cast<int>(
         sink->format().durationForBytes(static_cast<qint32>(std::min<qsizetype>(held, INT32_MAX))) /
         1000);
-    QTimer::singleShot(heldMs + MS_END_MARGIN, Audio().GetHost(),
-                       [finished = QPointer<QAudioSink>(sink)] {
-                           if (finished && Voice().sink.get() == finished)
-                               Silence(Voice());
-                       });
+    QTimer::singleShot(heldMs + MS_END_MARGIN, sink, [sink] {
+        if (Voice().sink.get() == sink)
+            Silence(Voice());
+    });
 }
 
 // Starts the sound on the voice, pulling from the pipe the decoding thread fills. Audio thread.
 void StartVoice(const std::shared_ptr<CSamplePipe>& pipe, const CSoundFormat& target) {
     CVoice& voice = Voice();
     Silence(voice);
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    // A newer sound started while the old sink was deleted: it keeps the voice.
+    const QAudioDevice device = voice.sink ? QAudioDevice() : QMediaDevices::defaultAudioOutput();
     const QAudioFormat format = ToAudioFormat(target);
     if (device.isNull() || !device.isFormatSupported(format)) {
         pipe->Close();
@@ -271,24 +304,15 @@ void StartVoice(const std::shared_ptr<CSamplePipe>& pipe, const CSoundFormat& ta
     voice.device = std::make_unique<CPipeDevice>(pipe);
     voice.sink = std::make_unique<QAudioSink>(device, format);
     QAudioSink* sink = voice.sink.get();
-    CPipeDevice* source = voice.device.get();
     // Idle is the end only once the pipe is drained; before, the output ran dry and the next
-    // samples nudge it on. The sink is never deleted inside its own signal.
-    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink, source](QAudio::State state) {
-        if (state == QAudio::IdleState && source->atEnd())
+    // samples nudge it on. A change told while the sink is stopped or deleted (its destructor
+    // turns the event loop) finds it gone from the voice, and is no news. The sink is never
+    // deleted inside its own signal.
+    QObject::connect(sink, &QAudioSink::stateChanged, sink, [sink, pipe](QAudio::State state) {
+        if (state == QAudio::IdleState && Voice().sink.get() == sink && pipe->IsDrained())
             EndAfterLastSample(sink);
     });
-    sink->start(source);
-}
-
-// The voice is silenced and its thread ended while the application and the sound server's
-// connection still exist.
-void CAudioThread::StopAtExit() {
-    CAudioThread& audio = Audio();
-    QMetaObject::invokeMethod(
-        audio.m_host, [] { Silence(Voice()); }, Qt::BlockingQueuedConnection);
-    audio.m_thread->quit();
-    audio.m_thread->wait();
+    sink->start(voice.device.get());
 }
 
 // The output's format: what the default device prefers, or the usual format without one, so
@@ -312,7 +336,7 @@ class CSoundDecoding {
 public:
     // UI thread. The receiver of answers lives there and is never deleted, so an answer made
     // as the program ends has somewhere to go.
-    CSoundDecoding() : m_receiver(new QObject), m_thread([this] { Run(); }) {
+    CSoundDecoding() : m_receiver(new CCallHost), m_thread([this] { Run(); }) {
         if (QCoreApplication* app = QCoreApplication::instance())
             m_receiver->moveToThread(app->thread());
     }
@@ -348,6 +372,7 @@ private:
     };
 
     void Run() {
+        pthread_setname_np(pthread_self(), "plumvane-sound");
         for (;;) {
             CJob job;
             {
@@ -361,7 +386,7 @@ private:
     }
 
     void Play(CJob& job) {
-        job.target = Audio().Ask<CSoundFormat>([] { return ChooseTarget(); });
+        job.target = AskTarget();
         auto opened = std::make_unique<CSoundStream>();
         CSoundStream& stream = *opened;
         if (!stream.Open(job.source, job.target)) {
@@ -375,7 +400,11 @@ private:
         std::size_t capacity =
             std::clamp<std::size_t>(perSecond * SECONDS_AHEAD, SIZE_PIPE_MIN, SIZE_PIPE_MAX);
         capacity -= capacity % frameBytes;
-        auto pipe = std::make_shared<CSamplePipe>(capacity);
+        auto pipe = std::make_shared<CSamplePipe>(
+            capacity, std::max(SIZE_DECODE_STEP, capacity / SHARE_REFILL), [this] {
+                std::lock_guard guard(m_lock);
+                m_wake.notify_one();
+            });
         // Started with as much as the pipe holds (a short sound whole), so the output never
         // waits at the start.
         bool going = Fill(stream, *pipe, job.ticket);
@@ -390,10 +419,7 @@ private:
         while (going) {
             {
                 std::unique_lock guard(m_lock);
-                m_wake.wait_for(guard, INTERVAL_REFILL, [&] {
-                    return !IsNewest(job.ticket) || pipe->IsClosed() ||
-                           pipe->GetRoom() >= SIZE_DECODE_STEP;
-                });
+                m_wake.wait(guard, [&] { return !IsNewest(job.ticket) || pipe->IsWanting(); });
             }
             if (!IsNewest(job.ticket) || pipe->IsClosed())
                 return;
@@ -401,6 +427,22 @@ private:
             if (!going && pipe->Finish())
                 Nudge(*pipe);
         }
+    }
+
+    // The output's format, asked of the audio thread. One that does not answer in time is
+    // stuck in the output: the next sounds go to a new one, and this sound is decoded for the
+    // usual format all the same. Once no new one is made, sounds are no longer heard, and are
+    // answered without waiting.
+    CSoundFormat AskTarget() {
+        if (m_outputLost)
+            return CSoundFormat{};
+        if (const std::optional<CSoundFormat> target =
+                Audio().Ask<CSoundFormat>([] { return ChooseTarget(); }, LIMIT_AUDIO_ANSWER))
+            return *target;
+        if (SoundMessages())
+            std::fprintf(stderr, "plumvane: the audio output does not answer\n");
+        m_outputLost = !ReplaceStuckAudio();
+        return CSoundFormat{};
     }
 
     // Decodes into the pipe while it has room and the sound is still wanted; false once the
@@ -429,14 +471,11 @@ private:
                 else
                     pipe->Close();
             });
-        QMetaObject::invokeMethod(
-            m_receiver,
-            [this, ticket = job.ticket, taken = pipe != nullptr,
-             answered = std::move(job.answered)] {
-                if (IsNewest(ticket) && answered)
-                    answered(taken);
-            },
-            Qt::QueuedConnection);
+        m_receiver->Post([this, ticket = job.ticket, taken = pipe != nullptr,
+                          answered = std::move(job.answered)] {
+            if (IsNewest(ticket) && answered)
+                answered(taken);
+        });
     }
 
     // The source is let go before the answer, so that the caller, once answered, holds the only
@@ -459,18 +498,20 @@ private:
             if (voice.pipe.get() != which || !voice.device)
                 return;
             voice.device->Nudge();
-            if (voice.sink && voice.sink->state() == QAudio::IdleState && voice.device->atEnd())
+            if (voice.sink && voice.sink->state() == QAudio::IdleState && voice.pipe->IsDrained())
                 EndAfterLastSample(voice.sink.get());
         });
     }
 
-    QObject* m_receiver;
+    CCallHost* m_receiver;
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::optional<CJob> m_pending;
     std::atomic<std::uint64_t> m_ticket = 0;
-    // Decoding thread only: one step's samples on their way into the pipe.
+    // Decoding thread only: one step's samples on their way into the pipe, and whether the
+    // audio output was given up.
     std::vector<std::uint8_t> m_step;
+    bool m_outputLost = false;
     std::thread m_thread; // last: it starts once everything above exists
 };
 

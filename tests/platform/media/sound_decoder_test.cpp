@@ -561,39 +561,70 @@ TEST(SoundDecoder, LongAndLargeFilesPlayToTheirEnd) {
     }
 }
 
-// A file that changes or goes while it plays ends that sound where it stands: what was read
-// before plays, nothing of what replaced it does (no noise), and nothing crashes.
-TEST(SoundDecoder, AFileChangedOrGoneWhilePlayingEndsTheSound) {
+// A file plays what it held when the sound started, from the file opened: replaced by a rename
+// or removed while it plays, it plays to its end; still being written, at least what it held
+// (whatever length its header claims); cut short or rewritten where it was read, it ends where
+// it stands, with nothing of what replaced it (no noise), and nothing crashes.
+TEST(SoundDecoder, AFilePlaysWhatItHeldWhenOpened) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const CSoundFormat target{48000, 1, ESampleType::FLOAT};
+    constexpr int HEADER_BYTES = 44;
+    constexpr int BYTES_PER_SECOND = 96000;
     const QByteArray noise(400000, '\x7f');
+    const auto rewrite = [&](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek(HEADER_BYTES) &&
+               file.write(noise) == noise.size();
+    };
+    const auto renameOver = [&](const QString& path) {
+        const QString other = path + ".new";
+        QFile file(other);
+        return file.open(QIODevice::WriteOnly) && file.write(noise) == noise.size() &&
+               (file.close(),
+                std::rename(other.toUtf8().constData(), path.toUtf8().constData()) == 0);
+    };
+    // The whole ten seconds, written on to the file that holds its first four.
+    const std::vector<std::uint8_t> whole = MakeToneWav({.sampleRate = 48000, .seconds = 10});
+    const auto writeOn = [&](const QString& path) {
+        QFile file(path);
+        const qint64 held = file.size();
+        return file.open(QIODevice::Append) &&
+               file.write(reinterpret_cast<const char*>(whole.data()) + held,
+                          static_cast<qint64>(whole.size()) - held) ==
+                   static_cast<qint64>(whole.size()) - held;
+    };
     struct CCase {
         const char* name;
+        int heldSeconds;                // of the ten at the start; the header claims ten
+        std::uint32_t claimedDataBytes; // 0 where the header keeps its own
         std::function<bool(const QString& path)> change;
+        double minRest; // seconds heard after the change, from one second in
+        double maxRest;
     };
     const CCase cases[] = {
-        {"cut short", [](const QString& path) { return QFile::resize(path, 44 + 5 * 96000); }},
-        {"rewritten in place",
-         [&](const QString& path) {
-             QFile file(path);
-             return file.open(QIODevice::ReadWrite) && file.seek(44) &&
-                    file.write(noise) == noise.size();
-         }},
-        {"replaced by another file",
-         [&](const QString& path) {
-             const QString other = path + ".new";
-             QFile file(other);
-             return file.open(QIODevice::WriteOnly) && file.write(noise) == noise.size() &&
-                    (file.close(),
-                     std::rename(other.toUtf8().constData(), path.toUtf8().constData()) == 0);
-         }},
-        {"removed", [](const QString& path) { return QFile::remove(path); }},
+        {"cut short", 10, 0,
+         [](const QString& path) { return QFile::resize(path, 44 + 5 * 96000); }, 0, 1},
+        {"rewritten in place", 10, 0, rewrite, 0, 1},
+        {"replaced by a rename", 10, 0, renameOver, 9, 9.01},
+        {"removed", 10, 0, [](const QString& path) { return QFile::remove(path); }, 9, 9.01},
+        {"still being written", 4, 0, writeOn, 3, 9.01},
+        {"still being written, of no length yet", 4, 0xFFFFFFFF, writeOn, 3, 9.01},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath("playing.wav");
-        ASSERT_TRUE(WriteToneWavFile(path, {.sampleRate = 48000, .seconds = 10}));
+        {
+            std::vector<std::uint8_t> held(whole.begin(), whole.begin() + HEADER_BYTES +
+                                                              c.heldSeconds * BYTES_PER_SECOND);
+            if (c.claimedDataBytes != 0)
+                std::memcpy(held.data() + HEADER_BYTES - 4, &c.claimedDataBytes, 4);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(reinterpret_cast<const char*>(held.data()),
+                                 static_cast<qint64>(held.size())),
+                      static_cast<qint64>(held.size()));
+        }
         CSoundStream stream;
         ASSERT_TRUE(stream.Open({path.toStdString(), nullptr}, target));
         std::vector<std::uint8_t> played(48000 * 4);
@@ -608,8 +639,9 @@ TEST(SoundDecoder, AFileChangedOrGoneWhilePlayingEndsTheSound) {
         std::vector<std::uint8_t> rest;
         while (const std::size_t count = stream.Read(after.data(), after.size()))
             rest.insert(rest.end(), after.begin(), after.begin() + static_cast<long>(count));
-        // What the reader had taken in before the change may still come; then the end.
-        EXPECT_LT(SecondsOf(rest, target), 1.0);
+        // What the reader had taken in before the change may still come.
+        EXPECT_GE(SecondsOf(rest, target), c.minRest);
+        EXPECT_LT(SecondsOf(rest, target), c.maxRest);
         EXPECT_LT(PeakOf(rest, target), TONE_AMPLITUDE * 1.05);
     }
 }
