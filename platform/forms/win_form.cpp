@@ -334,6 +334,7 @@ public:
             leftAt = OuterRectOf(w).topLeft();
         placed = false;
         framePending = false;
+        restoring = false;
         frameLookPending = false; // its look went with the window
         frameLooks = 0;
         RemoveTray();
@@ -391,17 +392,42 @@ public:
     // Back from maximised, a window is placed by the rule a new one opens by, for the size the
     // window manager restored (the room may have moved meanwhile, and a form that opened
     // maximised never had a place of its own), once the window manager has restored it.
+    //
+    // A window manager that left the window at its maximised size (icewm, for a window that was
+    // mapped maximised) has it sized back to the size it had in the normal state, together with
+    // the move: one change, so that the frame never stands at the old corner at the new size.
     void PlaceRestored(QWidget* w) {
+        restoring = true;
         std::weak_ptr<CControlCore> weak = weak_from_this();
         RunAfterWindowManager(w, [weak] {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             QWidget* window = core ? core->widget.data() : nullptr;
+            if (!core)
+                return;
+            core->restoring = false;
             if (!window || window->windowState() != Qt::WindowNoState)
                 return;
             core->placed = true;
-            core->MoveToPlan(window, OuterRectOf(window));
+            if (core->normalSize.isValid() && window->size() != core->normalSize) {
+                const QMargins margins = FrameMarginsOf(window);
+                const QRect planned = core->PlanFrame(core->normalSize.grownBy(margins));
+                core->placedAt = planned.topLeft();
+                core->requestedClientSize = core->normalSize;
+                window->setGeometry(QRect(planned.topLeft() + QPoint(margins.left(), margins.top()),
+                                          core->normalSize));
+            } else {
+                core->MoveToPlan(window, OuterRectOf(window));
+            }
             core->SyncGeometryFromWidget();
         });
+    }
+
+    // The client size of the window in the normal state, as the program gave it (a window
+    // manager may report a maximised size before it reports the state). Not while a restore from
+    // maximised is under way: the size then may still be the window manager's maximised one.
+    void NoteNormalSize(QWidget* w) {
+        if (w->windowState() == Qt::WindowNoState && !restoring)
+            normalSize = IntendedClientSize(w);
     }
 
     // Puts the window, whose frame is at `frame` now, at the planned place for that outer size.
@@ -503,7 +529,9 @@ public:
     void UpdateSizeBounds(QWidget* w) {
         const bool normal = !(w->windowState() &
                               (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal) {
+        // A frame with a maximise box keeps the window manager's maximise, which it offers only
+        // to a window whose size may change.
+        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal && !maximizeBox) {
             if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
                 w->setFixedSize(w->size());
         } else {
@@ -536,7 +564,9 @@ public:
         return f;
     }
 
-    // Changing flags hides a shown window; it comes back at the same place and size.
+    // A shown window keeps its native window: only the decoration hints change, which window
+    // managers read on a mapped window too, so the window is never unmapped (the room's picture
+    // would go black on air for a frame or two). A window not shown yet takes the flags anew.
     void ApplyFlags() {
         QWidget* w = widget.data();
         if (!w)
@@ -544,11 +574,34 @@ public:
         const Qt::WindowFlags f = ComputeFlags();
         if (w->windowFlags() == f)
             return;
+        if (!w->isVisible() || !w->windowHandle()) {
+            RemakeWithFlags(w, f);
+            return;
+        }
+        const bool reframed = w->windowState() == Qt::WindowNoState &&
+                              ((w->windowFlags() ^ f) & Qt::FramelessWindowHint);
+        const QPoint client = reframed ? ClientOnScreenNow(w) : QPoint();
+        w->overrideWindowFlags(f);
+        if (w->windowHandle()->flags() != f)
+            w->windowHandle()->setFlags(f);
+        if (xcb_connection_t* connection = X11Connection())
+            xcb_flush(connection);
+        UpdateSizeBounds(w);
+        SyncGeometryFromWidget();
+        if (reframed)
+            KeepClientAfterReframe(w, client, true);
+    }
+
+    // Changing a shown window's flags through Qt unmaps and maps it again; it comes back at the
+    // same place and size. Only where the window manager left a mapped window's decoration as it
+    // was.
+    void RemakeWithFlags(QWidget* w, Qt::WindowFlags f,
+                         std::optional<QPoint> clientBefore = std::nullopt) {
         const bool shown = w->isVisible();
         const QRect g = w->geometry();
         const bool reframed = shown && w->windowState() == Qt::WindowNoState &&
                               ((w->windowFlags() ^ f) & Qt::FramelessWindowHint);
-        const QPoint client = reframed ? ClientOnScreenNow(w) : QPoint();
+        const QPoint client = reframed ? clientBefore.value_or(ClientOnScreenNow(w)) : QPoint();
         applyingGeometry = true;
         w->setWindowFlags(f);
         ReleaseSizeBounds(w);
@@ -559,7 +612,7 @@ public:
         applyingGeometry = false;
         SyncGeometryFromWidget();
         if (reframed)
-            KeepClientAfterReframe(w, client);
+            KeepClientAfterReframe(w, client, false);
     }
 
     // A frame that comes or goes (the room's title bar shown or hidden) leaves the client area,
@@ -569,18 +622,27 @@ public:
     // down or right onto it, so the title bar stays within reach; the other edges are left as
     // they are, since a frame that already reached past them (a room taller than a small screen)
     // would otherwise take the picture with it at every change.
-    void KeepClientAfterReframe(QWidget* w, const QPoint& client) {
+    //
+    // `inPlace`: the decoration was changed on the mapped window. A window manager that did not
+    // follow it (its announced frame still has the old title bar) gets the window anew instead.
+    void KeepClientAfterReframe(QWidget* w, const QPoint& client, bool inPlace) {
         placed = false; // from now on the streamer's place, not the platform's plan
         framePending = false;
         ++reframes;
         std::weak_ptr<CControlCore> weak = weak_from_this();
-        RunAfterWindowManager(w, [weak, client, reframe = reframes] {
+        RunAfterWindowManager(w, [weak, client, inPlace, reframe = reframes] {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             QWidget* window = core ? core->widget.data() : nullptr;
             // A later change of frame puts the client back by itself.
             if (!window || reframe != core->reframes || window->windowState() != Qt::WindowNoState)
                 return;
-            const QMargins margins = FrameMarginsOf(window);
+            bool announced = false;
+            const QMargins margins = FrameMarginsOf(window, &announced);
+            const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
+            if (inPlace && announced && (margins.top() > 0) != framed) {
+                core->RemakeAfterIgnoredDecoration(window, client);
+                return;
+            }
             const QPoint offset(margins.left(), margins.top());
             QPoint corner = client - offset;
             if (QScreen* screen = window->screen()) {
@@ -592,6 +654,13 @@ public:
                 MoveClientTo(window, corner + offset);
             core->SyncGeometryFromWidget();
         });
+    }
+
+    void RemakeAfterIgnoredDecoration(QWidget* w, const QPoint& client) {
+        const Qt::WindowFlags f = w->windowFlags();
+        // Qt's record already holds the new flags: it remakes the window only for a change.
+        w->overrideWindowFlags(f ^ Qt::FramelessWindowHint);
+        RemakeWithFlags(w, f, client);
     }
 
     void ApplyShowState() {
@@ -721,6 +790,9 @@ public:
     QPoint placedAt;              // ...with its frame's top-left corner here
     bool framePending = false;    // the window manager's frame is not known yet
     int reframes = 0;             // changes of frame asked, the last one's client place holds
+
+    QSize normalSize;       // client size in the normal state, to restore to
+    bool restoring = false; // back from maximised, not yet placed again
 
     bool frameLookPending = false; // a look for the frame's announcement is on its way
     int frameLooks = 0;            // looks since the frame was last found
@@ -879,6 +951,8 @@ int CWinForm::Open(const CWinControl*) {
         core->PlaceNewWindow(w, true);
     else
         core->placed = false;
+    if (QWidget* w = core->widget.data())
+        core->normalSize = w->size();
     if (QWidget* w = core->widget.data(); w && core->visible) {
         if (core->showState == SHOW_MAXIMIZED)
             ShowMaximizedOnScreen(w);
@@ -1006,6 +1080,7 @@ void CWinForm::SetOuterSize(int width, int height) {
         QScreen* screen = w ? w->screen() : nullptr;
         if (!screen || !w->isVisible() || w->isMaximized() || w->isMinimized())
             return;
+        core.NoteNormalSize(w);
         if (!core.PlaceAgain(w)) {
             const QRect outer = OuterRectOf(w);
             const QRect inside = KeepInside(outer, screen->availableGeometry());

@@ -12,13 +12,16 @@ namespace ptest {
 
 inline constexpr const char* ON_SCREEN_BARE = "bare";
 inline constexpr const char* ON_SCREEN_WINDOW_MANAGER = "wm";
+// With icewm and its taskbar, a second window manager that reads hints its own way.
+inline constexpr const char* ON_SCREEN_ICEWM = "icewm";
 
 // True in the process of that run; InOnScreenRun: in any run.
 bool IsOnScreenRun(const char* run);
 bool InOnScreenRun();
-// Starts a private X server of `screen` size ("1024x768x24"), with openbox when asked, runs this
-// executable's tests of `suite` there for `run`, and fails the calling test unless they ran and
-// passed. Skips where Xvfb (or openbox) is not installed; does nothing inside a run.
+// Starts a private X server of `screen` size ("1024x768x24"), with a window manager when asked
+// (icewm for the icewm run, else openbox), runs this executable's tests of `suite` there for
+// `run`, and fails the calling test unless they ran and passed. Skips where Xvfb (or the window
+// manager) is not installed; does nothing inside a run.
 void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowManager,
                          const char* suite);
 
