@@ -1102,6 +1102,22 @@ bool CWinForm::IsKeptClear() const {
     return Core(*this).keptClear;
 }
 
+bool CWinForm::ReadSpaceBesideKeptClear(int& width, int& height) const {
+    bool found = false;
+    RunOnUiThread([&] {
+        QWidget* kept = FindKeptClearWindow(Core(*this).widget.data());
+        QScreen* screen = kept ? kept->screen() : nullptr;
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QRect keptRect = OuterRectOf(kept);
+        width = std::max(area.right() - keptRect.right(), keptRect.left() - area.left());
+        height = area.height();
+        found = width > 0;
+    });
+    return found;
+}
+
 void CWinForm::SetNoTaskbarButton(bool on) {
     RunOnUiThread([&] {
         auto& core = Core(*this);
