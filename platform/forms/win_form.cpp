@@ -56,10 +56,9 @@ constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
 constexpr int SIZE_TRAY_STAND_IN = 40;
 constexpr int INTERVAL_TRAY_WATCH_MS = 1000;
-// How often, and how many times, a form sized for a guessed frame looks for the window manager's
-// word on it when nothing else happens to the window.
-constexpr int INTERVAL_FRAME_LOOK_MS = 20;
-constexpr int LIMIT_FRAME_LOOKS = 250;
+// How long a form sized for a guessed frame waits for the window manager's word on it when
+// nothing else happens to the window.
+constexpr int TIME_FRAME_ANNOUNCEMENT_MS = 5000;
 
 // The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
 // Qt::Tool: a utility window is transient for the program and window managers treat it as a
@@ -335,8 +334,8 @@ public:
         placed = false;
         framePending = false;
         restoring = false;
-        frameLookPending = false; // its look went with the window
-        frameLooks = 0;
+        frameLookPending = false; // its wait went with the window
+        frameLookDone = false;
         RemoveTray();
     }
 
@@ -452,7 +451,7 @@ public:
             return;
         }
         frameGuessed = false;
-        frameLooks = 0;
+        frameLookDone = false;
         if (margins == countedFrame || w->isMaximized() || w->isMinimized() || w->isFullScreen())
             return;
         int l = 0;
@@ -472,18 +471,16 @@ public:
 
     // The window manager may announce the frame of a window already laid out without moving,
     // resizing or repainting it, under load after the events that would have told: the form
-    // looks again on its own for a while, where a window manager runs.
+    // waits for the announcement itself, once per window, where a window manager runs.
     void LookForFrameLater(QWidget* w) {
-        if (frameLookPending || frameLooks >= LIMIT_FRAME_LOOKS)
+        if (frameLookPending || frameLookDone)
             return;
-        if (!HasWindowManager()) {
-            frameLooks = LIMIT_FRAME_LOOKS; // nothing will announce a frame: not asked again
-            return;
-        }
+        frameLookDone = true;
+        if (!HasWindowManager())
+            return; // nothing will announce a frame
         frameLookPending = true;
-        ++frameLooks;
         std::weak_ptr<CControlCore> weak = weak_from_this();
-        QTimer::singleShot(INTERVAL_FRAME_LOOK_MS, w, [weak] {
+        WaitForFrameExtents(w, TIME_FRAME_ANNOUNCEMENT_MS, [weak] {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             if (!core)
                 return;
@@ -794,8 +791,8 @@ public:
     QSize normalSize;       // client size in the normal state, to restore to
     bool restoring = false; // back from maximised, not yet placed again
 
-    bool frameLookPending = false; // a look for the frame's announcement is on its way
-    int frameLooks = 0;            // looks since the frame was last found
+    bool frameLookPending = false; // waiting for the frame's announcement
+    bool frameLookDone = false;    // waited since the frame was last found
 
     bool trayPresent = false;
     int trayIconId = 0;

@@ -51,6 +51,44 @@ void OpenRoom(CSizedForm& room) {
 
 // --- Bare X server ------------------------------------------------------------------------------
 
+// A window manager is counted as running only where the window the root names as its check
+// window exists and names itself: one that died leaves the root's word behind, and the program
+// would wait on it for every framed form.
+void WindowManagerCheckWindowIsValidated() {
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const auto name = [&](xcb_window_t on, xcb_window_t named) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1,
+                            &named);
+    };
+    const xcb_window_t gone = MakeProbeWindow(connection);
+    xcb_destroy_window(connection, gone);
+    const xcb_window_t silent = MakeProbeWindow(connection);
+    const xcb_window_t self = MakeProbeWindow(connection);
+    name(self, self);
+    const struct {
+        const char* name;
+        xcb_window_t named; // by the root; none: no word at all
+        bool running;
+    } cases[] = {{"no word on the root", XCB_WINDOW_NONE, false},
+                 {"a window that is gone", gone, false},
+                 {"a window that names nothing", silent, false},
+                 {"a window that names itself", self, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.named == XCB_WINDOW_NONE)
+            xcb_delete_property(connection, Root(), check);
+        else
+            name(Root(), c.named);
+        xcb_flush(connection);
+        EXPECT_EQ(HasWindowManager(), c.running);
+    }
+    xcb_delete_property(connection, Root(), check);
+    xcb_destroy_window(connection, silent);
+    xcb_destroy_window(connection, self);
+    xcb_flush(connection);
+}
+
 void StandInAndBroughtForwardFormsAreRaisedForReal() {
     auto& hooks = GetPlatformHooks();
     hooks.noSystemTray = false;
@@ -694,6 +732,8 @@ struct COnScreenTest {
 };
 
 const COnScreenTest ON_SCREEN_TESTS[] = {
+    {ptest::ON_SCREEN_BARE, "WindowManagerCheckWindowIsValidated",
+     WindowManagerCheckWindowIsValidated},
     {ptest::ON_SCREEN_BARE, "StandInAndBroughtForwardFormsAreRaisedForReal",
      StandInAndBroughtForwardFormsAreRaisedForReal},
     {ptest::ON_SCREEN_BARE, "TrayIconFollowsATrayThatComesAndGoes",
