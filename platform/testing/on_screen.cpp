@@ -436,6 +436,10 @@ void SettleOnScreen() {
     Settle();
 }
 
+bool WaitOnScreen(const std::function<bool()>& done, int limitMs) {
+    return WaitFor(done, limitMs);
+}
+
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {
     QWidget* w = form.GetCore().widget.data();
     if (!w)

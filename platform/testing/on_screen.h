@@ -6,6 +6,8 @@
 // with a window manager (openbox, as on a streamer's desktop). Its on-screen tests exist only in
 // those runs: they are registered only where IsOnScreenRun names the run. They wait in real time.
 
+#include <functional>
+
 class CWinForm;
 
 namespace ptest {
@@ -32,5 +34,7 @@ bool WaitUntilFramed(const CWinForm& form);
 void SettleOnScreen();
 // The form's outer size as the X server has it (its window with the window manager's frame).
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
+// Runs the loop (and with it the X server's answers) until `done` holds; false after `limitMs`.
+bool WaitOnScreen(const std::function<bool()>& done, int limitMs = 5000);
 
 } // namespace ptest
