@@ -74,10 +74,12 @@ public:
 
     // `then` runs once, on a later turn of the loop: when the window's frame extents change, or
     // after `limitMs`, whichever comes first (it looks itself whether what it serves still lives).
-    void Wait(xcb_window_t window, int limitMs, std::function<void()> then) {
+    // `then` learns whether the extents changed (false: the time ran out).
+    void Wait(xcb_window_t window, int limitMs, std::function<void(bool)> then) {
         const int id = ++m_lastId;
         m_waits.push_back({id, window, std::move(then)});
-        QTimer::singleShot(limitMs, QCoreApplication::instance(), [this, id] { Finish(id); });
+        QTimer::singleShot(limitMs, QCoreApplication::instance(),
+                           [this, id] { Finish(id, false); });
     }
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
@@ -93,7 +95,7 @@ public:
                 continue;
             // Outside the event's handling, which is no place to move windows.
             QTimer::singleShot(0, QCoreApplication::instance(),
-                               [this, id = wait.id] { Finish(id); });
+                               [this, id = wait.id] { Finish(id, true); });
         }
         return false;
     }
@@ -102,17 +104,17 @@ private:
     struct CWait {
         int id;
         xcb_window_t window;
-        std::function<void()> then;
+        std::function<void(bool)> then;
     };
 
-    void Finish(int id) {
+    void Finish(int id, bool changed) {
         const auto it = std::find_if(m_waits.begin(), m_waits.end(),
                                      [id](const CWait& wait) { return wait.id == id; });
         if (it == m_waits.end())
             return;
-        std::function<void()> then = std::move(it->then);
+        std::function<void(bool)> then = std::move(it->then);
         m_waits.erase(it);
-        then();
+        then(changed);
     }
 
     int m_lastId = 0;
@@ -205,7 +207,7 @@ void RunAfterWindowManager(QWidget* context, std::function<void()> then) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    CFrameExtentsWatch::Get().Wait(probe, TIME_WINDOW_MANAGER_ANSWER_MS, [probe, run] {
+    CFrameExtentsWatch::Get().Wait(probe, TIME_WINDOW_MANAGER_ANSWER_MS, [probe, run](bool) {
         if (xcb_connection_t* now = X11Connection()) {
             xcb_destroy_window(now, probe);
             xcb_flush(now);
@@ -214,12 +216,12 @@ void RunAfterWindowManager(QWidget* context, std::function<void()> then) {
     });
 }
 
-void WaitForFrameExtents(QWidget* w, int limitMs, std::function<void()> then) {
+void WaitForFrameExtents(QWidget* w, int limitMs, std::function<void(bool)> then) {
     QPointer<QWidget> alive(w);
     CFrameExtentsWatch::Get().Wait(static_cast<xcb_window_t>(w->winId()), limitMs,
-                                   [alive, then = std::move(then)] {
+                                   [alive, then = std::move(then)](bool changed) {
                                        if (alive)
-                                           then();
+                                           then(changed);
                                    });
 }
 

@@ -471,20 +471,22 @@ public:
 
     // The window manager may announce the frame of a window already laid out without moving,
     // resizing or repainting it, under load after the events that would have told: the form
-    // waits for the announcement itself, once per window, where a window manager runs.
+    // waits for the announcement itself, where a window manager runs, until one wait has run out.
     void LookForFrameLater(QWidget* w) {
         if (frameLookPending || frameLookDone)
             return;
-        frameLookDone = true;
-        if (!HasWindowManager())
-            return; // nothing will announce a frame
+        if (!HasWindowManager()) {
+            frameLookDone = true; // nothing will announce a frame
+            return;
+        }
         frameLookPending = true;
         std::weak_ptr<CControlCore> weak = weak_from_this();
-        WaitForFrameExtents(w, TIME_FRAME_ANNOUNCEMENT_MS, [weak] {
+        WaitForFrameExtents(w, TIME_FRAME_ANNOUNCEMENT_MS, [weak](bool changed) {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             if (!core)
                 return;
             core->frameLookPending = false;
+            core->frameLookDone = !changed;
             if (QWidget* window = core->widget.data())
                 core->RefitToAnnouncedFrame(window);
         });
