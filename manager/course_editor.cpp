@@ -167,7 +167,7 @@ void CCourseEditor::LayOutBesideList(int left, int, int width, int) {
     m_sectionCaption.SetText(
         BreakIntoLines(TEXT_GROUP_CAPTION, m_sectionCaption.GetFont(), groupWidth));
     m_sectionCaption.Move(m_sectionGroup.GetLeft(), GetBottom(m_titleCaption) + 10, groupWidth,
-                          m_sectionCaption.MeasureTextHeight());
+                          CountLines(m_sectionCaption.GetText()) * g_layoutLineHeight);
     m_sectionGroup.Move(m_sectionGroup.GetLeft(), GetBottom(m_sectionCaption), groupWidth,
                         m_sectionGroup.GetHeight());
     m_sectionList.SetWidth(std::max(1, groupWidth - 15 - 8 * cw));

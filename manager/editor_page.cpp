@@ -1,9 +1,10 @@
 #include "manager/editor_page.h"
 
-#include "util/font_text.h"
-
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
+#include "util/font_text.h"
+
+#include <algorithm>
 
 CEditorPage::CEditorPage(const CEditorPageRules& rules) : m_target(this), m_rules(rules) {
     BindListPanel(false);
@@ -131,4 +132,8 @@ std::string BreakIntoLines(const std::string& text, const std::string& fontText,
         line += character;
     }
     return lines + line;
+}
+
+int CountLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
 }

@@ -104,3 +104,5 @@ std::string DescribeWriteFailure(const std::string& pageText);
 // character), broken between characters as Chinese text is: a group's caption as a label over
 // the group, which a group box's own one-line caption cannot be.
 std::string BreakIntoLines(const std::string& text, const std::string& fontText, int width);
+// The number of lines of a text: its line feeds and one.
+int CountLines(const std::string& text);

@@ -501,7 +501,8 @@ void CNineGridRoundEditor::LayOutBesideList(int left, int, int width, int) {
                         30 * cw, lh);
     const int groupWidth = std::max(1, GetClientWidth() - r - 3 * t);
     m_prizeCaption.SetText(BreakIntoLines(TEXT_PRIZE_GROUP, m_prizeCaption.GetFont(), groupWidth));
-    m_prizeCaption.Move(r, 3 * lh + 4 * gy, groupWidth, m_prizeCaption.MeasureTextHeight());
+    m_prizeCaption.Move(r, 3 * lh + 4 * gy, groupWidth,
+                        CountLines(m_prizeCaption.GetText()) * g_layoutLineHeight);
     m_prizeGroup.Move(r, GetBottom(m_prizeCaption), groupWidth, 12 * lh);
     m_notesCaption.Move(r, GetBottom(m_prizeGroup) + gy, GetCaptionWidth(m_notesCaption), lh);
     m_notesBox.Move(GetRight(m_notesCaption) + 2 * gx, m_notesCaption.GetTop(),

@@ -488,9 +488,14 @@ std::vector<std::string> FindClippedCaptions(const CWinControl& root) {
             needed = group->fontMetrics().horizontalAdvance(group->title());
             room = group->contentsRect().width();
         } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
-            for (const QString& line : label->text().split(QLatin1Char('\n')))
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
                 needed = std::max(needed, label->fontMetrics().horizontalAdvance(line.trimmed()));
             room = label->contentsRect().width();
+            // Every line shows, one below the other.
+            const auto tall = static_cast<int>(lines.size()) * label->fontMetrics().lineSpacing();
+            if (lines.size() > 1 && tall > label->contentsRect().height())
+                needed = std::max(needed, room + 1);
         } else {
             continue;
         }
