@@ -55,7 +55,7 @@ CCourseEditor::CCourseEditor() : CEditorPage(COURSE_PAGE_RULES) {
     m_scriptCaption.SetText("教案:");
     for (CLabel* caption : {&m_titleCaption, &m_nameCaption, &m_scriptCaption})
         caption->SetAlignment(CLabel::ALIGN_RIGHT);
-    m_sectionGroup.SetText(TEXT_GROUP_CAPTION);
+    m_sectionCaption.SetText(TEXT_GROUP_CAPTION);
     m_sectionList.SetColumns(TEXT_SECTION_COLUMNS);
     m_moveUpButton.SetText("向上移");
     m_rowsBox.SetText("1");
@@ -114,6 +114,8 @@ int CCourseEditor::OnCreate(CObjectBase&, int) {
     CreateControlBeside(*this, m_sectionGroup, &m_listPanel, &m_titleCaption, groupWidth, 20 * lh,
                         "", true);
 
+    CreateControlBeside(*this, m_sectionCaption, &m_listPanel, &m_titleCaption, groupWidth, lh, "",
+                        true);
     const CWinControl& group = m_sectionGroup;
     CreateControlAt(group, m_sectionList, 5, top, groupWidth - 3 * 5 - 8 * cw, 8 * lh, "", true);
     const int columnX = GetRight(m_sectionList) + 5;
@@ -161,8 +163,13 @@ void CCourseEditor::LayOutBesideList(int left, int, int width, int) {
     const int cw = g_layoutCharWidth;
     const int clientWidth = GetClientWidth();
     m_titleBox.SetWidth(std::max(1, clientWidth - 5 - m_titleBox.GetLeft()));
-    m_sectionGroup.SetWidth(std::max(1, clientWidth - 5 - m_sectionGroup.GetLeft()));
-    const int groupWidth = m_sectionGroup.GetWidth();
+    const int groupWidth = std::max(1, clientWidth - 5 - m_sectionGroup.GetLeft());
+    m_sectionCaption.SetText(
+        BreakIntoLines(TEXT_GROUP_CAPTION, m_sectionCaption.GetFont(), groupWidth));
+    m_sectionCaption.Move(m_sectionGroup.GetLeft(), GetBottom(m_titleCaption) + 10, groupWidth,
+                          CountLines(m_sectionCaption.GetText()) * g_layoutLineHeight);
+    m_sectionGroup.Move(m_sectionGroup.GetLeft(), GetBottom(m_sectionCaption), groupWidth,
+                        m_sectionGroup.GetHeight());
     m_sectionList.SetWidth(std::max(1, groupWidth - 15 - 8 * cw));
     m_sectionList.SetColumnWidth(COLUMN_WORD, m_sectionList.GetWidth() - LAYOUT_FIXED_COLUMNS);
     const int columnX = GetRight(m_sectionList) + 5;

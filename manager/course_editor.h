@@ -83,6 +83,7 @@ private:
     CLabel m_titleCaption;
     CEditBox m_titleBox;
     CGroupBox m_sectionGroup;
+    CLabel m_sectionCaption; // the group's caption, in lines as wide as the group
     CListView m_sectionList;
     CPushButton m_moveUpButton;
     CEditBox m_rowsBox;

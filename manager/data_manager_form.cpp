@@ -25,6 +25,16 @@ int ScaleForDpi(int value) {
     return static_cast<int>(std::lround(value * g_dpiScale));
 }
 
+// A restored window stands beside the live room, never over it, and as large as the space there
+// allows, so that its pages show as much as they can (60 % of a laptop screen cut the product
+// page's controls); without a room shown, 60 % of the screen in each direction.
+void ReadRestoredSize(const CWinForm& form, int& width, int& height) {
+    if (form.ReadSpaceBesideKeptClear(width, height))
+        return;
+    width = GetScreenWidth() * PERCENT_RESTORED_SIZE / 100;
+    height = GetScreenHeight() * PERCENT_RESTORED_SIZE / 100;
+}
+
 } // namespace
 
 CDataManagerForm::CDataManagerForm() : m_target(this) {
@@ -95,6 +105,13 @@ int CDataManagerForm::OnCreate(CObjectBase&, int) {
     }
     if (m_tabControl.GetSelectedIndex() != PAGE_QUIZ)
         m_tabControl.SelectPage(PAGE_QUIZ);
+    // Sized for a restore before it is shown maximised: the window manager restores it to this
+    // place and size, beside the room, at once.
+    int width = 0;
+    int height = 0;
+    ReadRestoredSize(*this, width, height);
+    if (width > 0 && height > 0)
+        SetOuterSize(width, height);
     OnResize(*this, 0);
     return 0;
 }
@@ -119,12 +136,14 @@ int CDataManagerForm::OnResize(CObjectBase&, int) {
 int CDataManagerForm::OnMoved(CObjectBase&, int) {
     if (!HasWindow() || m_snapping || GetWindowState() != SHOW_NORMAL)
         return 0;
-    if (GetScreenWidth() <= 0 || GetScreenHeight() <= 0)
+    int width = 0;
+    int height = 0;
+    ReadRestoredSize(*this, width, height);
+    if (width <= 0 || height <= 0)
         return 0;
-    // Moving a restored window keeps snapping it back to its share of the screen.
+    // Moving a restored window keeps snapping it back to its restored size.
     m_snapping = true;
-    SetOuterSize(GetScreenWidth() * PERCENT_RESTORED_SIZE / 100,
-                 GetScreenHeight() * PERCENT_RESTORED_SIZE / 100);
+    SetOuterSize(width, height);
     m_snapping = false;
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
+#include "util/font_text.h"
+
+#include <algorithm>
 
 CEditorPage::CEditorPage(const CEditorPageRules& rules) : m_target(this), m_rules(rules) {
     BindListPanel(false);
@@ -110,4 +113,27 @@ int CEditorPage::OnSetStateChecked(CObjectBase&, int tag, const CIntArray& ids, 
 
 std::string DescribeWriteFailure(const std::string& pageText) {
     return pageText + DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
+}
+
+std::string BreakIntoLines(const std::string& text, const std::string& fontText, int width) {
+    std::string lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        // One UTF-8 sequence: its lead byte tells its length.
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string character = text.substr(at, length);
+        at += length;
+        if (!line.empty() && MeasureTextWidth(line + character, fontText) > width) {
+            lines += line + "\n";
+            line.clear();
+        }
+        line += character;
+    }
+    return lines + line;
+}
+
+int CountLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
 }

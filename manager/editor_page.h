@@ -99,3 +99,10 @@ private:
 // followed by what is wrong where the database itself refused (locked, read-only, damaged, disk
 // full).
 std::string DescribeWriteFailure(const std::string& pageText);
+
+// The text in lines no wider than `width` pixels in the font (a line holds at least one
+// character), broken between characters as Chinese text is: a group's caption as a label over
+// the group, which a group box's own one-line caption cannot be.
+std::string BreakIntoLines(const std::string& text, const std::string& fontText, int width);
+// The number of lines of a text: its line feeds and one.
+int CountLines(const std::string& text);

@@ -119,7 +119,6 @@ CNineGridRoundEditor::CNineGridRoundEditor() : CEditorPage(ROUND_PAGE_RULES) {
     }
     m_roundNumberBox.SetReadOnly(true);
     m_roundNumberBox.SetText("1");
-    m_prizeGroup.SetText(TEXT_PRIZE_GROUP);
     m_itemList.AddColumn("序号", 50, CListView::ALIGN_LEFT);
     m_itemList.AddColumn("名称", 200, CListView::ALIGN_CENTER);
     m_itemList.AddColumn("图片", 500, CListView::ALIGN_CENTER);
@@ -185,6 +184,7 @@ int CNineGridRoundEditor::OnCreate(CObjectBase&, int) {
         {&m_roundNumberBox, this, "无需输入系统自动根据日期递增局数号"},
         {&m_roundNameCaption, this, ""},
         {&m_roundNameBox, this, "给当前局取个名字"},
+        {&m_prizeCaption, this, ""},
         {&m_prizeGroup, this, ""},
         {&m_itemList, &m_prizeGroup, ""},
         {&m_deleteButton, &m_prizeGroup, ""},
@@ -499,7 +499,11 @@ void CNineGridRoundEditor::LayOutBesideList(int left, int, int width, int) {
     m_roundNameCaption.Move(r, 2 * lh + 3 * gy, GetCaptionWidth(m_roundNameCaption), lh);
     m_roundNameBox.Move(r + GetCaptionWidth(m_roundNameCaption) + px, m_roundNameCaption.GetTop(),
                         30 * cw, lh);
-    m_prizeGroup.Move(r, 3 * lh + 4 * gy, std::max(1, GetClientWidth() - r - 3 * t), 12 * lh);
+    const int groupWidth = std::max(1, GetClientWidth() - r - 3 * t);
+    m_prizeCaption.SetText(BreakIntoLines(TEXT_PRIZE_GROUP, m_prizeCaption.GetFont(), groupWidth));
+    m_prizeCaption.Move(r, 3 * lh + 4 * gy, groupWidth,
+                        CountLines(m_prizeCaption.GetText()) * g_layoutLineHeight);
+    m_prizeGroup.Move(r, GetBottom(m_prizeCaption), groupWidth, 12 * lh);
     m_notesCaption.Move(r, GetBottom(m_prizeGroup) + gy, GetCaptionWidth(m_notesCaption), lh);
     m_notesBox.Move(GetRight(m_notesCaption) + 2 * gx, m_notesCaption.GetTop(),
                     std::max(1, m_prizeGroup.GetWidth() - 2 * gx - m_notesCaption.GetWidth()),

@@ -106,6 +106,7 @@ private:
     CLabel m_roundNameCaption;
     CEditBox m_roundNameBox;
     CGroupBox m_prizeGroup;
+    CLabel m_prizeCaption; // the group's caption, in lines as wide as the group
     CListView m_itemList;
     CPushButton m_deleteButton;
     CPushButton m_editButton;

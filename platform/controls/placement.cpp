@@ -2,7 +2,9 @@
 
 #include "platform/controls/control_internal.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -12,15 +14,14 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr const char* PROPERTY_KEPT_CLEAR = "plumvaneKeptClear";
-constexpr int INTERVAL_WINDOW_MANAGER_POLL_MS = 10;
 constexpr int TIME_WINDOW_MANAGER_ANSWER_MS = 1000;
 constexpr int TIME_WINDOW_MANAGER_UNASKED_MS = 200;
 
@@ -35,15 +36,90 @@ xcb_window_t RootOf(xcb_connection_t* connection) {
     return screens.rem > 0 ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
-// The window manager's own window, which it names on the root window while it runs.
+// The window a window property names; none where it names no window (or the window is gone).
+xcb_window_t ReadWindowProperty(xcb_connection_t* connection, xcb_window_t window,
+                                xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t named = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return named;
+}
+
+// The window manager's own window, which it names on the root window while it runs and which
+// names itself (a window manager that died leaves the root's word behind, naming a window that is
+// gone or, its number reused, one that names nothing).
 bool HasWindowManagerOn(xcb_connection_t* connection, xcb_window_t root) {
     static const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool found = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4;
-    std::free(reply);
-    return found;
+    const xcb_window_t named = ReadWindowProperty(connection, root, check);
+    return named != XCB_WINDOW_NONE && ReadWindowProperty(connection, named, check) == named;
 }
+
+// Waits for the window manager's word on a window's frame (_NET_FRAME_EXTENTS changed on it), as
+// the X server tells the program, instead of asking again and again: one filter of the program's
+// X events for every wait.
+class CFrameExtentsWatch : public QAbstractNativeEventFilter {
+public:
+    static CFrameExtentsWatch& Get() {
+        static CFrameExtentsWatch* watch = [] {
+            auto* made = new CFrameExtentsWatch;
+            QCoreApplication::instance()->installNativeEventFilter(made);
+            return made;
+        }();
+        return *watch;
+    }
+
+    // `then` runs once, on a later turn of the loop: when the window's frame extents change, or
+    // after `limitMs`, whichever comes first (it looks itself whether what it serves still lives).
+    // `then` learns whether the extents changed (false: the time ran out).
+    void Wait(xcb_window_t window, int limitMs, std::function<void(bool)> then) {
+        const int id = ++m_lastId;
+        m_waits.push_back({id, window, std::move(then)});
+        QTimer::singleShot(limitMs, QCoreApplication::instance(),
+                           [this, id] { Finish(id, false); });
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || m_waits.empty())
+            return false;
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        static const xcb_atom_t extents = InternAtom(X11Connection(), "_NET_FRAME_EXTENTS");
+        if (property->atom != extents)
+            return false;
+        for (const CWait& wait : m_waits) {
+            if (wait.window != property->window)
+                continue;
+            // Outside the event's handling, which is no place to move windows.
+            QTimer::singleShot(0, QCoreApplication::instance(),
+                               [this, id = wait.id] { Finish(id, true); });
+        }
+        return false;
+    }
+
+private:
+    struct CWait {
+        int id;
+        xcb_window_t window;
+        std::function<void(bool)> then;
+    };
+
+    void Finish(int id, bool changed) {
+        const auto it = std::find_if(m_waits.begin(), m_waits.end(),
+                                     [id](const CWait& wait) { return wait.id == id; });
+        if (it == m_waits.end())
+            return;
+        std::function<void(bool)> then = std::move(it->then);
+        m_waits.erase(it);
+        then(changed);
+    }
+
+    int m_lastId = 0;
+    std::vector<CWait> m_waits;
+};
 
 bool SupportsAtom(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t wanted) {
     const xcb_atom_t supported = InternAtom(connection, "_NET_SUPPORTED");
@@ -116,9 +192,12 @@ void RunAfterWindowManager(QWidget* context, std::function<void()> then) {
         QTimer::singleShot(TIME_WINDOW_MANAGER_UNASKED_MS, context, run);
         return;
     }
+    // The probe tells the program when its frame extents are written.
     const xcb_window_t probe = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -128,28 +207,22 @@ void RunAfterWindowManager(QWidget* context, std::function<void()> then) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    auto* poll = new QTimer(context);
-    poll->setInterval(INTERVAL_WINDOW_MANAGER_POLL_MS);
-    const auto started = std::chrono::steady_clock::now();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, probe, started, run] {
-        xcb_connection_t* now = X11Connection();
-        static const xcb_atom_t extents = InternAtom(now, "_NET_FRAME_EXTENTS");
-        const bool answered = ReadFrameExtents(now, probe, extents).has_value();
-        if (!answered && std::chrono::steady_clock::now() - started <
-                             std::chrono::milliseconds(TIME_WINDOW_MANAGER_ANSWER_MS))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        run();
-    });
-    // Also where the context goes first.
-    QObject::connect(poll, &QObject::destroyed, [probe] {
+    CFrameExtentsWatch::Get().Wait(probe, TIME_WINDOW_MANAGER_ANSWER_MS, [probe, run](bool) {
         if (xcb_connection_t* now = X11Connection()) {
             xcb_destroy_window(now, probe);
             xcb_flush(now);
         }
+        run();
     });
-    poll->start();
+}
+
+void WaitForFrameExtents(QWidget* w, int limitMs, std::function<void(bool)> then) {
+    QPointer<QWidget> alive(w);
+    CFrameExtentsWatch::Get().Wait(static_cast<xcb_window_t>(w->winId()), limitMs,
+                                   [alive, then = std::move(then)](bool changed) {
+                                       if (alive)
+                                           then(changed);
+                                   });
 }
 
 QMargins& SeenFrameMargins() {

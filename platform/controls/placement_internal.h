@@ -54,6 +54,9 @@ QPoint ClientOnScreenNow(QWidget* w);
 // asked of it so far (it answered a request sent after them), while `context` lives; on the next
 // turn of the loop where there is no window manager, after a short wait where it cannot tell.
 void RunAfterWindowManager(QWidget* context, std::function<void()> then);
+// Runs `then` on the UI thread once the window manager writes the frame extents of the shown
+// window (true), or after `limitMs` (false), whichever is first, while the window lives.
+void WaitForFrameExtents(QWidget* w, int limitMs, std::function<void(bool)> then);
 
 // Moves `outer` back inside `area` from whichever edges it crosses; one larger than the area
 // keeps its top-left corner inside, where the title bar and the close box are.

@@ -56,10 +56,9 @@ constexpr int SIZE_DEFAULT_FORM_HEIGHT = 300;
 constexpr int LEN_TRAY_TIP_MAX = 126; // UTF-16 units
 constexpr int SIZE_TRAY_STAND_IN = 40;
 constexpr int INTERVAL_TRAY_WATCH_MS = 1000;
-// How often, and how many times, a form sized for a guessed frame looks for the window manager's
-// word on it when nothing else happens to the window.
-constexpr int INTERVAL_FRAME_LOOK_MS = 20;
-constexpr int LIMIT_FRAME_LOOKS = 250;
+// How long a form sized for a guessed frame waits for the window manager's word on it when
+// nothing else happens to the window.
+constexpr int TIME_FRAME_ANNOUNCEMENT_MS = 5000;
 
 // The taskbar button is left out through the EWMH state _NET_WM_STATE_SKIP_TASKBAR, not through
 // Qt::Tool: a utility window is transient for the program and window managers treat it as a
@@ -334,8 +333,9 @@ public:
             leftAt = OuterRectOf(w).topLeft();
         placed = false;
         framePending = false;
-        frameLookPending = false; // its look went with the window
-        frameLooks = 0;
+        restoring = false;
+        frameLookPending = false; // its wait went with the window
+        frameLookDone = false;
         RemoveTray();
     }
 
@@ -391,17 +391,42 @@ public:
     // Back from maximised, a window is placed by the rule a new one opens by, for the size the
     // window manager restored (the room may have moved meanwhile, and a form that opened
     // maximised never had a place of its own), once the window manager has restored it.
+    //
+    // A window manager that left the window at its maximised size (icewm, for a window that was
+    // mapped maximised) has it sized back to the size it had in the normal state, together with
+    // the move: one change, so that the frame never stands at the old corner at the new size.
     void PlaceRestored(QWidget* w) {
+        restoring = true;
         std::weak_ptr<CControlCore> weak = weak_from_this();
         RunAfterWindowManager(w, [weak] {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             QWidget* window = core ? core->widget.data() : nullptr;
+            if (!core)
+                return;
+            core->restoring = false;
             if (!window || window->windowState() != Qt::WindowNoState)
                 return;
             core->placed = true;
-            core->MoveToPlan(window, OuterRectOf(window));
+            if (core->normalSize.isValid() && window->size() != core->normalSize) {
+                const QMargins margins = FrameMarginsOf(window);
+                const QRect planned = core->PlanFrame(core->normalSize.grownBy(margins));
+                core->placedAt = planned.topLeft();
+                core->requestedClientSize = core->normalSize;
+                window->setGeometry(QRect(planned.topLeft() + QPoint(margins.left(), margins.top()),
+                                          core->normalSize));
+            } else {
+                core->MoveToPlan(window, OuterRectOf(window));
+            }
             core->SyncGeometryFromWidget();
         });
+    }
+
+    // The client size of the window in the normal state, as the program gave it (a window
+    // manager may report a maximised size before it reports the state). Not while a restore from
+    // maximised is under way: the size then may still be the window manager's maximised one.
+    void NoteNormalSize(QWidget* w) {
+        if (w->windowState() == Qt::WindowNoState && !restoring)
+            normalSize = IntendedClientSize(w);
     }
 
     // Puts the window, whose frame is at `frame` now, at the planned place for that outer size.
@@ -426,7 +451,7 @@ public:
             return;
         }
         frameGuessed = false;
-        frameLooks = 0;
+        frameLookDone = false;
         if (margins == countedFrame || w->isMaximized() || w->isMinimized() || w->isFullScreen())
             return;
         int l = 0;
@@ -446,22 +471,22 @@ public:
 
     // The window manager may announce the frame of a window already laid out without moving,
     // resizing or repainting it, under load after the events that would have told: the form
-    // looks again on its own for a while, where a window manager runs.
+    // waits for the announcement itself, where a window manager runs, until one wait has run out.
     void LookForFrameLater(QWidget* w) {
-        if (frameLookPending || frameLooks >= LIMIT_FRAME_LOOKS)
+        if (frameLookPending || frameLookDone)
             return;
         if (!HasWindowManager()) {
-            frameLooks = LIMIT_FRAME_LOOKS; // nothing will announce a frame: not asked again
+            frameLookDone = true; // nothing will announce a frame
             return;
         }
         frameLookPending = true;
-        ++frameLooks;
         std::weak_ptr<CControlCore> weak = weak_from_this();
-        QTimer::singleShot(INTERVAL_FRAME_LOOK_MS, w, [weak] {
+        WaitForFrameExtents(w, TIME_FRAME_ANNOUNCEMENT_MS, [weak](bool changed) {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             if (!core)
                 return;
             core->frameLookPending = false;
+            core->frameLookDone = !changed;
             if (QWidget* window = core->widget.data())
                 core->RefitToAnnouncedFrame(window);
         });
@@ -503,7 +528,9 @@ public:
     void UpdateSizeBounds(QWidget* w) {
         const bool normal = !(w->windowState() &
                               (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal) {
+        // A frame with a maximise box keeps the window manager's maximise, which it offers only
+        // to a window whose size may change.
+        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal && !maximizeBox) {
             if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
                 w->setFixedSize(w->size());
         } else {
@@ -536,7 +563,9 @@ public:
         return f;
     }
 
-    // Changing flags hides a shown window; it comes back at the same place and size.
+    // A shown window keeps its native window: only the decoration hints change, which window
+    // managers read on a mapped window too, so the window is never unmapped (the room's picture
+    // would go black on air for a frame or two). A window not shown yet takes the flags anew.
     void ApplyFlags() {
         QWidget* w = widget.data();
         if (!w)
@@ -544,11 +573,34 @@ public:
         const Qt::WindowFlags f = ComputeFlags();
         if (w->windowFlags() == f)
             return;
+        if (!w->isVisible() || !w->windowHandle()) {
+            RemakeWithFlags(w, f);
+            return;
+        }
+        const bool reframed = w->windowState() == Qt::WindowNoState &&
+                              ((w->windowFlags() ^ f) & Qt::FramelessWindowHint);
+        const QPoint client = reframed ? ClientOnScreenNow(w) : QPoint();
+        w->overrideWindowFlags(f);
+        if (w->windowHandle()->flags() != f)
+            w->windowHandle()->setFlags(f);
+        if (xcb_connection_t* connection = X11Connection())
+            xcb_flush(connection);
+        UpdateSizeBounds(w);
+        SyncGeometryFromWidget();
+        if (reframed)
+            KeepClientAfterReframe(w, client, true);
+    }
+
+    // Changing a shown window's flags through Qt unmaps and maps it again; it comes back at the
+    // same place and size. Only where the window manager left a mapped window's decoration as it
+    // was.
+    void RemakeWithFlags(QWidget* w, Qt::WindowFlags f,
+                         std::optional<QPoint> clientBefore = std::nullopt) {
         const bool shown = w->isVisible();
         const QRect g = w->geometry();
         const bool reframed = shown && w->windowState() == Qt::WindowNoState &&
                               ((w->windowFlags() ^ f) & Qt::FramelessWindowHint);
-        const QPoint client = reframed ? ClientOnScreenNow(w) : QPoint();
+        const QPoint client = reframed ? clientBefore.value_or(ClientOnScreenNow(w)) : QPoint();
         applyingGeometry = true;
         w->setWindowFlags(f);
         ReleaseSizeBounds(w);
@@ -559,7 +611,7 @@ public:
         applyingGeometry = false;
         SyncGeometryFromWidget();
         if (reframed)
-            KeepClientAfterReframe(w, client);
+            KeepClientAfterReframe(w, client, false);
     }
 
     // A frame that comes or goes (the room's title bar shown or hidden) leaves the client area,
@@ -569,18 +621,27 @@ public:
     // down or right onto it, so the title bar stays within reach; the other edges are left as
     // they are, since a frame that already reached past them (a room taller than a small screen)
     // would otherwise take the picture with it at every change.
-    void KeepClientAfterReframe(QWidget* w, const QPoint& client) {
+    //
+    // `inPlace`: the decoration was changed on the mapped window. A window manager that did not
+    // follow it (its announced frame still has the old title bar) gets the window anew instead.
+    void KeepClientAfterReframe(QWidget* w, const QPoint& client, bool inPlace) {
         placed = false; // from now on the streamer's place, not the platform's plan
         framePending = false;
         ++reframes;
         std::weak_ptr<CControlCore> weak = weak_from_this();
-        RunAfterWindowManager(w, [weak, client, reframe = reframes] {
+        RunAfterWindowManager(w, [weak, client, inPlace, reframe = reframes] {
             auto core = std::static_pointer_cast<CFormCore>(weak.lock());
             QWidget* window = core ? core->widget.data() : nullptr;
             // A later change of frame puts the client back by itself.
             if (!window || reframe != core->reframes || window->windowState() != Qt::WindowNoState)
                 return;
-            const QMargins margins = FrameMarginsOf(window);
+            bool announced = false;
+            const QMargins margins = FrameMarginsOf(window, &announced);
+            const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
+            if (inPlace && announced && (margins.top() > 0) != framed) {
+                core->RemakeAfterIgnoredDecoration(window, client);
+                return;
+            }
             const QPoint offset(margins.left(), margins.top());
             QPoint corner = client - offset;
             if (QScreen* screen = window->screen()) {
@@ -592,6 +653,13 @@ public:
                 MoveClientTo(window, corner + offset);
             core->SyncGeometryFromWidget();
         });
+    }
+
+    void RemakeAfterIgnoredDecoration(QWidget* w, const QPoint& client) {
+        const Qt::WindowFlags f = w->windowFlags();
+        // Qt's record already holds the new flags: it remakes the window only for a change.
+        w->overrideWindowFlags(f ^ Qt::FramelessWindowHint);
+        RemakeWithFlags(w, f, client);
     }
 
     void ApplyShowState() {
@@ -722,8 +790,11 @@ public:
     bool framePending = false;    // the window manager's frame is not known yet
     int reframes = 0;             // changes of frame asked, the last one's client place holds
 
-    bool frameLookPending = false; // a look for the frame's announcement is on its way
-    int frameLooks = 0;            // looks since the frame was last found
+    QSize normalSize;       // client size in the normal state, to restore to
+    bool restoring = false; // back from maximised, not yet placed again
+
+    bool frameLookPending = false; // waiting for the frame's announcement
+    bool frameLookDone = false;    // waited since the frame was last found
 
     bool trayPresent = false;
     int trayIconId = 0;
@@ -879,6 +950,8 @@ int CWinForm::Open(const CWinControl*) {
         core->PlaceNewWindow(w, true);
     else
         core->placed = false;
+    if (QWidget* w = core->widget.data())
+        core->normalSize = w->size();
     if (QWidget* w = core->widget.data(); w && core->visible) {
         if (core->showState == SHOW_MAXIMIZED)
             ShowMaximizedOnScreen(w);
@@ -1006,6 +1079,7 @@ void CWinForm::SetOuterSize(int width, int height) {
         QScreen* screen = w ? w->screen() : nullptr;
         if (!screen || !w->isVisible() || w->isMaximized() || w->isMinimized())
             return;
+        core.NoteNormalSize(w);
         if (!core.PlaceAgain(w)) {
             const QRect outer = OuterRectOf(w);
             const QRect inside = KeepInside(outer, screen->availableGeometry());
@@ -1025,6 +1099,22 @@ void CWinForm::SetKeptClear(bool on) {
 
 bool CWinForm::IsKeptClear() const {
     return Core(*this).keptClear;
+}
+
+bool CWinForm::ReadSpaceBesideKeptClear(int& width, int& height) const {
+    bool found = false;
+    RunOnUiThread([&] {
+        QWidget* kept = FindKeptClearWindow(Core(*this).widget.data());
+        QScreen* screen = kept ? kept->screen() : nullptr;
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QRect keptRect = OuterRectOf(kept);
+        width = std::max(area.right() - keptRect.right(), keptRect.left() - area.left());
+        height = area.height();
+        found = width > 0;
+    });
+    return found;
 }
 
 void CWinForm::SetNoTaskbarButton(bool on) {

@@ -76,6 +76,9 @@ public:
     // room (the window a broadcasting tool captures marks itself).
     void SetKeptClear(bool on);
     bool IsKeptClear() const;
+    // The outer size of the larger part of the screen's free area right or left of the shown
+    // form others keep clear of (its whole height); false where no such form is shown.
+    bool ReadSpaceBesideKeptClear(int& width, int& height) const;
     // Leaves the window out of the taskbar where the desktop allows it (recorded under test).
     void SetNoTaskbarButton(bool on);
 

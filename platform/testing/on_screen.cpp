@@ -188,6 +188,73 @@ void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     QCoreApplication::sendEvent(w, &event);
 }
 
+CWindowWatch::CWindowWatch(const QWidget* w) {
+    m_window = static_cast<xcb_window_t>(w->winId());
+    m_connection = xcb_connect(std::getenv("DISPLAY"), nullptr);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    // The child of the root window that holds the window: the frame, where a manager framed it.
+    m_frame = m_window;
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_frame), nullptr);
+        if (!tree)
+            break;
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (top)
+            break;
+        m_frame = parent;
+    }
+    const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_window, XCB_CW_EVENT_MASK, &structure);
+    if (m_frame != m_window)
+        xcb_change_window_attributes(m_connection, m_frame, XCB_CW_EVENT_MASK, &structure);
+    // Answered only once the selections are in place: nothing after this is missed.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+CWindowWatch::~CWindowWatch() {
+    xcb_disconnect(m_connection);
+}
+
+void CWindowWatch::Drain() {
+    if (xcb_connection_has_error(m_connection))
+        return;
+    // A round trip first: whatever the server sent before it has arrived.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_UNMAP_NOTIFY:
+            if (reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == m_window)
+                ++m_unmaps;
+            break;
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (configure->window == m_frame)
+                m_places.emplace_back(configure->x, configure->y,
+                                      configure->width + 2 * configure->border_width,
+                                      configure->height + 2 * configure->border_width);
+            break;
+        }
+        default:
+            break;
+        }
+        std::free(event);
+    }
+}
+
+int CWindowWatch::CountUnmaps() {
+    Drain();
+    return m_unmaps;
+}
+
+const std::vector<QRect>& CWindowWatch::ReadFramePlaces() {
+    Drain();
+    return m_places;
+}
+
 namespace {
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -271,11 +338,12 @@ void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowMan
     if (InOnScreenRun())
         return; // never from inside a run of its own
     const std::string server = "/usr/bin/Xvfb";
-    const std::string manager = "/usr/bin/openbox";
+    const bool icewm = std::strcmp(run, ON_SCREEN_ICEWM) == 0;
+    const std::string manager = icewm ? "/usr/bin/icewm" : "/usr/bin/openbox";
     if (::access(server.c_str(), X_OK) != 0)
         GTEST_SKIP() << "Xvfb is not installed";
     if (withWindowManager && ::access(manager.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "openbox is not installed";
+        GTEST_SKIP() << manager << " is not installed";
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
@@ -309,11 +377,15 @@ void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowMan
 
     pid_t managerPid = 0;
     if (withWindowManager) {
-        managerPid = Spawn({manager, "--sm-disable"}, EnvironmentWith({"DISPLAY=" + display}));
+        // icewm reads no one's own settings: a folder of its own that does not exist.
+        managerPid =
+            icewm ? Spawn({manager},
+                          EnvironmentWith({"DISPLAY=" + display, "ICEWM_PRIVCFG=/nonexistent"}))
+                  : Spawn({manager, "--sm-disable"}, EnvironmentWith({"DISPLAY=" + display}));
         if (managerPid == 0 || !WaitForWindowManager(display, 20000)) {
             Stop(managerPid);
             Stop(serverPid);
-            FAIL() << "openbox did not start";
+            FAIL() << manager << " did not start";
         }
     }
 
@@ -341,11 +413,11 @@ void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowMan
     const std::regex count("\"tests\": ([0-9]+)");
     const int ran = std::regex_search(json, tests, count) ? std::stoi(tests[1]) : 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the run on " << (withWindowManager ? "openbox" : "the bare display")
-        << " failed (status " << status << ")";
+        << "the run on " << (withWindowManager ? manager : "the bare display") << " failed (status "
+        << status << ")";
     EXPECT_GT(ran, 0) << "no on-screen test ran";
     std::printf("[ on screen] %d tests ran on %s (%s)%s\n", ran,
-                withWindowManager ? "openbox" : "a bare X server", screen,
+                withWindowManager ? manager.c_str() : "a bare X server", screen,
                 ::testing::Test::HasFailure() ? "" : " and passed");
 }
 
@@ -362,6 +434,10 @@ bool WaitUntilFramed(const CWinForm& form) {
 void SettleOnScreen() {
     RoundTripWithWindowManager();
     Settle();
+}
+
+bool WaitOnScreen(const std::function<bool()>& done, int limitMs) {
+    return WaitFor(done, limitMs);
 }
 
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {

@@ -6,19 +6,24 @@
 // with a window manager (openbox, as on a streamer's desktop). Its on-screen tests exist only in
 // those runs: they are registered only where IsOnScreenRun names the run. They wait in real time.
 
+#include <functional>
+
 class CWinForm;
 
 namespace ptest {
 
 inline constexpr const char* ON_SCREEN_BARE = "bare";
 inline constexpr const char* ON_SCREEN_WINDOW_MANAGER = "wm";
+// With icewm and its taskbar, a second window manager that reads hints its own way.
+inline constexpr const char* ON_SCREEN_ICEWM = "icewm";
 
 // True in the process of that run; InOnScreenRun: in any run.
 bool IsOnScreenRun(const char* run);
 bool InOnScreenRun();
-// Starts a private X server of `screen` size ("1024x768x24"), with openbox when asked, runs this
-// executable's tests of `suite` there for `run`, and fails the calling test unless they ran and
-// passed. Skips where Xvfb (or openbox) is not installed; does nothing inside a run.
+// Starts a private X server of `screen` size ("1024x768x24"), with a window manager when asked
+// (icewm for the icewm run, else openbox), runs this executable's tests of `suite` there for
+// `run`, and fails the calling test unless they ran and passed. Skips where Xvfb (or the window
+// manager) is not installed; does nothing inside a run.
 void RunOnPrivateDisplay(const char* run, const char* screen, bool withWindowManager,
                          const char* suite);
 
@@ -29,5 +34,7 @@ bool WaitUntilFramed(const CWinForm& form);
 void SettleOnScreen();
 // The form's outer size as the X server has it (its window with the window manager's frame).
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
+// Runs the loop (and with it the X server's answers) until `done` holds; false after `limitMs`.
+bool WaitOnScreen(const std::function<bool()>& done, int limitMs = 5000);
 
 } // namespace ptest

@@ -54,4 +54,28 @@ void CancelWindowManagerMove(const QWidget* w);
 void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
                QPoint global);
 
+// What another client of the display sees happen to a window of the program: each unmap of the
+// window itself, and each place on the screen its outermost window (the window manager's frame)
+// was given, from the watch's start on. Read on a connection of its own, so that the program's
+// own event handling takes nothing away.
+class CWindowWatch {
+public:
+    explicit CWindowWatch(const QWidget* w);
+    ~CWindowWatch();
+    CWindowWatch(const CWindowWatch&) = delete;
+    CWindowWatch& operator=(const CWindowWatch&) = delete;
+    // Reads what arrived so far.
+    int CountUnmaps();
+    const std::vector<QRect>& ReadFramePlaces();
+
+private:
+    void Drain();
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_window = 0;
+    xcb_window_t m_frame = 0;
+    int m_unmaps = 0;
+    std::vector<QRect> m_places;
+};
+
 } // namespace ptest

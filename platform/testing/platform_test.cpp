@@ -33,6 +33,7 @@
 #include <QDateTimeEdit>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -482,10 +483,19 @@ std::vector<std::string> FindClippedCaptions(const CWinControl& root) {
             const QMargins margins = edit->textMargins();
             needed = edit->fontMetrics().horizontalAdvance(edit->text());
             room = edit->width() - 2 * frame - margins.left() - margins.right() - 4;
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            // The caption runs along the top edge, inside the frame.
+            needed = group->fontMetrics().horizontalAdvance(group->title());
+            room = group->contentsRect().width();
         } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
-            for (const QString& line : label->text().split(QLatin1Char('\n')))
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
                 needed = std::max(needed, label->fontMetrics().horizontalAdvance(line.trimmed()));
             room = label->contentsRect().width();
+            // Every line shows, one below the other.
+            const auto tall = static_cast<int>(lines.size()) * label->fontMetrics().lineSpacing();
+            if (lines.size() > 1 && tall > label->contentsRect().height())
+                needed = std::max(needed, room + 1);
         } else {
             continue;
         }

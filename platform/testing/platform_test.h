@@ -142,8 +142,9 @@ bool IsReachable(const CWinControl& control);
 std::vector<std::string>
 FindControlsOutsideParents(const CWinControl& root,
                            const std::vector<const CWinControl*>& parked = {});
-// The shown buttons, check boxes, radio buttons, one-line labels and one-line edit boxes under
-// `root` too narrow for their caption or text; empty when every one shows whole.
+// The shown buttons, check boxes, radio buttons, labels (each line), group box captions and
+// one-line edit boxes under `root` too narrow for their caption or text; empty when every one
+// shows whole.
 std::vector<std::string> FindClippedCaptions(const CWinControl& root);
 void UserClick(CWinControl& control); // buttons and check boxes (toggled first)
 void UserSelect(CComboBox& combo, int index);

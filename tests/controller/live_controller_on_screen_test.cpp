@@ -6,7 +6,11 @@ namespace {
 
 // Opened from the tray's path on a streamer's desktop, again and again: every opening is laid
 // out at the controller's own size, whatever the window manager reported about the window while
-// it was being framed.
+// it was being framed. The layout comes at the first activation and the frame's refit when the
+// window manager announces it, each when the program gets to it: each opening waits for the
+// program to have laid the controller out and for the X server to show that size (a size that
+// never comes fails at the limit), then lets everything settle and reads it again, so a late
+// change away from it is caught too.
 class CControllerOnScreenTest : public controllertest::CControllerFixture {
 public:
     void TestBody() override {
@@ -15,18 +19,32 @@ public:
             SCOPED_TRACE(opening);
             m_room.OpenLiveController();
             ASSERT_TRUE(ptest::WaitUntilFramed(Controller()));
-            ptest::SettleOnScreen();
-            ptest::SettleOnScreen();
+            const CWinControl& emoticons = Controller().GetEmoticonGroup();
+            const auto laidOut = [&] {
+                return emoticons.GetHeight() > 0 && Controller().GetWidth() == Width() &&
+                       Controller().GetHeight() == Height(emoticons);
+            };
+            EXPECT_TRUE(ptest::WaitOnScreen(laidOut)) << "never laid out";
             int width = 0;
             int height = 0;
+            EXPECT_TRUE(ptest::WaitOnScreen([&] {
+                return ptest::ReadOuterSizeOnScreen(Controller(), width, height) &&
+                       width == Width() && height == Height(emoticons);
+            })) << width
+                << " x " << height << " on screen";
+            ptest::SettleOnScreen();
             ASSERT_TRUE(ptest::ReadOuterSizeOnScreen(Controller(), width, height));
-            EXPECT_EQ(width, 56 * g_layoutCharWidth + 2 * g_layoutGapX + g_layoutTop);
-            const CWinControl& emoticons = Controller().GetEmoticonGroup();
-            EXPECT_EQ(height, emoticons.GetTop() + emoticons.GetHeight() +
-                                  2 * (g_layoutGapY + g_layoutTop));
+            EXPECT_EQ(width, Width());
+            EXPECT_EQ(height, Height(emoticons));
             Controller().Destroy();
             ptest::SettleOnScreen();
         }
+    }
+
+private:
+    static int Width() { return 56 * g_layoutCharWidth + 2 * g_layoutGapX + g_layoutTop; }
+    static int Height(const CWinControl& emoticons) {
+        return emoticons.GetTop() + emoticons.GetHeight() + 2 * (g_layoutGapY + g_layoutTop);
     }
 };
 

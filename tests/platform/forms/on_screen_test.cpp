@@ -51,6 +51,44 @@ void OpenRoom(CSizedForm& room) {
 
 // --- Bare X server ------------------------------------------------------------------------------
 
+// A window manager is counted as running only where the window the root names as its check
+// window exists and names itself: one that died leaves the root's word behind, and the program
+// would wait on it for every framed form.
+void WindowManagerCheckWindowIsValidated() {
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const auto name = [&](xcb_window_t on, xcb_window_t named) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32, 1,
+                            &named);
+    };
+    const xcb_window_t gone = MakeProbeWindow(connection);
+    xcb_destroy_window(connection, gone);
+    const xcb_window_t silent = MakeProbeWindow(connection);
+    const xcb_window_t self = MakeProbeWindow(connection);
+    name(self, self);
+    const struct {
+        const char* name;
+        xcb_window_t named; // by the root; none: no word at all
+        bool running;
+    } cases[] = {{"no word on the root", XCB_WINDOW_NONE, false},
+                 {"a window that is gone", gone, false},
+                 {"a window that names nothing", silent, false},
+                 {"a window that names itself", self, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.named == XCB_WINDOW_NONE)
+            xcb_delete_property(connection, Root(), check);
+        else
+            name(Root(), c.named);
+        xcb_flush(connection);
+        EXPECT_EQ(HasWindowManager(), c.running);
+    }
+    xcb_delete_property(connection, Root(), check);
+    xcb_destroy_window(connection, silent);
+    xcb_destroy_window(connection, self);
+    xcb_flush(connection);
+}
+
 void StandInAndBroughtForwardFormsAreRaisedForReal() {
     auto& hooks = GetPlatformHooks();
     hooks.noSystemTray = false;
@@ -524,13 +562,15 @@ void MoveByWindowManager(QWidget* w, const QPoint& corner) {
 }
 
 // Hiding and showing the room's title bar leaves its client area, the picture a broadcasting
-// tool captures by its screen region, where it was; where the frame would then reach above or
-// left of the screen, the frame stays on the screen instead. A room reaching past the screen's
-// bottom (taller than a small screen) keeps its picture in place too.
+// tool captures by its screen region, where it was, and never unmaps the room (an unmapped room
+// is a black picture on air); where the frame would then reach above or left of the screen, the
+// frame stays on the screen instead. A room reaching past the screen's bottom (taller than a
+// small screen) keeps its picture in place too.
 void TitleBarTogglesKeepThePictureInPlace() {
     CSizedForm room(450, 600);
     ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     QWidget* w = WindowOf(room);
+    CWindowWatch watch(w);
     const QRect area = w->screen()->availableGeometry();
     const auto waitUntil = [&](bool framed, const QPoint& client) {
         return WaitFor([&] {
@@ -541,12 +581,15 @@ void TitleBarTogglesKeepThePictureInPlace() {
     const struct {
         const char* name;
         QPoint frameAt; // where the streamer left the room's frame
+        bool pastAnEdge;
     } cases[] = {
-        {"as it opens, at the screen's top-left corner", area.topLeft()},
-        {"moved into the screen", area.topLeft() + QPoint(70, 90)},
-        {"reaching past the screen's bottom", QPoint(area.left() + 70, area.bottom() - 500)}};
+        {"as it opens, at the screen's top-left corner", area.topLeft(), false},
+        {"moved into the screen", area.topLeft() + QPoint(70, 90), false},
+        {"reaching past the screen's bottom", QPoint(area.left() + 70, area.bottom() - 500), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.pastAnEdge && IsOnScreenRun(ptest::ON_SCREEN_ICEWM))
+            continue; // icewm keeps every frame it moves whole on the screen
         MoveByWindowManager(w, c.frameAt);
         ASSERT_TRUE(WaitFor([&] { return FrameOnScreen(w).topLeft() == c.frameAt; }));
         Settle();
@@ -587,32 +630,99 @@ void TitleBarTogglesKeepThePictureInPlace() {
                FrameOnScreen(w).topLeft() == area.topLeft();
     })) << "frame at "
         << FrameOnScreen(w).x() << "," << FrameOnScreen(w).y();
+    EXPECT_EQ(watch.CountUnmaps(), 0);
 }
 
-// A form that opens maximised (the data manager) comes back from maximised beside the room where
-// the screen has room for it, as any other form opens.
+// Asks the window manager to maximise or restore the window, as its title bar's button, a double
+// click on the title and its window menu do (_NET_WM_STATE, 1 add / 0 remove, both directions).
+void MaximiseByWindowManager(QWidget* w, bool on) {
+    xcb_connection_t* connection = X11Connection();
+    SendToWindowManager(connection, static_cast<xcb_window_t>(w->winId()), "_NET_WM_STATE",
+                        {on ? 1u : 0u, InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                         InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"), 1, 0});
+}
+
+// What the window manager offers for the window (_NET_WM_ALLOWED_ACTIONS), by atom name.
+bool IsActionAllowed(QWidget* w, const char* action) {
+    xcb_connection_t* connection = X11Connection();
+    const xcb_atom_t wanted = InternAtom(connection, action);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(w->winId()),
+                         InternAtom(connection, "_NET_WM_ALLOWED_ACTIONS"), XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
+// A form whose frame has a maximise box (the data manager: a fixed frame that opens maximised)
+// can be maximised again after each restore, by the program and by the window manager's own
+// command; each restore brings it back beside the room at the size it opened with, and no place
+// the window manager gives its frame on the way covers the room, not for one frame.
 void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
     CSizedForm room(450, 600);
     ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     QWidget* roomWindow = WindowOf(room);
     Settle();
     CSizedForm form(400, 300);
-    form.SetBorderStyle(CWinForm::BORDER_SIZABLE);
     form.SetMaximizeBox(true);
     form.SetShowState(CWinForm::SHOW_MAXIMIZED);
     ASSERT_NE(form.Open(), 0);
     QWidget* w = WindowOf(form);
     ASSERT_TRUE(WaitFor([&] { return IsFramed(w) && w->isMaximized(); }));
+    ASSERT_TRUE(RoundTripWithWindowManager());
     Settle();
-    form.SetShowState(CWinForm::SHOW_NORMAL); // as the frame's restore button does
-    ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
     const QRect area = w->screen()->availableGeometry();
-    EXPECT_TRUE(WaitFor([&] {
-        const QRect frame = FrameOnScreen(w);
-        return area.contains(frame) && !frame.intersects(FrameOnScreen(roomWindow));
-    })) << "restored frame at "
-        << FrameOnScreen(w).x() << "," << FrameOnScreen(w).y() << " size "
-        << FrameOnScreen(w).width() << " x " << FrameOnScreen(w).height();
+    const QRect roomFrame = FrameOnScreen(roomWindow);
+    const struct {
+        const char* name;
+        bool byWindowManager;
+    } means[] = {{"restored by the program, maximised by the window manager", true},
+                 {"restored and maximised by the window manager", true},
+                 {"restored and maximised by the program", false}};
+    for (const auto& m : means) {
+        SCOPED_TRACE(m.name);
+        ASSERT_TRUE(w->isMaximized());
+        CWindowWatch watch(w);
+        if (&m == &means[0])
+            form.SetShowState(CWinForm::SHOW_NORMAL); // as the frame's restore button does
+        else
+            MaximiseByWindowManager(w, false);
+        ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        const QRect restored = FrameOnScreen(w);
+        EXPECT_TRUE(area.contains(restored) && !restored.intersects(roomFrame))
+            << "restored frame at " << restored.x() << "," << restored.y() << " size "
+            << restored.width() << " x " << restored.height();
+        EXPECT_EQ(w->size(), QSize(400, 300));
+        for (const QRect& place : watch.ReadFramePlaces())
+            EXPECT_FALSE(place.intersects(roomFrame))
+                << "on the way, the frame stood at " << place.x() << "," << place.y() << " size "
+                << place.width() << " x " << place.height();
+        EXPECT_TRUE(IsActionAllowed(w, "_NET_WM_ACTION_MAXIMIZE_HORZ") &&
+                    IsActionAllowed(w, "_NET_WM_ACTION_MAXIMIZE_VERT"))
+            << "the window manager offers no maximise";
+
+        if (m.byWindowManager)
+            MaximiseByWindowManager(w, true);
+        else
+            form.SetShowState(CWinForm::SHOW_MAXIMIZED);
+        EXPECT_TRUE(WaitFor([&] { return w->isMaximized() && FrameOnScreen(w).contains(area); }))
+            << "not maximised again: frame at " << FrameOnScreen(w).x() << ","
+            << FrameOnScreen(w).y() << " size " << FrameOnScreen(w).width() << " x "
+            << FrameOnScreen(w).height();
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+    }
 }
 
 struct COnScreenTest {
@@ -622,6 +732,8 @@ struct COnScreenTest {
 };
 
 const COnScreenTest ON_SCREEN_TESTS[] = {
+    {ptest::ON_SCREEN_BARE, "WindowManagerCheckWindowIsValidated",
+     WindowManagerCheckWindowIsValidated},
     {ptest::ON_SCREEN_BARE, "StandInAndBroughtForwardFormsAreRaisedForReal",
      StandInAndBroughtForwardFormsAreRaisedForReal},
     {ptest::ON_SCREEN_BARE, "TrayIconFollowsATrayThatComesAndGoes",
@@ -644,6 +756,10 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
     {ptest::ON_SCREEN_WINDOW_MANAGER, "TitleBarTogglesKeepThePictureInPlace",
      TitleBarTogglesKeepThePictureInPlace},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "FormRestoredFromMaximisedKeepsClearOfTheRoom",
+     FormRestoredFromMaximisedKeepsClearOfTheRoom},
+    {ptest::ON_SCREEN_ICEWM, "TitleBarTogglesKeepThePictureInPlace",
+     TitleBarTogglesKeepThePictureInPlace},
+    {ptest::ON_SCREEN_ICEWM, "FormRestoredFromMaximisedKeepsClearOfTheRoom",
      FormRestoredFromMaximisedKeepsClearOfTheRoom},
 };
 
@@ -675,6 +791,10 @@ TEST(OnScreenRunTest, RealDisplayTakesTheRaisingSteps) {
 TEST(OnScreenRunTest, FormsUnderAWindowManager) {
     ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1024x768x24", true,
                                "OnScreenTest");
+}
+
+TEST(OnScreenRunTest, FormsUnderIcewm) {
+    ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_ICEWM, "1366x768x24", true, "OnScreenTest");
 }
 
 } // namespace
