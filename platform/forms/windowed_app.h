@@ -42,7 +42,3 @@ inline constexpr int EXIT_CODE_NO_DISPLAY = 1;
 // QT_QPA_PLATFORM picks only platforms that draw without one (offscreen, minimal, ...). Each
 // argument is the variable's value, null where it is unset; an empty value counts as unset.
 bool HasGraphicalSession(const char* display, const char* waylandDisplay, const char* qpaPlatform);
-
-// Whether the messages of Qt and of the media libraries reach the terminal: only where the
-// switch (the value of PLUMVANE_DEBUG) is set to anything but "" and "0".
-bool IsDebugOutputOn(const char* debugSwitch);

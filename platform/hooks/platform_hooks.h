@@ -65,8 +65,11 @@ struct CPlatformHooks {
     // told to the caller on a later turn of the loop as the opener's verdict is).
     std::function<bool(const std::string& address, bool* result)> openDocument;
     std::function<bool(const std::string& path, bool* result)> runProgram;
-    // True: no request leaves the machine unless a test routed it to a server of its own.
-    bool offline = false;
+    // Where HTTP connections go instead of where their address says (libcurl's connect-to form
+    // "host:port:host2:port2", an empty host or port matching any) and the CA file trusted in
+    // place of the system's store; left empty, each keeps to its address and the store. Asked
+    // on the thread of each transfer.
+    std::function<void(std::string& connectTo, std::string& caFile)> httpRoute;
     // Told of every sound the player takes (a WAV whose first samples decode), once the module
     // has answered: the path of a file sound, or the bytes of one from memory (the other empty).
     // The player itself keeps nothing.
@@ -77,6 +80,8 @@ struct CPlatformHooks {
     // Told of every read of an INI file's bytes from disk; a read served from the content kept
     // of an unchanged file is not.
     std::function<void(const std::string& path)> iniFileRead;
+    // Answers whether the debug output is on in place of PLUMVANE_DEBUG.
+    std::function<bool()> debugOutput;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

@@ -1,7 +1,7 @@
 #include "platform/media/media_module.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/core/message_loop.h"
-#include "platform/forms/windowed_app.h"
 #include "platform/system/shared_library.h"
 
 #include <cstdio>
@@ -40,10 +40,6 @@ std::vector<std::string> UsualLocations() {
     return places;
 }
 
-bool IsDebugging() {
-    return IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG"));
-}
-
 CMediaModule* OpenModule(const std::string& path, std::string& error) {
     // Kept open for the rest of the run: engines and sounds of it may live until the end.
     CSharedLibrary library(path.c_str());
@@ -56,7 +52,7 @@ CMediaModule* OpenModule(const std::string& path, std::string& error) {
         library.Close();
         return nullptr;
     }
-    module->SetLibraryMessages(IsDebugging());
+    module->SetLibraryMessages(IsDebugOutputOn());
     return module;
 }
 
@@ -82,7 +78,7 @@ void NoteOutcome(CModuleState& state, CMediaModule* module, bool keep, const std
             state.module = module;
         state.error = module != nullptr ? std::string() : error;
     }
-    if (module == nullptr && IsDebugging())
+    if (module == nullptr && IsDebugOutputOn())
         std::fprintf(stderr, "plumvane: the media module cannot be opened: %s\n", error.c_str());
 }
 

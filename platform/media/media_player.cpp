@@ -1,7 +1,7 @@
 #include "platform/media/media_player.h"
 
 #include "platform/controls/control_internal.h"
-#include "platform/forms/windowed_app.h"
+#include "platform/core/debug_output.h"
 #include "platform/media/media_module.h"
 
 #include <QCoreApplication>
@@ -59,8 +59,7 @@ bool IsFrameWithinBound(int width, int height) {
 class CModuleMediaBackend final : public CMediaBackend, private CVideoEngineListener {
 public:
     explicit CModuleMediaBackend(CMediaModule& module)
-        : m_debug(IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG"))),
-          m_engine(module.MakeVideoEngine(*this)) {}
+        : m_debug(IsDebugOutputOn()), m_engine(module.MakeVideoEngine(*this)) {}
     ~CModuleMediaBackend() override {
         // The engine's last call to us is over once it is gone; then the news it posted goes.
         m_engine.reset();

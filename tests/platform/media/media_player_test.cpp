@@ -822,11 +822,11 @@ TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
     const int file = ::open(printed.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);
     ::dup2(file, STDERR_FILENO);
-    ::setenv("PLUMVANE_DEBUG", "1", 1);
+    ptest::SetDebugOutput(true);
     answers.clear();
     RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
     const bool answered = WaitFor([&] { return answers.size() == 1; });
-    ::unsetenv("PLUMVANE_DEBUG");
+    ptest::SetDebugOutput(false);
     std::fflush(stderr);
     ::dup2(kept, STDERR_FILENO);
     ::close(kept);

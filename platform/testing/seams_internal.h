@@ -1,0 +1,13 @@
+#pragma once
+
+// How the shared test main fills the platform's hooks that a test steers with a setter of
+// platform_test.h.
+
+struct CPlatformHooks;
+
+namespace ptest {
+
+// Every HTTP connection goes where SetHttpRoute last said, or to a closed local port.
+void RouteHttpToTests(CPlatformHooks& hooks);
+
+} // namespace ptest
