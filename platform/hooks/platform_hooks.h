@@ -5,11 +5,17 @@
 // in the program, a plain check on the production path; platform/testing/ sets them. The bottom
 // of platform/: it includes nothing of platform/, so every sub-folder may reach its hooks.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CCameraSource;
+class CControlCore;
+class CMediaBackend;
+class CTimeSource;
 class CWinControl;
 struct CMenuItem;
 
@@ -82,6 +88,20 @@ struct CPlatformHooks {
     std::function<void(const std::string& path)> iniFileRead;
     // Answers whether the debug output is on in place of PLUMVANE_DEBUG.
     std::function<bool()> debugOutput;
+    // While set, every reading of the clock comes from it, the timer queue fires only when the
+    // source moves it on, and PumpMessagesFor hands its waits to it (see time_source.h). Whoever
+    // switches moves the timers (ShiftTimers) so that each keeps the time it had left.
+    std::atomic<CTimeSource*> timeSource{nullptr};
+    // Names the media module's file in place of the one beside the program.
+    std::function<std::string()> mediaModuleFile;
+    // Opens the capture device in place of the system's first one; returns true when it took
+    // the opening (the source null for "no device").
+    std::function<bool(std::unique_ptr<CCameraSource>& source)> cameraSource;
+    // Makes the engine of the player whose core is given in place of the media module's: true
+    // when it took `ready`, which it calls on the UI thread with the engine, at once or later.
+    std::function<bool(const CControlCore& player,
+                       std::function<void(std::unique_ptr<CMediaBackend>)>& ready)>
+        mediaBackend;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

@@ -87,10 +87,9 @@ public:
 // --- Media backend seam ------------------------------------------------------------------------
 
 // The engine behind one player. The platform's own is the media module's (FFmpeg's libraries,
-// opened the first time a player opens media); tests install a fake through
-// SetMediaBackendFactory and drive the events themselves. Pictures go to the output the player
-// gives the engine before it opens anything, from any thread; events (CMediaEvent) come on the
-// UI thread.
+// opened the first time a player opens media); the hooks may make another (mediaBackend). Pictures
+// go to the output the player gives the engine before it opens anything, from any thread; events
+// (CMediaEvent) come on the UI thread.
 class CMediaBackend {
 public:
     virtual ~CMediaBackend() = default;
@@ -106,14 +105,3 @@ public:
     // Set by the player.
     std::function<void(CMediaEvent)> onEvent;
 };
-
-using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
-// Null returns to the module's engine. Affects players whose window is made afterwards.
-void SetMediaBackendFactory(CMediaBackendFactory factory);
-// The engine the player made when it first opened media; null before.
-CMediaBackend* GetMediaBackend(const CMediaPlayer& player);
-// While on, the engines players ask for are held back until ReleaseHeldMediaBackends (then made
-// and handed over in the order asked), as the media module opened off the UI thread comes a
-// while after the first player needs it. Affects players that ask afterwards.
-void HoldMediaBackends(bool hold);
-void ReleaseHeldMediaBackends();

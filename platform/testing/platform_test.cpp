@@ -23,6 +23,7 @@
 #include "platform/forms/windowed_app.h"
 #include "platform/hooks/platform_hooks.h"
 #include "platform/testing/fake_camera.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/seams_internal.h"
 
 #include <QAbstractButton>
@@ -743,7 +744,16 @@ void InstallSeams() {
     hooks.beeped = [] { ++EditBeeps(); };
     hooks.noSystemTray = true;
     RouteHttpToTests(hooks);
+    AnswerCamerasFromTests(hooks);
     hooks.debugOutput = [] { return DebugOutput().load(); };
+}
+
+void SetMediaModuleFile(const std::string& path) {
+    auto& hooks = GetPlatformHooks();
+    if (path.empty())
+        hooks.mediaModuleFile = nullptr;
+    else
+        hooks.mediaModuleFile = [path] { return path; };
 }
 
 void SetDebugOutput(bool on) {
@@ -781,11 +791,12 @@ void ResetSeams() {
     ClearPumpLog();
     ResetQuitting();
     g_mainWindow = 0;
-    SetMediaBackendFactory(nullptr);
+    UseModuleMediaBackend();
     // A test never reaches the machine's camera or the network unless it routes them itself.
     UseFakeCamera(nullptr);
     SetHttpRoute("", "");
     SetDebugOutput(false);
+    SetMediaModuleFile("");
 }
 
 } // namespace ptest

@@ -225,6 +225,9 @@ double MakeOleDate(int year, int month, int day, int hour = 0, int minute = 0, i
 // Makes GetScreenDpiY report `dpi` (0 returns to the real screen), so font sizes at other DPIs
 // can be checked on the 96-DPI offscreen screen.
 void SetScreenDpiY(int dpi);
+// The media module is opened from this file instead of the one beside the test executable (the
+// empty text returns to that one); a module opened is kept for the run under its file's name.
+void SetMediaModuleFile(const std::string& path);
 // Turns the debug output on or off in place of PLUMVANE_DEBUG (off at every test's start).
 void SetDebugOutput(bool on);
 // GetExecutableFolder answers this folder instead of the test executable's; the empty text ends

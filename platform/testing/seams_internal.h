@@ -9,5 +9,7 @@ namespace ptest {
 
 // Every HTTP connection goes where SetHttpRoute last said, or to a closed local port.
 void RouteHttpToTests(CPlatformHooks& hooks);
+// A camera opened goes where UseFakeCamera or UseRealCameras last said.
+void AnswerCamerasFromTests(CPlatformHooks& hooks);
 
 } // namespace ptest

@@ -60,7 +60,7 @@ protected:
         m_panel.reset();
         m_host.Destroy();
         ptest::RunUntilIdle();
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         fs::remove_all(m_dir);
     }
 

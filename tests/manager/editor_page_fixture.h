@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         m_editor.reset();
         m_form.Destroy();
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         CloseLiveDatabase();
         m_env.Finish();
     }

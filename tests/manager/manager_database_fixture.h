@@ -39,7 +39,7 @@ protected:
     }
 
     void TearDown() override {
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         CloseLiveDatabase();
         m_env.Finish();
     }
