@@ -72,6 +72,8 @@ class CheckLayersTest(unittest.TestCase):
                                    (qt / name, "") for name in QT_HEADERS]:
                 path.parent.mkdir(parents=True, exist_ok=True)
                 path.write_text(text, encoding="utf-8")
+            # A header above the tree's top: an include that climbs there names a real file.
+            (pathlib.Path(folder) / "outside.h").write_text("", encoding="utf-8")
             return check_layers.check(root, qt)
 
     def assertOffence(self, offences, *fragments):
@@ -149,8 +151,10 @@ class CheckLayersTest(unittest.TestCase):
             ("./ then ../", '#include "./../side/side.h"', "top/ does not declare side/"),
             ("../ into a private header", '#include "../base/high/view_internal.h"',
              "a private header of base/"),
-            ("../ above the top", '#include "../../outside.h"', "above the top"),
-            ("inner a/../.. above the top", "#include <lib/../../outside.h>", "above the top"),
+            ("../ above the top, to a file there", '#include "../../outside.h"', "above the top"),
+            ("inner a/../.. above the top, to a file there", "#include <lib/../../outside.h>",
+             "above the top"),
+            ("../ above the top, to no file", '#include "../../missing.h"', "above the top"),
         ]
         for name, line, fragment in refused:
             with self.subTest(name):
