@@ -6,11 +6,11 @@
 #include "update/update_debug.h"
 #include "update/update_key.h"
 #include "update/update_texts.h"
-#include "util/auto_layout.h"
 #include "util/base64.h"
 #include "util/crypto_library.h"
 #include "util/md5.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 
 #include <sys/stat.h>
 
