@@ -86,6 +86,27 @@ public:
 
 // --- Media backend seam ------------------------------------------------------------------------
 
+// Where a player's engine sends its pictures; called on the engine's own thread. The player's
+// own takes them for its window (the module's engine reports to a listener of the module's
+// interface, which the player's engine passes on here).
+class CVideoOutput {
+public:
+    virtual ~CVideoOutput() = default;
+    // The size pictures of a frame of frameWidth x frameHeight (turned upright) are converted
+    // to. False refuses the frame (too big to hold): the engine then stops and fails the media.
+    virtual bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) = 0;
+    // Where the next picture of width x height may be written (stride in pixels): a buffer of
+    // the output's own that Present then takes as it is, without a copy. Null: the engine
+    // writes one of its own, which Present copies.
+    virtual std::uint32_t* ProvidePixels(int width, int height, int& stride) {
+        (void)width;
+        (void)height;
+        (void)stride;
+        return nullptr;
+    }
+    virtual void Present(const CVideoPicture& picture) = 0;
+};
+
 // The engine behind one player. The platform's own is the media module's (FFmpeg's libraries,
 // opened the first time a player opens media); the hooks may make another (mediaBackend). Pictures
 // go to the output the player gives the engine before it opens anything, from any thread; events
