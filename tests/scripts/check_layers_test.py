@@ -164,6 +164,27 @@ class CheckLayersTest(unittest.TestCase):
             self.run_check(appended={"base/low/low.h": '#include "../high/high.h"'}),
             "base/low/ does not declare base/high/")
 
+    def test_a_library_that_names_folders_sees_only_those(self):
+        # lib names base's mid/: it may include mid/ and low/, which mid/ uses, not high/.
+        named = {"lib/CMakeLists.txt": "plumvane_library(p_lib DEPS p_base PRIVATE_DEPS "
+                                       "PkgConfig::JSONCPP FOLDERS base/mid)"}
+        self.assertEqual(self.run_check(named, appended={"lib/doc.cpp": '#include "base/low/low.h"'}),
+                         [])
+        self.assertOffence(
+            self.run_check(named, appended={"lib/doc.cpp": '#include "base/high/high.h"'}),
+            "lib/doc.cpp:3", "names FOLDERS base/mid of base/", "base/high/ is none of them")
+        cases = [
+            ("a folder no file includes", "FOLDERS base/mid base/high",
+             "names FOLDERS base/high, which no file of lib/ includes"),
+            ("a folder no one declares", "FOLDERS base/mid base/none",
+             "names FOLDERS base/none, which no plumvane_folder declares"),
+        ]
+        for name, folders, fragment in cases:
+            with self.subTest(name):
+                self.assertOffence(self.run_check({"lib/CMakeLists.txt": (
+                    "plumvane_library(p_lib DEPS p_base PRIVATE_DEPS PkgConfig::JSONCPP "
+                    + folders + ")")}), fragment)
+
     def test_declared_but_never_included(self):
         cases = [
             ("a library", {"top/CMakeLists.txt": "plumvane_library(p_top DEPS p_lib p_side)"},
