@@ -84,7 +84,7 @@ public:
     int GetPlayState() const;
 };
 
-// --- Media backend seam ------------------------------------------------------------------------
+// --- Media backend -----------------------------------------------------------------------------
 
 // Where a player's engine sends its pictures; called on the engine's own thread. The player's
 // own takes them for its window (the module's engine reports to a listener of the module's
