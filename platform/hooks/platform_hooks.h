@@ -92,6 +92,9 @@ struct CPlatformHooks {
     // source moves it on, and PumpMessagesFor hands its waits to it (see time_source.h). Whoever
     // switches moves the timers (ShiftTimers) so that each keeps the time it had left.
     std::atomic<CTimeSource*> timeSource{nullptr};
+    // Names the folder GetExecutableFolder answers in place of the executable's own (a sandbox the
+    // program runs in); an empty answer: the executable's. Asked from any thread.
+    std::function<std::string()> programFolder;
     // Names the media module's file in place of the one beside the program.
     std::function<std::string()> mediaModuleFile;
     // Opens the capture device in place of the system's first one; returns true when it took

@@ -52,8 +52,24 @@ void SetScreenDpiY(int dpi) {
     SetScreenDpiOverride(dpi);
 }
 
+namespace {
+
+struct CProgramFolder {
+    std::mutex lock;
+    std::string folder;
+};
+
+CProgramFolder& ProgramFolder() {
+    static CProgramFolder sandbox;
+    return sandbox;
+}
+
+} // namespace
+
 void SetProgramFolder(const std::string& folder) {
-    SetProgramFolderOverride(folder);
+    auto& sandbox = ProgramFolder();
+    std::lock_guard guard(sandbox.lock);
+    sandbox.folder = folder;
 }
 
 namespace {
@@ -93,6 +109,14 @@ void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
     std::lock_guard guard(route.lock);
     route.connectTo = connectTo;
     route.caFile = caFile;
+}
+
+void AnswerProgramFolderFromTests(CPlatformHooks& hooks) {
+    hooks.programFolder = [] {
+        auto& sandbox = ProgramFolder();
+        std::lock_guard guard(sandbox.lock);
+        return sandbox.folder;
+    };
 }
 
 void RouteHttpToTests(CPlatformHooks& hooks) {

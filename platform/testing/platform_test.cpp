@@ -744,6 +744,7 @@ void InstallSeams() {
     hooks.beeped = [] { ++EditBeeps(); };
     hooks.noSystemTray = true;
     RouteHttpToTests(hooks);
+    AnswerProgramFolderFromTests(hooks);
     AnswerCamerasFromTests(hooks);
     hooks.debugOutput = [] { return DebugOutput().load(); };
 }

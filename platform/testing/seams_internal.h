@@ -9,6 +9,8 @@ namespace ptest {
 
 // Every HTTP connection goes where SetHttpRoute last said, or to a closed local port.
 void RouteHttpToTests(CPlatformHooks& hooks);
+// GetExecutableFolder answers where SetProgramFolder last said.
+void AnswerProgramFolderFromTests(CPlatformHooks& hooks);
 // A camera opened goes where UseFakeCamera or UseRealCameras last said.
 void AnswerCamerasFromTests(CPlatformHooks& hooks);
 
