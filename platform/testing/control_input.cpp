@@ -4,6 +4,7 @@
 #include "platform/controls/date_picker_internal.h"
 #include "platform/controls/edit_box_internal.h"
 #include "platform/controls/list_view_internal.h"
+#include "platform/core/message_loop_internal.h"
 #include "platform/drawing/screen.h"
 #include "platform/hooks/platform_hooks.h"
 #include "platform/media/animation_canvas.h"
@@ -14,6 +15,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -109,6 +111,11 @@ void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
     std::lock_guard guard(route.lock);
     route.connectTo = connectTo;
     route.caFile = caFile;
+}
+
+void ProcessPendingEvents() {
+    ProcessPendingUiCalls();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void AnswerProgramFolderFromTests(CPlatformHooks& hooks) {

@@ -7,6 +7,8 @@ struct CPlatformHooks;
 
 namespace ptest {
 
+// One turn of the loop for posted events and timers already due (UI thread only).
+void ProcessPendingEvents();
 // Every HTTP connection goes where SetHttpRoute last said, or to a closed local port.
 void RouteHttpToTests(CPlatformHooks& hooks);
 // GetExecutableFolder answers where SetProgramFolder last said.

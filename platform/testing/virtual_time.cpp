@@ -1,6 +1,7 @@
 #include "platform/testing/virtual_time.h"
 
 #include "platform/hooks/platform_hooks.h"
+#include "platform/testing/seams_internal.h"
 
 #include "platform/core/clock_internal.h"
 #include "platform/core/message_loop_internal.h"
