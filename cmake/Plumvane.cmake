@@ -2,8 +2,11 @@
 # a shared one instead (a module loaded at run time). A folder with no sources yet becomes an
 # interface library, so dependents link the same way.
 # PRIVATE_DEPS stay out of the dependents' include paths (they still reach the final link).
+# FOLDERS names the ordered sub-folders of a library in DEPS (platform/core) that the folder's
+# files may include, where it needs only some of that library; scripts/check-layers.py holds
+# them to it (the build links the whole library all the same).
 function(plumvane_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;EXCLUDE;FOLDERS" ${ARGN})
   set(kind STATIC)
   if(ARG_SHARED)
     set(kind SHARED)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/windowed_app.h"
+#include "platform/core/app_chain.h"
 
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "controller/custom_module_panel.h"
 
-#include "util/auto_layout.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "controller/emoticon_document.h"
 #include "data/emoticon_table.h"
 #include "platform/drawing/resources.h"
-#include "util/auto_layout.h"
 #include "util/folders.h"
 #include "util/font_text.h"
 #include "util/shared_regex.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "controller/emoticon_tile.h"
 
-#include "util/auto_layout.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 
 namespace {
 

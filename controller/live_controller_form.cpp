@@ -8,11 +8,11 @@
 #include "displays/live_room_stage.h"
 #include "platform/drawing/screen.h"
 #include "platform/system/files.h"
-#include "util/auto_layout.h"
 #include "util/base64.h"
 #include "util/file_types.h"
 #include "util/font_text.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 
 #include <cmath>
 

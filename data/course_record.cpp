@@ -2,16 +2,12 @@
 
 #include "data/course_document.h"
 #include "data/live_database.h"
-#include "platform/controls/combo_box.h"
-#include "platform/controls/list_view.h"
 #include "util/date_stamps.h"
 #include "util/sql_builder.h"
 
 namespace {
 
 constexpr const char* TABLE = "live_edu";
-constexpr const char* TEXT_COURSE_EMPTY = "当前课程暂未设计内容";
-constexpr const char* TEXT_CHOOSE_SECTION = "请选择课程资料节点";
 
 std::optional<CCourseSection> ReadSection(const std::vector<std::string>& texts,
                                           std::int32_t index) {
@@ -69,42 +65,6 @@ std::string CCourseRecord::GetSectionFile(std::int32_t index) const {
 std::string CCourseRecord::GetSectionWord(std::int32_t index) const {
     const std::optional<CCourseSection> section = ReadSection(sectionTexts, index);
     return section ? section->word : std::string();
-}
-
-bool CCourseRecord::FillSectionList(CListView& list) const {
-    list.DeleteAllRows();
-    for (const std::string& text : sectionTexts) {
-        const std::optional<CCourseSection> section = ReadCourseSection(text);
-        if (!section)
-            continue;
-        // Numbered by the rows already shown, so a skipped section leaves no gap.
-        const int row = list.AppendRow();
-        list.SetItemText(row, 0, std::to_string(row + 1));
-        list.SetItemText(row, 1, section->name);
-        list.SetItemText(row, 2, section->file);
-        list.SetItemText(row, 3, section->word);
-    }
-    return list.GetRowCount() > 0;
-}
-
-bool CCourseRecord::FillSectionCombo(CComboBox& combo) const {
-    combo.Clear();
-    if (sectionTexts.empty()) {
-        combo.AddItem(TEXT_COURSE_EMPTY, 0);
-        combo.Select(0);
-        return false;
-    }
-    // The prompt carries 0 like the first section; callers tell them apart by position. Each
-    // section item carries the section's own index, so a damaged section skipped before it
-    // cannot make the item open its neighbour's material.
-    combo.AddItem(TEXT_CHOOSE_SECTION, 0);
-    for (std::size_t index = 0; index < sectionTexts.size(); ++index) {
-        const std::optional<CCourseSection> section = ReadCourseSection(sectionTexts[index]);
-        if (section)
-            combo.AddItem(section->name, static_cast<int>(index));
-    }
-    combo.Select(0);
-    return combo.GetCount() > 1;
 }
 
 bool CCourseRecord::Insert() {

@@ -9,9 +9,6 @@
 #include <string_view>
 #include <vector>
 
-class CComboBox;
-class CListView;
-
 // One course (a row of live_edu) in memory: its title, its course document and, taken from the
 // document, one JSON text per section in course order. The course panel steps through the
 // sections; the course editor writes the title and the document and saves with Insert or
@@ -42,15 +39,6 @@ public:
     // section that does not parse and for a missing member.
     std::string GetSectionFile(std::int32_t index) const;
     std::string GetSectionWord(std::int32_t index) const;
-
-    // Refills the list view (columns 序号, 节名, 资料, 教案) with one row per section that
-    // parses, numbered from 1 without gaps; true when the list holds a row.
-    bool FillSectionList(CListView& list) const;
-    // Refills the combo: "当前课程暂未设计内容" alone when there are no sections (false), else the
-    // prompt "请选择课程资料节点" (data 0) and one item per section that parses, whose data is the
-    // section's index for GetSectionFile / GetSectionWord. Item 0 is selected; true when there is
-    // a section item.
-    bool FillSectionCombo(CComboBox& combo) const;
 
     // Writes a new row from the title and the document, stamped now.
     bool Insert();

@@ -5,28 +5,6 @@
 #include "displays/layers.h"
 #include "platform/core/clock.h"
 
-CCustomModuleDisplay::CCustomModuleDisplay(const CCustomModuleDisplay& other)
-    : CObjectBase(other), m_canvas(other.m_canvas), m_scaleX(other.m_scaleX),
-      m_scaleY(other.m_scaleY), m_x(other.m_x), m_y(other.m_y), m_namePrefix(other.m_namePrefix),
-      m_names(other.m_names) {}
-
-CCustomModuleDisplay& CCustomModuleDisplay::operator=(const CCustomModuleDisplay& other) {
-    if (this != &other) {
-        m_canvas.CopyFrom(other.m_canvas);
-        m_scaleX = other.m_scaleX;
-        m_scaleY = other.m_scaleY;
-        m_x = other.m_x;
-        m_y = other.m_y;
-        m_namePrefix = other.m_namePrefix;
-        m_names = other.m_names;
-    }
-    return *this;
-}
-
-void CCustomModuleDisplay::SetCanvas(const CAnimationCanvas& canvas) {
-    m_canvas.CopyFrom(canvas);
-}
-
 int CCustomModuleDisplay::AddModule() {
     const std::string name = m_namePrefix + std::to_string(GetUnixTimeNow());
     const int id = m_canvas.AddSprite(m_spec, m_x, m_y, 0, name);
@@ -70,12 +48,7 @@ void CCustomModuleDisplay::ClearAll() {
 }
 
 void CCustomModuleDisplay::Reset() {
-    m_canvas.Reset();
-    m_spec.Reset();
-    m_scaleX = 0;
-    m_scaleY = 0;
-    m_x = POS_START;
-    m_y = POS_START;
+    CDisplayElement::Reset();
     m_namePrefix = SPRITE_CUSTOM_PREFIX;
     m_names.clear();
 }

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "displays/display_element.h"
 #include "displays/layers.h"
-#include "platform/core/object_base.h"
-#include "platform/drawing/sprite_spec.h"
-#include "platform/media/animation_canvas.h"
 
 #include <cstdint>
 #include <string>
@@ -13,16 +11,11 @@
 // sprite "cus_" + Unix seconds at (10, 10) on layer LAYER_CUSTOM, from where the streamer drags
 // it. Two modules added within one second share a name. The element remembers the names it
 // added so that ClearAll can take them away again. UI thread only.
-class CCustomModuleDisplay : public CObjectBase {
+class CCustomModuleDisplay : public CDisplayElement {
 public:
     static constexpr int POS_START = 10;
 
-    CCustomModuleDisplay() = default;
-    CCustomModuleDisplay(const CCustomModuleDisplay& other);
-    CCustomModuleDisplay& operator=(const CCustomModuleDisplay& other);
-
-    void SetCanvas(const CAnimationCanvas& canvas);
-    const CAnimationCanvas& GetCanvas() const { return m_canvas; }
+    CCustomModuleDisplay() : CDisplayElement(0, 0, POS_START, POS_START) {}
 
     // A text module, wrapped at 430 pixels, in that font and colour (COLORREF).
     void AddText(const std::string& text, const std::string& fontText, std::uint32_t colorref);
@@ -33,8 +26,6 @@ public:
     void ClearAll();
 
     const std::vector<std::string>& GetNames() const { return m_names; }
-    int GetScaleX() const { return m_scaleX; }
-    int GetScaleY() const { return m_scaleY; }
 
     // Back to the constructed state: no canvas window, no names.
     void Reset();
@@ -46,12 +37,6 @@ private:
     // description. Returns the sprite id (-1 when nothing was added).
     int AddModule();
 
-    CAnimationCanvas m_canvas;
-    CSpriteSpec m_spec;
-    int m_scaleX = 0;
-    int m_scaleY = 0;
-    int m_x = POS_START;
-    int m_y = POS_START;
     std::string m_namePrefix = SPRITE_CUSTOM_PREFIX;
     std::vector<std::string> m_names;
 };

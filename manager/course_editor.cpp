@@ -3,9 +3,9 @@
 #include "data/course_document.h"
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
-#include "util/auto_layout.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include <algorithm>
@@ -45,6 +45,22 @@ const CEditorPageRules COURSE_PAGE_RULES{
 };
 
 } // namespace
+
+bool FillSectionList(CListView& list, const CCourseRecord& course) {
+    list.DeleteAllRows();
+    for (const std::string& text : course.sectionTexts) {
+        const std::optional<CCourseSection> section = ReadCourseSection(text);
+        if (!section)
+            continue;
+        // Numbered by the rows already shown, so a skipped section leaves no gap.
+        const int row = list.AppendRow();
+        list.SetItemText(row, 0, std::to_string(row + 1));
+        list.SetItemText(row, 1, section->name);
+        list.SetItemText(row, 2, section->file);
+        list.SetItemText(row, 3, section->word);
+    }
+    return list.GetRowCount() > 0;
+}
 
 CCourseEditor::CCourseEditor() : CEditorPage(COURSE_PAGE_RULES) {
     Bind(EVT_CREATED, m_target, &CCourseEditor::OnCreate);
@@ -428,7 +444,7 @@ void CCourseEditor::OpenRow(std::int32_t id) {
     if (!LoadOpenedRecord(m_course, id))
         return;
     m_titleField.Show(m_course.eduname);
-    m_course.FillSectionList(m_sectionList);
+    FillSectionList(m_sectionList, m_course);
     // The section being edited belonged to the course shown before.
     m_editedSection = -1;
     ReportCutTexts({&m_titleField});

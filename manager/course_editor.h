@@ -106,3 +106,7 @@ private:
     std::int32_t m_editedSection = -1;
     CCourseRecord m_course;
 };
+
+// Refills the list view (columns 序号, 节名, 资料, 教案) with one row per section of the course
+// that parses, numbered from 1 without gaps; true when the list holds a row.
+bool FillSectionList(CListView& list, const CCourseRecord& course);

@@ -2,8 +2,8 @@
 
 #include "config/constants.h"
 #include "platform/drawing/screen.h"
-#include "util/auto_layout.h"
 #include "util/base64.h"
+#include "widgets/auto_layout.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #include "manager/query_list_panel.h"
 
 #include "data/live_database.h"
-#include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"
 #include "util/sql_builder.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 
 #include <algorithm>
 #include <utility>

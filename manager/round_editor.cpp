@@ -4,11 +4,11 @@
 #include "data/round_document.h"
 #include "platform/controls/common_dialogs.h"
 #include "platform/system/files.h"
-#include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include <algorithm>

@@ -1,15 +1,19 @@
 #include "panels/course_panel.h"
 
+#include "data/course_document.h"
 #include "displays/live_room_stage.h"
 #include "panels/combo_rows.h"
 #include "panels/lock_button.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/media_player.h"
-#include "util/auto_layout.h"
 #include "util/file_types.h"
 #include "util/text_helpers.h"
+#include "widgets/auto_layout.h"
 
 namespace {
+
+constexpr const char* TEXT_COURSE_EMPTY = "当前课程暂未设计内容";
+constexpr const char* TEXT_CHOOSE_SECTION = "请选择课程资料节点";
 
 constexpr const char* TEXT_COURSE_PLACEHOLDER = "选择课程";
 constexpr const char* TEXT_CHOOSE_COURSE_FIRST = "<---请先选择课程";
@@ -30,6 +34,26 @@ void ShowSinglePlaceholder(CComboBox& box, const char* text) {
 }
 
 } // namespace
+
+bool FillSectionCombo(CComboBox& combo, const CCourseRecord& course) {
+    combo.Clear();
+    if (course.sectionTexts.empty()) {
+        combo.AddItem(TEXT_COURSE_EMPTY, 0);
+        combo.Select(0);
+        return false;
+    }
+    // The prompt carries 0 like the first section; callers tell them apart by position. Each
+    // section item carries the section's own index, so a damaged section skipped before it
+    // cannot make the item open its neighbour's material.
+    combo.AddItem(TEXT_CHOOSE_SECTION, 0);
+    for (std::size_t index = 0; index < course.sectionTexts.size(); ++index) {
+        const std::optional<CCourseSection> section = ReadCourseSection(course.sectionTexts[index]);
+        if (section)
+            combo.AddItem(section->name, static_cast<int>(index));
+    }
+    combo.Select(0);
+    return combo.GetCount() > 1;
+}
 
 CSqlFailure FillCourseCombo(CComboBox& box) {
     CSqlStatement statement = SelectActiveCourses();
@@ -139,7 +163,7 @@ void CCoursePanel::OnCourseChanged() {
         ShowSinglePlaceholder(m_sectionBox, TEXT_COURSE_LOAD_FAILED);
         return;
     }
-    m_sectionBox.SetEnabled(m_course.FillSectionCombo(m_sectionBox));
+    m_sectionBox.SetEnabled(FillSectionCombo(m_sectionBox, m_course));
 }
 
 void CCoursePanel::OnSectionChanged() {
@@ -229,7 +253,7 @@ void CCoursePanel::StepToCourse(int index) {
     m_course.Clear();
     m_course._id = m_courseBox.GetItemData(index);
     m_course.Load();
-    const bool hasSections = m_course.FillSectionCombo(m_sectionBox);
+    const bool hasSections = FillSectionCombo(m_sectionBox, m_course);
     m_sectionBox.SetEnabled(hasSections);
     if (m_sectionBox.GetCount() > 1) {
         m_sectionBox.Select(1);

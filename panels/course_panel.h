@@ -82,3 +82,9 @@ private:
     CCourseDisplay m_display;
     CEventTarget m_target;
 };
+
+// Refills the combo: "当前课程暂未设计内容" alone when the course has no sections (false), else the
+// prompt "请选择课程资料节点" (data 0) and one item per section that parses, whose data is the
+// section's index for GetSectionFile / GetSectionWord. Item 0 is selected; true when there is a
+// section item.
+bool FillSectionCombo(CComboBox& combo, const CCourseRecord& course);

@@ -4,9 +4,9 @@
 #include "displays/live_room_stage.h"
 #include "platform/drawing/resources.h"
 #include "platform/system/files.h"
-#include "util/auto_layout.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include "config/constants.h"

@@ -5,11 +5,11 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/core/clock.h"
 #include "platform/drawing/resources.h"
-#include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/font_text.h"
 #include "util/json_document.h"
 #include "util/text_helpers.h"
+#include "widgets/auto_layout.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -5,9 +5,9 @@
 #include "displays/live_room_stage.h"
 #include "panels/combo_rows.h"
 #include "platform/drawing/resources.h"
-#include "util/auto_layout.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 
 #include <optional>
 

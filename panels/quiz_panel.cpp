@@ -6,11 +6,11 @@
 #include "panels/combo_rows.h"
 #include "panels/lock_button.h"
 #include "platform/drawing/resources.h"
-#include "util/auto_layout.h"
 #include "util/date_stamps.h"
 #include "util/file_types.h"
 #include "util/sql_builder.h"
 #include "util/text_helpers.h"
+#include "widgets/auto_layout.h"
 
 namespace {
 

@@ -11,7 +11,8 @@ from the top), so "./" and "../" neither hide a header's folder nor climb above 
 - a program header may be included from its own library, from a library that declares its
   library, or from one that declares such a library in turn: DEPS pass on, PRIVATE_DEPS do not,
   as CMake passes them on. Between the sub-folders of one library the same holds for the folders
-  each plumvane_folder names.
+  each plumvane_folder names. A library that names FOLDERS of such a library (platform/core)
+  may include only from those and what they use in turn, not from the whole of it.
 - a header of an outside library that this script knows (Qt, jsoncpp, SQLite, OpenSSL, libcurl,
   libjpeg and every pkg-config module) needs its CMake target declared the same way; a Qt header
   needs the Qt module that holds it (Qt6::Widgets for <QWidget>), found among Qt's installed
@@ -104,8 +105,9 @@ class CQtModules:
 
 
 class CLibrary:
-    def __init__(self, name, folder, public, private, exclude, cmake):
+    def __init__(self, name, folder, public, private, exclude, cmake, uses_folders=()):
         self.name = name
+        self.uses_folders = list(uses_folders)  # ordered sub-folders of other libraries
         self.folder = folder  # "util", "platform/media/engine"
         self.public = public
         self.private = private
@@ -196,7 +198,8 @@ class CDeclarations:
                 keywords = split_keywords(expanded[1:])
                 self.libraries[expanded[0]] = CLibrary(
                     expanded[0], folder, keywords.get("DEPS", []),
-                    keywords.get("PRIVATE_DEPS", []), keywords.get("EXCLUDE", []), where)
+                    keywords.get("PRIVATE_DEPS", []), keywords.get("EXCLUDE", []), where,
+                    keywords.get("FOLDERS", []))
             elif command == "plumvane_folder" and expanded:
                 library = next((lib for lib in self.libraries.values() if lib.cmake == where),
                                None)
@@ -347,7 +350,13 @@ def check(root, qt_headers=None):
     seen_publicly = {name: reach(libraries, lib, False) for name, lib in libraries.items()}
     undeclared = set()
 
+    folders_of = {path: lib for lib in libraries.values() for path in lib.folders}
+    used_named = {name: set() for name in libraries}
     for library in libraries.values():
+        for path in library.uses_folders:
+            if path not in folders_of:
+                bad.append(f"{library.cmake}: {library.name} names FOLDERS {path}, which no "
+                           "plumvane_folder declares")
         for folder in library.folders.values():
             used_folders[folder.path] = set()
             for dep in folder.deps:
@@ -399,6 +408,18 @@ def check(root, qt_headers=None):
                         bad.append(f"{where}: {library.folder}/ does not declare "
                                    f"{other.folder}/ ({other.name}), nor does anything it "
                                    "declares")
+                    named = [p for p in library.uses_folders if folders_of.get(p) is other]
+                    into = declared.find_folder(other, str(pathlib.PurePosixPath(target).parent))
+                    if named and into is not None:
+                        reachable = set(named)
+                        for path in named:
+                            reachable |= reach_folders(other, other.folders[path])
+                        if into.path in named:
+                            used_named[library.name].add(into.path)
+                        if into.path not in reachable:
+                            bad.append(f"{where}: {library.folder}/ names FOLDERS "
+                                       f"{' '.join(named)} of {other.folder}/, and "
+                                       f"{into.path}/ is none of them nor used by them")
                     elif public_header and other.name not in libs_public:
                         bad.append(f"{where}: a public header of {library.folder}/ uses "
                                    f"{other.folder}/, which it declares as PRIVATE_DEPS")
@@ -430,6 +451,10 @@ def check(root, qt_headers=None):
                            "declares as PRIVATE_DEPS")
 
     for name, library in sorted(libraries.items()):
+        for path in library.uses_folders:
+            if path in folders_of and path not in used_named[name]:
+                bad.append(f"{library.cmake}: {name} names FOLDERS {path}, which no file of "
+                           f"{library.folder}/ includes")
         for dep in library.public + library.private:
             known = dep in libraries or is_qt(dep) or dep in declared.headers
             if known and dep not in used[name]:

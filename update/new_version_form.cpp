@@ -3,7 +3,7 @@
 #include "config/settings.h"
 #include "platform/core/clock.h"
 #include "update/update_texts.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <algorithm>
 

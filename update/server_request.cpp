@@ -13,12 +13,8 @@ constexpr const char* STEP_CHECK = "update check";
 
 bool CServerRequest::FetchUpdateInfo() {
     m_lastResponse = m_client.Get(g_updateDocumentAddress);
-    if (!m_lastResponse.completed) {
-        PrintUpdateFailure(STEP_CHECK, m_lastResponse.error);
-        return false;
-    }
-    if (m_lastResponse.status != 200) {
-        PrintUpdateFailure(STEP_CHECK, "status " + std::to_string(m_lastResponse.status));
+    if (m_lastResponse.outcome != CHttpOutcome::OK) {
+        PrintUpdateFailure(STEP_CHECK, m_lastResponse.reason);
         return false;
     }
     if (m_lastResponse.body.size() > SIZE_MAX_UPDATE_DOCUMENT) {

@@ -1,12 +1,11 @@
 #include "update/update_debug.h"
 
-#include "platform/forms/windowed_app.h"
+#include "platform/core/debug_output.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 void PrintUpdateFailure(const std::string& step, const std::string& reason) {
-    if (!IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG")))
+    if (!IsDebugOutputOn())
         return;
     // One call per line, so lines of the check and the download never interleave.
     std::fprintf(stderr, "plumvane: %s: %s\n", step.c_str(),

@@ -6,11 +6,11 @@
 #include "update/update_debug.h"
 #include "update/update_key.h"
 #include "update/update_texts.h"
-#include "util/auto_layout.h"
 #include "util/base64.h"
 #include "util/crypto_library.h"
 #include "util/md5.h"
 #include "util/utf16.h"
+#include "widgets/auto_layout.h"
 
 #include <sys/stat.h>
 
@@ -211,26 +211,26 @@ int CUpdatePanel::DownloadWorker(CObjectBase&, int) {
         std::lock_guard guard(m_lock);
         size = m_installerSize;
     }
-    int status = 0;
+    CHttpResponse response;
     // Without a size there is no bound, and a server could fill the disk: no download.
-    if (!address.empty() && !path.empty() && size > 0)
-        status = m_client.DownloadToFile(address, path, size);
+    if (address.empty())
+        response.reason = "no download address";
+    else if (path.empty())
+        response.reason = "no folder for the installer";
+    else if (size <= 0)
+        response.reason = "the offer gave no size";
+    else
+        response = m_client.DownloadToFile(address, path, size);
 
     // Each change runs on the UI thread while this thread waits; when the program is ending
     // the changes are dropped instead.
     m_downloadButton.SetDisabled(false);
-    if (status == 200) {
+    if (response.outcome == CHttpOutcome::OK) {
         m_downloadButton.SetText(TEXT_UPDATE_INSTALL);
         m_progressLabel.SetText(TEXT_UPDATE_DOWNLOADED);
     } else {
         m_progressLabel.SetText(TEXT_UPDATE_DOWNLOAD_FAILED);
-        const CHttpResponse& response = m_client.GetLastResponse();
-        PrintUpdateFailure("update download", address.empty() ? "no download address"
-                                              : path.empty()  ? "no folder for the installer"
-                                              : size <= 0     ? "the offer gave no size"
-                                              : !response.error.empty()
-                                                  ? response.error
-                                                  : "status " + std::to_string(response.status));
+        PrintUpdateFailure("update download", response.reason);
     }
     m_laterButton.SetDisabled(false);
     return 0;

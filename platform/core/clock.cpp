@@ -2,18 +2,11 @@
 
 #include "platform/core/clock_internal.h"
 #include "platform/core/time_source.h"
+#include "platform/hooks/platform_hooks.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimeZone>
-
-#include <atomic>
-
-namespace {
-
-std::atomic<CTimeSource*> g_timeSource{nullptr};
-
-} // namespace
 
 CLocalDateTime ToLocalDateTime(const QDateTime& dt) {
     CLocalDateTime out;
@@ -35,12 +28,8 @@ QDateTime FromLocalDateTime(const CLocalDateTime& v) {
                      QTime(v.hour, v.minute, v.second, v.millisecond), Qt::LocalTime);
 }
 
-void SetTimeSource(CTimeSource* source) {
-    g_timeSource.store(source);
-}
-
 CTimeSource* GetTimeSource() {
-    return g_timeSource.load();
+    return GetPlatformHooks().timeSource.load();
 }
 
 std::int64_t GetTickCountMs() {

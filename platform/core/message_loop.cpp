@@ -154,11 +154,6 @@ bool RunOnUiThread(const std::function<void()>& fn) {
     return call->finished;
 }
 
-void ProcessPendingEvents() {
-    ProcessPendingUiCalls();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 void PumpMessagesFor(int ms) {
     auto& loop = Loop();
     if (IsQuitting())

@@ -7,8 +7,6 @@
 
 // Runs the calls other threads are waiting for in RunOnUiThread (UI thread only).
 void ProcessPendingUiCalls();
-// One turn of the loop for posted events and timers already due (UI thread only).
-void ProcessPendingEvents();
 // The entry's loop state.
 void SetMainLoopRunning(bool running);
 int GetQuitCode();

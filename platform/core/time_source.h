@@ -17,7 +17,5 @@ public:
     virtual void WaitOnUiThread(int ms) = 0;
 };
 
-// Null returns to the system's clock. The source must outlive its time as the clock; whoever
-// switches moves the timers (ShiftTimers) so that each keeps the time it had left.
-void SetTimeSource(CTimeSource* source);
+// The source the hooks hold (timeSource); null while the system's clock counts.
 CTimeSource* GetTimeSource();

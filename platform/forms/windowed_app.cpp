@@ -1,6 +1,7 @@
 #include "platform/forms/windowed_app.h"
 
 #include "platform/controls/common_dialogs.h"
+#include "platform/core/debug_output.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/message_loop_internal.h"
 
@@ -72,10 +73,6 @@ bool HasGraphicalSession(const char* display, const char* waylandDisplay, const 
     return true;
 }
 
-bool IsDebugOutputOn(const char* debugSwitch) {
-    return IsSet(debugSwitch) && std::strcmp(debugSwitch, "0") != 0;
-}
-
 bool InstallChineseQtTexts() {
     auto* app = QCoreApplication::instance();
     if (!app)
@@ -134,7 +131,7 @@ int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& ma
         std::fprintf(stderr, "%s\n", TEXT_NO_GRAPHICAL_SESSION);
         return EXIT_CODE_NO_DISPLAY;
     }
-    if (!IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG")))
+    if (!IsDebugOutputOn())
         SilenceLibraries();
     // One Qt pixel is one device pixel; the program scales by g_dpiScale itself.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -1,19 +1,10 @@
 #pragma once
 
 #include "platform/controls/win_control.h"
-#include "platform/core/object_base.h"
+#include "platform/core/app_chain.h"
 #include "platform/drawing/screen.h"
 
 #include <functional>
-
-// The application chain. The program's application object derives from CWindowedApp and
-// overrides Start.
-class CAppRoot : public CObjectBase {};
-class CAppBase : public CAppRoot {};
-class CWindowedApp : public CAppBase {
-public:
-    virtual int Start() { return 1; }
-};
 
 // The platform's entry: ends with EXIT_CODE_NO_DISPLAY and one line where there is no graphical
 // session; unless PLUMVANE_DEBUG asks for them, silences the libraries' messages; turns Qt's own
@@ -42,7 +33,3 @@ inline constexpr int EXIT_CODE_NO_DISPLAY = 1;
 // QT_QPA_PLATFORM picks only platforms that draw without one (offscreen, minimal, ...). Each
 // argument is the variable's value, null where it is unset; an empty value counts as unset.
 bool HasGraphicalSession(const char* display, const char* waylandDisplay, const char* qpaPlatform);
-
-// Whether the messages of Qt and of the media libraries reach the terminal: only where the
-// switch (the value of PLUMVANE_DEBUG) is set to anything but "" and "0".
-bool IsDebugOutputOn(const char* debugSwitch);

@@ -5,11 +5,17 @@
 // in the program, a plain check on the production path; platform/testing/ sets them. The bottom
 // of platform/: it includes nothing of platform/, so every sub-folder may reach its hooks.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CCameraSource;
+class CControlCore;
+class CMediaBackend;
+class CTimeSource;
 class CWinControl;
 struct CMenuItem;
 
@@ -65,8 +71,11 @@ struct CPlatformHooks {
     // told to the caller on a later turn of the loop as the opener's verdict is).
     std::function<bool(const std::string& address, bool* result)> openDocument;
     std::function<bool(const std::string& path, bool* result)> runProgram;
-    // True: no request leaves the machine unless a test routed it to a server of its own.
-    bool offline = false;
+    // Where HTTP connections go instead of where their address says (libcurl's connect-to form
+    // "host:port:host2:port2", an empty host or port matching any) and the CA file trusted in
+    // place of the system's store; left empty, each keeps to its address and the store. Asked
+    // on the thread of each transfer.
+    std::function<void(std::string& connectTo, std::string& caFile)> httpRoute;
     // Told of every sound the player takes (a WAV whose first samples decode), once the module
     // has answered: the path of a file sound, or the bytes of one from memory (the other empty).
     // The player itself keeps nothing.
@@ -77,6 +86,25 @@ struct CPlatformHooks {
     // Told of every read of an INI file's bytes from disk; a read served from the content kept
     // of an unchanged file is not.
     std::function<void(const std::string& path)> iniFileRead;
+    // Answers whether the debug output is on in place of PLUMVANE_DEBUG.
+    std::function<bool()> debugOutput;
+    // While set, every reading of the clock comes from it, the timer queue fires only when the
+    // source moves it on, and PumpMessagesFor hands its waits to it (see time_source.h). Whoever
+    // switches moves the timers (ShiftTimers) so that each keeps the time it had left.
+    std::atomic<CTimeSource*> timeSource{nullptr};
+    // Names the folder GetExecutableFolder answers in place of the executable's own (a sandbox the
+    // program runs in); an empty answer: the executable's. Asked from any thread.
+    std::function<std::string()> programFolder;
+    // Names the media module's file in place of the one beside the program.
+    std::function<std::string()> mediaModuleFile;
+    // Opens the capture device in place of the system's first one; returns true when it took
+    // the opening (the source null for "no device").
+    std::function<bool(std::unique_ptr<CCameraSource>& source)> cameraSource;
+    // Makes the engine of the player whose core is given in place of the media module's: true
+    // when it took `ready`, which it calls on the UI thread with the engine, at once or later.
+    std::function<bool(const CControlCore& player,
+                       std::function<void(std::unique_ptr<CMediaBackend>)>& ready)>
+        mediaBackend;
     // True: forms never get a system tray icon and use the stand-in window state only.
     bool noSystemTray = false;
 };

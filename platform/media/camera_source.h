@@ -29,12 +29,8 @@ public:
 };
 
 // The first video capture device of the system (the lowest /dev/videoN that captures video), or
-// null when there is none. The device stays open until the source is destroyed.
+// null when there is none (the hooks may open one in its place). The device stays open until the
+// source is destroyed.
 std::unique_ptr<CCameraSource> OpenFirstCameraSource();
-// The first V4L2 capture node, which OpenFirstCameraSource gives unless a factory is set.
+// The first V4L2 capture node, which OpenFirstCameraSource gives unless the hooks open another.
 std::unique_ptr<CCameraSource> OpenFirstV4l2Source();
-
-// Makes the sources OpenFirstCameraSource gives in place of the system's devices (a test's
-// camera); it returns null for "no device". An empty factory returns to the system's devices.
-using CCameraSourceFactory = std::function<std::unique_ptr<CCameraSource>()>;
-void SetCameraSourceFactory(CCameraSourceFactory factory);

@@ -1,7 +1,8 @@
 #include "platform/media/media_player.h"
 
 #include "platform/controls/control_internal.h"
-#include "platform/forms/windowed_app.h"
+#include "platform/core/debug_output.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/media/media_module.h"
 
 #include <QCoreApplication>
@@ -31,21 +32,7 @@ constexpr int MOUSE_MOVE = 1;
 constexpr int MOUSE_UP = 2;
 constexpr int MOUSE_DBLCLK = 3;
 
-CMediaBackendFactory& Factory() {
-    static CMediaBackendFactory factory;
-    return factory;
-}
-
 using CBackendReady = std::function<void(std::unique_ptr<CMediaBackend>)>;
-
-struct CHeldBackends {
-    bool hold = false;
-    std::vector<CBackendReady> waiting;
-};
-CHeldBackends& HeldBackends() {
-    static CHeldBackends held;
-    return held;
-}
 
 // A player takes frames no bigger than the pictures the program decodes (the same allocation
 // bound): a 16000 x 16000 video would otherwise hold gigabytes for frames it shows at 450 x 800.
@@ -59,8 +46,7 @@ bool IsFrameWithinBound(int width, int height) {
 class CModuleMediaBackend final : public CMediaBackend, private CVideoEngineListener {
 public:
     explicit CModuleMediaBackend(CMediaModule& module)
-        : m_debug(IsDebugOutputOn(std::getenv("PLUMVANE_DEBUG"))),
-          m_engine(module.MakeVideoEngine(*this)) {}
+        : m_debug(IsDebugOutputOn()), m_engine(module.MakeVideoEngine(*this)) {}
     ~CModuleMediaBackend() override {
         // The engine's last call to us is over once it is gone; then the news it posted goes.
         m_engine.reset();
@@ -151,19 +137,13 @@ private:
 
 // A player's engine, handed to `ready` on the UI thread once it exists (perhaps later: a player
 // holds what it is asked meanwhile).
-void MakeBackend(CBackendReady ready) {
-    if (HeldBackends().hold) {
-        HeldBackends().waiting.push_back(std::move(ready));
+void MakeBackend(const CControlCore& player, CBackendReady ready) {
+    if (const auto& make = GetPlatformHooks().mediaBackend; make && make(player, ready))
         return;
-    }
-    if (Factory()) {
-        ready(Factory()());
-        return;
-    }
     // Opened off the UI thread the first time, so the room keeps answering meanwhile.
-    RequestMediaModule([ready = std::move(ready)](CMediaModule* module) {
-        if (module != nullptr)
-            ready(std::make_unique<CModuleMediaBackend>(*module));
+    RequestMediaModule([ready = std::move(ready)](const CMediaModuleResult& opened) {
+        if (opened.module != nullptr)
+            ready(std::make_unique<CModuleMediaBackend>(*opened.module));
         else
             ready(std::make_unique<CUnplayableMediaBackend>());
     });
@@ -431,7 +411,7 @@ public:
         UpdateShape();
         enginePending = true;
         MakeBackend(
-            [core = weak_from_this(), asked = mailbox](std::unique_ptr<CMediaBackend> made) {
+            *this, [core = weak_from_this(), asked = mailbox](std::unique_ptr<CMediaBackend> made) {
                 auto self = core.lock();
                 if (!self)
                     return;
@@ -866,24 +846,4 @@ CMediaPlayerControls CMediaPlayer::GetControls() const {
 }
 int CMediaPlayer::GetPlayState() const {
     return PlayerCore(*this).state;
-}
-
-void SetMediaBackendFactory(CMediaBackendFactory factory) {
-    Factory() = std::move(factory);
-}
-
-CMediaBackend* GetMediaBackend(const CMediaPlayer& player) {
-    return PlayerCore(player).backend.get();
-}
-
-void HoldMediaBackends(bool hold) {
-    HeldBackends().hold = hold;
-}
-
-void ReleaseHeldMediaBackends() {
-    HeldBackends().hold = false;
-    std::vector<CBackendReady> waiting = std::move(HeldBackends().waiting);
-    HeldBackends().waiting.clear();
-    for (CBackendReady& ready : waiting)
-        MakeBackend(std::move(ready));
 }

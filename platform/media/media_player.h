@@ -84,13 +84,33 @@ public:
     int GetPlayState() const;
 };
 
-// --- Media backend seam ------------------------------------------------------------------------
+// --- Media backend -----------------------------------------------------------------------------
+
+// Where a player's engine sends its pictures; called on the engine's own thread. The player's
+// own takes them for its window (the module's engine reports to a listener of the module's
+// interface, which the player's engine passes on here).
+class CVideoOutput {
+public:
+    virtual ~CVideoOutput() = default;
+    // The size pictures of a frame of frameWidth x frameHeight (turned upright) are converted
+    // to. False refuses the frame (too big to hold): the engine then stops and fails the media.
+    virtual bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) = 0;
+    // Where the next picture of width x height may be written (stride in pixels): a buffer of
+    // the output's own that Present then takes as it is, without a copy. Null: the engine
+    // writes one of its own, which Present copies.
+    virtual std::uint32_t* ProvidePixels(int width, int height, int& stride) {
+        (void)width;
+        (void)height;
+        (void)stride;
+        return nullptr;
+    }
+    virtual void Present(const CVideoPicture& picture) = 0;
+};
 
 // The engine behind one player. The platform's own is the media module's (FFmpeg's libraries,
-// opened the first time a player opens media); tests install a fake through
-// SetMediaBackendFactory and drive the events themselves. Pictures go to the output the player
-// gives the engine before it opens anything, from any thread; events (CMediaEvent) come on the
-// UI thread.
+// opened the first time a player opens media); the hooks may make another (mediaBackend). Pictures
+// go to the output the player gives the engine before it opens anything, from any thread; events
+// (CMediaEvent) come on the UI thread.
 class CMediaBackend {
 public:
     virtual ~CMediaBackend() = default;
@@ -106,14 +126,3 @@ public:
     // Set by the player.
     std::function<void(CMediaEvent)> onEvent;
 };
-
-using CMediaBackendFactory = std::function<std::unique_ptr<CMediaBackend>()>;
-// Null returns to the module's engine. Affects players whose window is made afterwards.
-void SetMediaBackendFactory(CMediaBackendFactory factory);
-// The engine the player made when it first opened media; null before.
-CMediaBackend* GetMediaBackend(const CMediaPlayer& player);
-// While on, the engines players ask for are held back until ReleaseHeldMediaBackends (then made
-// and handed over in the order asked), as the media module opened off the UI thread comes a
-// while after the first player needs it. Affects players that ask afterwards.
-void HoldMediaBackends(bool hold);
-void ReleaseHeldMediaBackends();

@@ -35,9 +35,10 @@ void Start(CSoundSource sound) {
     CPlayerState& state = State();
     const std::uint64_t ticket = ++state.ticket;
     state.starting = true;
-    RequestMediaModule([ticket, sound = std::move(sound)](CMediaModule* module) {
+    RequestMediaModule([ticket, sound = std::move(sound)](const CMediaModuleResult& opened) {
         if (ticket != State().ticket)
             return;
+        CMediaModule* module = opened.module;
         if (module == nullptr) {
             State().starting = false;
             return;

@@ -1,11 +1,12 @@
 #include "platform/system/files.h"
 
+#include "platform/hooks/platform_hooks.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,23 +49,13 @@ std::string ReadHomeFolder() {
     return entry && entry->pw_dir ? std::string(entry->pw_dir) : std::string();
 }
 
-std::mutex& ProgramFolderLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::string& ProgramFolderOverride() {
-    static std::string folder;
-    return folder;
-}
-
 } // namespace
 
 std::string GetExecutableFolder() {
-    {
-        std::lock_guard guard(ProgramFolderLock());
-        if (!ProgramFolderOverride().empty())
-            return WithTrailingSlash(ProgramFolderOverride());
+    if (const auto& folder = GetPlatformHooks().programFolder) {
+        const std::string sandbox = folder();
+        if (!sandbox.empty())
+            return WithTrailingSlash(sandbox);
     }
     const std::string path = ReadExecutablePath();
     const std::size_t slash = path.rfind('/');
@@ -235,9 +226,4 @@ void CMappedFile::Close() {
         ::close(m_fd); // closing the last descriptor releases the flock
         m_fd = -1;
     }
-}
-
-void SetProgramFolderOverride(const std::string& folder) {
-    std::lock_guard guard(ProgramFolderLock());
-    ProgramFolderOverride() = folder;
 }

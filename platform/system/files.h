@@ -84,7 +84,3 @@ public:
 private:
     int m_fd = -1;
 };
-
-// GetExecutableFolder answers this folder in place of the executable's own (a sandbox the program
-// runs in); the empty text ends it.
-void SetProgramFolderOverride(const std::string& folder);

@@ -13,20 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace {
-
-struct CHttpRoute {
-    std::mutex lock;
-    std::string connectTo;
-    std::string caFile;
-};
-
-CHttpRoute& Route() {
-    static CHttpRoute route;
-    return route;
-}
 
 // libcurl brings some thirty libraries of its own (TLS, Kerberos, LDAP, SSH...) whose loading
 // and relocation would weigh on every start, while only the update check transfers anything,
@@ -191,26 +179,17 @@ int CHttpClient::OnTransferInfo(void* data, std::int64_t dlTotal, std::int64_t d
 }
 
 void* CHttpClient::OpenHandle(const std::string& url, CTransfer& transfer) const {
-    std::string& reason = transfer.response->error;
-    {
-        // Under the test seams only a server a test routed to is ever reached, never the
-        // real network (a room test that lets the update timer fire must stay offline).
-        auto& route = Route();
-        std::lock_guard guard(route.lock);
-        if (GetPlatformHooks().offline && route.connectTo.empty()) {
-            reason = "offline: no test server routed";
-            return nullptr;
-        }
-    }
+    CHttpResponse& response = *transfer.response;
+    response.outcome = CHttpOutcome::OPTION_REFUSED;
     const CCurlLoad& load = LoadCurl();
     if (load.library == nullptr) {
-        reason = load.reason;
+        response.reason = load.reason;
         return nullptr;
     }
     const CCurlLibrary& library = *load.library;
     CURL* curl = library.easyInit();
     if (!curl) {
-        reason = "libcurl cannot make a transfer";
+        response.reason = "libcurl cannot make a transfer";
         return nullptr;
     }
     transfer.errorText[0] = '\0';
@@ -231,24 +210,24 @@ void* CHttpClient::OpenHandle(const std::string& url, CTransfer& transfer) const
         .Set(CURLOPT_NOPROGRESS, "CURLOPT_NOPROGRESS", 0L)
         .Set(CURLOPT_XFERINFOFUNCTION, "CURLOPT_XFERINFOFUNCTION", &CHttpClient::OnTransferInfo)
         .Set(CURLOPT_XFERINFODATA, "CURLOPT_XFERINFODATA", &transfer);
-    {
-        auto& route = Route();
-        std::lock_guard guard(route.lock);
-        if (!route.connectTo.empty()) {
-            transfer.connectTo = library.slistAppend(nullptr, route.connectTo.c_str());
-            options.Set(CURLOPT_CONNECT_TO, "CURLOPT_CONNECT_TO", transfer.connectTo)
-                .Set(CURLOPT_NOPROXY, "CURLOPT_NOPROXY", "*");
-        }
-        if (!route.caFile.empty())
-            options.Set(CURLOPT_CAINFO, "CURLOPT_CAINFO", route.caFile.c_str());
+    std::string connectTo, caFile;
+    if (const auto& route = GetPlatformHooks().httpRoute)
+        route(connectTo, caFile);
+    if (!connectTo.empty()) {
+        transfer.connectTo = library.slistAppend(nullptr, connectTo.c_str());
+        options.Set(CURLOPT_CONNECT_TO, "CURLOPT_CONNECT_TO", transfer.connectTo)
+            .Set(CURLOPT_NOPROXY, "CURLOPT_NOPROXY", "*");
     }
+    if (!caFile.empty())
+        options.Set(CURLOPT_CAINFO, "CURLOPT_CAINFO", caFile.c_str());
     if (!options.GetRefusal().empty()) {
-        reason = options.GetRefusal();
+        response.reason = options.GetRefusal();
         library.cleanup(curl);
         library.slistFreeAll(transfer.connectTo);
         transfer.connectTo = nullptr;
         return nullptr;
     }
+    response.outcome = CHttpOutcome::TRANSPORT;
     return curl;
 }
 
@@ -313,55 +292,75 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
+namespace {
+
+// The outcome of a transfer that came back whole with the status.
+void SetStatus(CHttpResponse& response, long status) {
+    response.status = static_cast<int>(status);
+    response.outcome = status == 200 ? CHttpOutcome::OK : CHttpOutcome::HTTP_STATUS;
+    response.reason = status == 200 ? std::string() : "status " + std::to_string(status);
+}
+
+CHttpResponse Cancelled() {
+    CHttpResponse response;
+    response.outcome = CHttpOutcome::CANCELLED;
+    response.reason = "cancelled";
+    return response;
+}
+
+} // namespace
+
 CHttpResponse CHttpClient::Get(const std::string& url) {
-    m_last = CHttpResponse{};
+    if (m_cancelled.load())
+        return Cancelled();
+    CHttpResponse response;
     CTransfer transfer;
     transfer.client = this;
-    transfer.response = &m_last;
-    if (m_cancelled.load()) {
-        m_last.error = "cancelled";
-        return m_last;
-    }
+    transfer.response = &response;
     CURL* curl = static_cast<CURL*>(OpenHandle(url, transfer));
     if (!curl)
-        return m_last;
+        return response;
     const CCurlLibrary& library = *LoadCurl().library;
     COptionSetter options(library, curl);
     options.Set(CURLOPT_HTTPGET, "CURLOPT_HTTPGET", 1L)
         .Set(CURLOPT_TIMEOUT, "CURLOPT_TIMEOUT", TIME_REQUEST_SECONDS)
         .Set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &CollectBody)
-        .Set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &m_last.body);
+        .Set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &response.body);
     if (!options.GetRefusal().empty()) {
-        m_last.error = options.GetRefusal();
+        response.outcome = CHttpOutcome::OPTION_REFUSED;
+        response.reason = options.GetRefusal();
         CloseHandle(curl, transfer.connectTo);
-        return m_last;
+        return response;
     }
     transfer.reporting = true;
     const CURLcode code = library.perform(curl);
-    long status = 0;
     if (code == CURLE_OK) {
+        long status = 0;
         library.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        m_last.status = static_cast<int>(status);
-        m_last.completed = true;
+        SetStatus(response, status);
+    } else if (m_cancelled.load()) {
+        response = Cancelled();
     } else {
         // A broken transfer has no trustworthy answer.
-        m_last.body.clear();
-        m_last.error = m_cancelled.load() ? "cancelled" : DescribeFailure(code, transfer.errorText);
+        response.body.clear();
+        response.reason = DescribeFailure(code, transfer.errorText);
     }
     CloseHandle(curl, transfer.connectTo);
-    return m_last;
+    return response;
 }
 
-int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
-                                std::int64_t maxBytes) {
-    m_last = CHttpResponse{};
-    if (m_cancelled.load() || path.empty()) {
-        m_last.error = path.empty() ? "no file to download to" : "cancelled";
-        return 0;
+CHttpResponse CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
+                                          std::int64_t maxBytes) {
+    if (m_cancelled.load())
+        return Cancelled();
+    CHttpResponse response;
+    if (path.empty()) {
+        response.reason = "no file to download to";
+        return response;
     }
     CTransfer transfer;
     transfer.client = this;
-    transfer.response = &m_last;
+    transfer.response = &response;
     CFileSink sink;
     sink.maxBytes = maxBytes > 0 ? maxBytes : 0;
 
@@ -381,18 +380,15 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
         }
         CloseHandle(head, transfer.connectTo);
     }
-    if (m_cancelled.load()) {
-        m_last.error = "cancelled";
-        return 0;
-    }
+    if (m_cancelled.load())
+        return Cancelled();
+    response = CHttpResponse{};
     // Announced longer than allowed: not even started.
     if (sink.maxBytes > 0 && transfer.knownTotal > sink.maxBytes) {
-        m_last.error = "announced " + std::to_string(transfer.knownTotal) +
-                       " bytes, more than the " + std::to_string(sink.maxBytes) + " expected";
-        return 0;
+        response.reason = "announced " + std::to_string(transfer.knownTotal) +
+                          " bytes, more than the " + std::to_string(sink.maxBytes) + " expected";
+        return response;
     }
-    m_last.headers.clear();
-    m_last.error.clear();
 
     // Written beside the target under a name of its own and moved over it only when whole, so
     // a broken transfer never leaves a half file where the installer is expected. One left by
@@ -401,15 +397,15 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
     ::unlink(partPath.c_str());
     int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        m_last.error = DescribeErrno("cannot create " + partPath);
-        return 0;
+        response.reason = DescribeErrno("cannot create " + partPath);
+        return response;
     }
     sink.fd = fd;
     CURL* curl = static_cast<CURL*>(OpenHandle(url, transfer));
     if (!curl) {
         ::close(fd);
         ::unlink(partPath.c_str());
-        return 0;
+        return response;
     }
     const CCurlLibrary& library = *LoadCurl().library;
     COptionSetter options(library, curl);
@@ -424,46 +420,43 @@ int CHttpClient::DownloadToFile(const std::string& url, const std::string& path,
         .Set(CURLOPT_WRITEFUNCTION, "CURLOPT_WRITEFUNCTION", &WriteToFile)
         .Set(CURLOPT_WRITEDATA, "CURLOPT_WRITEDATA", &sink);
     if (!options.GetRefusal().empty()) {
-        m_last.error = options.GetRefusal();
+        response.outcome = CHttpOutcome::OPTION_REFUSED;
+        response.reason = options.GetRefusal();
         CloseHandle(curl, transfer.connectTo);
         ::close(fd);
         ::unlink(partPath.c_str());
-        return 0;
+        return response;
     }
     transfer.reporting = true;
     const CURLcode code = library.perform(curl);
     long status = 0;
     library.getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (code != CURLE_OK) {
-        if (m_cancelled.load())
-            m_last.error = "cancelled";
-        else if (sink.overBound || code == CURLE_FILESIZE_EXCEEDED)
-            m_last.error = "more than the " + std::to_string(sink.maxBytes) + " bytes expected";
-        else
-            m_last.error = DescribeFailure(code, transfer.errorText);
-    }
     CloseHandle(curl, transfer.connectTo);
     const bool flushed = ::fsync(fd) == 0;
-    if (!flushed && m_last.error.empty())
-        m_last.error = DescribeErrno("cannot write " + partPath);
+    const std::string unflushed = flushed ? "" : DescribeErrno("cannot write " + partPath);
     ::close(fd);
 
-    m_last.status = static_cast<int>(status);
-    m_last.completed = code == CURLE_OK;
-    if (m_last.completed && flushed && status == 200) {
-        if (::rename(partPath.c_str(), path.c_str()) == 0)
-            return 200;
-        m_last.error = DescribeErrno("cannot move the download to " + path);
+    if (code == CURLE_OK || code == CURLE_HTTP_RETURNED_ERROR) {
+        // The status came whole (an error status ends the transfer before its body).
+        SetStatus(response, status);
+    } else if (m_cancelled.load()) {
+        response = Cancelled();
+    } else if (sink.overBound || code == CURLE_FILESIZE_EXCEEDED) {
+        response.reason = "more than the " + std::to_string(sink.maxBytes) + " bytes expected";
+    } else {
+        response.reason = DescribeFailure(code, transfer.errorText);
+    }
+    if (response.outcome == CHttpOutcome::OK) {
+        if (!flushed) {
+            response.outcome = CHttpOutcome::TRANSPORT;
+            response.reason = unflushed;
+        } else if (::rename(partPath.c_str(), path.c_str()) != 0) {
+            response.outcome = CHttpOutcome::TRANSPORT;
+            response.reason = DescribeErrno("cannot move the download to " + path);
+        } else {
+            return response;
+        }
     }
     ::unlink(partPath.c_str());
-    if (m_last.completed || code == CURLE_HTTP_RETURNED_ERROR)
-        return status == 200 ? 0 : static_cast<int>(status);
-    return 0;
-}
-
-void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
-    auto& route = Route();
-    std::lock_guard guard(route.lock);
-    route.connectTo = connectTo;
-    route.caFile = caFile;
+    return response;
 }

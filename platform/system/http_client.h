@@ -13,17 +13,31 @@
 inline constexpr CEventKey<std::int64_t, std::int64_t, std::int64_t, std::int64_t>
     EVT_HTTP_PROGRESS{40};
 
-// The result of one request. A transport failure leaves status 0.
+// How a request ended.
+enum class CHttpOutcome {
+    // A whole transfer answered with 200 (a download: the file is in place).
+    OK,
+    // A whole transfer answered with another status.
+    HTTP_STATUS,
+    // No whole answer: the connection, the certificate, a protocol other than HTTPS, the bound
+    // of a download, the disk.
+    TRANSPORT,
+    // libcurl cannot keep the transfer safe (it cannot be opened, is too old, or refused an
+    // option): no connection was made.
+    OPTION_REFUSED,
+    // Cancel ended it, or it was asked of a cancelled client.
+    CANCELLED,
+};
+
+// The result of one request. Only a whole transfer has a status; a broken one keeps no body.
 struct CHttpResponse {
+    CHttpOutcome outcome = CHttpOutcome::TRANSPORT;
     int status = 0;
     std::vector<std::uint8_t> body;
     std::string headers;
-    // True when the transfer ended cleanly (every byte announced was received).
-    bool completed = false;
-    // Why a request failed, for the debug output: libcurl's account, the loader's (dlerror) or
-    // the client's own. Empty when the transfer completed and, for a download, the file was put
-    // in place (a status other than 200 then says the rest).
-    std::string error;
+    // Why it is not OK, for the debug output: libcurl's account, the loader's (dlerror), the
+    // client's own, or the status. Empty when OK.
+    std::string reason;
 };
 
 // HTTPS only, with the peer's certificate and host name checked against the system's CA store
@@ -47,13 +61,12 @@ public:
 
     // GET of the address; follows redirects, the final response counts.
     CHttpResponse Get(const std::string& url);
-    // HEAD for the length, then a GET whose body goes to the file. The file is replaced only by
-    // a complete transfer answered with 200; returns that status, else the final status of a
-    // complete transfer, else 0. With maxBytes above 0, a body announced or received longer than
-    // that ends the transfer as a broken one, so an endless body never fills the disk.
-    int DownloadToFile(const std::string& url, const std::string& path, std::int64_t maxBytes = 0);
-    // The response of the last request (for a download: without its body).
-    const CHttpResponse& GetLastResponse() const { return m_last; }
+    // HEAD for the length, then a GET whose body goes to the file (the response holds no body).
+    // The file is replaced only by a whole transfer answered with 200. With maxBytes above 0, a
+    // body announced or received longer than that ends the transfer as a broken one, so an
+    // endless body never fills the disk.
+    CHttpResponse DownloadToFile(const std::string& url, const std::string& path,
+                                 std::int64_t maxBytes = 0);
 
     // Ends a running request from any thread; it and every later request of this client fail.
     // The owner calls it before it waits for the thread that uses the client.
@@ -70,12 +83,5 @@ private:
     void* OpenHandle(const std::string& url, CTransfer& transfer) const;
 
     mutable CEventSource m_events;
-    CHttpResponse m_last;
     std::atomic<bool> m_cancelled{false};
 };
-
-// Routes connections for "host:port" to "127.0.0.1:port2" (libcurl's connect-to form
-// "host:port:127.0.0.1:port2") and trusts the CA file instead of the system's store: a local
-// server standing in for a host. The address, Host header and certificate check stay as they
-// are. Empty texts restore the normal route.
-void SetHttpRoute(const std::string& connectTo, const std::string& caFile);

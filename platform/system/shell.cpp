@@ -1,5 +1,6 @@
 #include "platform/system/shell.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/core/message_loop.h"
 #include "platform/hooks/platform_hooks.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 constexpr const char* NAME_OPENER = "xdg-open";
 
-bool IsDebugOutputAsked() {
-    const char* debugSwitch = std::getenv("PLUMVANE_DEBUG");
-    return debugSwitch && *debugSwitch && std::strcmp(debugSwitch, "0") != 0;
-}
-
 // Openers still running. An opener may wait for the browser it started until the browser is
 // closed; one running when the program ends is left running (destroying it would kill it and
 // have Qt complain on the terminal), so these are never destroyed at exit.
@@ -34,7 +30,7 @@ std::set<QProcess*>& RunningOpeners() {
 
 // Under PLUMVANE_DEBUG, why a page was not opened.
 void SayWhyNotOpened(const std::string& address, const std::string& why) {
-    if (IsDebugOutputAsked())
+    if (IsDebugOutputOn())
         std::fprintf(stderr, "plumvane: %s not opened: %s\n", address.c_str(), why.c_str());
 }
 
@@ -62,7 +58,7 @@ void OpenDocument(const std::string& address, std::function<void()> whenNotOpene
     process->setProgram(opener);
     process->setArguments({QString::fromStdString(address)});
     process->setStandardInputFile(QProcess::nullDevice());
-    if (IsDebugOutputAsked()) {
+    if (IsDebugOutputOn()) {
         process->setProcessChannelMode(QProcess::ForwardedChannels);
     } else {
         // Nothing is kept either: a browser run by the opener may talk for the whole evening.

@@ -4,19 +4,29 @@
 #include "platform/controls/date_picker_internal.h"
 #include "platform/controls/edit_box_internal.h"
 #include "platform/controls/list_view_internal.h"
+#include "platform/core/message_loop_internal.h"
 #include "platform/drawing/screen.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/media/animation_canvas.h"
 #include "platform/media/animation_canvas_internal.h"
 #include "platform/system/files.h"
-#include "platform/system/http_client.h"
+#include "platform/testing/seams_internal.h"
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <mutex>
+#include <string>
 
 namespace ptest {
 
@@ -44,12 +54,88 @@ void SetScreenDpiY(int dpi) {
     SetScreenDpiOverride(dpi);
 }
 
-void SetProgramFolder(const std::string& folder) {
-    SetProgramFolderOverride(folder);
+namespace {
+
+struct CProgramFolder {
+    std::mutex lock;
+    std::string folder;
+};
+
+CProgramFolder& ProgramFolder() {
+    static CProgramFolder sandbox;
+    return sandbox;
 }
 
+} // namespace
+
+void SetProgramFolder(const std::string& folder) {
+    auto& sandbox = ProgramFolder();
+    std::lock_guard guard(sandbox.lock);
+    sandbox.folder = folder;
+}
+
+namespace {
+
+struct CTestHttpRoute {
+    std::mutex lock;
+    std::string connectTo;
+    std::string caFile;
+};
+
+CTestHttpRoute& TestHttpRoute() {
+    static CTestHttpRoute route;
+    return route;
+}
+
+// A local port bound for the whole run and never listened on: a connection to it is refused at
+// once, and no other program can take it meanwhile.
+int GetClosedPort() {
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return 9; // discard, closed on nearly every machine
+        return static_cast<int>(ntohs(address.sin_port));
+    }();
+    return port;
+}
+
+} // namespace
+
 void SetHttpRoute(const std::string& connectTo, const std::string& caFile) {
-    ::SetHttpRoute(connectTo, caFile);
+    auto& route = TestHttpRoute();
+    std::lock_guard guard(route.lock);
+    route.connectTo = connectTo;
+    route.caFile = caFile;
+}
+
+void ProcessPendingEvents() {
+    ProcessPendingUiCalls();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void AnswerProgramFolderFromTests(CPlatformHooks& hooks) {
+    hooks.programFolder = [] {
+        auto& sandbox = ProgramFolder();
+        std::lock_guard guard(sandbox.lock);
+        return sandbox.folder;
+    };
+}
+
+void RouteHttpToTests(CPlatformHooks& hooks) {
+    // A test never reaches the network: without a server of its own, every connection goes to a
+    // closed local port.
+    const std::string nowhere = "::127.0.0.1:" + std::to_string(GetClosedPort());
+    hooks.httpRoute = [nowhere](std::string& connectTo, std::string& caFile) {
+        auto& route = TestHttpRoute();
+        std::lock_guard guard(route.lock);
+        connectTo = route.connectTo.empty() ? nowhere : route.connectTo;
+        caFile = route.caFile;
+    };
 }
 
 namespace {

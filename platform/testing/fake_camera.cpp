@@ -1,5 +1,8 @@
 #include "platform/testing/fake_camera.h"
 
+#include "platform/hooks/platform_hooks.h"
+#include "platform/testing/seams_internal.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -167,16 +170,46 @@ bool CFakeCamera::IsCapturing() const {
     return m_state->capturing;
 }
 
+namespace {
+
+// The camera a test chose: asked on the camera graph's thread, chosen on the test's.
+struct CCameraChoice {
+    std::mutex lock;
+    bool real = false;
+    std::shared_ptr<CFakeCamera> camera;
+};
+
+CCameraChoice& CameraChoice() {
+    static CCameraChoice choice;
+    return choice;
+}
+
+} // namespace
+
+void AnswerCamerasFromTests(CPlatformHooks& hooks) {
+    hooks.cameraSource = [](std::unique_ptr<CCameraSource>& source) {
+        auto& choice = CameraChoice();
+        std::lock_guard guard(choice.lock);
+        if (choice.real)
+            return false;
+        if (choice.camera)
+            source = std::make_unique<CFakeCameraSource>(choice.camera->GetState());
+        return true;
+    };
+}
+
 void UseFakeCamera(const std::shared_ptr<CFakeCamera>& camera) {
-    SetCameraSourceFactory([camera]() -> std::unique_ptr<CCameraSource> {
-        if (!camera)
-            return nullptr;
-        return std::make_unique<CFakeCameraSource>(camera->GetState());
-    });
+    auto& choice = CameraChoice();
+    std::lock_guard guard(choice.lock);
+    choice.real = false;
+    choice.camera = camera;
 }
 
 void UseRealCameras() {
-    SetCameraSourceFactory(nullptr);
+    auto& choice = CameraChoice();
+    std::lock_guard guard(choice.lock);
+    choice.real = true;
+    choice.camera = nullptr;
 }
 
 } // namespace ptest

@@ -1,6 +1,7 @@
 #include "platform/testing/fake_media.h"
 
 #include "platform/controls/control_internal.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/media/gif_view_internal.h"
 
 #include <QCoreApplication>
@@ -10,15 +11,22 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace ptest {
 
 namespace {
 
+using CBackendReady = std::function<void(std::unique_ptr<CMediaBackend>)>;
+
 struct CFakeRegistry {
     std::mutex lock;
-    std::vector<CFakeMediaBackend*> made;
+    // With the core of the player each was made for.
+    std::vector<std::pair<CFakeMediaBackend*, const CControlCore*>> made;
+    // UI thread only.
+    bool hold = false;
+    std::vector<std::pair<const CControlCore*, CBackendReady>> waiting;
 };
 
 CFakeRegistry& Fakes() {
@@ -28,13 +36,13 @@ CFakeRegistry& Fakes() {
 
 class CRegisteredFake : public CFakeMediaBackend {
 public:
-    CRegisteredFake() {
+    explicit CRegisteredFake(const CControlCore& player) {
         std::lock_guard guard(Fakes().lock);
-        Fakes().made.push_back(this);
+        Fakes().made.emplace_back(this, &player);
     }
     ~CRegisteredFake() override {
         std::lock_guard guard(Fakes().lock);
-        std::erase(Fakes().made, this);
+        std::erase_if(Fakes().made, [this](const auto& entry) { return entry.first == this; });
     }
 };
 
@@ -57,15 +65,38 @@ void CFakeMediaBackend::DeliverFrame(std::uint32_t rgb, int width, int height) {
 }
 
 void UseFakeMediaBackend() {
-    SetMediaBackendFactory([] { return std::make_unique<CRegisteredFake>(); });
+    GetPlatformHooks().mediaBackend = [](const CControlCore& player, CBackendReady& ready) {
+        if (Fakes().hold)
+            Fakes().waiting.emplace_back(&player, std::move(ready));
+        else
+            ready(std::make_unique<CRegisteredFake>(player));
+        return true;
+    };
+}
+
+void UseModuleMediaBackend() {
+    GetPlatformHooks().mediaBackend = nullptr;
+    Fakes().hold = false;
+    Fakes().waiting.clear();
+}
+
+void HoldMediaBackends(bool hold) {
+    Fakes().hold = hold;
+}
+
+void ReleaseHeldMediaBackends() {
+    Fakes().hold = false;
+    auto waiting = std::exchange(Fakes().waiting, {});
+    for (auto& [player, ready] : waiting)
+        ready(std::make_unique<CRegisteredFake>(*player));
 }
 
 CFakeMediaBackend* FindFakeMediaBackend(const CMediaPlayer& player) {
-    CMediaBackend* backend = GetMediaBackend(player);
     std::lock_guard guard(Fakes().lock);
-    for (CFakeMediaBackend* fake : Fakes().made)
-        if (fake == backend)
-            return fake;
+    // The newest: a player that asked again has dropped the one before.
+    for (auto made = Fakes().made.rbegin(); made != Fakes().made.rend(); ++made)
+        if (made->second == &player.GetCore())
+            return made->first;
     return nullptr;
 }
 

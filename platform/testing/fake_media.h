@@ -44,9 +44,17 @@ public:
     int volume = -1;
 };
 
-// Installs a factory of fake backends; each player's fake is found by FindFakeMediaBackend.
+// Players made afterwards get fake backends; each player's fake is found by
+// FindFakeMediaBackend (null before it has one).
 void UseFakeMediaBackend();
+// Players made afterwards get the media module's engine again (each test starts so).
+void UseModuleMediaBackend();
 CFakeMediaBackend* FindFakeMediaBackend(const CMediaPlayer& player);
+// While on, the fakes players ask for are held back until ReleaseHeldMediaBackends (then made
+// and handed over in the order asked), as the media module opened off the UI thread comes a
+// while after the first player needs it.
+void HoldMediaBackends(bool hold);
+void ReleaseHeldMediaBackends();
 // Mouse input on the player window as the user gives it: a real mouse event of the button
 // (1 left, 2 right, 4 middle) at (x, y) sent to the window (nothing when disabled or no window).
 void PlayerMouse(const CMediaPlayer& player, int kind, int button, int x, int y);

@@ -3,7 +3,6 @@
 #include "platform/media/camera_source.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
-#include "platform/system/http_client.h"
 
 #include "platform/controls/button_base.h"
 #include "platform/controls/checked_list_box.h"
@@ -24,6 +23,8 @@
 #include "platform/forms/windowed_app.h"
 #include "platform/hooks/platform_hooks.h"
 #include "platform/testing/fake_camera.h"
+#include "platform/testing/fake_media.h"
+#include "platform/testing/seams_internal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 
@@ -710,6 +712,11 @@ void UserWheel(CWinControl& control, int notches) {
 
 namespace {
 
+std::atomic<bool>& DebugOutput() {
+    static std::atomic<bool> on{false};
+    return on;
+}
+
 int& EditBeeps() {
     static int beeps = 0;
     return beeps;
@@ -746,7 +753,22 @@ void InstallSeams() {
     // Counted for the whole run, so the count only grows (tests compare before and after).
     hooks.beeped = [] { ++EditBeeps(); };
     hooks.noSystemTray = true;
-    hooks.offline = true;
+    RouteHttpToTests(hooks);
+    AnswerProgramFolderFromTests(hooks);
+    AnswerCamerasFromTests(hooks);
+    hooks.debugOutput = [] { return DebugOutput().load(); };
+}
+
+void SetMediaModuleFile(const std::string& path) {
+    auto& hooks = GetPlatformHooks();
+    if (path.empty())
+        hooks.mediaModuleFile = nullptr;
+    else
+        hooks.mediaModuleFile = [path] { return path; };
+}
+
+void SetDebugOutput(bool on) {
+    DebugOutput().store(on);
 }
 
 int GetEditBeepCount() {
@@ -780,10 +802,12 @@ void ResetSeams() {
     ClearPumpLog();
     ResetQuitting();
     g_mainWindow = 0;
-    SetMediaBackendFactory(nullptr);
+    UseModuleMediaBackend();
     // A test never reaches the machine's camera or the network unless it routes them itself.
     UseFakeCamera(nullptr);
     SetHttpRoute("", "");
+    SetDebugOutput(false);
+    SetMediaModuleFile("");
 }
 
 } // namespace ptest

@@ -226,11 +226,17 @@ double MakeOleDate(int year, int month, int day, int hour = 0, int minute = 0, i
 // Makes GetScreenDpiY report `dpi` (0 returns to the real screen), so font sizes at other DPIs
 // can be checked on the 96-DPI offscreen screen.
 void SetScreenDpiY(int dpi);
+// The media module is opened from this file instead of the one beside the test executable (the
+// empty text returns to that one); a module opened is kept for the run under its file's name.
+void SetMediaModuleFile(const std::string& path);
+// Turns the debug output on or off in place of PLUMVANE_DEBUG (off at every test's start).
+void SetDebugOutput(bool on);
 // GetExecutableFolder answers this folder instead of the test executable's; the empty text ends
 // it.
 void SetProgramFolder(const std::string& folder);
-// Routes connections for "host:port" to "127.0.0.1:port2" and trusts the CA file instead of the
-// system's store (see SetHttpRoute in http_client.h). Empty texts restore the normal route.
+// Routes HTTP connections for "host:port" to "127.0.0.1:port2" (libcurl's connect-to form) and
+// trusts the CA file instead of the system's store: a local server standing in for a host, with
+// the address, Host header and certificate check kept. Empty texts: no connection gets anywhere.
 void SetHttpRoute(const std::string& connectTo, const std::string& caFile);
 // The tick at which the canvas's window means to repaint next, as its last paint planned it (the
 // next frame change or expiry); -1 for none. Under virtual time the wake is planned, not armed.

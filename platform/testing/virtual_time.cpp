@@ -1,5 +1,8 @@
 #include "platform/testing/virtual_time.h"
 
+#include "platform/hooks/platform_hooks.h"
+#include "platform/testing/seams_internal.h"
+
 #include "platform/core/clock_internal.h"
 #include "platform/core/message_loop_internal.h"
 #include "platform/core/time_source.h"
@@ -73,7 +76,7 @@ void EnableVirtualTime(const CLocalDateTime& localNow) {
     }
     if (wasVirtual)
         return;
-    SetTimeSource(&Clock());
+    GetPlatformHooks().timeSource.store(&Clock());
     // Timers keep the time they had left when the clock changes.
     ShiftTimers(virtualNow - realNow);
 }
@@ -82,7 +85,7 @@ void DisableVirtualTime() {
     if (!IsVirtualTime())
         return;
     const std::int64_t virtualNow = Clock().GetTickMs();
-    SetTimeSource(nullptr);
+    GetPlatformHooks().timeSource.store(nullptr);
     ShiftTimers(GetTickCountMs() - virtualNow);
 }
 

@@ -4,8 +4,8 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
-#include "util/auto_layout.h"
 #include "util/font_text.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ protected:
         m_panel.reset();
         m_host.Destroy();
         ptest::RunUntilIdle();
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         fs::remove_all(m_dir);
     }
 

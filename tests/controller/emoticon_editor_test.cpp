@@ -1,8 +1,8 @@
 #include "emoticon_fixture.h"
 
 #include "controller/emoticon_editor.h"
-#include "util/auto_layout.h"
 #include "util/folders.h"
+#include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "emoticon_fixture.h"
 
 #include "controller/emoticon_gallery.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "controller_fixture.h"
 #include "platform/testing/on_screen.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 namespace {
 

@@ -367,14 +367,14 @@ TEST_F(LiveRoomTest, HelpWaitsForTheRealOpenerAndShowsTheAddressWhereItFailed) {
     const struct {
         const char* name;
         COpener opener;
-        const char* debug;
+        bool debug;
         bool boxShown;
         bool noiseOnTerminal;
     } cases[] = {
-        {"the opener opens the page", COpener::OPENS, "", false, false},
-        {"no browser: the opener fails", COpener::FAILS, "", true, false},
-        {"no opener at all", COpener::NONE, "", true, false},
-        {"the opener fails, debug output asked", COpener::FAILS, "1", true, true},
+        {"the opener opens the page", COpener::OPENS, false, false, false},
+        {"no browser: the opener fails", COpener::FAILS, false, true, false},
+        {"no opener at all", COpener::NONE, false, true, false},
+        {"the opener fails, debug output asked", COpener::FAILS, true, true, true},
     };
     std::string failing = "#!/bin/sh\necho \"$1\" > \"$0.opened\"\n";
     for (int line = 0; line < 17; ++line)
@@ -395,7 +395,7 @@ TEST_F(LiveRoomTest, HelpWaitsForTheRealOpenerAndShowsTheAddressWhereItFailed) {
             fs::permissions(opener, fs::perms::owner_all);
         }
         setenv("PATH", bin.c_str(), 1);
-        setenv("PLUMVANE_DEBUG", c.debug, 1);
+        ptest::SetDebugOutput(c.debug);
         const std::size_t boxesBefore = ptest::GetModalCalls().size();
         if (c.boxShown)
             ptest::AnswerMessageBox(IDOK);
@@ -417,7 +417,7 @@ TEST_F(LiveRoomTest, HelpWaitsForTheRealOpenerAndShowsTheAddressWhereItFailed) {
         }
         const std::string terminal = captured.Stop();
         setenv("PATH", savedPath.c_str(), 1);
-        unsetenv("PLUMVANE_DEBUG");
+        ptest::SetDebugOutput(false);
         if (!missing) {
             std::ifstream told(bin / "xdg-open.opened");
             std::string address;

@@ -9,7 +9,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -56,7 +56,7 @@ protected:
     void TearDown() override {
         m_editor.reset();
         m_form.Destroy();
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         CloseLiveDatabase();
         m_env.Finish();
     }

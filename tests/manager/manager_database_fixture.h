@@ -6,7 +6,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
     }
 
     void TearDown() override {
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         CloseLiveDatabase();
         m_env.Finish();
     }

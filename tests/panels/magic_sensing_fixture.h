@@ -8,7 +8,7 @@
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,10 @@
 #include "platform/core/clock.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
         if (m_room.HasWindow())
             m_room.Destroy();
         ptest::RunUntilIdle();
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         m_env.Finish();
     }
 

@@ -12,7 +12,7 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 

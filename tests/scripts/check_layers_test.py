@@ -72,6 +72,8 @@ class CheckLayersTest(unittest.TestCase):
                                    (qt / name, "") for name in QT_HEADERS]:
                 path.parent.mkdir(parents=True, exist_ok=True)
                 path.write_text(text, encoding="utf-8")
+            # A header above the tree's top: an include that climbs there names a real file.
+            (pathlib.Path(folder) / "outside.h").write_text("", encoding="utf-8")
             return check_layers.check(root, qt)
 
     def assertOffence(self, offences, *fragments):
@@ -149,8 +151,10 @@ class CheckLayersTest(unittest.TestCase):
             ("./ then ../", '#include "./../side/side.h"', "top/ does not declare side/"),
             ("../ into a private header", '#include "../base/high/view_internal.h"',
              "a private header of base/"),
-            ("../ above the top", '#include "../../outside.h"', "above the top"),
-            ("inner a/../.. above the top", "#include <lib/../../outside.h>", "above the top"),
+            ("../ above the top, to a file there", '#include "../../outside.h"', "above the top"),
+            ("inner a/../.. above the top, to a file there", "#include <lib/../../outside.h>",
+             "above the top"),
+            ("../ above the top, to no file", '#include "../../missing.h"', "above the top"),
         ]
         for name, line, fragment in refused:
             with self.subTest(name):
@@ -159,6 +163,27 @@ class CheckLayersTest(unittest.TestCase):
         self.assertOffence(
             self.run_check(appended={"base/low/low.h": '#include "../high/high.h"'}),
             "base/low/ does not declare base/high/")
+
+    def test_a_library_that_names_folders_sees_only_those(self):
+        # lib names base's mid/: it may include mid/ and low/, which mid/ uses, not high/.
+        named = {"lib/CMakeLists.txt": "plumvane_library(p_lib DEPS p_base PRIVATE_DEPS "
+                                       "PkgConfig::JSONCPP FOLDERS base/mid)"}
+        self.assertEqual(self.run_check(named, appended={"lib/doc.cpp": '#include "base/low/low.h"'}),
+                         [])
+        self.assertOffence(
+            self.run_check(named, appended={"lib/doc.cpp": '#include "base/high/high.h"'}),
+            "lib/doc.cpp:3", "names FOLDERS base/mid of base/", "base/high/ is none of them")
+        cases = [
+            ("a folder no file includes", "FOLDERS base/mid base/high",
+             "names FOLDERS base/high, which no file of lib/ includes"),
+            ("a folder no one declares", "FOLDERS base/mid base/none",
+             "names FOLDERS base/none, which no plumvane_folder declares"),
+        ]
+        for name, folders, fragment in cases:
+            with self.subTest(name):
+                self.assertOffence(self.run_check({"lib/CMakeLists.txt": (
+                    "plumvane_library(p_lib DEPS p_base PRIVATE_DEPS PkgConfig::JSONCPP "
+                    + folders + ")")}), fragment)
 
     def test_declared_but_never_included(self):
         cases = [

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,30 +10,6 @@ namespace {
 
 const std::string COMPLETE_DOCUMENT =
     R"({"name":"P","ver":2,"verns":"","day":"2026-12-09","url":"00","md5":"","body":""})";
-
-// Sets PLUMVANE_DEBUG for one scope and puts back what was there.
-class CDebugSwitch {
-public:
-    explicit CDebugSwitch(const char* value) {
-        if (const char* old = std::getenv("PLUMVANE_DEBUG"))
-            m_old = old;
-        if (value != nullptr)
-            ::setenv("PLUMVANE_DEBUG", value, 1);
-        else
-            ::unsetenv("PLUMVANE_DEBUG");
-    }
-    ~CDebugSwitch() {
-        if (m_old)
-            ::setenv("PLUMVANE_DEBUG", m_old->c_str(), 1);
-        else
-            ::unsetenv("PLUMVANE_DEBUG");
-    }
-    CDebugSwitch(const CDebugSwitch&) = delete;
-    CDebugSwitch& operator=(const CDebugSwitch&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 class UpdateDebugTest : public CUpdateFixture {};
 
@@ -47,7 +21,7 @@ struct CReasonCase {
     std::string reason;
 };
 
-// A failed check says why on stderr under PLUMVANE_DEBUG=1, and nothing without it: libcurl's
+// A failed check says why on stderr under debug output, and nothing without it: libcurl's
 // account of a broken transfer, the status, or the document's fault.
 TEST_F(UpdateDebugTest, FailedCheckPrintsItsReasonOnlyWhenDebugging) {
     const std::vector<CReasonCase> cases = {
@@ -61,15 +35,15 @@ TEST_F(UpdateDebugTest, FailedCheckPrintsItsReasonOnlyWhenDebugging) {
         SCOPED_TRACE(test.name);
         CTestHttpsServer server([&](auto&, auto&) { return test.reply; });
         server.Route(test.trustCa);
-        for (const char* debug : {"1", "0", static_cast<const char*>(nullptr)}) {
-            SCOPED_TRACE(debug != nullptr ? debug : "unset");
-            CDebugSwitch debugSwitch(debug);
+        for (const bool debug : {true, false}) {
+            SCOPED_TRACE(debug ? "debug output on" : "off");
+            ptest::SetDebugOutput(debug);
             CServerRequest request;
             ::testing::internal::CaptureStderr();
             const bool fetched = request.FetchUpdateInfo();
             const std::string printed = ::testing::internal::GetCapturedStderr();
             EXPECT_EQ(fetched, test.reason.empty());
-            if (test.reason.empty() || std::string(debug != nullptr ? debug : "0") == "0") {
+            if (test.reason.empty() || !debug) {
                 // Braced: the assertion macro ends in an else of its own.
                 EXPECT_EQ(printed, "");
             } else {

@@ -1,7 +1,7 @@
 #include "update/new_version_form.h"
 #include "update_fixture.h"
-#include "util/auto_layout.h"
 #include "util/md5.h"
+#include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

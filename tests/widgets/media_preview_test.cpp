@@ -81,7 +81,7 @@ protected:
     void TearDown() override {
         m_preview.reset();
         m_form.Destroy();
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         fs::remove_all(m_dir);
     }
 

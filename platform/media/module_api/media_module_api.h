@@ -33,25 +33,6 @@ struct CVideoPicture {
     int frameHeight = 0;
 };
 
-// Where an engine sends its pictures; called on the engine's own thread.
-class CVideoOutput {
-public:
-    virtual ~CVideoOutput() = default;
-    // The size pictures of a frame of frameWidth x frameHeight (turned upright) are converted
-    // to. False refuses the frame (too big to hold): the engine then stops and fails the media.
-    virtual bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) = 0;
-    // Where the next picture of width x height may be written (stride in pixels): a buffer of
-    // the output's own that Present then takes as it is, without a copy. Null: the engine
-    // writes one of its own, which Present copies.
-    virtual std::uint32_t* ProvidePixels(int width, int height, int& stride) {
-        (void)width;
-        (void)height;
-        (void)stride;
-        return nullptr;
-    }
-    virtual void Present(const CVideoPicture& picture) = 0;
-};
-
 // Where an engine of the module reports; called on the engine's thread with the engine's lock
 // held (so that nothing of earlier media comes once Open has returned): a call from here into
 // the engine is refused (Open returns 0, the others do nothing), never waited for. Every call

@@ -1,5 +1,6 @@
 #include "platform/media/media_module.h"
 #include "platform/system/shared_library.h"
+#include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,14 @@ TEST(MediaModuleVersion, TheModuleServesOnlyItsOwnInterfaceVersion) {
 }
 
 TEST(MediaModuleVersion, AModuleOfAnotherVersionIsNotTaken) {
-    struct CPlacesReset {
-        ~CPlacesReset() { SetMediaModuleLocations({}); }
-    } reset;
     for (const char* standIn : {PLUMVANE_STANDIN_MEDIA_BELOW, PLUMVANE_STANDIN_MEDIA_ABOVE}) {
         SCOPED_TRACE(standIn);
-        SetMediaModuleLocations({standIn});
-        EXPECT_EQ(LoadMediaModule(), nullptr);
-        const std::string reason = GetMediaModuleError();
-        EXPECT_NE(reason.find(standIn), std::string::npos) << reason;
-        EXPECT_NE(reason.find("refused this version"), std::string::npos) << reason;
+        ptest::SetMediaModuleFile(standIn);
+        const CMediaModuleResult result = LoadMediaModule();
+        ptest::SetMediaModuleFile("");
+        EXPECT_EQ(result.module, nullptr);
+        EXPECT_NE(result.error.find(standIn), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("refused this version"), std::string::npos) << result.error;
     }
 }
 

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <thread>
@@ -51,8 +52,8 @@ protected:
     }
     void TearDown() override {
         form.Destroy();
-        ReleaseHeldMediaBackends();
-        SetMediaBackendFactory(nullptr);
+        ptest::ReleaseHeldMediaBackends();
+        ptest::UseModuleMediaBackend();
     }
 
     // A player set up as the live room sets up its players, recording every state it reports.
@@ -384,7 +385,7 @@ TEST_F(MediaPlayerTest, WhatIsAskedBeforeTheEngineComesIsDoneWhenItComes) {
         player = CMediaPlayer();
         states.clear();
         MakePlayer(true);
-        HoldMediaBackends(true);
+        ptest::HoldMediaBackends(true);
         player.SetUrl(video);
         EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
         switch (c.step) {
@@ -407,7 +408,7 @@ TEST_F(MediaPlayerTest, WhatIsAskedBeforeTheEngineComesIsDoneWhenItComes) {
             player.Destroy();
             break;
         }
-        ReleaseHeldMediaBackends();
+        ptest::ReleaseHeldMediaBackends();
         if (c.opened == "-") {
             EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
             continue;
@@ -575,7 +576,7 @@ TEST_F(MediaPlayerTest, MouseEventsOnlyWhenEnabled) {
 class MediaPlayerRealBackend : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         ASSERT_NE(form.Open(), 0);
         ASSERT_TRUE(player.Create(form, 0, 0, 32, 18));
         player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
@@ -787,7 +788,8 @@ TEST(SoundPlayer, PlayingKeepsNoCopyOfTheSound) {
 
 // The module is opened on a worker: nothing is answered before the call returns, every request
 // made while it opens gets the one module, and a module that cannot be opened is answered with
-// null and keeps the loader's reason for each place tried, printed under PLUMVANE_DEBUG=1.
+// the loader's reason, printed under debug output. Each file is the test's own: a link to the
+// module (a name not opened before), a broken module, or none.
 TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
     using realtime::TurnLoopFor;
     using realtime::WaitFor;
@@ -795,50 +797,66 @@ TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
     ASSERT_FALSE(module.empty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::string broken = dir.filePath("libplumvane_media.so").toStdString();
+    const auto folder = [&](const char* name) {
+        const std::string path = dir.filePath(name).toStdString() + "/";
+        std::filesystem::create_directories(path);
+        return path;
+    };
+    const std::string withModule = folder("with"), withModuleAgain = folder("again");
+    const std::string withBroken = folder("broken"), without = folder("without");
+    std::filesystem::create_symlink(module, withModule + MEDIA_MODULE_FILE);
+    std::filesystem::create_symlink(module, withModuleAgain + MEDIA_MODULE_FILE);
+    const std::string broken = withBroken + MEDIA_MODULE_FILE;
     QFile fake(QString::fromStdString(broken));
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("\x7f"
                "ELF but no more");
     fake.close();
-    const std::string missing = dir.filePath("missing/libplumvane_media.so").toStdString();
+    struct CModuleReset {
+        ~CModuleReset() { ptest::SetMediaModuleFile(""); }
+    } reset;
 
-    // Opened from a test's own places, never kept: each request opens it again.
-    SetMediaModuleLocations({module});
-    std::vector<CMediaModule*> answers;
-    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
-    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    ptest::SetMediaModuleFile(withModule + MEDIA_MODULE_FILE);
+    std::vector<CMediaModuleResult> answers;
+    const auto answer = [&](const CMediaModuleResult& opened) { answers.push_back(opened); };
+    RequestMediaModule(answer);
+    RequestMediaModule(answer);
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(WaitFor([&] { return answers.size() == 2; }));
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_NE(answers[0], nullptr);
-    EXPECT_EQ(answers[0], answers[1]);
-    EXPECT_EQ(GetMediaModuleError(), "");
+    EXPECT_NE(answers[0].module, nullptr);
+    EXPECT_EQ(answers[0].module, answers[1].module);
+    EXPECT_EQ(answers[0].error, "");
 
     // Printed where debugging asks for it: stderr goes to a file for the time of the request.
-    SetMediaModuleLocations({missing, broken});
+    ptest::SetMediaModuleFile(withBroken + MEDIA_MODULE_FILE);
     const QString printed = dir.filePath("stderr.txt");
     const int kept = ::dup(STDERR_FILENO);
     const int file = ::open(printed.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(file, 0);
     ::dup2(file, STDERR_FILENO);
-    ::setenv("PLUMVANE_DEBUG", "1", 1);
+    ptest::SetDebugOutput(true);
     answers.clear();
-    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    RequestMediaModule(answer);
     const bool answered = WaitFor([&] { return answers.size() == 1; });
-    ::unsetenv("PLUMVANE_DEBUG");
+    ptest::SetDebugOutput(false);
     std::fflush(stderr);
     ::dup2(kept, STDERR_FILENO);
     ::close(kept);
     ::close(file);
     ASSERT_TRUE(answered);
-    EXPECT_EQ(answers[0], nullptr);
-    const std::string reason = GetMediaModuleError();
-    EXPECT_NE(reason.find(missing), std::string::npos) << reason;
+    EXPECT_EQ(answers[0].module, nullptr);
+    const std::string reason = answers[0].error;
     EXPECT_NE(reason.find(broken), std::string::npos) << reason;
     QFile log(printed);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(QByteArray::fromStdString(reason)));
+
+    // None beside the program: the loader names the file it looked for.
+    ptest::SetMediaModuleFile(without + MEDIA_MODULE_FILE);
+    const CMediaModuleResult missing = LoadMediaModule();
+    EXPECT_EQ(missing.module, nullptr);
+    EXPECT_NE(missing.error.find(without + MEDIA_MODULE_FILE), std::string::npos) << missing.error;
 
     // A sound asked for then finds no module: silent, and the player is not left waiting.
     ptest::ClearPlayedSounds();
@@ -847,32 +865,21 @@ TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
     EXPECT_TRUE(ptest::WaitForSoundAnswer());
     EXPECT_TRUE(ptest::GetPlayedSounds().empty());
 
-    // A request made once the places changed, while the old ones are still tried, is answered
-    // from the new ones.
-    answers.clear();
-    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
-    SetMediaModuleLocations({module});
-    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
-    EXPECT_TRUE(WaitFor([&] { return answers.size() == 2; }));
-    ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0], nullptr);
-    EXPECT_NE(answers[1], nullptr);
-
     // A stop while the module still opens cancels the play: it never starts.
-    SetMediaModuleLocations({module});
+    ptest::SetMediaModuleFile(withModuleAgain + MEDIA_MODULE_FILE);
     CSoundPlayer::Play(wavmake::ToneWav(0x90));
     CSoundPlayer::Stop();
     EXPECT_FALSE(CSoundPlayer::IsStarting());
     TurnLoopFor(300);
     EXPECT_TRUE(ptest::GetPlayedSounds().empty());
 
-    // The usual places: once open, a request is answered at once.
-    SetMediaModuleLocations({});
-    ASSERT_NE(LoadMediaModule(), nullptr);
+    // Once open, a request is answered at once.
+    ptest::SetMediaModuleFile("");
+    ASSERT_NE(LoadMediaModule().module, nullptr);
     answers.clear();
-    RequestMediaModule([&](CMediaModule* opened) { answers.push_back(opened); });
+    RequestMediaModule(answer);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0], FindLoadedMediaModule());
+    EXPECT_EQ(answers[0].module, FindLoadedMediaModule());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/media/media_module.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "real_time_loop.h"
 #include "support/pcm_wav.h"
@@ -96,7 +97,7 @@ bool IsNear(std::uint32_t shown, std::uint32_t want, int tolerance) {
 class RealEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMediaBackendFactory(nullptr);
+        ptest::UseModuleMediaBackend();
         ASSERT_TRUE(dir.isValid());
         ASSERT_NE(form.Open(), 0);
         form.Move(0, 0, 64, 64);
@@ -105,7 +106,7 @@ protected:
     }
     void TearDown() override {
         form.Destroy();
-        SetMediaModuleLocations({});
+        ptest::SetMediaModuleFile("");
     }
     void MakePlayer() {
         ASSERT_TRUE(player.Create(form, 0, 0, 64, 64));
@@ -516,9 +517,7 @@ TEST_F(RealEngine, WithoutTheModuleMediaFailsAsUnplayable) {
     fake.write("\x7f"
                "ELF but no more");
     fake.close();
-    SetMediaModuleLocations(
-        {QDir(dir.path()).filePath("missing/libplumvane_media.so").toStdString(),
-         notALibrary.toStdString()});
+    ptest::SetMediaModuleFile(notALibrary.toStdString());
     player.Destroy();
     MakePlayer(); // its engine is made with the module as it is now
     player.SetUrl(clip.toStdString());
@@ -528,8 +527,12 @@ TEST_F(RealEngine, WithoutTheModuleMediaFailsAsUnplayable) {
     EXPECT_TRUE(ptest::GrabControl(player).IsAll(0x000000));
     CSoundPlayer::Play(wavmake::ToneWav(0x90));
     CSoundPlayer::Stop();
+    // The module is there again once the sound's attempt has been answered.
+    bool tried = false;
+    RequestMediaModule([&](const CMediaModuleResult&) { tried = true; });
+    ASSERT_TRUE(WaitFor([&] { return tried; }));
 
-    SetMediaModuleLocations({});
+    ptest::SetMediaModuleFile("");
     player.Destroy();
     MakePlayer();
     player.SetUrl(clip.toStdString());

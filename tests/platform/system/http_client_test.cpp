@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -57,12 +58,22 @@ protected:
 struct CGetCase {
     const char* name;
     CTestHandler handler;
+    std::string address;
+    // The host the server stands in for; its certificate names update.plumvane.com only.
+    std::string host;
     bool trustCa;
+    CHttpOutcome outcome;
     int status;
     std::string body;
+    // Held by the reason; empty: no reason at all.
+    std::string reason;
+    std::size_t requests;
 };
 
+// Each request ends with its outcome and the reason for it: a refused one for its own fault,
+// not only without a status (which a machine without network gives too).
 TEST_F(HttpClientTest, GetJudgesStatusRedirectsAndCertificates) {
+    const CTestHandler answer = [](auto&, auto&) { return CTestReply{200, {}, "x"}; };
     const CTestHandler moved = [](const std::string&, const std::string& path) {
         if (path == "/update/plumvane/index.json")
             return CTestReply{302, {{"Location", "/moved.json"}}, ""};
@@ -73,71 +84,68 @@ TEST_F(HttpClientTest, GetJudgesStatusRedirectsAndCertificates) {
             return CTestReply{302, {{"Location", "http://update.plumvane.com/x.json"}}, ""};
         return CTestReply{200, {}, "plain"};
     };
+    const std::string host = "update.plumvane.com";
+    const std::string plainHttp = "Protocol \"http\" not supported";
     const std::vector<CGetCase> cases = {
-        {"200",
-         [](auto&, auto&) {
-             return CTestReply{200, {}, "{\"a\":1}"};
-         },
-         true, 200, "{\"a\":1}"},
+        {"200", answer, ADDRESS, host, true, CHttpOutcome::OK, 200, "x", "", 1},
         {"404",
          [](auto&, auto&) {
              return CTestReply{404, {}, "gone"};
          },
-         true, 404, "gone"},
-        {"redirect within https", moved, true, 200, "moved"},
-        // Never followed to plain HTTP: the transfer fails without a status.
-        {"redirect to http", toPlainHttp, true, 0, ""},
-        // The certificate is not signed by a trusted CA.
-        {"untrusted certificate",
-         [](auto&, auto&) {
-             return CTestReply{200, {}, "x"};
-         },
-         false, 0, ""},
+         ADDRESS, host, true, CHttpOutcome::HTTP_STATUS, 404, "gone", "status 404", 1},
+        {"redirect within https", moved, ADDRESS, host, true, CHttpOutcome::OK, 200, "moved", "",
+         2},
+        {"redirect to http", toPlainHttp, ADDRESS, host, true, CHttpOutcome::TRANSPORT, 0, "",
+         plainHttp, 1},
+        {"an http address", answer, "http://update.plumvane.com/update/plumvane/index.json", host,
+         true, CHttpOutcome::TRANSPORT, 0, "", plainHttp, 0},
+        {"certificate not signed by a trusted CA", answer, ADDRESS, host, false,
+         CHttpOutcome::TRANSPORT, 0, "", "SSL certificate problem", 0},
+        {"certificate for another host", answer, "https://files.plumvane.net/index.json",
+         "files.plumvane.net", true, CHttpOutcome::TRANSPORT, 0, "",
+         "no alternative certificate subject name matches target host name", 0},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        CTestHttpsServer server(test.handler);
+        CTestHttpsServer server(test.handler, test.host);
         server.Route(test.trustCa);
         CHttpClient client;
-        const CHttpResponse response = client.Get(ADDRESS);
+        const CHttpResponse response = client.Get(test.address);
+        EXPECT_EQ(response.outcome, test.outcome);
         EXPECT_EQ(response.status, test.status);
         EXPECT_EQ(BodyText(response), test.body);
-        EXPECT_EQ(response.status, client.GetLastResponse().status);
+        if (test.reason.empty()) {
+            // Braced: the assertion macro ends in an else of its own.
+            EXPECT_EQ(response.reason, "");
+        } else {
+            EXPECT_NE(response.reason.find(test.reason), std::string::npos) << response.reason;
+        }
+        EXPECT_EQ(server.GetRequests().size(), test.requests);
     }
 }
 
-// What a failed transfer keeps for the debug output is libcurl's own account, not a bare code.
-TEST_F(HttpClientTest, FailedTransferKeepsLibcurlsReason) {
+// A download keeps libcurl's own account of a failure too, and a later request of the same
+// client is judged afresh.
+TEST_F(HttpClientTest, FailedDownloadKeepsLibcurlsReason) {
     CTestHttpsServer server([](auto&, auto&) { return CTestReply{200, {}, "x"}; });
     server.Route(false);
     CHttpClient client;
-    const CHttpResponse response = client.Get(ADDRESS);
-    EXPECT_EQ(response.status, 0);
-    EXPECT_NE(response.error.find("SSL certificate problem"), std::string::npos) << response.error;
-    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
-    EXPECT_NE(client.GetLastResponse().error.find("SSL certificate problem"), std::string::npos)
-        << client.GetLastResponse().error;
+    const CHttpResponse failed = client.DownloadToFile(FILE_ADDRESS, FilePath());
+    EXPECT_EQ(failed.outcome, CHttpOutcome::TRANSPORT);
+    EXPECT_NE(failed.reason.find("SSL certificate problem"), std::string::npos) << failed.reason;
 
     server.Route(true);
     const CHttpResponse worked = client.Get(ADDRESS);
-    EXPECT_EQ(worked.status, 200);
-    EXPECT_EQ(worked.error, "");
-}
-
-TEST_F(HttpClientTest, GetOfAnHttpAddressIsRefused) {
-    CTestHttpsServer server([](auto&, auto&) { return CTestReply{200, {}, "x"}; });
-    server.Route();
-    CHttpClient client;
-    EXPECT_EQ(client.Get("http://update.plumvane.com/update/plumvane/index.json").status, 0);
-    EXPECT_TRUE(server.GetRequests().empty());
+    EXPECT_EQ(worked.outcome, CHttpOutcome::OK);
+    EXPECT_EQ(worked.reason, "");
 }
 
 TEST_F(HttpClientTest, TestsNeverReachTheRealNetwork) {
     CTestHttpsServer server([](auto&, auto&) { return CTestReply{200, {}, "x"}; });
     ptest::SetHttpRoute("", "");
     CHttpClient client;
-    EXPECT_EQ(client.Get(ADDRESS).status, 0);
-    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
+    EXPECT_EQ(client.Get(ADDRESS).outcome, CHttpOutcome::TRANSPORT);
+    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()).outcome, CHttpOutcome::TRANSPORT);
     EXPECT_TRUE(server.GetRequests().empty());
 }
 
@@ -174,7 +182,7 @@ TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsProgress) {
         return 0;
     });
 
-    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 200);
+    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()).outcome, CHttpOutcome::OK);
     EXPECT_EQ(ReadFile(), content);
     EXPECT_EQ(server.GetRequests(),
               (std::vector<std::string>{"HEAD /files/setup.run", "GET /files/setup.run"}));
@@ -190,7 +198,8 @@ TEST_F(HttpClientTest, DownloadWritesTheFileAndReportsProgress) {
 struct CDownloadCase {
     const char* name;
     CTestHandler handler;
-    int result;
+    CHttpOutcome outcome;
+    int status;
     bool fileWritten;
 };
 
@@ -201,19 +210,19 @@ TEST_F(HttpClientTest, DownloadSucceedsOnlyForAWholeTransferWith200) {
          [](auto&, auto&) {
              return CTestReply{404, {}, "missing"};
          },
-         404, false},
+         CHttpOutcome::HTTP_STATUS, 404, false},
         {"HEAD refused, GET answered",
          [&](const std::string& method, auto&) {
              return method == "HEAD" ? CTestReply{405, {}, ""} : CTestReply{200, {}, content};
          },
-         200, true},
+         CHttpOutcome::OK, 200, true},
         {"truncated after the header",
          [&](auto&, auto&) {
              CTestReply reply{200, {}, content};
              reply.sendBytes = content.size() / 2;
              return reply;
          },
-         0, false},
+         CHttpOutcome::TRANSPORT, 0, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -225,7 +234,9 @@ TEST_F(HttpClientTest, DownloadSucceedsOnlyForAWholeTransferWith200) {
         CTestHttpsServer server(test.handler);
         server.Route();
         CHttpClient client;
-        EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), test.result);
+        const CHttpResponse response = client.DownloadToFile(FILE_ADDRESS, FilePath());
+        EXPECT_EQ(response.outcome, test.outcome);
+        EXPECT_EQ(response.status, test.status);
         EXPECT_EQ(ReadFile(), test.fileWritten ? content : "old");
         EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
     }
@@ -242,8 +253,9 @@ TEST_F(HttpClientTest, PartFileLeftByAnInterruptedDownloadDoesNotStopTheNext) {
     CTestHttpsServer server([&](auto&, auto&) { return CTestReply{200, {}, content}; });
     server.Route();
     CHttpClient client;
-    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 200);
-    EXPECT_EQ(client.GetLastResponse().error, "");
+    const CHttpResponse response = client.DownloadToFile(FILE_ADDRESS, FilePath());
+    EXPECT_EQ(response.outcome, CHttpOutcome::OK);
+    EXPECT_EQ(response.reason, "");
     EXPECT_EQ(ReadFile(), content);
     EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
 }
@@ -251,49 +263,66 @@ TEST_F(HttpClientTest, PartFileLeftByAnInterruptedDownloadDoesNotStopTheNext) {
 struct CBoundCase {
     const char* name;
     CTestHandler handler;
-    int result;
+    CHttpOutcome outcome;
     std::vector<std::string> requests;
 };
+
+// The most a connection on this machine can hold between the server's writes and the client's
+// reads: the largest receive and send buffers the kernel may give a TCP socket (an explicit size
+// is doubled), and a megabyte for the TLS and libcurl buffers above them.
+std::size_t GetMostAConnectionHolds() {
+    const auto last = [](const char* file) {
+        std::ifstream in(file);
+        std::size_t value = 0, lastValue = 0;
+        while (in >> value)
+            lastValue = value;
+        return lastValue;
+    };
+    return std::max(last("/proc/sys/net/ipv4/tcp_rmem"), 2 * last("/proc/sys/net/core/rmem_max")) +
+           std::max(last("/proc/sys/net/ipv4/tcp_wmem"), 2 * last("/proc/sys/net/core/wmem_max")) +
+           (1 << 20);
+}
 
 // A server that sends more than the installer's size, with or without saying so, never gets
 // more than that size onto the disk; a body of just that size still arrives whole.
 TEST_F(HttpClientTest, DownloadStopsAtTheBoundItIsGiven) {
     constexpr std::int64_t BOUND = 100000;
     const std::string whole(BOUND, 'b');
-    const std::string endless(8 << 20, 'e');
+    // More than the connection can hold past the bound: the server can send all of it only to a
+    // client that reads on past the bound, however the two threads are scheduled.
+    const std::size_t endless = BOUND + GetMostAConnectionHolds();
+    const auto endlessReply = [endless](bool announced) {
+        CTestReply reply{200, {}, ""};
+        reply.fillBytes = endless;
+        reply.chunkBytes = 65536;
+        reply.announcedBytes = announced ? -1 : -2;
+        return reply;
+    };
     const std::vector<std::string> both = {"HEAD /files/setup.run", "GET /files/setup.run"};
     const std::vector<CBoundCase> cases = {
         {"length above the bound: not even fetched",
-         [&](auto&, auto&) {
-             return CTestReply{200, {}, endless};
-         },
-         0,
+         [&](auto&, auto&) { return endlessReply(true); },
+         CHttpOutcome::TRANSPORT,
          {"HEAD /files/setup.run"}},
         {"HEAD refused, the GET's length above the bound",
          [&](const std::string& method, auto&) {
-             return method == "HEAD" ? CTestReply{405, {}, ""} : CTestReply{200, {}, endless};
+             return method == "HEAD" ? CTestReply{405, {}, ""} : endlessReply(true);
          },
-         0, both},
-        {"no length, a body without end",
-         [&](auto&, auto&) {
-             CTestReply reply{200, {}, endless};
-             reply.announcedBytes = -2;
-             reply.chunkBytes = 65536;
-             return reply;
-         },
-         0, both},
+         CHttpOutcome::TRANSPORT, both},
+        {"no length, a body without end", [&](auto&, auto&) { return endlessReply(false); },
+         CHttpOutcome::TRANSPORT, both},
         {"no length, just the bound",
          [&](auto&, auto&) {
              CTestReply reply{200, {}, whole};
              reply.announcedBytes = -2;
              return reply;
          },
-         200, both},
+         CHttpOutcome::OK, both},
         {"length of just the bound",
          [&](auto&, auto&) {
              return CTestReply{200, {}, whole};
          },
-         200, both},
+         CHttpOutcome::OK, both},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -301,21 +330,23 @@ TEST_F(HttpClientTest, DownloadStopsAtTheBoundItIsGiven) {
         CTestHttpsServer server(test.handler);
         server.Route();
         CHttpClient client;
-        EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath(), BOUND), test.result);
+        const CHttpResponse response = client.DownloadToFile(FILE_ADDRESS, FilePath(), BOUND);
+        EXPECT_EQ(response.outcome, test.outcome);
         EXPECT_EQ(server.GetRequests(), test.requests);
-        EXPECT_EQ(std::filesystem::exists(FilePath()), test.result == 200);
-        if (test.result == 200) {
+        const bool arrived = test.outcome == CHttpOutcome::OK;
+        EXPECT_EQ(std::filesystem::exists(FilePath()), arrived);
+        if (arrived) {
             // Braced: the assertion macro ends in an else of its own.
             EXPECT_EQ(ReadFile(), whole);
         } else {
             // Said as the bound, not as libcurl's "failure writing output".
-            const std::string& error = client.GetLastResponse().error;
-            EXPECT_NE(error.find("than the 100000"), std::string::npos) << error;
+            EXPECT_NE(response.reason.find("than the 100000"), std::string::npos)
+                << response.reason;
         }
         EXPECT_FALSE(std::filesystem::exists(FilePath() + ".part"));
         server.Stop();
-        // The transfer ended near the bound, not at the end of what the server had to send.
-        EXPECT_LT(server.GetSentBodyBytes(), endless.size() / 2);
+        // The client closed the connection near the bound instead of reading to the end.
+        EXPECT_LT(server.GetSentBodyBytes(), endless);
     }
 }
 
@@ -347,14 +378,15 @@ TEST_F(HttpClientTest, CancelEndsARunningDownload) {
         cancelledInTransfer.store(started.load() && !ended.load());
         client.Cancel();
     });
-    EXPECT_EQ(client.DownloadToFile(FILE_ADDRESS, FilePath()), 0);
+    const CHttpResponse response = client.DownloadToFile(FILE_ADDRESS, FilePath());
     ended.store(true);
     canceller.join();
     EXPECT_TRUE(cancelledInTransfer.load()) << "no progress before the download ended or 30 s";
-    EXPECT_EQ(client.GetLastResponse().error, "cancelled");
+    EXPECT_EQ(response.outcome, CHttpOutcome::CANCELLED);
+    EXPECT_EQ(response.reason, "cancelled");
     EXPECT_FALSE(std::filesystem::exists(FilePath()));
     // A cancelled client stays cancelled: its owner is going away.
-    EXPECT_EQ(client.Get(ADDRESS).status, 0);
+    EXPECT_EQ(client.Get(ADDRESS).outcome, CHttpOutcome::CANCELLED);
 }
 
 constexpr const char* ENV_FAKE_CURL_REPORT = "PLUMVANE_FAKE_CURL_REPORT";
@@ -381,11 +413,12 @@ void CFakeCurlReport::TestBody() {
     CHttpClient client;
     const CHttpResponse got = client.Get(ADDRESS);
     const std::string file = std::string(report) + ".download";
-    const int downloaded = client.DownloadToFile(FILE_ADDRESS, file, 1000);
-    std::ofstream(report) << got.status << "\n"
-                          << got.error << "\n"
-                          << downloaded << "\n"
-                          << client.GetLastResponse().error << "\n"
+    const CHttpResponse downloaded = client.DownloadToFile(FILE_ADDRESS, file, 1000);
+    std::ofstream(report) << got.status << " " << static_cast<int>(got.outcome) << "\n"
+                          << got.reason << "\n"
+                          << downloaded.status << " " << static_cast<int>(downloaded.outcome)
+                          << "\n"
+                          << downloaded.reason << "\n"
                           << std::filesystem::exists(file) << "\n";
     ptest::SetHttpRoute("", "");
 }
@@ -529,8 +562,14 @@ TEST_F(HttpClientTest, LibcurlThatCannotKeepToHttpsMeansNoTransfer) {
         ASSERT_TRUE(std::getline(in, getStatus) && std::getline(in, getError) &&
                     std::getline(in, downloaded) && std::getline(in, downloadError) &&
                     std::getline(in, fileMade));
-        EXPECT_EQ(getStatus, std::to_string(test.getStatus));
-        EXPECT_EQ(downloaded, std::to_string(test.downloadResult));
+        // A transfer the library cannot keep safe is refused as such, never tried.
+        const auto statusAndOutcome = [](int expected) {
+            const CHttpOutcome outcome =
+                expected == 200 ? CHttpOutcome::OK : CHttpOutcome::OPTION_REFUSED;
+            return std::to_string(expected) + " " + std::to_string(static_cast<int>(outcome));
+        };
+        EXPECT_EQ(getStatus, statusAndOutcome(test.getStatus));
+        EXPECT_EQ(downloaded, statusAndOutcome(test.downloadResult));
         EXPECT_EQ(fileMade, test.downloadResult == 200 ? "1" : "0");
         for (const auto& [kept, expected] :
              {std::pair{getError, test.getReason}, std::pair{downloadError, test.downloadReason}}) {

@@ -36,6 +36,9 @@ struct CTestReply {
     std::size_t sendBytes = std::string::npos;
     // Sent in pieces of chunkBytes with a pause after each (0: in one go).
     std::size_t chunkBytes = 0;
+    // With fillBytes above 0 the body is that many 'f' bytes, made as they are sent, in place of
+    // body: one larger than the connection's buffers need not be held in memory.
+    std::size_t fillBytes = 0;
     int chunkPauseMs = 0;
     // The Content-Length header: the body's size (-1), none at all (-2, the closing connection
     // ends the body), or the number given.
@@ -154,11 +157,11 @@ private:
     }
 
     void Reply(SSL* ssl, const std::string& method, const CTestReply& reply) {
+        const std::size_t size = reply.fillBytes > 0 ? reply.fillBytes : reply.body.size();
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n";
         if (reply.announcedBytes != -2) {
-            const long long announced = reply.announcedBytes == -1
-                                            ? static_cast<long long>(reply.body.size())
-                                            : reply.announcedBytes;
+            const long long announced =
+                reply.announcedBytes == -1 ? static_cast<long long>(size) : reply.announcedBytes;
             head += "Content-Length: " + std::to_string(announced) + "\r\n";
         }
         head += "Connection: close\r\n";
@@ -167,11 +170,13 @@ private:
         head += "\r\n";
         if (!Send(ssl, head.data(), head.size()) || method == "HEAD")
             return;
-        const std::size_t total = std::min(reply.sendBytes, reply.body.size());
+        const std::size_t total = std::min(reply.sendBytes, size);
         const std::size_t chunk = reply.chunkBytes == 0 ? total : reply.chunkBytes;
+        const std::string fill = reply.fillBytes > 0 ? std::string(chunk, 'f') : std::string();
         for (std::size_t at = 0; at < total && !m_stop.load(); at += chunk) {
             const std::size_t piece = std::min(chunk, total - at);
-            if (!Send(ssl, reply.body.data() + at, piece))
+            const char* data = reply.fillBytes > 0 ? fill.data() : reply.body.data() + at;
+            if (!Send(ssl, data, piece))
                 return;
             m_sentBodyBytes.fetch_add(piece);
             if (reply.chunkPauseMs > 0)

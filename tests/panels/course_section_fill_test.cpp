@@ -1,4 +1,5 @@
-#include "data/course_record.h"
+#include "manager/course_editor.h"
+#include "panels/course_panel.h"
 
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
@@ -72,7 +73,7 @@ TEST(CourseSectionFill, ListAndComboShowTheSectionsThatParse) {
         CCourseRecord record;
         ASSERT_TRUE(record.ParseDocument(c.document));
 
-        EXPECT_EQ(record.FillSectionList(list), !c.rows.empty());
+        EXPECT_EQ(FillSectionList(list, record), !c.rows.empty());
         const std::vector<CRowTexts> rows = ReadRows(list);
         ASSERT_EQ(rows.size(), c.rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -82,7 +83,7 @@ TEST(CourseSectionFill, ListAndComboShowTheSectionsThatParse) {
             EXPECT_EQ(rows[r].word, c.rows[r].word);
         }
 
-        EXPECT_EQ(record.FillSectionCombo(combo), c.items.size() > 1);
+        EXPECT_EQ(FillSectionCombo(combo, record), c.items.size() > 1);
         EXPECT_EQ(combo.GetSelectedIndex(), 0);
         const std::vector<CComboItem> items = ReadItems(combo);
         ASSERT_EQ(items.size(), c.items.size());
@@ -101,15 +102,15 @@ TEST(CourseSectionFill, FillingWithAnEmptyCourseEmptiesTheControls) {
     ASSERT_TRUE(record.ParseDocument(R"({"secs":[{"name":"a"},{"name":"b"}]})"));
     CListView list = MakeSectionList();
     CComboBox combo;
-    record.FillSectionList(list);
-    record.FillSectionCombo(combo);
+    FillSectionList(list, record);
+    FillSectionCombo(combo, record);
     list.SelectRow(1);
 
     record.Clear();
-    EXPECT_FALSE(record.FillSectionList(list));
+    EXPECT_FALSE(FillSectionList(list, record));
     EXPECT_EQ(list.GetRowCount(), 0);
     EXPECT_EQ(list.GetSelectedRow(), -1);
-    EXPECT_FALSE(record.FillSectionCombo(combo));
+    EXPECT_FALSE(FillSectionCombo(combo, record));
     ASSERT_EQ(combo.GetCount(), 1);
     EXPECT_EQ(combo.GetItemText(0), "当前课程暂未设计内容");
 }

@@ -1,4 +1,4 @@
-#include "util/auto_layout.h"
+#include "widgets/auto_layout.h"
 
 #include "platform/controls/button_base.h"
 #include "platform/controls/label.h"
