@@ -69,6 +69,18 @@ int CPictureFrames::FindFrameAt(std::int64_t inPassMs) const {
     return static_cast<int>(at - endsMs.begin());
 }
 
+CPictureFrames::CPlace CPictureFrames::FindPlace(std::int64_t elapsedMs) const {
+    CPlace place;
+    if (totalMs <= 0)
+        return place;
+    const std::int64_t inPass = std::max<std::int64_t>(0, elapsedMs) % totalMs;
+    place.passes = std::max<std::int64_t>(0, elapsedMs) / totalMs;
+    place.frame = FindFrameAt(inPass);
+    place.position = place.passes * GetFrameCount() + place.frame;
+    place.leftMs = endsMs[static_cast<std::size_t>(place.frame)] - inPass;
+    return place;
+}
+
 CGifLayout ScanGifLayout(const char* data, std::size_t size) {
     CGifLayout out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);

@@ -31,6 +31,15 @@ struct CPictureFrames {
     QSize GetSize() const { return first.size(); }
     // The frame shown `inPassMs` (0 <= inPassMs < totalMs) into a pass.
     int FindFrameAt(std::int64_t inPassMs) const;
+
+    // Where an animation playing for `elapsedMs` (0 or more) stands.
+    struct CPlace {
+        std::int64_t passes = 0; // passes done
+        int frame = 0;
+        std::int64_t position = 0; // passes * frame count + frame
+        std::int64_t leftMs = 0;   // until the frame after it is due
+    };
+    CPlace FindPlace(std::int64_t elapsedMs) const;
 };
 
 // Frames shorter than this are shown for the fallback delay, as browsers do: many GIFs declare

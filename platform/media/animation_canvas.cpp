@@ -152,29 +152,26 @@ struct CSprite {
             *position = 0;
         if (!animate || !frames || frames->totalMs <= 0)
             return 0;
-        const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
-        const std::int64_t passes = elapsed / frames->totalMs;
+        const CPictureFrames::CPlace place = frames->FindPlace(now - animStartMs);
         if (passesDone)
-            *passesDone = static_cast<int>(std::min<std::int64_t>(passes, 1 << 30));
-        if (loopCount > 0 && passes >= loopCount && passesUsedUp)
+            *passesDone = static_cast<int>(std::min<std::int64_t>(place.passes, 1 << 30));
+        if (loopCount > 0 && place.passes >= loopCount && passesUsedUp)
             *passesUsedUp = true;
-        const int frame = frames->FindFrameAt(elapsed % frames->totalMs);
         // A still's one picture is the same on every pass: nothing to show again.
         if (position)
-            *position = FrameCount() > 1 ? passes * FrameCount() + frame : 0;
-        return frame;
+            *position = FrameCount() > 1 ? place.position : 0;
+        return place.frame;
     }
 
+    // The next moment the animation's frame (or pass, for a counted loop) changes.
+    std::int64_t NextFrameAt(std::int64_t now) const {
+        if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0))
+            return std::max(now, animStartMs) + frames->FindPlace(now - animStartMs).leftMs;
+        return TIME_NEVER;
+    }
     // The next moment the picture or the sprite's life changes.
     std::int64_t NextChangeAt(std::int64_t now) const {
-        std::int64_t next = deadlineMs > 0 ? deadlineMs : TIME_NEVER;
-        if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0)) {
-            const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
-            const std::int64_t inPass = elapsed % frames->totalMs;
-            const std::int64_t boundary = frames->endsMs[frames->FindFrameAt(inPass)];
-            next = std::min(next, now + (boundary - inPass));
-        }
-        return next;
+        return std::min(deadlineMs > 0 ? deadlineMs : TIME_NEVER, NextFrameAt(now));
     }
 
     // The picture whose size is drawn (the text, else the first frame: every frame of a GIF has
@@ -660,13 +657,22 @@ void CCanvasCore::ScheduleWake() {
         first = std::min(first, sprite->NextChangeAt(advancedMs));
     if (first == TIME_NEVER)
         return;
-    // Every change falls due exactly; only its paint waits, for the changes of the same display
-    // frame. No sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
+    // A change waits for the changes of the same display frame and is drawn with them. No
+    // sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
     std::int64_t next = first;
     for (const auto& sprite : sprites) {
         const std::int64_t at = sprite->NextChangeAt(advancedMs);
         if (at <= first + INTERVAL_DISPLAY_FRAME_MS)
             next = std::max(next, at);
+    }
+    // An animation whose frame waits starts that frame when it is drawn, showing the one before
+    // for its whole time, and from then on changes with the animation it waited for: animations
+    // that fall due close together lock into one phase and share their paints, as a room of
+    // emoticons does, instead of costing a paint each.
+    for (const auto& sprite : sprites) {
+        const std::int64_t at = sprite->NextFrameAt(advancedMs);
+        if (at < next)
+            sprite->animStartMs += next - at;
     }
     plannedWakeMs = next;
     // The wait counts from now: a change that fell due while the paint ran wakes at once.

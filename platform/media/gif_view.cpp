@@ -47,17 +47,12 @@ public:
         StopTimer();
         if (!widget || !Animates())
             return;
-        const std::int64_t now = GetTickCountMs();
-        const std::int64_t elapsed = std::max<std::int64_t>(0, now - startMs);
-        const std::int64_t passes = elapsed / picture->totalMs;
-        const std::int64_t inPass = elapsed % picture->totalMs;
-        const int frame = picture->FindFrameAt(inPass);
-        const std::int64_t shown = passes * picture->GetFrameCount() + frame;
-        if (shown != position) {
-            position = shown;
+        const CPictureFrames::CPlace place = picture->FindPlace(GetTickCountMs() - startMs);
+        if (place.position != position) {
+            position = place.position;
             widget->update();
         }
-        const std::int64_t waitMs = picture->endsMs[static_cast<std::size_t>(frame)] - inPass;
+        const std::int64_t waitMs = place.leftMs;
         std::weak_ptr<CControlCore> weak = weak_from_this();
         timer = CTimerQueue::AddTimer(waitMs, false, [weak] {
             if (auto core = std::static_pointer_cast<CGifViewCore>(weak.lock())) {
@@ -191,10 +186,7 @@ int StepGifViewAnimation(const CGifView& view) {
     if (!core.widget || !core.Animates())
         return -1;
     // The clock of the animation moves on to the end of the frame shown: the next one is due.
-    const std::int64_t elapsed = std::max<std::int64_t>(0, GetTickCountMs() - core.startMs);
-    const std::int64_t inPass = elapsed % core.picture->totalMs;
-    const int frame = core.picture->FindFrameAt(inPass);
-    core.startMs -= core.picture->endsMs[static_cast<std::size_t>(frame)] - inPass;
+    core.startMs -= core.picture->FindPlace(GetTickCountMs() - core.startMs).leftMs;
     core.Follow();
     return static_cast<int>(core.position % core.picture->GetFrameCount());
 }

@@ -526,8 +526,10 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
-// paint covers only the GIFs; what the window shows is what the canvas renders at that moment.
+// GIFs whose frames change within one display frame of each other are drawn in one paint, and
+// from then on change together (a GIF a moment later is locked into the others' phase by its
+// first wait); a paint covers only the GIFs; what the window shows is what the canvas renders at
+// that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CCase {
         const char* name;
@@ -537,7 +539,7 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     const CCase cases[] = {
         {"one GIF", {0}, 10},
         {"three within a display frame", {0, 5, 16}, 10},
-        {"the third a moment too late", {0, 5, 17}, 20},
+        {"the third a moment later", {0, 5, 17}, 10},
         {"three apart", {0, 30, 60}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
@@ -788,10 +790,10 @@ TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
     canvas.RemoveSprite(id);
     EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
 
-    // An ordinary GIF, 30 frames shown at 450 x 300, plays from a few frames decoded ahead at
-    // that size, never all of them.
+    // A GIF of 80 frames shown at 450 x 300, beyond the bytes of a loop kept whole, plays from a
+    // few frames decoded ahead at that size, never all of them.
     std::vector<std::pair<int, int>> ordinary;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 80; ++i)
         ordinary.push_back({i % 3, 100});
     spec.SetPicture(SolidGif(225, 150, ordinary));
     spec.SetScale(2000);
@@ -956,8 +958,7 @@ TEST_F(CanvasTest, PhotosStandUpright) {
 }
 
 TEST_F(CanvasTest, HostileGifsStayBounded) {
-    // Thousands of frames, more than the window's bytes hold: every one plays, from a window of
-    // a few.
+    // Thousands of frames: every one plays, and no more are held than a loop kept whole may.
     std::vector<std::pair<int, int>> many(1500, {0, 20});
     many.back().first = 1;
     CSpriteSpec spec;
@@ -970,8 +971,7 @@ TEST_F(CanvasTest, HostileGifsStayBounded) {
     EXPECT_EQ(PixelAt(0, 0), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(20);
     EXPECT_EQ(PixelAt(0, 0), QColor(0, 255, 0)); // frame 1499
-    EXPECT_LE(GetCanvasStreamedBytes(canvas),
-              (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 40 * 40 * 4);
+    EXPECT_LE(GetCanvasStreamedBytes(canvas), CGifFrameStream::LIMIT_LOOP_BYTES);
     canvas.RemoveSprite(id);
     // A screen of 65535 x 65535 declared in the header: no picture, and no size either.
     CBytes huge = SolidGif(2, 2, {{0, 100}});
