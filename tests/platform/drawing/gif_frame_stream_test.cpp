@@ -202,6 +202,7 @@ TEST(GifFrameStream, AFrameThatCannotBeReadShowsTheOneBefore) {
     CFrameDecodePool pool(0);
     CGifFrameStream stream(picture, pool);
     const QColor red(255, 0, 0), green(0, 255, 0);
+    std::vector<QColor> damagedShows;
     for (int p = 0; p < 9; ++p) {
         SCOPED_TRACE(p);
         const QSize size = p % 2 == 0 ? QSize(20, 20) : QSize(7, 5);
@@ -209,8 +210,9 @@ TEST(GifFrameStream, AFrameThatCannotBeReadShowsTheOneBefore) {
         ASSERT_FALSE(frame.isNull());
         ASSERT_EQ(frame.size(), size);
         if (p % 4 == 2)
-            EXPECT_EQ(frame.pixelColor(3, 3), green);
+            damagedShows.push_back(frame.pixelColor(3, 3));
     }
+    EXPECT_EQ(damagedShows, std::vector<QColor>(2, green));
     EXPECT_EQ(stream.GetFrame(8, {}).pixelColor(3, 3), red);
 }
 
