@@ -223,8 +223,9 @@ TEST(GifFrameStream, HandsOutNoFrameOfTheSizeBefore) {
     CFrameDecodePool pool(0);
     CGifFrameStream stream(picture, pool);
     const QSize before(40, 40), after(13, 9);
-    ASSERT_EQ(stream.GetFrame(0, before).size(), before); // asks the pool for the next frames
-    ASSERT_EQ(stream.GetFrame(0, after).size(), after);
+    // Asks the pool for the frame after it, at this size.
+    ASSERT_EQ(stream.GetFrame(1, before).size(), before);
+    ASSERT_EQ(stream.GetFrame(1, after).size(), after);
     pool.RunPending();
     for (int p = 0; p < 8; ++p)
         ASSERT_EQ(stream.GetFrame(p, after).size(), after) << p;
