@@ -98,6 +98,12 @@ struct CSprite {
     QImage adjusted; // the streamed frame shown now, brightened and tinted
     std::int64_t adjustedPosition = -1;
     CLookKey adjustedLook;
+    // Of a loop its stream keeps whole: every frame brightened and tinted once, by frame index,
+    // while the canvas's budget lasts.
+    std::vector<QImage> adjustedLoop;
+    std::int64_t adjustedLoopBytes = 0;
+    CLookKey adjustedLoopLook;
+    QSize adjustedLoopSize;
     // A still's picture (or the text) as drawn, kept while the canvas's budget lasts; a null one
     // is not kept. The scaled picture is kept apart from the brightened one, so a brightness
     // change (the nine-grid ring) skips the scaling.
@@ -120,8 +126,14 @@ struct CSprite {
         processedBytes = 0;
         processed = QImage();
     }
+    void DropAdjustedLoop() {
+        kept.used -= adjustedLoopBytes;
+        adjustedLoopBytes = 0;
+        adjustedLoop.clear();
+    }
     void DropKept() {
         DropProcessed();
+        DropAdjustedLoop();
         adjusted = QImage();
         adjustedPosition = -1;
         kept.used -= scaledBytes;
@@ -273,9 +285,25 @@ struct CSprite {
             return {};
         if (!look.Adjusts())
             return {image, size};
+        if (stream->KeepsWhole()) {
+            if (!(adjustedLoopLook == look) || adjustedLoopSize != image.size()) {
+                DropAdjustedLoop();
+                adjustedLoopLook = look;
+                adjustedLoopSize = image.size();
+            }
+            adjustedLoop.resize(static_cast<std::size_t>(FrameCount()));
+            QImage& slot = adjustedLoop[static_cast<std::size_t>(shownPosition % FrameCount())];
+            if (!slot.isNull())
+                return {slot, size};
+        }
         if (adjustedPosition != shownPosition || !(adjustedLook == look) ||
             adjusted.size() != image.size()) {
+            const QImage frame = image;
             ApplyBrightnessAndTint(image, look.brightness, look.tintColor, look.tintPercent);
+            if (!adjustedLoop.empty() &&
+                Keep(adjustedLoop[static_cast<std::size_t>(shownPosition % FrameCount())],
+                     adjustedLoopBytes, image, frame))
+                return {image, size};
             adjusted = image;
             adjustedPosition = shownPosition;
             adjustedLook = look;
