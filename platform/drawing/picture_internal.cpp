@@ -193,9 +193,18 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
         QImageReader reader(&buffer);
         NameKnownFormat(reader, bytes);
         reader.setAutoTransform(true);
-        // A GIF's frame may declare less than its screen, which decoding allocates: only a
-        // decode tells whether the picture can be shown.
-        if (reader.canRead() && reader.format() != "gif") {
+        // A GIF's screen, which decoding allocates, is its size when it can be allocated and
+        // a whole frame follows; else only a decode tells whether the picture can be shown.
+        // Walking the blocks costs nothing beside decoding a big screen's first frame.
+        if (reader.format() == "gif") {
+            const CGifLayout layout = ScanGifLayout(data, size);
+            const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
+            const qint64 screenBytes =
+                static_cast<qint64>(layout.screen.width()) * layout.screen.height() * 4;
+            if (!layout.delaysMs.empty() && !layout.screen.isEmpty() &&
+                (limitBytes <= 0 || screenBytes <= limitBytes))
+                return layout.screen;
+        } else if (reader.canRead()) {
             QSize header = reader.size();
             // A size the reader would refuse to allocate is no picture, as decoding would say.
             const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;

@@ -66,8 +66,8 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
 // First frame only.
 QImage DecodePictureImage(const char* data, std::size_t size);
 // Width and height from the header (JPEG, PNG, BMP), upright as the EXIF orientation turns the
-// picture, without decoding the pixels; a GIF decodes its first frame, since its header may
-// promise a screen that cannot be allocated; an invalid size when the bytes are no picture.
+// picture, without decoding the pixels; a GIF's screen when it can be allocated and holds a whole
+// frame, else its first frame is decoded; an invalid size when the bytes are no picture.
 QSize ReadPictureSize(const char* data, std::size_t size);
 
 // COLORREF 0x00BBGGRR to a colour; -1 (0xFFFFFFFF) stands for "no colour" and gives white.

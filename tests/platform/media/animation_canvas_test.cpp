@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -29,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -955,6 +958,32 @@ TEST_F(CanvasTest, PhotosStandUpright) {
     ASSERT_TRUE(canvas.SetBackgroundFile(path.toStdString()));
     EXPECT_TRUE(isRed(PixelAt(225, 100)));
     EXPECT_TRUE(isBlue(PixelAt(225, 700)));
+}
+
+// A picture too large to decode on the UI thread (a 1080p GIF as the big screen) is decoded by
+// the decoding pool: the room keeps answering, the sprite shows once its first frame is ready,
+// and its animation plays from then.
+TEST_F(CanvasTest, ALargePictureIsDecodedOffTheUiThread) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(1920, 1080, {{0, 100}, {1, 100}}));
+    spec.SetAnimate(true);
+    spec.SetScale(250);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    ASSERT_TRUE(canvas.FindSprite(id).has_value());
+    EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
+    EXPECT_EQ(PixelAt(10, 10), QColor(0, 0, 0));
+    // Real time: the pool's thread decodes while this one waits for its answer.
+    for (int i = 0; i < 10000 && !canvas.FindSprite(id)->hasPicture; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(canvas.FindSprite(id)->hasPicture);
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 1920);
+    EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
+    ptest::AdvanceVirtualTime(99);
+    EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
+    ptest::AdvanceVirtualTime(1);
+    EXPECT_EQ(PixelAt(10, 10), QColor(0, 255, 0));
 }
 
 TEST_F(CanvasTest, HostileGifsStayBounded) {
