@@ -1125,3 +1125,9 @@ std::int64_t ReadCanvasPlannedWakeMs(const CAnimationCanvas& canvas) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->plannedWakeMs : -1;
 }
+
+std::int64_t ReadSpriteAnimationStartMs(const CAnimationCanvas& canvas, int id) {
+    CCanvasCore* core = LiveCore(canvas);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    return sprite && !sprite->loading ? sprite->animStartMs : -1;
+}
