@@ -338,6 +338,8 @@ private:
         buffer->open(QIODevice::ReadOnly);
         auto* movie = new QMovie(buffer, QByteArray(), this);
         movie->setCacheMode(QMovie::CacheAll);
+        // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
+        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
         auto* label = new QLabel(this);
         label->setGeometry(box);
         label->setMovie(movie);
@@ -375,6 +377,8 @@ public:
             buffer->open(QIODevice::ReadOnly);
             auto* movie = new QMovie(buffer, QByteArray(), this);
             movie->setCacheMode(QMovie::CacheAll);
+            // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
+            QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
             auto* label = new QLabel(this);
             label->setGeometry(QRect(EmoticonAt(n), SIZE_EMOTICON));
             label->setMovie(movie);
