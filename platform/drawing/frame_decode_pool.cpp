@@ -20,6 +20,9 @@ CFrameDecodePool& CFrameDecodePool::GetShared() {
 void CFrameDecodePool::Post(std::function<void()> job) {
     {
         std::lock_guard guard(m_lock);
+        // A job posted by a job still running while the pool goes starts no thread.
+        if (m_stop)
+            return;
         m_jobs.push_back(std::move(job));
         if (static_cast<int>(m_running.size()) < m_threads)
             m_running.emplace_back(&CFrameDecodePool::RunThread, this);
