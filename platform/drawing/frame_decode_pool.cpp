@@ -1,15 +1,17 @@
 #include "platform/drawing/frame_decode_pool_internal.h"
 
+#include <QThreadPool>
+
+#include <algorithm>
+
 CFrameDecodePool::CFrameDecodePool(int threads) : m_threads(threads) {}
 
 CFrameDecodePool::~CFrameDecodePool() {
-    {
-        std::lock_guard guard(m_lock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    for (std::thread& thread : m_running)
-        thread.join();
+    std::deque<std::function<void()>> dropped;
+    std::unique_lock guard(m_lock);
+    m_stop = true;
+    dropped.swap(m_jobs);
+    m_idle.wait(guard, [&] { return m_running == 0; });
 }
 
 CFrameDecodePool& CFrameDecodePool::GetShared() {
@@ -18,16 +20,26 @@ CFrameDecodePool& CFrameDecodePool::GetShared() {
 }
 
 void CFrameDecodePool::Post(std::function<void()> job) {
+    bool start = false;
     {
         std::lock_guard guard(m_lock);
-        // A job posted by a job still running while the pool goes starts no thread.
+        // A job posted by a job still running while the pool goes is dropped.
         if (m_stop)
             return;
         m_jobs.push_back(std::move(job));
-        if (static_cast<int>(m_running.size()) < m_threads)
-            m_running.emplace_back(&CFrameDecodePool::RunThread, this);
+        if (m_running < GetThreadLimit()) {
+            ++m_running;
+            start = true;
+        }
     }
-    m_wake.notify_one();
+    if (start)
+        QThreadPool::globalInstance()->start([this] { RunJobs(); });
+}
+
+int CFrameDecodePool::GetThreadLimit() const {
+    if (m_threads <= 0)
+        return 0;
+    return std::min(m_threads, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1));
 }
 
 int CFrameDecodePool::RunPending() {
@@ -46,19 +58,16 @@ int CFrameDecodePool::RunPending() {
     }
 }
 
-int CFrameDecodePool::GetStartedThreads() const {
-    std::lock_guard guard(m_lock);
-    return static_cast<int>(m_running.size());
-}
-
-void CFrameDecodePool::RunThread() {
+void CFrameDecodePool::RunJobs() {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock guard(m_lock);
-            m_wake.wait(guard, [&] { return m_stop || !m_jobs.empty(); });
-            if (m_stop)
+            std::lock_guard guard(m_lock);
+            if (m_stop || m_jobs.empty()) {
+                --m_running;
+                m_idle.notify_all();
                 return;
+            }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,9 +332,12 @@ TEST(GifFrameStream, AnimationsDoNotAddThreads) {
     for (int f = 0; f < 6; ++f)
         list.push_back({f % 3, 40});
     const auto picture = Load(gifmake::MakeSolidGif(30, 30, list));
-    // Its threads start with its first jobs.
-    for (int i = 0; i < CFrameDecodePool::LIMIT_THREADS; ++i)
-        CFrameDecodePool::GetShared().Post([] {});
+    // The pool's threads start with its first jobs: as many as may run at once.
+    CFrameDecodePool& pool = CFrameDecodePool::GetShared();
+    std::latch started(pool.GetThreadLimit());
+    for (int i = 0; i < pool.GetThreadLimit(); ++i)
+        pool.Post([&started] { started.arrive_and_wait(); });
+    started.wait();
     const auto before = countThreads();
     std::vector<std::unique_ptr<CGifFrameStream>> streams;
     for (int i = 0; i < 40; ++i)
@@ -342,7 +346,6 @@ TEST(GifFrameStream, AnimationsDoNotAddThreads) {
         for (auto& stream : streams)
             ASSERT_FALSE(stream->GetFrame(p, {}).isNull());
     EXPECT_LE(countThreads(), before);
-    EXPECT_LE(CFrameDecodePool::GetShared().GetStartedThreads(), CFrameDecodePool::LIMIT_THREADS);
 }
 
 } // namespace
