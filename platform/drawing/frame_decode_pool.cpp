@@ -42,22 +42,6 @@ int CFrameDecodePool::GetThreadLimit() const {
     return std::min(m_threads, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1));
 }
 
-int CFrameDecodePool::RunPending() {
-    int ran = 0;
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::lock_guard guard(m_lock);
-            if (m_jobs.empty())
-                return ran;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        job();
-        ++ran;
-    }
-}
-
 void CFrameDecodePool::RunJobs() {
     for (;;) {
         std::function<void()> job;

@@ -31,8 +31,23 @@ public:
     static CFrameDecodePool& GetShared();
 
     void Post(std::function<void()> job);
-    // Runs the jobs queued now and those they post, on the calling thread; how many ran.
-    int RunPending();
+    // Runs the jobs queued now and those they post, on the calling thread; how many ran. Defined
+    // here: only tests call it, and the program does not hold it.
+    int RunPending() {
+        int ran = 0;
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard guard(m_lock);
+                if (m_jobs.empty())
+                    return ran;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            job();
+            ++ran;
+        }
+    }
     // How many threads may take jobs at once here.
     int GetThreadLimit() const;
 
