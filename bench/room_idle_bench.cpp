@@ -293,13 +293,45 @@ void BM_EmoticonStorm(benchmark::State& state) {
 }
 BENCHMARK(BM_EmoticonStorm)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same room as a bare Qt program would show it.
-class CBareRoom : public QWidget {
+// A bare Qt window of the room's size that paints the room's background picture.
+class CBareBackground : public QWidget {
 public:
-    CBareRoom() {
+    CBareBackground() {
         setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
         const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
         m_background.loadFromData(background.data(), static_cast<int>(background.size()));
+    }
+
+    // A QLabel in the box playing the GIF with a QMovie that keeps its frames.
+    void AddMovie(const QRect& box, const CBytes& gif) {
+        auto* buffer = new QBuffer(this);
+        buffer->setData(reinterpret_cast<const char*>(gif.data()),
+                        static_cast<qsizetype>(gif.size()));
+        buffer->open(QIODevice::ReadOnly);
+        auto* movie = new QMovie(buffer, QByteArray(), this);
+        movie->setCacheMode(QMovie::CacheAll);
+        // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
+        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
+        auto* label = new QLabel(this);
+        label->setGeometry(box);
+        label->setMovie(movie);
+        movie->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(rect(), m_background);
+    }
+
+private:
+    QImage m_background;
+};
+
+// The same room as a bare Qt program would show it.
+class CBareRoom : public CBareBackground {
+public:
+    CBareRoom() {
         const CRoomGifs bytes;
         AddMovie(BOX_BIG, bytes.big);
         AddMovie(BOX_TITLE, bytes.title);
@@ -324,29 +356,7 @@ public:
         m_tick->start(1000);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(rect(), m_background);
-    }
-
 private:
-    void AddMovie(const QRect& box, const CBytes& gif) {
-        auto* buffer = new QBuffer(this);
-        buffer->setData(reinterpret_cast<const char*>(gif.data()),
-                        static_cast<qsizetype>(gif.size()));
-        buffer->open(QIODevice::ReadOnly);
-        auto* movie = new QMovie(buffer, QByteArray(), this);
-        movie->setCacheMode(QMovie::CacheAll);
-        // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
-        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
-        auto* label = new QLabel(this);
-        label->setGeometry(box);
-        label->setMovie(movie);
-        movie->start();
-    }
-
-    QImage m_background;
     QLabel* m_clock = nullptr;
     QTimer* m_tick = nullptr;
 };
@@ -361,40 +371,14 @@ void BM_BareQtRoomAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_BareQtRoomAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A bare Qt window with the room's background and the storm's emoticons, each a QMovie that
-// keeps its frames in a QLabel.
-class CBareStorm : public QWidget {
+// The room's background and the storm's emoticons in a bare Qt window.
+class CBareStorm : public CBareBackground {
 public:
     explicit CBareStorm(int count) {
-        setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
-        const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
-        m_background.loadFromData(background.data(), static_cast<int>(background.size()));
-        m_gif = CyclingGif(SIZE_EMOTICON, 12, 100);
-        for (int n = 0; n < count; ++n) {
-            auto* buffer = new QBuffer(this);
-            buffer->setData(reinterpret_cast<const char*>(m_gif.data()),
-                            static_cast<qsizetype>(m_gif.size()));
-            buffer->open(QIODevice::ReadOnly);
-            auto* movie = new QMovie(buffer, QByteArray(), this);
-            movie->setCacheMode(QMovie::CacheAll);
-            // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
-            QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
-            auto* label = new QLabel(this);
-            label->setGeometry(QRect(EmoticonAt(n), SIZE_EMOTICON));
-            label->setMovie(movie);
-            movie->start();
-        }
+        const CBytes gif = CyclingGif(SIZE_EMOTICON, 12, 100);
+        for (int n = 0; n < count; ++n)
+            AddMovie(QRect(EmoticonAt(n), SIZE_EMOTICON), gif);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(rect(), m_background);
-    }
-
-private:
-    QImage m_background;
-    CBytes m_gif;
 };
 
 void BM_BareQtEmoticonStorm(benchmark::State& state) {
