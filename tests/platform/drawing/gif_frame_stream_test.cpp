@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
-#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,31 +321,27 @@ TEST(GifFrameStream, DecodesALoopThatFitsOnce) {
     }
 }
 
-// Every animation's frames are decoded by the one shared pool: forty animations playing at once
-// start no thread of their own.
+// Every animation's frames are decoded by the one shared pool on Qt's own pool threads: however
+// many animations play at once, the threads they add stay within Qt's pool.
 TEST(GifFrameStream, AnimationsDoNotAddThreads) {
     auto countThreads = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator{});
+        return static_cast<int>(
+            std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                          std::filesystem::directory_iterator{}));
     };
     std::vector<CSolidFrame> list;
     for (int f = 0; f < 6; ++f)
         list.push_back({f % 3, 40});
     const auto picture = Load(gifmake::MakeSolidGif(30, 30, list));
-    // The pool's threads start with its first jobs: as many as may run at once.
-    CFrameDecodePool& pool = CFrameDecodePool::GetShared();
-    std::latch started(pool.GetThreadLimit());
-    for (int i = 0; i < pool.GetThreadLimit(); ++i)
-        pool.Post([&started] { started.arrive_and_wait(); });
-    started.wait();
-    const auto before = countThreads();
+    const int bound = QThreadPool::globalInstance()->maxThreadCount();
+    const int before = countThreads();
     std::vector<std::unique_ptr<CGifFrameStream>> streams;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < bound + 32; ++i)
         streams.push_back(std::make_unique<CGifFrameStream>(picture));
     for (int p = 0; p < 12; ++p)
         for (auto& stream : streams)
             ASSERT_FALSE(stream->GetFrame(p, {}).isNull());
-    EXPECT_LE(countThreads(), before);
+    EXPECT_LE(countThreads() - before, bound);
 }
 
 } // namespace
