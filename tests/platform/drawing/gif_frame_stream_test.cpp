@@ -117,7 +117,7 @@ TEST(GifLayout, AgreesWithTheDecoder) {
 }
 
 // Asked for in order, across passes, backwards, far ahead and at other sizes, every frame is
-// the one Qt's reader gives at that place reading the file in order, whatever the worker did.
+// the one Qt's reader gives at that place reading the file in order, whatever the pool did.
 TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
     std::vector<CSolidFrame> many;
     for (int i = 0; i < 40; ++i)
