@@ -4,6 +4,11 @@
 //
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./canvas_bench --benchmark_repetitions=10
 //
+// BM_ComposeOverBareQPainter composes the same room frame by frame in turn with a bare QPainter
+// drawing the same scene from pictures it prepared beforehand (every GIF frame scaled and tinted
+// once, the text rendered once), and prints the canvas's processor time per frame over the bare
+// painter's (ratio).
+//
 // BM_TinyGifAsBigScreenResident plays a small hostile GIF (300 frames of 1 x 10 pixels) spread
 // over the room's width as the big screen, so every frame is shown at 450 x 4500, and reports
 // the process's resident memory afterwards (rss_mib) and at its peak (peak_mib). Run it alone,
@@ -11,6 +16,7 @@
 //   ./canvas_bench --benchmark_filter=Resident
 
 #include "platform/core/clock.h"
+#include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
@@ -18,6 +24,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include "bench/bench_support.h"
@@ -26,7 +33,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -137,6 +146,139 @@ void BM_ComposeLiveRoomFrame(benchmark::State& state) {
     ptest::DisableVirtualTime();
 }
 BENCHMARK(BM_ComposeLiveRoomFrame)->Unit(benchmark::kMicrosecond);
+
+// Every frame of a GIF with the time it ends within a pass.
+struct CBareAnimation {
+    std::vector<QImage> frames;
+    std::vector<int> endsMs;
+    int totalMs = 0;
+
+    CBareAnimation(const CBytes& gif, int scaleX, int scaleY, std::uint32_t tint, int tintPercent) {
+        QByteArray data(reinterpret_cast<const char*>(gif.data()),
+                        static_cast<qsizetype>(gif.size()));
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "gif");
+        for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+            const QSize size((frame.width() * scaleX + 500) / 1000,
+                             (frame.height() * scaleY + 500) / 1000);
+            frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ApplyBrightnessAndTint(frame, 0, tint, tintPercent);
+            frames.push_back(frame);
+            const int delay = reader.nextImageDelay();
+            totalMs += delay < DELAY_MIN_FRAME_MS ? DELAY_FALLBACK_FRAME_MS : delay;
+            endsMs.push_back(totalMs);
+        }
+    }
+    const QImage& At(std::int64_t ms) const {
+        const auto inPass = static_cast<int>(ms % totalMs);
+        const auto at = std::upper_bound(endsMs.begin(), endsMs.end(), inPass) - endsMs.begin();
+        return frames[static_cast<std::size_t>(
+            std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(frames.size()) - 1))];
+    }
+};
+
+// The room of CLiveRoomScene drawn by a plain QPainter program that keeps what it draws.
+struct CBareLiveRoom {
+    QImage base;
+    CBareAnimation big;
+    CBareAnimation emoticon;
+    QImage title;
+    std::vector<QImage> cells;
+    QImage course;
+    QImage clock;
+    QImage elf;
+
+    static QImage Prepared(const CBytes& bytes, int scale = 1000, int brightness = 0) {
+        QImage image =
+            DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const QSize size((image.width() * scale + 500) / 1000,
+                         (image.height() * scale + 500) / 1000);
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ApplyBrightnessAndTint(image, brightness, CSpriteSpec::TINT_NONE, 0);
+        return image;
+    }
+
+    CBareLiveRoom()
+        : big(LoadResourceBytes(RESOURCE_FIREWORKS), 1000, 560, CSpriteSpec::TINT_NONE, 0),
+          emoticon(LoadResourceBytes(RESOURCE_FIREWORKS), 600, 600, 0x00A0FF, 40) {
+        const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
+        const QImage picture =
+            DecodePictureImage(reinterpret_cast<const char*>(background.data()), background.size());
+        base = QImage(450, 800, QImage::Format_RGB32);
+        QPainter painter(&base);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(base.rect(), picture);
+        painter.end();
+        title = Prepared(Png(400, 80, QColor(250, 200, 60)));
+        const CBytes filler = LoadResourceBytes(RESOURCE_NINE_GRID_FILLER);
+        for (int p = 0; p < 9; ++p)
+            cells.push_back(Prepared(filler, 333, p == 4 ? 100 : 0));
+        course = Prepared(Png(416, 312, QColor(60, 140, 220)));
+        clock = RenderTextImage("12:34:56", "宋体,20,1,0,0,0,0", 0xFFFFFF);
+        elf = Prepared(Png(120, 120, QColor(240, 120, 180)));
+    }
+
+    void Draw(QImage& target, std::int64_t ms) const {
+        QPainter painter(&target);
+        painter.drawImage(0, 0, base);
+        painter.drawImage(0, 100, big.At(ms));
+        painter.drawImage(25, 20, title);
+        for (int p = 0; p < 9; ++p)
+            painter.drawImage(20 + p % 3 * 130, 30 + p / 3 * 130, cells[p]);
+        painter.drawImage(9, 430, course);
+        painter.drawImage(300, 60, clock);
+        painter.drawImage(75, 300, emoticon.At(ms));
+        painter.drawImage(10, 10, elf);
+    }
+};
+
+double ThreadCpuUs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+void BM_ComposeOverBareQPainter(benchmark::State& state) {
+    ptest::EnableVirtualTime(CLocalDateTime{2026, 3, 1, 20, 0, 0, 0, 0});
+    CLiveRoomScene scene;
+    const CBareLiveRoom bare;
+    QImage frame(450, 800, QImage::Format_ARGB32_Premultiplied);
+    QImage bareFrame(450, 800, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 60; ++i) {
+        scene.canvas.RenderInto(frame);
+        ptest::AdvanceVirtualTime(33);
+    }
+    double canvasUs = 0;
+    double bareUs = 0;
+    std::int64_t ms = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        // Turn about, 50 frames each, so that both see the same machine.
+        for (int i = 0; i < 50; ++i) {
+            ptest::AdvanceVirtualTime(33);
+            const double before = ThreadCpuUs();
+            scene.canvas.RenderInto(frame);
+            canvasUs += ThreadCpuUs() - before;
+            benchmark::DoNotOptimize(frame.constBits());
+        }
+        for (int i = 0; i < 50; ++i) {
+            ms += 33;
+            const double before = ThreadCpuUs();
+            bare.Draw(bareFrame, ms);
+            bareUs += ThreadCpuUs() - before;
+            benchmark::DoNotOptimize(bareFrame.constBits());
+        }
+        frames += 50;
+    }
+    state.counters["canvas_us"] = canvasUs / frames;
+    state.counters["bare_us"] = bareUs / frames;
+    state.counters["ratio"] = bareUs > 0 ? canvasUs / bareUs : 0;
+    ptest::DisableVirtualTime();
+}
+BENCHMARK(BM_ComposeOverBareQPainter)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The nine-grid draw's worst case: two cells change brightness every frame.
 void BM_ComposeWithBrightnessToggles(benchmark::State& state) {

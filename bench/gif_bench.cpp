@@ -23,6 +23,7 @@
 #include "platform/core/clock.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
+#include "platform/media/animation_canvas_internal.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -182,11 +183,14 @@ int RunScenario(int argc, char** argv, const std::string& name) {
     // The big screen's one scale: the room's width over the picture's.
     const int scale = ROOM_WIDTH * 1000 / s.width;
     spec.SetScale(scale);
-    // The animation counts from when the sprite is added, after its first frame is decoded.
+    // The animation counts from when its first frame is decoded: at once for a small GIF, when
+    // the decoding pool has it ready for a large one.
     const int id = canvas.AddSprite(spec, 0, 100, 0, "big");
-    const std::int64_t startMs = GetTickCountMs();
     canvas.SetSpriteScale(id, scale, scale);
     auto watch = std::make_unique<CPaintedFrames>(canvas.GetCore().widget.data(), canvas, id);
+    while (ReadSpriteAnimationStartMs(canvas, id) < 0)
+        RunPreciselyFor(1);
+    const std::int64_t startMs = ReadSpriteAnimationStartMs(canvas, id);
     RunPreciselyFor(loopMs + DELAY_MS);
     const std::vector<CPaintedFrames::CSample> samples = watch->samples;
     watch.reset();

@@ -1,9 +1,13 @@
-// The live room at rest with everything on: the built-in background, three looping GIFs (the
-// built-in fireworks as the big screen across the room, a 400 x 80 title and a 120 x 120 elf,
-// each made for its box so that none is scaled) and the clock ticking once a second, shown in a
-// real 450 x 800 window for a while of real time. The yardstick is the plainest Qt program that
-// shows the same: the background painted by its window, each GIF played by a QMovie in a
-// QLabel, the clock a QLabel set once a second by a QTimer.
+// The live room at rest with everything on: the built-in background, three looping GIFs (a
+// 20-frame 450 x 253 big screen, a 400 x 80 title and a 120 x 120 elf, each made for its box so
+// that none is scaled), a product picture and the clock ticking once a second, shown in a real
+// 450 x 800 window for a while of real time. The yardstick is the plainest Qt program that shows
+// the same: the background painted by its window, each GIF played by a QMovie that keeps its
+// frames (CacheAll) in a QLabel, the product a QLabel's picture, the clock a QLabel set once a
+// second by a QTimer.
+//
+// BM_EmoticonStorm/N: N animated emoticons (150 x 150, 12 frames of 100 ms) sent at once over the
+// room, against a bare Qt program showing the same N QMovies in QLabels over its background.
 //
 // Run: QT_QPA_PLATFORM=offscreen ./room_idle_bench
 // (under Xvfb, with QT_QPA_PLATFORM=xcb, the window's pixels also travel to the X server.)
@@ -12,7 +16,8 @@
 // Counters, each per second of the run: cpu_ms (processor time of the whole process),
 // wakeups (voluntary context switches: how often the process slept and was woken), repaints
 // (passes that painted anything into the window) and painted_kpx (thousands of window pixels
-// painted).
+// painted); threads (the process's threads at the end). The bare Qt runs, which come after the
+// room's, also print cpu_ratio and wakeup_ratio: the room's figure over the bare program's.
 
 #include "platform/controls/control_internal.h"
 #include "platform/controls/timer.h"
@@ -30,6 +35,7 @@
 #include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
@@ -44,6 +50,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,26 +64,70 @@ using CBytes = std::vector<std::uint8_t>;
 constexpr int ROOM_WIDTH = 450;
 constexpr int ROOM_HEIGHT = 800;
 // Where the three GIFs and the clock stand, as the room's defaults place them.
-const QRect BOX_BIG(0, 100, 450, 450);
+const QRect BOX_BIG(0, 100, 450, 253);
+const QRect BOX_PRODUCT(9, 430, 416, 312);
 const QRect BOX_TITLE(25, 20, 400, 80);
 const QRect BOX_ELF(10, 10, 120, 120);
 const QPoint AT_CLOCK(300, 60);
 const char* const FONT_CLOCK = "宋体,20,1,0,0,0,0";
 
-// The three GIFs: frames of 90 ms, as the fireworks have.
-struct CRoomGifs {
-    CBytes big = LoadResourceBytes(RESOURCE_FIREWORKS);
-    CBytes title = Cycling(BOX_TITLE.size(), 10);
-    CBytes elf = Cycling(BOX_ELF.size(), 12);
+// Colours in turn, the last of the four transparent.
+CBytes CyclingGif(QSize size, int frames, int delayMs) {
+    std::vector<gifmake::CSolidFrame> list;
+    for (int f = 0; f < frames; ++f)
+        list.push_back({f % 4, delayMs});
+    return gifmake::MakeSolidGif(size.width(), size.height(), list, true);
+}
 
-    // Colours in turn, the last of the four transparent.
-    static CBytes Cycling(QSize size, int frames) {
-        std::vector<gifmake::CSolidFrame> list;
-        for (int f = 0; f < frames; ++f)
-            list.push_back({f % 4, 90});
-        return gifmake::MakeSolidGif(size.width(), size.height(), list, true);
+// The three GIFs, frames of 90 ms as the built-in fireworks have, and the product's picture.
+struct CRoomGifs {
+    CBytes big = CyclingGif(BOX_BIG.size(), 20, 90);
+    CBytes title = CyclingGif(BOX_TITLE.size(), 10, 90);
+    CBytes elf = CyclingGif(BOX_ELF.size(), 12, 90);
+    CBytes product = ProductPng();
+
+    static CBytes ProductPng() {
+        QImage image(BOX_PRODUCT.size(), QImage::Format_ARGB32);
+        image.fill(QColor(60, 140, 220));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return CBytes(bytes.begin(), bytes.end());
     }
 };
+
+constexpr QSize SIZE_EMOTICON(150, 150);
+
+// Where the n-th emoticon of a storm lands: spread over the room in rows.
+QPoint EmoticonAt(int n) {
+    return QPoint((n % 4) * 100, 80 + (n / 4) * 60 % 640);
+}
+
+long CountThreads() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator{});
+}
+
+// The room's figures, kept for the bare Qt run after it to print its ratios.
+std::map<std::string, std::map<std::string, double>> g_roomFigures;
+
+void ReportRatios(benchmark::State& state, const std::string& room) {
+    const auto found = g_roomFigures.find(room);
+    if (found == g_roomFigures.end())
+        return;
+    for (const char* key : {"cpu_ms", "wakeups"}) {
+        const double bare = state.counters[key];
+        const std::string name =
+            std::string(key == std::string("cpu_ms") ? "cpu" : "wakeup") + "_ratio";
+        state.counters[name] = bare > 0 ? found->second[key] / bare : 0;
+    }
+}
+
+void KeepFigures(benchmark::State& state, const std::string& room) {
+    for (const char* key : {"cpu_ms", "wakeups"})
+        g_roomFigures[room][key] = state.counters[key];
+}
 
 int RunSeconds() {
     const char* text = std::getenv("PLUMVANE_IDLE_SECONDS");
@@ -153,6 +206,7 @@ void MeasureAtRest(benchmark::State& state, QWidget* window) {
     state.counters["wakeups"] = static_cast<double>(switches) / seconds;
     state.counters["repaints"] = static_cast<double>(counter.Repaints()) / seconds;
     state.counters["painted_kpx"] = counter.PaintedPixels() / 1000.0 / seconds;
+    state.counters["threads"] = static_cast<double>(CountThreads());
 }
 
 class CRoomForm : public CWinForm {
@@ -190,6 +244,10 @@ void BM_RoomAtRest(benchmark::State& state) {
             spec.SetAnimate(true);
             canvas.AddSprite(spec, g.box.x(), g.box.y(), 0, g.name);
         }
+        CSpriteSpec productSpec;
+        productSpec.SetPicture(bytes.product);
+        productSpec.SetLayer(500000);
+        canvas.AddSprite(productSpec, BOX_PRODUCT.x(), BOX_PRODUCT.y(), 0, "edu_cec");
         CSpriteSpec clockSpec;
         clockSpec.SetText(ClockText());
         clockSpec.SetFont(FONT_CLOCK);
@@ -204,23 +262,85 @@ void BM_RoomAtRest(benchmark::State& state) {
         });
         timer.SetInterval(1000);
         MeasureAtRest(state, form.GetCore().widget.data());
+        KeepFigures(state, "room");
         timer.SetInterval(0);
         form.Destroy();
     }
 }
 BENCHMARK(BM_RoomAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same room as a bare Qt program would show it.
-class CBareRoom : public QWidget {
+void BM_EmoticonStorm(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetDefaultBackground();
+        const CBytes gif = CyclingGif(SIZE_EMOTICON, 12, 100);
+        for (int n = 0; n < count; ++n) {
+            CSpriteSpec spec;
+            spec.SetPicture(gif);
+            spec.SetLayer(1000000);
+            spec.SetAnimate(true);
+            const QPoint at = EmoticonAt(n);
+            canvas.AddSprite(spec, at.x(), at.y(), 0, "");
+        }
+        MeasureAtRest(state, form.GetCore().widget.data());
+        KeepFigures(state, "storm" + std::to_string(count));
+        form.Destroy();
+    }
+}
+BENCHMARK(BM_EmoticonStorm)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A bare Qt window of the room's size that paints the room's background picture.
+class CBareBackground : public QWidget {
 public:
-    CBareRoom() {
+    CBareBackground() {
         setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
         const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
         m_background.loadFromData(background.data(), static_cast<int>(background.size()));
+    }
+
+    // A QLabel in the box playing the GIF with a QMovie that keeps its frames.
+    void AddMovie(const QRect& box, const CBytes& gif) {
+        auto* buffer = new QBuffer(this);
+        buffer->setData(reinterpret_cast<const char*>(gif.data()),
+                        static_cast<qsizetype>(gif.size()));
+        buffer->open(QIODevice::ReadOnly);
+        auto* movie = new QMovie(buffer, QByteArray(), this);
+        movie->setCacheMode(QMovie::CacheAll);
+        // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
+        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
+        auto* label = new QLabel(this);
+        label->setGeometry(box);
+        label->setMovie(movie);
+        movie->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(rect(), m_background);
+    }
+
+private:
+    QImage m_background;
+};
+
+// The same room as a bare Qt program would show it.
+class CBareRoom : public CBareBackground {
+public:
+    CBareRoom() {
         const CRoomGifs bytes;
         AddMovie(BOX_BIG, bytes.big);
         AddMovie(BOX_TITLE, bytes.title);
         AddMovie(BOX_ELF, bytes.elf);
+        auto* product = new QLabel(this);
+        product->setGeometry(BOX_PRODUCT);
+        QPixmap picture;
+        picture.loadFromData(bytes.product.data(), static_cast<uint>(bytes.product.size()));
+        product->setPixmap(picture);
         m_clock = new QLabel(this);
         QFont font("宋体");
         font.setPixelSize(27);
@@ -236,26 +356,7 @@ public:
         m_tick->start(1000);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(rect(), m_background);
-    }
-
 private:
-    void AddMovie(const QRect& box, const CBytes& gif) {
-        auto* buffer = new QBuffer(this);
-        buffer->setData(reinterpret_cast<const char*>(gif.data()),
-                        static_cast<qsizetype>(gif.size()));
-        buffer->open(QIODevice::ReadOnly);
-        auto* movie = new QMovie(buffer, QByteArray(), this);
-        auto* label = new QLabel(this);
-        label->setGeometry(box);
-        label->setMovie(movie);
-        movie->start();
-    }
-
-    QImage m_background;
     QLabel* m_clock = nullptr;
     QTimer* m_tick = nullptr;
 };
@@ -265,9 +366,31 @@ void BM_BareQtRoomAtRest(benchmark::State& state) {
         auto room = std::make_unique<CBareRoom>();
         room->show();
         MeasureAtRest(state, room.get());
+        ReportRatios(state, "room");
     }
 }
 BENCHMARK(BM_BareQtRoomAtRest)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The room's background and the storm's emoticons in a bare Qt window.
+class CBareStorm : public CBareBackground {
+public:
+    explicit CBareStorm(int count) {
+        const CBytes gif = CyclingGif(SIZE_EMOTICON, 12, 100);
+        for (int n = 0; n < count; ++n)
+            AddMovie(QRect(EmoticonAt(n), SIZE_EMOTICON), gif);
+    }
+};
+
+void BM_BareQtEmoticonStorm(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto storm = std::make_unique<CBareStorm>(count);
+        storm->show();
+        MeasureAtRest(state, storm.get());
+        ReportRatios(state, "storm" + std::to_string(count));
+    }
+}
+BENCHMARK(BM_BareQtEmoticonStorm)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -70,6 +70,18 @@ int CPictureFrames::FindFrameAt(std::int64_t inPassMs) const {
     return static_cast<int>(at - endsMs.begin());
 }
 
+CPictureFrames::CPlace CPictureFrames::FindPlace(std::int64_t elapsedMs) const {
+    CPlace place;
+    if (totalMs <= 0)
+        return place;
+    const std::int64_t inPass = std::max<std::int64_t>(0, elapsedMs) % totalMs;
+    place.passes = std::max<std::int64_t>(0, elapsedMs) / totalMs;
+    place.frame = FindFrameAt(inPass);
+    place.position = place.passes * GetFrameCount() + place.frame;
+    place.leftMs = endsMs[static_cast<std::size_t>(place.frame)] - inPass;
+    return place;
+}
+
 CGifLayout ScanGifLayout(const char* data, std::size_t size) {
     CGifLayout out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
@@ -184,9 +196,18 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
         QImageReader reader(&buffer);
         NameKnownFormat(reader, bytes);
         reader.setAutoTransform(true);
-        // A GIF's frame may declare less than its screen, which decoding allocates: only a
-        // decode tells whether the picture can be shown.
-        if (reader.canRead() && reader.format() != "gif") {
+        // A GIF's screen, which decoding allocates, is its size when it can be allocated and
+        // a whole frame follows; else only a decode tells whether the picture can be shown.
+        // Walking the blocks costs nothing beside decoding a big screen's first frame.
+        if (reader.format() == "gif") {
+            const CGifLayout layout = ScanGifLayout(data, size);
+            const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
+            const qint64 screenBytes =
+                static_cast<qint64>(layout.screen.width()) * layout.screen.height() * 4;
+            if (!layout.delaysMs.empty() && !layout.screen.isEmpty() &&
+                (limitBytes <= 0 || screenBytes <= limitBytes))
+                return layout.screen;
+        } else if (reader.canRead()) {
             QSize header = reader.size();
             // A size the reader would refuse to allocate is no picture, as decoding would say.
             const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;

@@ -31,6 +31,15 @@ struct CPictureFrames {
     QSize GetSize() const { return first.size(); }
     // The frame shown `inPassMs` (0 <= inPassMs < totalMs) into a pass.
     int FindFrameAt(std::int64_t inPassMs) const;
+
+    // Where an animation playing for `elapsedMs` (0 or more) stands.
+    struct CPlace {
+        std::int64_t passes = 0; // passes done
+        int frame = 0;
+        std::int64_t position = 0; // passes * frame count + frame
+        std::int64_t leftMs = 0;   // until the frame after it is due
+    };
+    CPlace FindPlace(std::int64_t elapsedMs) const;
 };
 
 // Frames shorter than this are shown for the fallback delay, as browsers do: many GIFs declare
@@ -58,8 +67,8 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
 // First frame only.
 QImage DecodePictureImage(const char* data, std::size_t size);
 // Width and height from the header (JPEG, PNG, BMP), upright as the EXIF orientation turns the
-// picture, without decoding the pixels; a GIF decodes its first frame, since its header may
-// promise a screen that cannot be allocated; an invalid size when the bytes are no picture.
+// picture, without decoding the pixels; a GIF's screen when it can be allocated and holds a whole
+// frame, else its first frame is decoded; an invalid size when the bytes are no picture.
 QSize ReadPictureSize(const char* data, std::size_t size);
 
 // COLORREF 0x00BBGGRR to a colour; -1 (0xFFFFFFFF) stands for "no colour" and gives white.

@@ -46,6 +46,8 @@ public:
     void SetPicture(const std::vector<std::uint8_t>& bytes);
     void SetPicture(std::vector<std::uint8_t>&& bytes);
     const std::vector<std::uint8_t>& GetPicture() const;
+    // The same bytes, shared with whoever decodes them off the UI thread; null for none.
+    std::shared_ptr<const std::vector<std::uint8_t>> SharePicture() const { return m_picture; }
     bool HasPicture() const;
 
     // The appear sound, played once when the sprite is added: WAV bytes, or a WAV file read as

@@ -4,6 +4,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"
+#include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
@@ -12,6 +13,7 @@
 #include "platform/system/files.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -33,6 +35,31 @@ constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
 // An animation's frame drawn larger than this is decoded at the file's size and scaled by the
 // painter as it is drawn, so a GIF blown up far beyond its file costs time, never memory.
 constexpr std::int64_t LIMIT_STREAMED_FRAME_BYTES = 16LL * 1024 * 1024;
+// A picture this large (a 1080p GIF's screen, a file of many MB) is decoded by the decoding
+// pool and shows when ready: its first frame and the walk over its file would hold the room
+// for a quarter of a second.
+constexpr std::int64_t LIMIT_INLINE_PICTURE_PIXELS = 1LL << 20;
+constexpr std::size_t LIMIT_INLINE_PICTURE_BYTES = 4u << 20;
+
+bool DecodesSlowly(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() >= LIMIT_INLINE_PICTURE_BYTES)
+        return true;
+    if (bytes.size() < 10 || bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F')
+        return false;
+    const std::int64_t width = bytes[6] | (bytes[7] << 8);
+    const std::int64_t height = bytes[8] | (bytes[9] << 8);
+    return width * height >= LIMIT_INLINE_PICTURE_PIXELS;
+}
+
+// The size an animation's frames are decoded at to be drawn at `drawn`: the file's own when
+// frames that large would be too many bytes to keep a few of, and the painter scales them.
+QSize DecodedSize(const QSize& file, const QSize& drawn) {
+    const std::int64_t drawnPixels = static_cast<std::int64_t>(drawn.width()) * drawn.height();
+    if (drawnPixels * 4 > LIMIT_STREAMED_FRAME_BYTES &&
+        drawnPixels > static_cast<std::int64_t>(file.width()) * file.height())
+        return file;
+    return drawn;
+}
 
 // How a sprite's frames are turned into what is drawn; the frames made for one look are kept
 // until it changes, so a steady canvas only blits.
@@ -94,10 +121,20 @@ struct CSprite {
     std::int64_t shownPosition = 0; // passes done * frame count + shown frame
     // An animation's frames, decoded as they are shown at the size they are drawn; made when the
     // animation first draws a frame.
-    std::unique_ptr<CGifFrameStream> stream;
-    QImage adjusted; // the streamed frame shown now, brightened and tinted
+    std::shared_ptr<CGifFrameStream> stream;
+    // The picture is being decoded off the UI thread; a later load replaces an earlier one.
+    bool loading = false;
+    int loadGeneration = 0;
+    int lifetimeMs = 0; // counted from when the picture is ready
+    QImage adjusted;    // the streamed frame shown now, brightened and tinted
     std::int64_t adjustedPosition = -1;
     CLookKey adjustedLook;
+    // Of a loop its stream keeps whole: every frame brightened and tinted once, by frame index,
+    // while the canvas's budget lasts.
+    std::vector<QImage> adjustedLoop;
+    std::int64_t adjustedLoopBytes = 0;
+    CLookKey adjustedLoopLook;
+    QSize adjustedLoopSize;
     // A still's picture (or the text) as drawn, kept while the canvas's budget lasts; a null one
     // is not kept. The scaled picture is kept apart from the brightened one, so a brightness
     // change (the nine-grid ring) skips the scaling.
@@ -120,8 +157,14 @@ struct CSprite {
         processedBytes = 0;
         processed = QImage();
     }
+    void DropAdjustedLoop() {
+        kept.used -= adjustedLoopBytes;
+        adjustedLoopBytes = 0;
+        adjustedLoop.clear();
+    }
     void DropKept() {
         DropProcessed();
+        DropAdjustedLoop();
         adjusted = QImage();
         adjustedPosition = -1;
         kept.used -= scaledBytes;
@@ -152,29 +195,26 @@ struct CSprite {
             *position = 0;
         if (!animate || !frames || frames->totalMs <= 0)
             return 0;
-        const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
-        const std::int64_t passes = elapsed / frames->totalMs;
+        const CPictureFrames::CPlace place = frames->FindPlace(now - animStartMs);
         if (passesDone)
-            *passesDone = static_cast<int>(std::min<std::int64_t>(passes, 1 << 30));
-        if (loopCount > 0 && passes >= loopCount && passesUsedUp)
+            *passesDone = static_cast<int>(std::min<std::int64_t>(place.passes, 1 << 30));
+        if (loopCount > 0 && place.passes >= loopCount && passesUsedUp)
             *passesUsedUp = true;
-        const int frame = frames->FindFrameAt(elapsed % frames->totalMs);
         // A still's one picture is the same on every pass: nothing to show again.
         if (position)
-            *position = FrameCount() > 1 ? passes * FrameCount() + frame : 0;
-        return frame;
+            *position = FrameCount() > 1 ? place.position : 0;
+        return place.frame;
     }
 
+    // The next moment the animation's frame (or pass, for a counted loop) changes.
+    std::int64_t NextFrameAt(std::int64_t now) const {
+        if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0))
+            return std::max(now, animStartMs) + frames->FindPlace(now - animStartMs).leftMs;
+        return TIME_NEVER;
+    }
     // The next moment the picture or the sprite's life changes.
     std::int64_t NextChangeAt(std::int64_t now) const {
-        std::int64_t next = deadlineMs > 0 ? deadlineMs : TIME_NEVER;
-        if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0)) {
-            const std::int64_t elapsed = std::max<std::int64_t>(0, now - animStartMs);
-            const std::int64_t inPass = elapsed % frames->totalMs;
-            const std::int64_t boundary = frames->endsMs[frames->FindFrameAt(inPass)];
-            next = std::min(next, now + (boundary - inPass));
-        }
-        return next;
+        return std::min(deadlineMs > 0 ? deadlineMs : TIME_NEVER, NextFrameAt(now));
     }
 
     // The picture whose size is drawn (the text, else the first frame: every frame of a GIF has
@@ -264,21 +304,32 @@ struct CSprite {
     // An animation's frame of now from its stream, decoded at the size it is drawn (at the file's
     // size when that would be too large to keep a few of).
     CFrameLook StreamedLook(const QImage& first, const QSize& size) {
-        QSize decoded = size;
-        const std::int64_t drawnPixels = static_cast<std::int64_t>(size.width()) * size.height();
-        if (drawnPixels * 4 > LIMIT_STREAMED_FRAME_BYTES &&
-            drawnPixels > static_cast<std::int64_t>(first.width()) * first.height())
-            decoded = first.size();
         if (!stream)
-            stream = std::make_unique<CGifFrameStream>(frames);
-        QImage image = stream->GetFrame(shownPosition, decoded);
+            stream = std::make_shared<CGifFrameStream>(frames);
+        QImage image = stream->GetFrame(shownPosition, DecodedSize(first.size(), size));
         if (image.isNull())
             return {};
         if (!look.Adjusts())
             return {image, size};
+        if (stream->KeepsWhole()) {
+            if (!(adjustedLoopLook == look) || adjustedLoopSize != image.size()) {
+                DropAdjustedLoop();
+                adjustedLoopLook = look;
+                adjustedLoopSize = image.size();
+            }
+            adjustedLoop.resize(static_cast<std::size_t>(FrameCount()));
+            QImage& slot = adjustedLoop[static_cast<std::size_t>(shownPosition % FrameCount())];
+            if (!slot.isNull())
+                return {slot, size};
+        }
         if (adjustedPosition != shownPosition || !(adjustedLook == look) ||
             adjusted.size() != image.size()) {
+            const QImage frame = image;
             ApplyBrightnessAndTint(image, look.brightness, look.tintColor, look.tintPercent);
+            if (!adjustedLoop.empty() &&
+                Keep(adjustedLoop[static_cast<std::size_t>(shownPosition % FrameCount())],
+                     adjustedLoopBytes, image, frame))
+                return {image, size};
             adjusted = image;
             adjustedPosition = shownPosition;
             adjustedLook = look;
@@ -356,6 +407,12 @@ public:
         }
         return changed;
     }
+
+    // Decodes the sprite's picture on the decoding pool, with its animation's first frame at
+    // the size it is drawn now; the sprite shows when both are ready.
+    void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    void OnPictureReady(int spriteId, int generation, std::shared_ptr<const CPictureFrames> frames,
+                        std::shared_ptr<CGifFrameStream> stream);
 
     // Advance outside painting: the window repaints where something changed.
     void CatchUp(std::int64_t now) { Changed(Advance(now)); }
@@ -644,6 +701,59 @@ void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
     CControlCore::OnWidgetDestroying(destroyed);
 }
 
+void CCanvasCore::LoadAside(CSprite& sprite,
+                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    sprite.loading = true;
+    sprite.frames.reset();
+    sprite.stream.reset();
+    const int generation = ++sprite.loadGeneration;
+    const int spriteId = sprite.id;
+    const CLookKey look = sprite.look;
+    const bool streams = sprite.animate && !sprite.ShowsText();
+    std::weak_ptr<CControlCore> weak = weak_from_this();
+    CFrameDecodePool::GetShared().Post([weak, spriteId, generation, look, streams, bytes] {
+        std::shared_ptr<const CPictureFrames> frames = DecodeAll(*bytes);
+        std::shared_ptr<CGifFrameStream> stream;
+        if (frames && streams && !frames->file.isEmpty()) {
+            const QSize file = frames->GetSize();
+            const QSize drawn(static_cast<int>(ScaleSide(file.width(), look.scaleX)),
+                              static_cast<int>(ScaleSide(file.height(), look.scaleY)));
+            if (!drawn.isEmpty()) {
+                stream = std::make_shared<CGifFrameStream>(frames);
+                stream->GetFrame(0, DecodedSize(file, drawn));
+            }
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, spriteId, generation, frames, stream] {
+                if (auto core = std::static_pointer_cast<CCanvasCore>(weak.lock()))
+                    core->OnPictureReady(spriteId, generation, frames, stream);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CCanvasCore::OnPictureReady(int spriteId, int generation,
+                                 std::shared_ptr<const CPictureFrames> frames,
+                                 std::shared_ptr<CGifFrameStream> stream) {
+    CSprite* sprite = Find(spriteId);
+    if (!sprite || !sprite->loading || sprite->loadGeneration != generation)
+        return;
+    const std::int64_t now = GetTickCountMs();
+    CatchUp(now);
+    sprite->loading = false;
+    sprite->frames = std::move(frames);
+    sprite->stream = std::move(stream);
+    sprite->DropKept();
+    // The animation and the lifetime count from when the picture shows.
+    sprite->animStartMs = now;
+    sprite->shownFrame = 0;
+    sprite->shownPosition = 0;
+    if (sprite->lifetimeMs > 0)
+        sprite->deadlineMs = now + sprite->lifetimeMs;
+    Changed(sprite->DrawnRect());
+}
+
 void CCanvasCore::Changed(const QRegion& where) {
     if (widget && !where.isEmpty())
         widget->update(where);
@@ -660,13 +770,22 @@ void CCanvasCore::ScheduleWake() {
         first = std::min(first, sprite->NextChangeAt(advancedMs));
     if (first == TIME_NEVER)
         return;
-    // Every change falls due exactly; only its paint waits, for the changes of the same display
-    // frame. No sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
+    // A change waits for the changes of the same display frame and is drawn with them. No
+    // sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
     std::int64_t next = first;
     for (const auto& sprite : sprites) {
         const std::int64_t at = sprite->NextChangeAt(advancedMs);
         if (at <= first + INTERVAL_DISPLAY_FRAME_MS)
             next = std::max(next, at);
+    }
+    // An animation whose frame waits starts that frame when it is drawn, showing the one before
+    // for its whole time, and from then on changes with the animation it waited for: animations
+    // that fall due close together lock into one phase and share their paints, as a room of
+    // emoticons does, instead of costing a paint each.
+    for (const auto& sprite : sprites) {
+        const std::int64_t at = sprite->NextFrameAt(advancedMs);
+        if (at < next)
+            sprite->animStartMs += next - at;
     }
     plannedWakeMs = next;
     // The wait counts from now: a change that fell due while the paint ran wakes at once.
@@ -707,7 +826,10 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     // The description caches what it decoded, so nine cells from one picture decode once. The
     // sprite's animation and lifetime count from when its picture is ready: a large first frame
     // still shows for its whole delay.
-    spec.GetRendering();
+    const bool loadsAside = spec.GetText().empty() && spec.HasPicture() &&
+                            !spec.GetCache().framesReady && DecodesSlowly(spec.GetPicture());
+    if (!loadsAside)
+        spec.GetRendering();
     const std::int64_t now = GetTickCountMs();
     core->CatchUp(now);
     auto sprite = std::make_unique<CSprite>(core->keptBytes);
@@ -723,18 +845,23 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     sprite->animate = spec.IsAnimate();
     sprite->loopCount = std::max(0, spec.GetLoopCount());
     sprite->animStartMs = now;
-    sprite->deadlineMs = spec.GetLifetime() > 0 ? now + spec.GetLifetime() : 0;
+    sprite->lifetimeMs = std::max(0, spec.GetLifetime());
+    sprite->deadlineMs = sprite->lifetimeMs > 0 && !loadsAside ? now + sprite->lifetimeMs : 0;
     sprite->text = spec.GetText();
     sprite->font = spec.GetFont();
     sprite->textColor = spec.GetTextColor();
     CSpriteSpecCache& cache = spec.GetCache();
     if (!sprite->text.empty())
         sprite->textImage = cache.textImage;
-    if (!cache.framesReady && spec.HasPicture()) {
-        cache.frames = DecodeAll(spec.GetPicture());
-        cache.framesReady = true;
+    if (loadsAside) {
+        core->LoadAside(*sprite, spec.SharePicture());
+    } else {
+        if (!cache.framesReady && spec.HasPicture()) {
+            cache.frames = DecodeAll(spec.GetPicture());
+            cache.framesReady = true;
+        }
+        sprite->frames = cache.frames;
     }
-    sprite->frames = cache.frames;
     const int id = sprite->id;
     const int layer = sprite->layer;
     const QRect drawn = sprite->DrawnRect();
@@ -831,8 +958,15 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
     if (!sprite)
         return;
     const QRect before = sprite->DrawnRect();
-    sprite->frames = DecodeAll(bytes);
     sprite->stream.reset();
+    if (DecodesSlowly(bytes)) {
+        sprite->DropKept();
+        core->LoadAside(*sprite, std::make_shared<const std::vector<std::uint8_t>>(bytes));
+        core->Changed(before);
+        return;
+    }
+    sprite->loading = false;
+    sprite->frames = DecodeAll(bytes);
     sprite->animStartMs = GetTickCountMs();
     sprite->shownFrame = 0;
     sprite->shownPosition = 0;
@@ -863,6 +997,7 @@ void CAnimationCanvas::SetSpriteLifetime(int id, int ms) {
     if (!sprite)
         return;
     sprite->deadlineMs = ms > 0 ? GetTickCountMs() + ms : 0;
+    sprite->lifetimeMs = 0; // from now, even for a picture still being decoded
     core->Changed(QRegion());
 }
 
@@ -989,4 +1124,10 @@ int HitTestCanvas(const CAnimationCanvas& canvas, int x, int y) {
 std::int64_t ReadCanvasPlannedWakeMs(const CAnimationCanvas& canvas) {
     CCanvasCore* core = LiveCore(canvas);
     return core ? core->plannedWakeMs : -1;
+}
+
+std::int64_t ReadSpriteAnimationStartMs(const CAnimationCanvas& canvas, int id) {
+    CCanvasCore* core = LiveCore(canvas);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    return sprite && !sprite->loading ? sprite->animStartMs : -1;
 }

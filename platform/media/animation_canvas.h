@@ -66,8 +66,10 @@ struct CSpriteRecord {
 // animations and lifetimes.
 //
 // The window repaints only the rectangles that changed, and the frame changes that fall due
-// within one display frame of each other in one paint, so a room at rest costs little; what it
-// shows after each paint is what RenderInto draws for the moment of that paint.
+// within one display frame of each other in one paint (the animations that waited then keep the
+// phase of the others), so a room at rest costs little; what it shows after each paint is what
+// RenderInto draws for the moment of that paint. A picture too large to decode on the UI thread
+// (a 1080p GIF) is decoded on the shared decoding pool and shows, and starts, once ready.
 //
 // Handle copies share one canvas. Without a window every operation does nothing: AddSprite and
 // FindSpriteByName give -1, queries give empty records. Destroying the window drops its sprites.
@@ -80,10 +82,10 @@ public:
     // Scaled and brightened pictures and texts kept by all the sprites of one canvas together,
     // so that a steady room only blits (a picture shown at its natural size costs nothing). A
     // picture blown up far beyond its file (a strip 1 pixel wide spread across the room, 450 x
-    // 4500) is kept while it fits and else scaled as it is shown. Animations are not kept here:
-    // each decodes its frames as they are shown into a window of a few frames at the size drawn,
-    // so a GIF of any length costs a few frames. The program with its controller open takes
-    // about 80 MB besides, so it stays under 150 MB whatever GIF it shows.
+    // 4500) is kept while it fits and else scaled as it is shown. An animation's frames are kept
+    // by its stream at the size drawn (a loop that fits its budget whole, a longer one a few
+    // frames at a time); only a kept loop's brightened or tinted frames count here. The program
+    // with its controller open takes about 80 MB besides.
     static constexpr std::int64_t LIMIT_KEPT_FRAME_BYTES = 64LL * 1024 * 1024;
 
     CAnimationCanvas();

@@ -3,19 +3,24 @@
 #include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
 #include "platform/core/timer_queue.h"
+#include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/media/gif_view_internal.h"
 #include "platform/system/files.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 // The animation plays on the platform clock, as the live room's does, from a stream that decodes
-// its frames ahead at the size they are drawn: a GIF of any length costs a few frames.
+// its frames at the size they are drawn: a loop that fits once, a longer GIF a few frames ahead.
 class CGifViewCore : public CCoreOf<CGifViewCore> {
 public:
     ~CGifViewCore() override { StopTimer(); }
@@ -47,17 +52,12 @@ public:
         StopTimer();
         if (!widget || !Animates())
             return;
-        const std::int64_t now = GetTickCountMs();
-        const std::int64_t elapsed = std::max<std::int64_t>(0, now - startMs);
-        const std::int64_t passes = elapsed / picture->totalMs;
-        const std::int64_t inPass = elapsed % picture->totalMs;
-        const int frame = picture->FindFrameAt(inPass);
-        const std::int64_t shown = passes * picture->GetFrameCount() + frame;
-        if (shown != position) {
-            position = shown;
+        const CPictureFrames::CPlace place = picture->FindPlace(GetTickCountMs() - startMs);
+        if (place.position != position) {
+            position = place.position;
             widget->update();
         }
-        const std::int64_t waitMs = picture->endsMs[static_cast<std::size_t>(frame)] - inPass;
+        const std::int64_t waitMs = place.leftMs;
         std::weak_ptr<CControlCore> weak = weak_from_this();
         timer = CTimerQueue::AddTimer(waitMs, false, [weak] {
             if (auto core = std::static_pointer_cast<CGifViewCore>(weak.lock())) {
@@ -84,7 +84,41 @@ public:
         return stream->GetFrame(position, size);
     }
 
+    // Reads and decodes the file on the decoding pool; the view shows it once ready, unless
+    // something else was loaded meanwhile.
+    void LoadAside(const std::string& path) {
+        const int generation = ++loadGeneration;
+        picture.reset();
+        Start();
+        if (widget)
+            widget->update();
+        std::weak_ptr<CControlCore> weak = weak_from_this();
+        CFrameDecodePool::GetShared().Post([weak, generation, path] {
+            std::vector<std::uint8_t> bytes;
+            std::shared_ptr<const CPictureFrames> frames;
+            if (ReadFileBytes(path, bytes)) {
+                auto decoded = std::make_shared<const CPictureFrames>(DecodePictureFrames(
+                    reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
+                if (!decoded->IsEmpty())
+                    frames = std::move(decoded);
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, generation, frames] {
+                    auto core = std::static_pointer_cast<CGifViewCore>(weak.lock());
+                    if (!core || core->loadGeneration != generation)
+                        return;
+                    core->picture = frames;
+                    core->Start();
+                    if (core->widget)
+                        core->widget->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
     std::uint32_t backgroundColor = 0xF0F0F0;
+    int loadGeneration = 0;
     int drawMode = CGifView::DRAW_MODE_CENTER;
     std::shared_ptr<const CPictureFrames> picture;
     std::unique_ptr<CGifFrameStream> stream; // while the window exists and the GIF animates
@@ -154,6 +188,12 @@ void CGifView::SetDrawMode(int mode) {
 }
 
 bool CGifView::LoadFile(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (!error && fileBytes >= LIMIT_INLINE_FILE_BYTES) {
+        ViewCore(*this).LoadAside(path);
+        return true;
+    }
     std::vector<std::uint8_t> bytes;
     if (!ReadFileBytes(path, bytes)) {
         LoadData({});
@@ -164,6 +204,7 @@ bool CGifView::LoadFile(const std::string& path) {
 
 bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {
     CGifViewCore& core = ViewCore(*this);
+    ++core.loadGeneration; // what a file read aside brings later is no longer wanted
     core.picture.reset();
     if (!bytes.empty()) {
         // The first frame and the timing of the others, from a walk over the file's blocks.
@@ -191,10 +232,7 @@ int StepGifViewAnimation(const CGifView& view) {
     if (!core.widget || !core.Animates())
         return -1;
     // The clock of the animation moves on to the end of the frame shown: the next one is due.
-    const std::int64_t elapsed = std::max<std::int64_t>(0, GetTickCountMs() - core.startMs);
-    const std::int64_t inPass = elapsed % core.picture->totalMs;
-    const int frame = core.picture->FindFrameAt(inPass);
-    core.startMs -= core.picture->endsMs[static_cast<std::size_t>(frame)] - inPass;
+    core.startMs -= core.picture->FindPlace(GetTickCountMs() - core.startMs).leftMs;
     core.Follow();
     return static_cast<int>(core.position % core.picture->GetFrameCount());
 }

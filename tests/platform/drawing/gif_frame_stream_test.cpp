@@ -6,11 +6,14 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,7 +117,7 @@ TEST(GifLayout, AgreesWithTheDecoder) {
 }
 
 // Asked for in order, across passes, backwards, far ahead and at other sizes, every frame is
-// the one Qt's reader gives at that place reading the file in order, whatever the worker did.
+// the one Qt's reader gives at that place reading the file in order, whatever the pool did.
 TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
     std::vector<CSolidFrame> many;
     for (int i = 0; i < 40; ++i)
@@ -185,26 +188,86 @@ TEST(GifFrameStream, KeepsDisposalPaletteAndTransparency) {
 }
 
 // A frame the decoder cannot read (found by fuzzing: an LZW code size of 32) shows the frame
-// before it, at the size asked for even when that size changed since, and the next pass starts
-// again from the first frame.
+// before it (green, not the first frame's red), at the size asked for even when that size
+// changed since, and the next pass starts again from the first frame.
 TEST(GifFrameStream, AFrameThatCannotBeReadShowsTheOneBefore) {
     CBytes gif = gifmake::MakeSolidGif(20, 20, {{0, 100}, {1, 100}, {2, 100}, {1, 100}});
-    // The LZW code size of the second frame: after its descriptor (no palette of its own).
-    auto second = std::find(gif.begin() + 13, gif.end(), 0x2C);
-    second = std::find(second + 1, gif.end(), 0x2C);
-    ASSERT_NE(second, gif.end());
-    *(second + 10) = 32;
+    // The LZW code size of the third frame: after its descriptor (no palette of its own).
+    auto third = std::find(gif.begin() + 13, gif.end(), 0x2C);
+    third = std::find(third + 1, gif.end(), 0x2C);
+    third = std::find(third + 1, gif.end(), 0x2C);
+    ASSERT_NE(third, gif.end());
+    *(third + 10) = 32;
     const auto picture = Load(gif);
     ASSERT_EQ(picture->GetFrameCount(), 4);
-    CGifFrameStream stream(picture);
+    CFrameDecodePool pool(0);
+    CGifFrameStream stream(picture, pool);
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    std::vector<QColor> damagedShows;
     for (int p = 0; p < 9; ++p) {
         SCOPED_TRACE(p);
         const QSize size = p % 2 == 0 ? QSize(20, 20) : QSize(7, 5);
         const QImage frame = stream.GetFrame(p, size);
         ASSERT_FALSE(frame.isNull());
         ASSERT_EQ(frame.size(), size);
+        if (p % 4 == 2)
+            damagedShows.push_back(frame.pixelColor(3, 3));
     }
-    EXPECT_EQ(stream.GetFrame(8, {}).pixelColor(3, 3), QColor(255, 0, 0));
+    EXPECT_EQ(damagedShows, std::vector<QColor>(2, green));
+    EXPECT_EQ(stream.GetFrame(8, {}).pixelColor(3, 3), red);
+}
+
+// Frames a job decoded for the size shown before are not handed out at the size shown now.
+TEST(GifFrameStream, HandsOutNoFrameOfTheSizeBefore) {
+    const auto picture =
+        Load(gifmake::MakeSolidGif(40, 40, {{0, 100}, {1, 100}, {2, 100}, {1, 100}}));
+    CFrameDecodePool pool(0);
+    CGifFrameStream stream(picture, pool);
+    const QSize before(40, 40), after(13, 9);
+    // Asks the pool for the frame after it, at this size.
+    ASSERT_EQ(stream.GetFrame(1, before).size(), before);
+    ASSERT_EQ(stream.GetFrame(1, after).size(), after);
+    pool.RunPending();
+    for (int p = 0; p < 8; ++p)
+        ASSERT_EQ(stream.GetFrame(p, after).size(), after) << p;
+}
+
+// Asked for a frame far ahead, the asking thread decodes about LIMIT_SYNC_PIXELS of the file's
+// screen and shows the latest it has (a big screen shown again after minutes hidden does not
+// freeze), each frame charged at least its file's screen and MIN_FRAME_COST_PIXELS, however
+// small it is shown; the pool then catches up.
+TEST(GifFrameStream, CatchesUpABoundedStretchOnTheAskingThread) {
+    const struct {
+        const char* name;
+        QSize screen;
+        int frames;
+        QSize shown;
+    } cases[] = {
+        {"a tiny screen", {1, 1}, 20000, {1, 1}},
+        {"a large screen shown small", {512, 512}, 300, {16, 16}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Black all through but the last frame, which is white.
+        std::vector<CSolidFrame> list = {{3, 20}};
+        for (int f = 1; f < c.frames - 1; ++f)
+            list.push_back({3, 20, 0, 0, 1, 1});
+        list.push_back({0, 20});
+        const auto picture =
+            Load(gifmake::MakeSolidGif(c.screen.width(), c.screen.height(), list, false,
+                                       {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        ASSERT_EQ(picture->GetFrameCount(), c.frames);
+        CFrameDecodePool pool(0);
+        CGifFrameStream stream(picture, pool);
+        const std::int64_t cost =
+            std::max<std::int64_t>(CGifFrameStream::MIN_FRAME_COST_PIXELS,
+                                   std::int64_t{c.screen.width()} * c.screen.height());
+        const std::int64_t last = c.frames - 1;
+        EXPECT_EQ(stream.GetFrame(last, c.shown).pixelColor(0, 0), QColor(Qt::black));
+        EXPECT_LE(stream.GetDecodedCount(), CGifFrameStream::LIMIT_SYNC_PIXELS / cost + 1);
+        pool.RunPending();
+        EXPECT_EQ(stream.GetFrame(last, c.shown).pixelColor(0, 0), QColor(Qt::white));
+    }
 }
 
 // However long the GIF, the stream holds a few frames of the size asked for.
@@ -222,24 +285,63 @@ TEST(GifFrameStream, HoldsAFewFramesOfTheSizeShown) {
         ASSERT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * frameBytes);
     }
     // Frames a size change left behind are not kept.
-    ASSERT_EQ(stream.GetFrame(600, QSize(100, 100)).size(), QSize(100, 100));
-    EXPECT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 100 * 100 * 4);
+    ASSERT_EQ(stream.GetFrame(600, QSize(200, 200)).size(), QSize(200, 200));
+    EXPECT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 200 * 200 * 4);
 }
 
-// A loop whose frames all fit in the window is decoded once, however many passes it plays (an
-// emoticon may loop for an hour); the frames stay those of the file.
-TEST(GifFrameStream, DecodesAShortLoopOnce) {
-    const CBytes gif = gifmake::MakeSolidGif(60, 60, {{0, 40}, {1, 40}, {2, 40}});
-    const auto picture = Load(gif);
-    const CReference reference = ReadInOrder(gif);
-    ASSERT_EQ(picture->GetFrameCount(), 3);
-    CGifFrameStream stream(picture);
-    for (int p = 0; p < 300; ++p)
-        ASSERT_EQ(stream.GetFrame(p, {}).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                  reference.frames[p % 3])
-            << p;
-    EXPECT_LE(stream.GetDecodedCount(), 3);
-    EXPECT_EQ(stream.GetWindowBytes(), 3 * 60 * 60 * 4);
+// A loop whose frames at the size shown fit the loop budget is decoded once, however many passes
+// it plays (an emoticon may loop for an hour, a big screen all evening); the frames stay those
+// of the file.
+TEST(GifFrameStream, DecodesALoopThatFitsOnce) {
+    const struct {
+        const char* name;
+        QSize screen;
+        int frames;
+    } cases[] = {
+        {"an emoticon", {60, 60}, 3},
+        {"a big screen just over the old 8 MiB window", {450, 253}, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CSolidFrame> list;
+        for (int f = 0; f < c.frames; ++f)
+            list.push_back({f % 3, 40});
+        const CBytes gif = gifmake::MakeSolidGif(c.screen.width(), c.screen.height(), list);
+        const auto picture = Load(gif);
+        const CReference reference = ReadInOrder(gif);
+        ASSERT_EQ(picture->GetFrameCount(), c.frames);
+        CGifFrameStream stream(picture);
+        for (int p = 0; p < 10 * c.frames; ++p)
+            ASSERT_EQ(stream.GetFrame(p, {}).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      reference.frames[static_cast<std::size_t>(p % c.frames)])
+                << p;
+        EXPECT_LE(stream.GetDecodedCount(), c.frames);
+        EXPECT_EQ(stream.GetWindowBytes(),
+                  std::int64_t{c.frames} * c.screen.width() * c.screen.height() * 4);
+    }
+}
+
+// Every animation's frames are decoded by the one shared pool on Qt's own pool threads: however
+// many animations play at once, the threads they add stay within Qt's pool.
+TEST(GifFrameStream, AnimationsDoNotAddThreads) {
+    auto countThreads = [] {
+        return static_cast<int>(
+            std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                          std::filesystem::directory_iterator{}));
+    };
+    std::vector<CSolidFrame> list;
+    for (int f = 0; f < 6; ++f)
+        list.push_back({f % 3, 40});
+    const auto picture = Load(gifmake::MakeSolidGif(30, 30, list));
+    const int bound = QThreadPool::globalInstance()->maxThreadCount();
+    const int before = countThreads();
+    std::vector<std::unique_ptr<CGifFrameStream>> streams;
+    for (int i = 0; i < bound + 32; ++i)
+        streams.push_back(std::make_unique<CGifFrameStream>(picture));
+    for (int p = 0; p < 12; ++p)
+        for (auto& stream : streams)
+            ASSERT_FALSE(stream->GetFrame(p, {}).isNull());
+    EXPECT_LE(countThreads() - before, bound);
 }
 
 } // namespace

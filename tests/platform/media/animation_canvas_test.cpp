@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -29,8 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -526,8 +529,10 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
-// paint covers only the GIFs; what the window shows is what the canvas renders at that moment.
+// GIFs whose frames change within one display frame of each other are drawn in one paint, and
+// from then on change together (a GIF a moment later is locked into the others' phase by its
+// first wait); a paint covers only the GIFs; what the window shows is what the canvas renders at
+// that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CCase {
         const char* name;
@@ -537,7 +542,7 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     const CCase cases[] = {
         {"one GIF", {0}, 10},
         {"three within a display frame", {0, 5, 16}, 10},
-        {"the third a moment too late", {0, 5, 17}, 20},
+        {"the third a moment later", {0, 5, 17}, 10},
         {"three apart", {0, 30, 60}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
@@ -788,10 +793,10 @@ TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
     canvas.RemoveSprite(id);
     EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
 
-    // An ordinary GIF, 30 frames shown at 450 x 300, plays from a few frames decoded ahead at
-    // that size, never all of them.
+    // A GIF of 80 frames shown at 450 x 300, beyond the bytes of a loop kept whole, plays from a
+    // few frames decoded ahead at that size, never all of them.
     std::vector<std::pair<int, int>> ordinary;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 80; ++i)
         ordinary.push_back({i % 3, 100});
     spec.SetPicture(SolidGif(225, 150, ordinary));
     spec.SetScale(2000);
@@ -955,9 +960,34 @@ TEST_F(CanvasTest, PhotosStandUpright) {
     EXPECT_TRUE(isBlue(PixelAt(225, 700)));
 }
 
+// A picture too large to decode on the UI thread (a 1080p GIF as the big screen) is decoded by
+// the decoding pool: the room keeps answering, the sprite shows once its first frame is ready,
+// and its animation plays from then.
+TEST_F(CanvasTest, ALargePictureIsDecodedOffTheUiThread) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(1920, 1080, {{0, 100}, {1, 100}}));
+    spec.SetAnimate(true);
+    spec.SetScale(250);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    ASSERT_TRUE(canvas.FindSprite(id).has_value());
+    EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
+    EXPECT_EQ(PixelAt(10, 10), QColor(0, 0, 0));
+    // Real time: the pool's thread decodes while this one waits for its answer.
+    for (int i = 0; i < 10000 && !canvas.FindSprite(id)->hasPicture; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(canvas.FindSprite(id)->hasPicture);
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 1920);
+    EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
+    ptest::AdvanceVirtualTime(99);
+    EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
+    ptest::AdvanceVirtualTime(1);
+    EXPECT_EQ(PixelAt(10, 10), QColor(0, 255, 0));
+}
+
 TEST_F(CanvasTest, HostileGifsStayBounded) {
-    // Thousands of frames, more than the window's bytes hold: every one plays, from a window of
-    // a few.
+    // Thousands of frames: every one plays, and no more are held than a loop kept whole may.
     std::vector<std::pair<int, int>> many(1500, {0, 20});
     many.back().first = 1;
     CSpriteSpec spec;
@@ -970,8 +1000,7 @@ TEST_F(CanvasTest, HostileGifsStayBounded) {
     EXPECT_EQ(PixelAt(0, 0), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(20);
     EXPECT_EQ(PixelAt(0, 0), QColor(0, 255, 0)); // frame 1499
-    EXPECT_LE(GetCanvasStreamedBytes(canvas),
-              (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 40 * 40 * 4);
+    EXPECT_LE(GetCanvasStreamedBytes(canvas), CGifFrameStream::LIMIT_LOOP_BYTES);
     canvas.RemoveSprite(id);
     // A screen of 65535 x 65535 declared in the header: no picture, and no size either.
     CBytes huge = SolidGif(2, 2, {{0, 100}});

@@ -4,10 +4,16 @@
 #include "platform/testing/platform_test.h"
 #include "support/solid_gif.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +57,35 @@ TEST(GifViewPlayback, ShowsEveryFrameOfALongGifInTurn) {
     EXPECT_EQ(ptest::GrabPixel(view, square(1).first, square(1).second), RED);
     form.Destroy();
     ptest::DisableVirtualTime();
+}
+
+// A file too large to read and decode on the UI thread (a 1080p GIF of several MB) is read by the
+// decoding pool: the view answers at once and shows the GIF once it is ready.
+TEST(GifViewPlayback, ReadsALargeFileOffTheUiThread) {
+    std::vector<gifmake::CSolidFrame> frames;
+    for (int i = 0; i < 5; ++i)
+        frames.push_back({i % 2, 100});
+    const std::vector<std::uint8_t> gif = gifmake::MakeSolidGif(1920, 1080, frames);
+    ASSERT_GE(gif.size(), CGifView::LIMIT_INLINE_FILE_BYTES);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("big.gif");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(gif.data()), static_cast<qint64>(gif.size()));
+    file.close();
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    ASSERT_TRUE(view.Create(form, 0, 0, 100, 100));
+    ASSERT_TRUE(view.LoadFile(path.toStdString()));
+    EXPECT_FALSE(view.HasPicture());
+    // Real time: the pool's thread reads while this one waits for its answer.
+    for (int i = 0; i < 10000 && !view.HasPicture(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view.GetFrameCount(), 5);
+    form.Destroy();
 }
 
 } // namespace
