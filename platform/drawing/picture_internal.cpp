@@ -17,6 +17,11 @@
 
 namespace {
 
+// A size no reader knows yet (invalid) passes; decoding tells.
+bool FitsPictureSides(QSize size) {
+    return size.width() <= LIMIT_PICTURE_SIDE && size.height() <= LIMIT_PICTURE_SIDE;
+}
+
 // Wraps the bytes without copying: the reader only lives inside one call.
 QByteArray WrapBytes(const char* data, std::size_t size) {
     if (data == nullptr || size == 0)
@@ -150,8 +155,10 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     NameKnownFormat(reader, bytes);
     // Phones save portrait photos on their side with an orientation tag; every viewer turns them.
     reader.setAutoTransform(true);
+    if (const QSize header = reader.size(); !FitsPictureSides(header))
+        return out;
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull() || !FitsPictureSides(image.size()))
         return out;
     if (reader.transformation() == QImageIOHandler::TransformationNone)
         image = TurnPicture(std::move(image), ReadChunkOrientation(data, size));
@@ -205,14 +212,15 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
             const qint64 screenBytes =
                 static_cast<qint64>(layout.screen.width()) * layout.screen.height() * 4;
             if (!layout.delaysMs.empty() && !layout.screen.isEmpty() &&
-                (limitBytes <= 0 || screenBytes <= limitBytes))
+                FitsPictureSides(layout.screen) && (limitBytes <= 0 || screenBytes <= limitBytes))
                 return layout.screen;
         } else if (reader.canRead()) {
             QSize header = reader.size();
             // A size the reader would refuse to allocate is no picture, as decoding would say.
             const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
-            if (limitBytes > 0 && header.isValid() &&
-                static_cast<qint64>(header.width()) * header.height() * 4 > limitBytes)
+            if (!FitsPictureSides(header) ||
+                (limitBytes > 0 && header.isValid() &&
+                 static_cast<qint64>(header.width()) * header.height() * 4 > limitBytes))
                 return {};
             QImageIOHandler::Transformations turn = reader.transformation();
             if (turn == QImageIOHandler::TransformationNone)

@@ -46,6 +46,10 @@ struct CPictureFrames {
 // 0 or 10 ms and would otherwise spin.
 inline constexpr int DELAY_MIN_FRAME_MS = 20;
 inline constexpr int DELAY_FALLBACK_FRAME_MS = 100;
+// The longest side a picture may have. GIF and JPEG cannot be larger, no picture meant for a
+// 450-wide room comes near it, and Qt's smooth scaling of a side some millions long never ends
+// for some target sizes: a file claiming one is no picture.
+inline constexpr int LIMIT_PICTURE_SIDE = 65535;
 
 // The frames of a GIF found by walking its blocks, without decoding a pixel: the delay of each
 // whole frame (before the fallback), and the logical screen. Empty when the bytes are no GIF.

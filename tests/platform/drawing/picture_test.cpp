@@ -175,3 +175,51 @@ TEST(Picture, PngAndWebpFollowTheirExifChunk) {
 }
 
 } // namespace
+
+namespace {
+
+// A 24-bit BMP of `width` x `height` claimed in its header, with `rows` rows of grey pixels after
+// it (fewer than claimed for a file cut short).
+CBytes GreyBmp(std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    CBytes bytes(54 + stride * rows, 0x80);
+    auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    std::fill(bytes.begin(), bytes.begin() + 54, 0);
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bytes.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    bytes[26] = 1;  // planes
+    bytes[28] = 24; // bits a pixel
+    return bytes;
+}
+
+} // namespace
+
+// A picture's side is bounded: one a few million pixels long is no picture (shrinking it could
+// take Qt's smooth scaling minutes for some sizes), while the longest side a GIF or JPEG can
+// have still shows.
+TEST(Picture, ASideBeyondTheBoundIsNoPicture) {
+    const struct {
+        const char* name;
+        std::uint32_t width, height, rows;
+        bool shows;
+    } cases[] = {
+        {"the longest side", 65535, 1, 1, true},
+        {"one past it", 65536, 1, 1, false},
+        {"millions long, cut short", 4194307, 2, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CBytes bytes = GreyBmp(c.width, c.height, c.rows);
+        const CGdiBitmap bitmap = DecodePicture(bytes);
+        EXPECT_EQ(!bitmap.IsEmpty(), c.shows);
+        EXPECT_EQ(GetPictureSize(bytes).width, c.shows ? static_cast<int>(c.width) : 0);
+    }
+}
