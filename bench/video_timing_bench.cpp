@@ -105,19 +105,22 @@ private:
     std::condition_variable m_changed;
 };
 
-// Opens the file and plays it through `passes` times, playing again at each end as the room
-// does (without the room's trip through the UI thread).
+// Opens the file and plays it through `passes` times, looped by the engine as every player
+// loops.
 bool PlayPasses(CTimingListener& listener, const QString& file, int passes) {
     std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
-    engine->Open(file.toUtf8().constData());
+    engine->Open(file.toUtf8().constData(), passes > 1);
     if (!listener.WaitForLoad())
         return false;
-    for (int pass = 1; pass <= passes; ++pass) {
-        engine->Play();
-        if (!listener.WaitForEnds(static_cast<std::size_t>(pass)))
-            return false;
-    }
-    return true;
+    engine->Play();
+    return listener.WaitForEnds(static_cast<std::size_t>(passes));
+}
+
+// The pictures shown before the n-th end (from 0).
+std::size_t CountShownBefore(const CTimingListener& listener, std::size_t end) {
+    return static_cast<std::size_t>(std::count_if(
+        listener.shown.begin(), listener.shown.end(),
+        [&](CClock::time_point at) { return at <= listener.ended[end]; }));
 }
 
 void BM_Slides(benchmark::State& state) {
@@ -137,7 +140,8 @@ void BM_Slides(benchmark::State& state) {
     double worst = 0, lastSum = 0;
     for (auto _ : state) {
         CTimingListener listener;
-        if (!PlayPasses(listener, file, LOOPS) || listener.shown.size() != 4u * LOOPS) {
+        if (!PlayPasses(listener, file, LOOPS) ||
+            CountShownBefore(listener, LOOPS - 1) != 4u * LOOPS) {
             state.SkipWithError("the slides did not play as made");
             return;
         }
@@ -177,8 +181,9 @@ void BM_Clip30(benchmark::State& state) {
             return;
         }
         // The first picture is shown at the open, before the first play.
-        missing += 30LL * LOOPS - static_cast<long long>(listener.shown.size());
-        for (std::size_t i = 2; i < listener.shown.size(); ++i)
+        const std::size_t shown = CountShownBefore(listener, LOOPS - 1);
+        missing += 30LL * LOOPS - static_cast<long long>(shown);
+        for (std::size_t i = 2; i < shown; ++i)
             worstGap = std::max(worstGap, Between(listener.shown[i - 1], listener.shown[i]) * 30);
     }
     state.counters["frames_missing"] = static_cast<double>(missing);
