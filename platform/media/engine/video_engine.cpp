@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ constexpr double LIMIT_DROP_SECONDS = 0.25;
 constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
+// Blocks this big or bigger (a 720p frame's luma plane, a 1080p one's chroma) are mapped
+// apart from the heap.
+constexpr int LIMIT_HEAP_BLOCK_BYTES = 512 * 1024;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
 constexpr int LIMIT_DECODE_ERRORS = 64;
 
@@ -504,8 +508,12 @@ private:
     }
 
     void CloseMedia() {
+        const bool decoded = m_codec != nullptr;
         CloseDecoder();
         avformat_close_input(&m_format);
+        // What the heaps of the decoder's ended threads still hold goes back as well.
+        if (decoded)
+            malloc_trim(0);
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
         m_havePending = false;
@@ -1129,5 +1137,10 @@ CVideoClock& GetSteadyVideoClock() {
 
 std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener,
                                                     CVideoClock& clock) {
+    // Decoded frames are allocated by the decoder's own threads, each in an arena of its own,
+    // which keeps freed memory when the threads end: blocks of a frame plane's size are
+    // mapped on their own instead, so they go back to the system as soon as they are freed.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, LIMIT_HEAP_BLOCK_BYTES) == 1;
+    (void)mapped;
     return std::make_unique<CFfmpegVideoEngine>(listener, clock);
 }

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -1057,6 +1058,50 @@ TEST(VideoEngine, ACallFromACallbackIsTaken) {
     engine->Open(clip.toUtf8().constData(), false);
     EXPECT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
     EXPECT_EQ(listener.Count(CMediaEvent::PLAYING), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Resident memory of the process, in MiB.
+double ResidentMiB() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+                                   (1024.0 * 1024.0)
+                             : 0;
+}
+
+// The frames a 4K player decoded (hundreds of MiB, in the arenas of its decoding threads) go
+// back to the system once it closes, not only to the allocator.
+TEST(VideoEngine, AClosedPlayersMemoryGoesBackToTheSystem) {
+    QTemporaryDir dir;
+    const QString clip = QDir(dir.path()).filePath("4k.mp4");
+    ASSERT_TRUE(
+        RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25:duration=1", "-c:v",
+                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    const double before = ResidentMiB();
+    double peak = before;
+    {
+        CRecordingListener listener;
+        std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+        engine->Open(clip.toUtf8().constData(), false);
+        engine->Play();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                peak = std::max(peak, ResidentMiB());
+                return listener.Saw(CMediaEvent::ENDED);
+            },
+            60000));
+        engine.reset();
+    }
+    const double after = ResidentMiB();
+    EXPECT_GT(peak - before, 64.0);
+    EXPECT_LT(after - before, 32.0)
+        << "before " << before << ", peak " << peak << ", after " << after;
 }
 
 } // namespace
