@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <malloc.h>
 #include <mutex>
@@ -52,6 +53,8 @@ constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
 // Blocks this big or bigger (a 720p frame's luma plane, a 1080p one's chroma) are mapped
 // apart from the heap.
 constexpr int LIMIT_HEAP_BLOCK_BYTES = 512 * 1024;
+// Decoding steps kept to find a picture's own duration by: more than any decoder holds back.
+constexpr std::size_t LIMIT_KEPT_STEPS = 64;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
 constexpr int LIMIT_DECODE_ERRORS = 64;
 
@@ -418,6 +421,9 @@ private:
                 static_cast<int>(i) == m_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         const AVStream& stream = *m_format->streams[m_stream];
         m_timeBase = av_q2d(stream.time_base);
+        m_stepsInDecodeOrder = std::strstr(m_format->iformat->name, "mp4") != nullptr;
+        m_steps.clear();
+        m_lastDts = AV_NOPTS_VALUE;
         m_turn = ReadClockwiseTurn(stream);
         const AVRational rate =
             stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
@@ -671,6 +677,7 @@ private:
                 av_packet_unref(m_packet);
                 continue;
             }
+            NoteDecodeStep(*m_packet);
             if (!m_firstPacketSeen) {
                 // Where each pass starts again.
                 m_firstPacketSeen = true;
@@ -694,7 +701,7 @@ private:
     // break in the file: the clock starts again from it, after the frame before has had its time.
     void TakeTimestamp() {
         const std::int64_t pts = m_frame->best_effort_timestamp;
-        const std::int64_t ownDuration = FrameDuration(*m_frame);
+        const std::int64_t ownDuration = FindSampleDuration(pts).value_or(FrameDuration(*m_frame));
         const double duration =
             ownDuration > 0 ? static_cast<double>(ownDuration) * m_timeBase : m_frameSeconds;
         double seconds = 0;
@@ -711,6 +718,30 @@ private:
         m_pendingDuration = duration;
         m_lastPts = seconds;
         m_lastEnd = seconds + duration;
+    }
+
+    // MP4 (and QuickTime) give each sample a duration in decoding order: the step to the next
+    // sample's decoding time, where the picture that step belongs to is the one presented at
+    // the sample's decoding time (a screen recorder's still is one long step). The decoder's own
+    // frame durations follow the packets it was fed, so with reordered pictures they are not the
+    // picture's: its duration is looked up by its time among the steps read.
+    void NoteDecodeStep(const AVPacket& packet) {
+        if (!m_stepsInDecodeOrder || packet.dts == AV_NOPTS_VALUE)
+            return;
+        if (m_lastDts != AV_NOPTS_VALUE && packet.dts > m_lastDts) {
+            m_steps.emplace_back(m_lastDts, packet.dts - m_lastDts);
+            if (m_steps.size() > LIMIT_KEPT_STEPS)
+                m_steps.pop_front();
+        }
+        m_lastDts = packet.dts;
+    }
+    std::optional<std::int64_t> FindSampleDuration(std::int64_t pts) const {
+        if (pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        for (const auto& [dts, step] : m_steps)
+            if (dts == pts)
+                return step;
+        return std::nullopt;
     }
 
     // A picture of another size in a stream of stand-alone pictures: its decoding size is
@@ -1086,6 +1117,10 @@ private:
     std::int64_t m_firstTs = AV_NOPTS_VALUE;
     std::optional<double> m_firstFramePts;
     bool m_reopenToRewind = false; // seeking does not return to the first picture
+    // Samples' durations in decoding order (MP4): each decoding time and the step after it.
+    bool m_stepsInDecodeOrder = false;
+    std::deque<std::pair<std::int64_t, std::int64_t>> m_steps;
+    std::int64_t m_lastDts = AV_NOPTS_VALUE;
     bool m_loop = false;
     // The next pass's first picture is due when the last one's time ended.
     bool m_rebase = false;

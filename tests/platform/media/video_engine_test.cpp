@@ -969,6 +969,17 @@ TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
         const QByteArray bytes = in.readAll();
         out.write(bytes + bytes);
     }
+    // A screen recorder's file: motion, a still of 6 s, motion, the repeated frames dropped and
+    // the rest reordered (B-frames), so the still's long sample is not its packet's.
+    const QString recording = QDir(dir.path()).filePath("recording.mp4");
+    ASSERT_TRUE(RunFfmpeg({"-filter_complex",
+                           "testsrc2=s=320x180:r=25:d=0.4,tpad=stop_mode=clone:stop_duration=6[a];"
+                           "testsrc2=s=320x180:r=25:d=0.4[b];[a][b]concat=n=2,mpdecimate[out]",
+                           "-map", "[out]", "-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", recording}));
+    std::vector<long long> recorded;
+    for (int i = 0; i < 20; ++i)
+        recorded.push_back(40LL * i + (i >= 10 ? 6000 : 0));
     struct CCase {
         const char* name;
         QString file;
@@ -976,6 +987,7 @@ TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
         long long endMs;
     };
     const CCase cases[] = {
+        {"a screen recording with a still", recording, recorded, 6800},
         // Durations 0.04, 6.0, 0.04, 0.04 in the file's own samples.
         {"a still of 6 s", timed("still.mp4", "(N+gte(N\\,2)*149)"), {0, 40, 6040, 6080}, 6120},
         // No duration of its own: 10 s beyond its frame's time is a break.
