@@ -219,10 +219,14 @@ void BM_OneKeyFrameTs(benchmark::State& state) {
             cpu[n] += ProcessCpuSeconds() - cpu0;
             if (n == 1)
                 continue;
+            // The first pass's first picture came with the open; each later one after an end.
             const std::vector<CLoopListener::CShown> shown = listener.Shown();
-            for (const CClock::time_point end : listener.Ended()) {
+            const std::vector<CClock::time_point> ended = listener.Ended();
+            if (!shown.empty() && IsRed(shown.front().centre))
+                ++firstShown;
+            for (std::size_t pass = 0; pass + 1 < ended.size(); ++pass) {
                 auto next = std::find_if(shown.begin(), shown.end(),
-                                         [&](const auto& s) { return s.at > end; });
+                                         [&](const auto& s) { return s.at > ended[pass]; });
                 if (next != shown.end() && IsRed(next->centre))
                     ++firstShown;
             }
