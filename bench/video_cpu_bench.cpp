@@ -115,7 +115,6 @@ void BM_StillInRoom(benchmark::State& state) {
         rest += ProcessCpuShare(3000);
         CMediaPlayer player;
         SetUpRoomPlayer(form, player);
-        player.Show();
         player.SetUrl(still.toStdString());
         RunLoopFor(1000);
         shown += ProcessCpuShare(3000);

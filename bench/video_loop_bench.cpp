@@ -50,13 +50,6 @@ double Between(CClock::time_point from, CClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-bool RunFfmpeg(QStringList args) {
-    args.prepend("-y");
-    args.prepend("error");
-    args.prepend("-loglevel");
-    return QProcess::execute("ffmpeg", args) == 0;
-}
-
 // The time and centre colour of each picture, and the events, handed to the playing thread.
 class CLoopListener : public CVideoEngineListener {
 public:
@@ -145,11 +138,11 @@ void BM_ScreenRecordingStill(benchmark::State& state) {
     const QString file = QDir(dir.path()).filePath("recording.mp4");
     // 2 s of motion, a still of 6 s, 2 s of motion; the repeated frames dropped as a screen
     // recorder drops them: the still is one picture whose MP4 sample lasts 6 s.
-    if (!RunFfmpeg({"-filter_complex",
-                    "testsrc2=s=640x360:r=25:d=2,tpad=stop_mode=clone:stop_duration=6[a];"
-                    "testsrc2=s=640x360:r=25:d=2[b];[a][b]concat=n=2,mpdecimate[out]",
-                    "-map", "[out]", "-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                    file})) {
+    if (!RunFfmpegQuietly({"-filter_complex",
+                           "testsrc2=s=640x360:r=25:d=2,tpad=stop_mode=clone:stop_duration=6[a];"
+                           "testsrc2=s=640x360:r=25:d=2[b];[a][b]concat=n=2,mpdecimate[out]",
+                           "-map", "[out]", "-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", file})) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -185,10 +178,10 @@ BENCHMARK(BM_ScreenRecordingStill)->Unit(benchmark::kSecond)->Iterations(1)->Use
 // A clip whose first picture is red, then 2 s of motion, x264 with one key frame.
 QString MakeOneKeyClip(const QTemporaryDir& dir, const QString& name) {
     const QString path = QDir(dir.path()).filePath(name);
-    return RunFfmpeg({"-filter_complex",
-                      "color=c=red:s=640x360:r=25:d=0.04[a];"
-                      "testsrc2=size=640x360:rate=25:duration=1.96[b];[a][b]concat=n=2[out]",
-                      "-map", "[out]", "-c:v", "libx264", "-pix_fmt", "yuv420p", path})
+    return RunFfmpegQuietly({"-filter_complex",
+                             "color=c=red:s=640x360:r=25:d=0.04[a];"
+                             "testsrc2=size=640x360:rate=25:duration=1.96[b];[a][b]concat=n=2[out]",
+                             "-map", "[out]", "-c:v", "libx264", "-pix_fmt", "yuv420p", path})
                ? path
                : QString();
 }
@@ -240,8 +233,8 @@ BENCHMARK(BM_OneKeyFrameTs)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTim
 void BM_LoopGap(benchmark::State& state) {
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath("clip.mp4");
-    if (!RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=1", "-c:v",
-                    "libx264", "-pix_fmt", "yuv420p", file})) {
+    if (!RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=1", "-c:v",
+                           "libx264", "-pix_fmt", "yuv420p", file})) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }

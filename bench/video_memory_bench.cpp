@@ -36,10 +36,6 @@
 
 namespace {
 
-bool RunFfmpeg(const QStringList& args) {
-    return QProcess::execute("ffmpeg", QStringList{"-loglevel", "error", "-y"} + args) == 0;
-}
-
 // The child: small video, then the 4K one, then closed; prints the three resident figures.
 int PlayAndClose(int argc, char** argv, const std::string& small, const std::string& big) {
     QApplication app(argc, argv);
@@ -47,8 +43,6 @@ int PlayAndClose(int argc, char** argv, const std::string& small, const std::str
     OpenRoomForm(form);
     CMediaPlayer player;
     SetUpRoomPlayer(form, player);
-    player.SetVolume(0);
-    player.Show();
     player.SetUrl(small);
     RunLoopFor(2000);
     player.Close();
@@ -79,24 +73,6 @@ bool RunChild(const std::string& small, const std::string& big, double figures[3
     return std::sscanf(out.constData(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) == 3;
 }
 
-// Peak resident memory of a child command, in MiB.
-double ChildPeakMib(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child)
-        return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 void BM_FourKVideoMemory(benchmark::State& state) {
     QTemporaryDir temporary;
     const QString kept = qEnvironmentVariable("PLUMVANE_BENCH_VIDEO_DIR");
@@ -104,11 +80,12 @@ void BM_FourKVideoMemory(benchmark::State& state) {
     const QString small = dir.filePath("memory_small.mp4");
     const QString big = dir.filePath("memory_uhd.mp4");
     if ((!QFile::exists(small) &&
-         !RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-c:v",
-                     "libx264", "-pix_fmt", "yuv420p", small})) ||
+         !RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-c:v",
+                            "libx264", "-pix_fmt", "yuv420p", small})) ||
         (!QFile::exists(big) &&
-         !RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30:duration=6", "-c:v",
-                     "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", big}))) {
+         !RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30:duration=6",
+                            "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+                            big}))) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -135,9 +112,7 @@ BENCHMARK(BM_FourKVideoMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseReal
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--play-and-close") == 0) {
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseBenchPlatform();
         return PlayAndClose(argc, argv, argv[2], argv[3]);
     }
     return RunBenchmarksInApplication(argc, argv);

@@ -47,13 +47,6 @@ double Between(CClock::time_point from, CClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-bool RunFfmpeg(QStringList args) {
-    args.prepend("-y");
-    args.prepend("error");
-    args.prepend("-loglevel");
-    return QProcess::execute("ffmpeg", args) == 0;
-}
-
 // Records the time of every picture and of each end, and wakes the bench at an end.
 class CTimingListener : public CVideoEngineListener {
 public:
@@ -131,8 +124,8 @@ void BM_Slides(benchmark::State& state) {
     for (int i = 0; i < 4; ++i)
         graph += QString("color=c=%1:s=320x180:r=1:d=2[s%2];").arg(colours[i]).arg(i);
     graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/TB[out]";
-    if (!RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
-                    "yuv420p", "-r", "1", file})) {
+    if (!RunFfmpegQuietly({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", "-r", "1", file})) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -166,8 +159,8 @@ BENCHMARK(BM_Slides)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 void BM_Clip30(benchmark::State& state) {
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath("clip.mp4");
-    if (!RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v",
-                    "libx264", "-pix_fmt", "yuv420p", file})) {
+    if (!RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v",
+                           "libx264", "-pix_fmt", "yuv420p", file})) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -197,7 +190,7 @@ void BM_LaggingClip(benchmark::State& state) {
     constexpr double SECONDS = 4;
     auto make = [&](int fps) {
         const QString file = QDir(dir.path()).filePath(QString("lag%1.mp4").arg(fps));
-        return RunFfmpeg(
+        return RunFfmpegQuietly(
                    {"-f", "lavfi", "-i",
                     QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(fps).arg(SECONDS),
                     "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", file})
