@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1090,6 +1091,8 @@ double ResidentMiB() {
 // The frames a 4K player decoded (hundreds of MiB, in the arenas of its decoding threads) go
 // back to the system once it closes, not only to the allocator.
 TEST(VideoEngine, AClosedPlayersMemoryGoesBackToTheSystem) {
+    if (::mallinfo2().arena == 0)
+        GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
     QTemporaryDir dir;
     const QString clip = QDir(dir.path()).filePath("4k.mp4");
     ASSERT_TRUE(
