@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QProcess>
+#include <QStringList>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A field of /proc/self/status in MiB ("VmRSS" resident now, "VmHWM" resident at its peak).
@@ -41,9 +44,9 @@ inline double ProcessCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds (user and system) a child process takes to run the command, held to one core where
-// `core` is not negative; -1 where it could not run or did not end well.
-inline double ChildCpuSeconds(std::vector<std::string> args, int core = -1) {
+// Runs the command as a child process, held to one core where `core` is not negative, and
+// gives what it used; false where it could not run or did not end well.
+inline bool RunChild(std::vector<std::string> args, int core, rusage& usage) {
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -60,12 +63,33 @@ inline double ChildCpuSeconds(std::vector<std::string> args, int core = -1) {
         _exit(127);
     }
     int status = 0;
+    usage = rusage{};
+    return child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// CPU seconds (user and system) a child process takes to run the command, held to one core where
+// `core` is not negative; -1 where it could not run or did not end well.
+inline double ChildCpuSeconds(std::vector<std::string> args, int core = -1) {
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    if (!RunChild(std::move(args), core, usage))
         return -1;
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peak resident memory of a child process running the command, in MiB; -1 where it could
+// not run or did not end well.
+inline double ChildPeakMib(std::vector<std::string> args) {
+    rusage usage{};
+    if (!RunChild(std::move(args), -1, usage))
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs ffmpeg quietly, overwriting its output; true where it succeeded.
+inline bool RunFfmpegQuietly(const QStringList& args) {
+    return QProcess::execute("ffmpeg", QStringList{"-loglevel", "error", "-y"} + args) == 0;
 }
 
 // Waits in the event loop as the program does, so idle time costs nothing.
@@ -75,13 +99,19 @@ inline void RunLoopFor(int ms) {
     loop.exec();
 }
 
+// Offscreen unless a platform is named, at one device pixel per pixel as the program runs; before
+// the application exists (a benchmark's child process calls it too).
+inline void UseBenchPlatform() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Runs the registered benchmarks inside a Qt application, offscreen unless a platform is named,
 // at one device pixel per pixel as the program runs. setUp runs once the application exists.
 inline int RunBenchmarksInApplication(int argc, char** argv,
                                       const std::function<void()>& setUp = {}) {
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseBenchPlatform();
     QApplication app(argc, argv);
     if (setUp)
         setUp();

@@ -127,8 +127,6 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     OpenRoomForm(form);
     CMediaPlayer player;
     SetUpRoomPlayer(form, player);
-    player.SetVolume(0);
-    player.Show();
     player.SetUrl(file);
     const CPlayFigures figures = Measure([&] { return counter.paints; });
     Print(figures);
@@ -288,9 +286,7 @@ BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--play-room") == 0) {
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseBenchPlatform();
         return PlayInRoom(argc, argv, argv[2]);
     }
     std::printf(

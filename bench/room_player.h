@@ -1,8 +1,8 @@
 #pragma once
 
 // The live room's picture as the benchmarks play video in it: a 450 x 800 form with a player
-// filling it as the room's players are set up (stretched, muted, started as soon as it has a
-// file, without controls).
+// filling it as the room's players are set up (stretched, muted at volume 0, shown, started as
+// soon as it has a file, without controls).
 
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
@@ -21,5 +21,7 @@ inline void SetUpRoomPlayer(CWinForm& form, CMediaPlayer& player) {
     player.SetUiMode("none");
     player.SetStretchToFit(true);
     player.SetMute(true);
+    player.SetVolume(0);
     player.SetAutoStart(true);
+    player.Show();
 }

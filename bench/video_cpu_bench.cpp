@@ -65,12 +65,6 @@ void BM_LoopingVideoCpu(benchmark::State& state) {
     player.SetMute(true);
     player.SetVolume(0);
     player.SetAutoStart(true);
-    // The room's loop: play again when stopped at the end.
-    player.Bind(EVT_PLAY_STATE_CHANGED, [&player](CObjectBase&, int, int playState) {
-        if (playState == PLAYSTATE_STOPPED)
-            player.GetControls().Play();
-        return 0;
-    });
     player.Show();
     player.SetUrl(video);
     RunLoopFor(1000); // opened and playing steadily
@@ -121,12 +115,6 @@ void BM_StillInRoom(benchmark::State& state) {
         rest += ProcessCpuShare(3000);
         CMediaPlayer player;
         SetUpRoomPlayer(form, player);
-        player.Bind(EVT_PLAY_STATE_CHANGED, [&player](CObjectBase&, int, int playState) {
-            if (playState == PLAYSTATE_STOPPED)
-                player.GetControls().Play();
-            return 0;
-        });
-        player.Show();
         player.SetUrl(still.toStdString());
         RunLoopFor(1000);
         shown += ProcessCpuShare(3000);

@@ -47,13 +47,6 @@ double Between(CClock::time_point from, CClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-bool RunFfmpeg(QStringList args) {
-    args.prepend("-y");
-    args.prepend("error");
-    args.prepend("-loglevel");
-    return QProcess::execute("ffmpeg", args) == 0;
-}
-
 // Records the time of every picture and of each end, and wakes the bench at an end.
 class CTimingListener : public CVideoEngineListener {
 public:
@@ -105,19 +98,22 @@ private:
     std::condition_variable m_changed;
 };
 
-// Opens the file and plays it through `passes` times, playing again at each end as the room
-// does (without the room's trip through the UI thread).
+// Opens the file and plays it through `passes` times, looped by the engine as every player
+// loops.
 bool PlayPasses(CTimingListener& listener, const QString& file, int passes) {
     std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
-    engine->Open(file.toUtf8().constData());
+    engine->Open(file.toUtf8().constData(), passes > 1);
     if (!listener.WaitForLoad())
         return false;
-    for (int pass = 1; pass <= passes; ++pass) {
-        engine->Play();
-        if (!listener.WaitForEnds(static_cast<std::size_t>(pass)))
-            return false;
-    }
-    return true;
+    engine->Play();
+    return listener.WaitForEnds(static_cast<std::size_t>(passes));
+}
+
+// The pictures shown before the n-th end (from 0).
+std::size_t CountShownBefore(const CTimingListener& listener, std::size_t end) {
+    return static_cast<std::size_t>(std::count_if(
+        listener.shown.begin(), listener.shown.end(),
+        [&](CClock::time_point at) { return at <= listener.ended[end]; }));
 }
 
 void BM_Slides(benchmark::State& state) {
@@ -128,8 +124,8 @@ void BM_Slides(benchmark::State& state) {
     for (int i = 0; i < 4; ++i)
         graph += QString("color=c=%1:s=320x180:r=1:d=2[s%2];").arg(colours[i]).arg(i);
     graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/TB[out]";
-    if (!RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
-                    "yuv420p", "-r", "1", file})) {
+    if (!RunFfmpegQuietly({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", "-r", "1", file})) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -137,7 +133,8 @@ void BM_Slides(benchmark::State& state) {
     double worst = 0, lastSum = 0;
     for (auto _ : state) {
         CTimingListener listener;
-        if (!PlayPasses(listener, file, LOOPS) || listener.shown.size() != 4u * LOOPS) {
+        if (!PlayPasses(listener, file, LOOPS) ||
+            CountShownBefore(listener, LOOPS - 1) != 4u * LOOPS) {
             state.SkipWithError("the slides did not play as made");
             return;
         }
@@ -162,8 +159,8 @@ BENCHMARK(BM_Slides)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 void BM_Clip30(benchmark::State& state) {
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath("clip.mp4");
-    if (!RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v",
-                    "libx264", "-pix_fmt", "yuv420p", file})) {
+    if (!RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v",
+                           "libx264", "-pix_fmt", "yuv420p", file})) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -177,8 +174,9 @@ void BM_Clip30(benchmark::State& state) {
             return;
         }
         // The first picture is shown at the open, before the first play.
-        missing += 30LL * LOOPS - static_cast<long long>(listener.shown.size());
-        for (std::size_t i = 2; i < listener.shown.size(); ++i)
+        const std::size_t shown = CountShownBefore(listener, LOOPS - 1);
+        missing += 30LL * LOOPS - static_cast<long long>(shown);
+        for (std::size_t i = 2; i < shown; ++i)
             worstGap = std::max(worstGap, Between(listener.shown[i - 1], listener.shown[i]) * 30);
     }
     state.counters["frames_missing"] = static_cast<double>(missing);
@@ -192,7 +190,7 @@ void BM_LaggingClip(benchmark::State& state) {
     constexpr double SECONDS = 4;
     auto make = [&](int fps) {
         const QString file = QDir(dir.path()).filePath(QString("lag%1.mp4").arg(fps));
-        return RunFfmpeg(
+        return RunFfmpegQuietly(
                    {"-f", "lavfi", "-i",
                     QString("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(fps).arg(SECONDS),
                     "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", file})

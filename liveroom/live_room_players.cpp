@@ -141,12 +141,10 @@ int CLiveRoomForm::OnPlayStateChange(CObjectBase&, int playerId, int state) {
     CMediaPlayer* player = FindPlayer(playerId);
     if (player == nullptr)
         return 0;
-    if (state == PLAYSTATE_TRANSITIONING || state == PLAYSTATE_READY) {
+    // Every live-room video loops until it is closed: the player goes on from the end by
+    // itself, in the file's own time, so the stop that follows the end asks for nothing.
+    if (state == PLAYSTATE_TRANSITIONING || state == PLAYSTATE_READY)
         player->Show();
-    } else if (state == PLAYSTATE_STOPPED) {
-        // Stopped follows the end of the media: every live-room video loops until it is closed.
-        player->GetControls().Play();
-    }
     return 0;
 }
 

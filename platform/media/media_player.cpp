@@ -26,6 +26,8 @@
 
 namespace {
 
+const std::string NO_MEDIA;
+
 // What reached the player's window.
 constexpr int MOUSE_DOWN = 0;
 constexpr int MOUSE_MOVE = 1;
@@ -41,6 +43,8 @@ bool IsFrameWithinBound(int width, int height) {
     return limitBytes <= 0 || static_cast<qint64>(width) * height * 4 <= limitBytes;
 }
 
+class CFrameMailbox;
+
 // The module's engine behind one player. Its news comes on the engine's thread and is passed
 // to the UI thread; news of media opened before the last Open is dropped there.
 class CModuleMediaBackend final : public CMediaBackend, private CVideoEngineListener {
@@ -53,13 +57,15 @@ public:
         m_context.reset();
     }
 
-    void SetVideoOutput(CVideoOutput* output) override { m_output = output; }
+    void SetVideoOutput(CVideoOutput* output) override;
+    // Every player of the program loops: the engine goes on from the end by itself.
     void Open(const std::string& url) override {
         const QUrl parsed(QString::fromStdString(url));
         const std::string path = parsed.isLocalFile() ? parsed.toLocalFile().toStdString() : url;
-        m_ticket = m_engine->Open(path.c_str());
+        m_ticket = m_engine->Open(path.c_str(), true);
         m_path = path;
     }
+    std::uint64_t GetMediaTicket() const override { return m_ticket; }
     void Play() override { m_engine->Play(); }
     void Pause() override { m_engine->Pause(); }
     void Stop() override { m_engine->Stop(); }
@@ -68,17 +74,13 @@ public:
     void SetVolume(int) override {}
 
 private:
-    bool ChooseSize(std::uint64_t, int frameWidth, int frameHeight, int& width,
-                    int& height) override {
-        return m_output != nullptr && m_output->ChooseSize(frameWidth, frameHeight, width, height);
-    }
+    // Engine thread: pictures of media left behind are dropped by the mailbox, by ticket.
+    bool ChooseSize(std::uint64_t ticket, int frameWidth, int frameHeight, int& width,
+                    int& height) override;
     std::uint32_t* ProvidePixels(std::uint64_t, int width, int height, int& stride) override {
         return m_output != nullptr ? m_output->ProvidePixels(width, height, stride) : nullptr;
     }
-    void Present(std::uint64_t, const CVideoPicture& picture) override {
-        if (m_output != nullptr)
-            m_output->Present(picture);
-    }
+    void Present(std::uint64_t ticket, const CVideoPicture& picture) override;
     void OnEvent(std::uint64_t ticket, CMediaEvent event) override {
         QMetaObject::invokeMethod(
             m_context.get(),
@@ -103,6 +105,7 @@ private:
     }
 
     CVideoOutput* m_output = nullptr;
+    CFrameMailbox* m_mailbox = nullptr; // m_output, where it is a player's
     const bool m_debug;
     std::uint64_t m_ticket = 0; // UI thread
     std::string m_path;         // UI thread: of the media of m_ticket
@@ -206,7 +209,14 @@ public:
     explicit CFrameMailbox(std::function<void()> onWaiting) : m_onWaiting(std::move(onWaiting)) {}
 
     bool ChooseSize(int frameWidth, int frameHeight, int& width, int& height) override {
+        return ChooseSizeOf(0, frameWidth, frameHeight, width, height);
+    }
+    // `ticket`: the engine's number of the media the frame belongs to (0: said by no number).
+    bool ChooseSizeOf(std::uint64_t ticket, int frameWidth, int frameHeight, int& width,
+                      int& height) {
         std::unique_lock guard(m_lock);
+        if (ticket != 0 && ticket != m_ticket)
+            return false; // media left behind: nothing of it is shown
         if (!IsFrameWithinBound(frameWidth, frameHeight)) {
             m_refusedMedia = currentMedia.load();
             Notify(guard);
@@ -236,8 +246,11 @@ public:
         stride = static_cast<int>(m_writing.bytesPerLine() / 4);
         return reinterpret_cast<std::uint32_t*>(m_writing.bits());
     }
-    void Present(const CVideoPicture& picture) override {
+    void Present(const CVideoPicture& picture) override { PresentOf(0, picture); }
+    void PresentOf(std::uint64_t ticket, const CVideoPicture& picture) {
         std::unique_lock guard(m_lock);
+        if (ticket != 0 && ticket != m_ticket)
+            return;
         if (!m_writing.isNull() &&
             picture.pixels == reinterpret_cast<const std::uint32_t*>(m_writing.constBits())) {
             std::swap(m_writing, m_picture);
@@ -255,6 +268,14 @@ public:
         m_media = currentMedia.load();
         m_havePicture = true;
         Notify(guard);
+    }
+
+    // UI thread: `open` tells the engine to open other media (or none) and gives the number its
+    // pictures carry; from then on, pictures of earlier media are dropped or known as late.
+    void BeginMedia(const std::function<std::uint64_t()>& open) {
+        std::lock_guard guard(m_lock);
+        m_ticket = open();
+        ++currentMedia;
     }
 
     // UI thread: the window's size and fit, which the next pictures are made for.
@@ -304,12 +325,32 @@ private:
     QImage m_picture;
     QSize m_frameSize;
     std::uint64_t m_media = 0;
+    std::uint64_t m_ticket = 0; // the engine's number of the media open
     std::uint64_t m_refusedMedia = 0;
     bool m_havePicture = false;
     bool m_queued = false;
     QSize m_window;
     bool m_stretch = false;
 };
+
+void CModuleMediaBackend::SetVideoOutput(CVideoOutput* output) {
+    m_output = output;
+    m_mailbox = dynamic_cast<CFrameMailbox*>(output);
+}
+
+bool CModuleMediaBackend::ChooseSize(std::uint64_t ticket, int frameWidth, int frameHeight,
+                                     int& width, int& height) {
+    if (m_mailbox != nullptr)
+        return m_mailbox->ChooseSizeOf(ticket, frameWidth, frameHeight, width, height);
+    return m_output != nullptr && m_output->ChooseSize(frameWidth, frameHeight, width, height);
+}
+
+void CModuleMediaBackend::Present(std::uint64_t ticket, const CVideoPicture& picture) {
+    if (m_mailbox != nullptr)
+        m_mailbox->PresentOf(ticket, picture);
+    else if (m_output != nullptr)
+        m_output->Present(picture);
+}
 
 } // namespace
 
@@ -432,8 +473,7 @@ public:
         backend->SetVolume(volume);
         if (closed || failed || url.empty())
             return;
-        backend->Open(url);
-        BeginMedia();
+        BeginMedia(&url);
         if (wantPlay)
             StartPlaying();
     }
@@ -444,11 +484,19 @@ public:
             mailbox->SetShape(widget->size(), stretch);
     }
 
-    // The engine has been told to open other media (or none): pictures of what it had open are
-    // late from here on.
-    void BeginMedia() {
+    // Tells the engine to open other media (empty: none; null: the engine is told nothing):
+    // pictures of what it had open are late from here on.
+    void BeginMedia(const std::string* media) {
+        const auto open = [&]() -> std::uint64_t {
+            if (!backend || media == nullptr)
+                return 0;
+            backend->Open(*media);
+            return backend->GetMediaTicket();
+        };
         if (mailbox)
-            ++mailbox->currentMedia;
+            mailbox->BeginMedia(open);
+        else
+            open();
         ClearFrame();
     }
 
@@ -476,9 +524,7 @@ public:
     void RefuseMedia() {
         OnBackendEvent(CMediaEvent::FAILED);
         state = PLAYSTATE_UNDEFINED;
-        if (backend)
-            backend->Open(std::string());
-        BeginMedia();
+        BeginMedia(&NO_MEDIA);
     }
 
     void ClearFrame() {
@@ -500,9 +546,7 @@ public:
         if (closed || !IsPlayableLocation(url)) {
             // A missing file is reported as nothing: it must never look ready or playing.
             failed = !closed;
-            if (backend)
-                backend->Open(std::string());
-            BeginMedia();
+            BeginMedia(&NO_MEDIA);
             return;
         }
         wantPlay = autoStart;
@@ -511,8 +555,7 @@ public:
             MakeEngine();
             return;
         }
-        backend->Open(url);
-        BeginMedia();
+        BeginMedia(&url);
         if (wantPlay)
             StartPlaying();
     }
@@ -525,9 +568,7 @@ public:
         loaded = false;
         wantPlay = false;
         state = PLAYSTATE_UNDEFINED;
-        if (backend)
-            backend->Open(std::string());
-        BeginMedia();
+        BeginMedia(&NO_MEDIA);
     }
 
     // Before the engine has come, only what is wanted is noted.

@@ -40,7 +40,9 @@ private:
 
 // An embedded video player window. Its life is reported as EVT_PLAY_STATE_CHANGED with the
 // numbers above: setting a URL reports 9 once the media is open, then 3 (auto start) or 10;
-// pause 2, stop 1, the end of the media 8 then 1. A missing or undecodable file reports
+// pause 2, stop 1, the end of the media 8 then 1. Media plays in a loop: the engine goes on
+// from the end by itself, in the file's own time, and the player reports 3 again as the next
+// pass begins (a play asked for meanwhile changes nothing). A missing or undecodable file reports
 // nothing at all (never 9, 10 or 3), and closing reports nothing, so a program that plays again
 // on 1 never restarts a closed player. Frames are painted by the player's own window, so mouse
 // input reaches the program; a closed player, or one given a file it cannot play, shows nothing,
@@ -117,6 +119,9 @@ public:
     virtual void SetVideoOutput(CVideoOutput* output) = 0;
     // Opens the media (empty: closes what is open).
     virtual void Open(const std::string& url) = 0;
+    // The number the pictures of the media last opened carry (the player drops those of
+    // earlier media by it); 0 where pictures carry none.
+    virtual std::uint64_t GetMediaTicket() const { return 0; }
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;

@@ -82,7 +82,9 @@ TEST_F(LiveRoomPlayersTest, StoredPlacesAreHeldToWindowCoordinates) {
     EXPECT_EQ(custom.GetTop(), 32767);
 }
 
-// Each play-state change reaches the player its id names, and nothing else.
+// Each play-state change reaches the player its id names, and nothing else; a stop (which
+// follows each end) asks nothing of any player: the player loops by itself, in the file's time,
+// where a play from the room would come a turn of the UI thread late.
 TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
     const std::string video = MakeFile("clip.mp4");
     m_room.PlayQuizVideo(video, 9, 130);
@@ -101,12 +103,11 @@ TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
     const struct {
         int id;
         int state;
-        int shown;    // index into players, -1: none
-        int replayed; // index into players, -1: none
+        int shown; // index into players, -1: none
     } cases[] = {
-        {1, 9, 0, -1},     {2, 10, 1, -1},   {100, 10, 2, -1}, {1001, 9, 4, -1},  {100, 1, -1, 2},
-        {1001, 1, -1, 4},  {2, 1, -1, 1},    {50, 9, -1, -1},  {2000, 9, -1, -1}, {101, 9, -1, -1},
-        {1002, 1, -1, -1}, {100, 3, -1, -1}, {1, 8, -1, -1},
+        {1, 9, 0},     {2, 10, 1},   {100, 10, 2}, {1001, 9, 4},  {100, 1, -1},
+        {1001, 1, -1}, {2, 1, -1},   {50, 9, -1},  {2000, 9, -1}, {101, 9, -1},
+        {1002, 1, -1}, {100, 3, -1}, {1, 8, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("id " + std::to_string(c.id) + ", state " + std::to_string(c.state));
@@ -118,21 +119,9 @@ TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
         m_room.OnPlayStateChange(m_room, c.id, c.state);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(players[i]->IsVisible(), i == c.shown) << i;
-            EXPECT_EQ(Engine(*players[i]).playCount - plays[i], i == c.replayed ? 1 : 0) << i;
+            EXPECT_EQ(Engine(*players[i]).playCount, plays[i]) << i;
         }
     }
-}
-
-TEST_F(LiveRoomPlayersTest, VideosLoopAtTheirEnd) {
-    const std::string video = MakeFile("clip.mp4");
-    m_room.AddCustomVideo(video, 160, 90);
-    const CMediaPlayer& player = *m_room.GetCustomPlayers()[0];
-    ptest::CFakeMediaBackend& engine = Engine(player);
-    engine.Emit(CMediaEvent::LOADED);
-    engine.Emit(CMediaEvent::PLAYING);
-    const int plays = engine.playCount;
-    engine.Emit(CMediaEvent::ENDED);
-    EXPECT_EQ(engine.playCount, plays + 1);
 }
 
 TEST_F(LiveRoomPlayersTest, QuizVideoPlaysOnlyAnExistingFileAndParksAgain) {

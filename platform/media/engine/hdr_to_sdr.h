@@ -17,7 +17,8 @@ enum class CHdrTransfer { HLG, PQ };
 class PLUMVANE_MEDIA_EXPORT CHdrToSdr {
 public:
     // Builds the conversion's tables once (about 300 KB, a few milliseconds: on the engine's
-    // thread, not the UI's); a player keeps one for as long as its media needs it.
+    // thread, not the UI's); the engine builds one for each transfer on the first frame that
+    // needs it and every player shares it for the rest of the run.
     explicit CHdrToSdr(CHdrTransfer transfer);
     ~CHdrToSdr();
     CHdrToSdr(const CHdrToSdr&) = delete;

@@ -10,7 +10,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,10 +50,37 @@ constexpr double LIMIT_DROP_SECONDS = 0.25;
 constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
+// Blocks this big or bigger (a 720p frame's luma plane, a 1080p one's chroma) are mapped
+// apart from the heap.
+constexpr int LIMIT_HEAP_BLOCK_BYTES = 512 * 1024;
+// Decoding steps kept to find a picture's own duration by: more than any decoder holds back.
+constexpr std::size_t LIMIT_KEPT_STEPS = 64;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
 constexpr int LIMIT_DECODE_ERRORS = 64;
 
-using CClock = std::chrono::steady_clock;
+constexpr std::int64_t NANOS = 1000000000;
+constexpr std::int64_t NO_TIME = INT64_MAX;
+
+std::int64_t ToNanos(double seconds) {
+    return std::llround(seconds * static_cast<double>(NANOS));
+}
+
+class CSteadyVideoClock final : public CVideoClock {
+public:
+    std::int64_t Now() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void Wait(std::unique_lock<std::mutex>& held, std::condition_variable& wake, std::int64_t until,
+              const std::function<bool()>&) override {
+        if (until == NO_TIME)
+            wake.wait(held);
+        else
+            wake.wait_until(held,
+                            std::chrono::steady_clock::time_point(std::chrono::nanoseconds(until)));
+    }
+};
 
 // Engines with a decoder open, in the whole program: they share the machine's cores.
 std::atomic<int> g_openDecoders{0};
@@ -62,6 +91,7 @@ struct CCommand {
     CCommandKind kind = CCommandKind::PLAY;
     std::string path;
     std::uint64_t ticket = 0;
+    bool loop = false;
 };
 
 // One converter per transfer for every player: its tables take milliseconds to build and are
@@ -203,8 +233,8 @@ void TurnPicture(const std::uint32_t* in, int width, int height, int stride, int
 
 class CFfmpegVideoEngine final : public CVideoEngine {
 public:
-    explicit CFfmpegVideoEngine(CVideoEngineListener& listener)
-        : m_listener(listener), m_thread([this] { Run(); }) {}
+    CFfmpegVideoEngine(CVideoEngineListener& listener, CVideoClock& clock)
+        : m_listener(listener), m_clock(clock), m_thread([this] { Run(); }) {}
     CFfmpegVideoEngine(const CFfmpegVideoEngine&) = delete;
     CFfmpegVideoEngine& operator=(const CFfmpegVideoEngine&) = delete;
     ~CFfmpegVideoEngine() override {
@@ -216,16 +246,14 @@ public:
         m_thread.join();
     }
 
-    std::uint64_t Open(const char* path) override {
-        if (IsCallback())
-            return 0;
+    std::uint64_t Open(const char* path, bool loop) override {
         std::uint64_t ticket = 0;
         {
             std::lock_guard guard(m_lock);
             ticket = ++m_lastTicket;
             // What was asked of earlier media no longer matters.
             m_commands.clear();
-            m_commands.push_back({CCommandKind::OPEN, path != nullptr ? path : "", ticket});
+            m_commands.push_back({CCommandKind::OPEN, path != nullptr ? path : "", ticket, loop});
         }
         m_wake.notify_all();
         return ticket;
@@ -235,16 +263,10 @@ public:
     void Stop() override { Push(CCommandKind::STOP); }
 
 private:
-    // The listener is called on the engine's thread with the lock held: a call back from it
-    // would wait for itself.
-    bool IsCallback() const { return std::this_thread::get_id() == m_thread.get_id(); }
-
     void Push(CCommandKind kind) {
-        if (IsCallback())
-            return;
         {
             std::lock_guard guard(m_lock);
-            m_commands.push_back({kind, std::string(), 0});
+            m_commands.push_back({kind, std::string(), 0, false});
         }
         m_wake.notify_all();
     }
@@ -261,7 +283,8 @@ private:
             {
                 std::unique_lock guard(m_lock);
                 if (!IsAdvancing())
-                    m_wake.wait(guard, [this] { return m_quit || !m_commands.empty(); });
+                    while (!HasWork())
+                        m_clock.Wait(guard, m_wake, NO_TIME, m_hasWork);
                 if (m_quit)
                     break;
                 if (!m_commands.empty()) {
@@ -293,24 +316,30 @@ private:
         case CCommandKind::OPEN:
             CloseMedia();
             m_ticket = command.ticket;
+            m_loop = command.loop;
             m_failure.clear();
             if (!command.path.empty())
                 OpenMedia(command.path);
             break;
         case CCommandKind::PLAY:
-            if (m_format == nullptr)
+            // Playing already (a loop's next pass included): its time goes on undisturbed.
+            if (m_format == nullptr || m_playing)
                 return;
-            if (m_atEnd && m_still) {
+            if (m_still && (m_atEnd || m_loop)) {
                 // The one picture is on screen already: nothing changes until told otherwise.
                 m_resting = true;
-            } else if (m_atEnd && !Rewind()) {
-                return;
+            } else if (m_atEnd) {
+                const CPass pass = Rewind();
+                if (pass == CPass::FAILED)
+                    return;
+                // Nothing more to show: the last picture stays.
+                m_resting = pass == CPass::EMPTY;
             }
             m_playing = true;
             // The picture shown stays for its own time before the next follows.
             m_clockSet = m_shownPts.has_value();
             if (m_clockSet)
-                StartClock(CClock::now(), *m_shownPts);
+                StartClock(m_clock.Now(), *m_shownPts);
             Report(CMediaEvent::PLAYING);
             break;
         case CCommandKind::PAUSE:
@@ -325,7 +354,7 @@ private:
                 return;
             m_playing = false;
             m_resting = false;
-            if (!Rewind())
+            if (Rewind() == CPass::FAILED)
                 return;
             Report(CMediaEvent::STOPPED);
             break;
@@ -363,6 +392,7 @@ private:
             }
             return;
         }
+        m_firstFramePts = m_pendingPts;
         if (!ShowFrame())
             return;
         Report(CMediaEvent::LOADED);
@@ -391,12 +421,14 @@ private:
                 static_cast<int>(i) == m_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         const AVStream& stream = *m_format->streams[m_stream];
         m_timeBase = av_q2d(stream.time_base);
+        m_stepsInDecodeOrder = std::strstr(m_format->iformat->name, "mp4") != nullptr;
+        m_steps.clear();
+        m_lastDts = AV_NOPTS_VALUE;
         m_turn = ReadClockwiseTurn(stream);
         const AVRational rate =
             stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
         m_frameSeconds =
             rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : FALLBACK_FRAME_SECONDS;
-        m_lastStep = m_frameSeconds;
         m_fullWidth = stream.codecpar->width;
         m_fullHeight = stream.codecpar->height;
         const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -482,8 +514,12 @@ private:
     }
 
     void CloseMedia() {
+        const bool decoded = m_codec != nullptr;
         CloseDecoder();
         avformat_close_input(&m_format);
+        // What the heaps of the decoder's ended threads still hold goes back as well.
+        if (decoded)
+            malloc_trim(0);
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
         m_havePending = false;
@@ -493,13 +529,19 @@ private:
         m_still = false;
         m_inputEnded = false;
         m_clockSet = false;
+        m_rebase = false;
+        m_firstPacketSeen = false;
+        m_firstPos = -1;
+        m_firstTs = AV_NOPTS_VALUE;
+        m_firstFramePts.reset();
+        m_reopenToRewind = false;
         ForgetTimes();
     }
 
     void ForgetTimes() {
         m_shownPts.reset();
         m_lastPts.reset();
-        m_lastStep = m_frameSeconds;
+        m_lastEnd = 0;
         m_framesThisPass = 0;
         m_dropped = 0;
         m_pendingJump = false;
@@ -512,31 +554,72 @@ private:
         Report(CMediaEvent::FAILED, reason.c_str());
     }
 
-    // Back to the first picture: the last one stays shown until then, so a loop shows no black.
-    bool Rewind() {
-        avcodec_flush_buffers(m_codec);
-        const AVStream& stream = *m_format->streams[m_stream];
-        const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
-        if (av_seek_frame(m_format, m_stream, start, AVSEEK_FLAG_BACKWARD) < 0 &&
-            avformat_seek_file(m_format, -1, INT64_MIN, 0, INT64_MAX, 0) < 0) {
-            // A stream that cannot seek is opened again.
-            const std::string path = m_path;
-            const int lowres = m_lowres;
-            CloseDecoder();
-            avformat_close_input(&m_format);
-            if (!OpenFile(path) || !OpenDecoder(lowres)) {
-                Fail();
-                return false;
-            }
+    enum class CPass { PICTURE, EMPTY, FAILED };
+
+    // Back to the first picture, decoded and waiting for its time: the last one stays shown
+    // until then, so a loop shows no black. EMPTY where the pass yields no picture, FAILED where
+    // the file could not be opened again (the media has failed then).
+    CPass Rewind() {
+        if (!m_reopenToRewind && !SeekToFirstPacket())
+            m_reopenToRewind = true;
+        if (m_reopenToRewind && !Reopen())
+            return CPass::FAILED;
+        ForgetPass();
+        if (!DecodeFrame())
+            return m_format == nullptr ? CPass::FAILED : CPass::EMPTY;
+        // Landed after the first picture (a seek the format does not do exactly): from now
+        // on this file is opened again for each pass.
+        if (!m_reopenToRewind && m_firstFramePts && m_pendingPts > *m_firstFramePts) {
+            m_reopenToRewind = true;
+            if (!Reopen())
+                return CPass::FAILED;
+            ForgetPass();
+            if (!DecodeFrame())
+                return m_format == nullptr ? CPass::FAILED : CPass::EMPTY;
         }
+        return CPass::PICTURE;
+    }
+
+    // To the file's first packet. Where timestamps may jump (MPEG-TS, program streams) FFmpeg
+    // seeks by decoding time and lands after the first key frame, so there the seek goes to
+    // the first packet's byte; elsewhere to its time, with no later bound than that.
+    bool SeekToFirstPacket() {
+        avcodec_flush_buffers(m_codec);
+        const int flags = m_format->iformat->flags;
+        if (m_firstPos >= 0 && (flags & AVFMT_TS_DISCONT) != 0 &&
+            (flags & AVFMT_NO_BYTE_SEEK) == 0 &&
+            avformat_seek_file(m_format, -1, INT64_MIN, m_firstPos, m_firstPos, AVSEEK_FLAG_BYTE) >=
+                0)
+            return true;
+        const AVStream& stream = *m_format->streams[m_stream];
+        const std::int64_t start = m_firstTs != AV_NOPTS_VALUE           ? m_firstTs
+                                   : stream.start_time != AV_NOPTS_VALUE ? stream.start_time
+                                                                         : 0;
+        return avformat_seek_file(m_format, m_stream, INT64_MIN, start, start, 0) >= 0;
+    }
+
+    // A stream that cannot seek, or does not seek exactly, is opened again.
+    bool Reopen() {
+        const std::string path = m_path;
+        const int lowres = m_lowres;
+        CloseDecoder();
+        avformat_close_input(&m_format);
+        if (!OpenFile(path) || !OpenDecoder(lowres)) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    void ForgetPass() {
         av_frame_unref(m_frame);
         m_codec->skip_frame = AVDISCARD_DEFAULT;
         m_havePending = false;
         m_atEnd = false;
         m_inputEnded = false;
         m_clockSet = false;
+        m_rebase = false;
         ForgetTimes();
-        return true;
     }
 
     // The next decoded frame into m_frame; false at the end of what can be read, or where the
@@ -594,6 +677,13 @@ private:
                 av_packet_unref(m_packet);
                 continue;
             }
+            NoteDecodeStep(*m_packet);
+            if (!m_firstPacketSeen) {
+                // Where each pass starts again.
+                m_firstPacketSeen = true;
+                m_firstPos = m_packet->pos;
+                m_firstTs = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : m_packet->pts;
+            }
             if (m_keepPacket) {
                 av_packet_unref(m_lastPacket);
                 av_packet_ref(m_lastPacket, m_packet);
@@ -605,32 +695,53 @@ private:
         }
     }
 
-    // The frame's time and duration in seconds. One without a timestamp follows the one before;
-    // one that jumps back, or far beyond the step between the frames before it, starts the clock
-    // again: it follows the frame before after that frame's step.
+    // The frame's time and duration in seconds: its own duration, else the stream's frame
+    // interval, says where it ends. One without a timestamp follows the one before. One that
+    // goes back, or lies more than LIMIT_GAP_SECONDS beyond where the one before ended, is a
+    // break in the file: the clock starts again from it, after the frame before has had its time.
     void TakeTimestamp() {
         const std::int64_t pts = m_frame->best_effort_timestamp;
-        const std::int64_t ownDuration = FrameDuration(*m_frame);
+        const std::int64_t ownDuration = FindSampleDuration(pts).value_or(FrameDuration(*m_frame));
         const double duration =
             ownDuration > 0 ? static_cast<double>(ownDuration) * m_timeBase : m_frameSeconds;
         double seconds = 0;
         if (pts != AV_NOPTS_VALUE)
             seconds = static_cast<double>(pts) * m_timeBase;
         else if (m_lastPts)
-            seconds = *m_lastPts + m_lastStep;
+            seconds = m_lastEnd;
         m_pendingJump = false;
-        if (m_lastPts) {
-            const double step = seconds - *m_lastPts;
-            if (step < 0 || step > m_lastStep + LIMIT_GAP_SECONDS) {
-                m_pendingJump = true;
-                m_jumpFrom = *m_lastPts + m_lastStep;
-            } else if (step > 0) {
-                m_lastStep = step;
-            }
+        if (m_lastPts && (seconds < *m_lastPts || seconds > m_lastEnd + LIMIT_GAP_SECONDS)) {
+            m_pendingJump = true;
+            m_jumpFrom = m_lastEnd;
         }
         m_pendingPts = seconds;
         m_pendingDuration = duration;
         m_lastPts = seconds;
+        m_lastEnd = seconds + duration;
+    }
+
+    // MP4 (and QuickTime) give each sample a duration in decoding order: the step to the next
+    // sample's decoding time, where the picture that step belongs to is the one presented at
+    // the sample's decoding time (a screen recorder's still is one long step). The decoder's own
+    // frame durations follow the packets it was fed, so with reordered pictures they are not the
+    // picture's: its duration is looked up by its time among the steps read.
+    void NoteDecodeStep(const AVPacket& packet) {
+        if (!m_stepsInDecodeOrder || packet.dts == AV_NOPTS_VALUE)
+            return;
+        if (m_lastDts != AV_NOPTS_VALUE && packet.dts > m_lastDts) {
+            m_steps.emplace_back(m_lastDts, packet.dts - m_lastDts);
+            if (m_steps.size() > LIMIT_KEPT_STEPS)
+                m_steps.pop_front();
+        }
+        m_lastDts = packet.dts;
+    }
+    std::optional<std::int64_t> FindSampleDuration(std::int64_t pts) const {
+        if (pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        for (const auto& [dts, step] : m_steps)
+            if (dts == pts)
+                return step;
+        return std::nullopt;
     }
 
     // A picture of another size in a stream of stand-alone pictures: its decoding size is
@@ -654,7 +765,7 @@ private:
     }
 
     // Decodes the next frame, waits for its time and shows it; drops it where its time is
-    // over; at the end, waits out the last picture's time and reports the end.
+    // over; at the end, waits out the last picture's time and ends the pass.
     void ShowNextFrame() {
         if (!m_havePending && !DecodeFrame()) {
             if (IsSuperseded() || m_format == nullptr)
@@ -662,19 +773,20 @@ private:
             FinishPass();
             return;
         }
-        const auto now = CClock::now();
-        if (!m_clockSet) {
+        const std::int64_t now = m_clock.Now();
+        if (!m_clockSet)
             StartClock(now, m_pendingPts);
-        } else if (m_pendingJump) {
-            // It follows the picture before once that one's time is over.
-            StartClock(DueTime(m_jumpFrom), m_pendingPts);
-        }
+        else if (m_rebase)
+            StartClock(m_rebaseAt, m_pendingPts); // the next pass, after the last picture
+        else if (m_pendingJump)
+            StartClock(DueTime(m_jumpFrom), m_pendingPts); // after the picture before
+        m_rebase = false;
         m_pendingJump = false;
-        const auto due = DueTime(m_pendingPts);
-        if (now - due > Seconds(LIMIT_STALL_SECONDS)) {
+        const std::int64_t due = DueTime(m_pendingPts);
+        if (now - due > ToNanos(LIMIT_STALL_SECONDS)) {
             StartClock(now, m_pendingPts);
-        } else if (now > due + Seconds(m_pendingDuration) &&
-                   now - m_lastShownAt < Seconds(LIMIT_DROP_SECONDS)) {
+        } else if (now > due + ToNanos(m_pendingDuration) &&
+                   now - m_lastShownAt < ToNanos(LIMIT_DROP_SECONDS)) {
             // Its time is over: dropped, and until decoding catches up, the pictures no other
             // picture is predicted from are not decoded at all.
             av_frame_unref(m_frame);
@@ -689,9 +801,12 @@ private:
         ShowFrame();
     }
 
-    // The end of a pass: the last picture stays for its time, then the end is reported.
+    // The end of a pass: the last picture stays for its time, then the end is reported; media
+    // that loops goes on with its first picture as that time ends.
     void FinishPass() {
-        if (m_shownPts && m_clockSet && WaitUntil(DueTime(*m_shownPts + m_shownDuration)))
+        const std::int64_t end =
+            m_shownPts && m_clockSet ? DueTime(*m_shownPts + m_shownDuration) : m_clock.Now();
+        if (WaitUntil(end))
             return;
         // Said with FFmpeg's own messages (shown while debugging).
         if (m_dropped > 0)
@@ -702,41 +817,62 @@ private:
         // A media of one picture shows nothing new when it plays again.
         if (m_framesThisPass == 1)
             m_still = true;
-        m_playing = false;
-        m_atEnd = true;
         Report(CMediaEvent::ENDED);
+        if (!m_loop) {
+            m_playing = false;
+            m_atEnd = true;
+            return;
+        }
+        if (!m_still) {
+            const CPass pass = Rewind();
+            if (pass == CPass::FAILED)
+                return;
+            m_still = pass == CPass::EMPTY;
+        }
+        if (m_still) {
+            // The last picture stays: nothing is decoded again.
+            m_resting = true;
+        } else {
+            m_clockSet = true;
+            m_rebase = true;
+            m_rebaseAt = end;
+        }
+        Report(CMediaEvent::PLAYING);
     }
+
+    bool HasWork() const { return m_quit || !m_commands.empty(); }
 
     // Waits until the time, cut short by a command (pause, another file, the end): true where
     // it was.
-    bool WaitUntil(CClock::time_point time) {
+    bool WaitUntil(std::int64_t time) {
         std::unique_lock guard(m_lock);
-        return m_wake.wait_until(guard, time, [this] { return m_quit || !m_commands.empty(); });
+        while (!HasWork()) {
+            if (m_clock.Now() >= time)
+                return false;
+            m_clock.Wait(guard, m_wake, time, m_hasWork);
+        }
+        return true;
     }
 
-    static CClock::duration Seconds(double seconds) {
-        return std::chrono::duration_cast<CClock::duration>(std::chrono::duration<double>(seconds));
-    }
-    void StartClock(CClock::time_point base, double pts) {
+    void StartClock(std::int64_t base, double pts) {
         m_clockSet = true;
         m_clockBase = base;
         m_clockPts = pts;
     }
-    CClock::time_point DueTime(double pts) const { return m_clockBase + Seconds(pts - m_clockPts); }
+    std::int64_t DueTime(double pts) const { return m_clockBase + ToNanos(pts - m_clockPts); }
 
+    // The listener is called with no lock held; what it hears carries the ticket.
     std::uint32_t* ProvidePixels(int width, int height, int& stride) {
-        std::lock_guard guard(m_lock);
-        if (m_lastTicket != m_ticket)
-            return nullptr; // superseded: nothing is shown anyway
+        if (IsSuperseded())
+            return nullptr; // nothing is shown anyway
         return m_listener.ProvidePixels(m_ticket, width, height, stride);
     }
 
     bool AskSize(int frameWidth, int frameHeight, int& width, int& height) {
         if (m_turn == 90 || m_turn == 270)
             std::swap(frameWidth, frameHeight);
-        std::lock_guard guard(m_lock);
-        if (m_lastTicket != m_ticket)
-            return true; // superseded: nothing is shown anyway
+        if (IsSuperseded())
+            return true; // nothing is shown anyway
         return m_listener.ChooseSize(m_ticket, frameWidth, frameHeight, width, height) &&
                width > 0 && height > 0;
     }
@@ -780,7 +916,7 @@ private:
         }
         m_shownPts = m_pendingPts;
         m_shownDuration = m_pendingDuration;
-        m_lastShownAt = CClock::now();
+        m_lastShownAt = m_clock.Now();
         av_frame_unref(m_frame);
         CVideoPicture picture;
         if (m_turn == 0) {
@@ -796,8 +932,7 @@ private:
         picture.height = height;
         picture.frameWidth = quarter ? frameHeight : shownWidth;
         picture.frameHeight = quarter ? shownWidth : frameHeight;
-        std::lock_guard guard(m_lock);
-        if (m_lastTicket == m_ticket)
+        if (!IsSuperseded())
             m_listener.Present(m_ticket, picture);
         return true;
     }
@@ -922,8 +1057,7 @@ private:
 
     // `reason`: why the media failed, told before the event.
     void Report(CMediaEvent event, const char* reason = nullptr) {
-        std::lock_guard guard(m_lock);
-        if (m_lastTicket != m_ticket)
+        if (IsSuperseded())
             return;
         if (reason != nullptr)
             m_listener.ExplainFailure(m_ticket, reason);
@@ -931,10 +1065,11 @@ private:
     }
 
     CVideoEngineListener& m_listener;
+    CVideoClock& m_clock;
 
-    // Shared with the callers; the listener is called with m_lock held, so a caller that has
-    // returned from Open hears nothing more of earlier media.
+    // Shared with the callers; never held while the listener is called.
     std::mutex m_lock;
+    const std::function<bool()> m_hasWork = [this] { return HasWork(); };
     std::condition_variable m_wake;
     std::deque<CCommand> m_commands;
     // Changed under the lock, read without it where a long open or read asks whether to go on.
@@ -970,12 +1105,26 @@ private:
     double m_pendingDuration = 0;
     bool m_pendingJump = false;
     double m_jumpFrom = 0; // where the frame before a jump ended
-    // The frame decoded last, and the picture shown last.
+    // The frame decoded last (and where it ends), and the picture shown last.
     std::optional<double> m_lastPts;
-    double m_lastStep = FALLBACK_FRAME_SECONDS; // between the last two frames, else the rate's
+    double m_lastEnd = 0;
     std::optional<double> m_shownPts;
     double m_shownDuration = 0;
-    CClock::time_point m_lastShownAt;
+    std::int64_t m_lastShownAt = 0;
+    // Where a pass starts: the first packet of the stream, and the first picture's time.
+    bool m_firstPacketSeen = false;
+    std::int64_t m_firstPos = -1;
+    std::int64_t m_firstTs = AV_NOPTS_VALUE;
+    std::optional<double> m_firstFramePts;
+    bool m_reopenToRewind = false; // seeking does not return to the first picture
+    // Samples' durations in decoding order (MP4): each decoding time and the step after it.
+    bool m_stepsInDecodeOrder = false;
+    std::deque<std::pair<std::int64_t, std::int64_t>> m_steps;
+    std::int64_t m_lastDts = AV_NOPTS_VALUE;
+    bool m_loop = false;
+    // The next pass's first picture is due when the last one's time ended.
+    bool m_rebase = false;
+    std::int64_t m_rebaseAt = 0;
     int m_framesThisPass = 0;
     long long m_dropped = 0;
     bool m_playing = false;
@@ -984,7 +1133,7 @@ private:
     bool m_still = false; // the media holds one picture
     bool m_inputEnded = false;
     bool m_clockSet = false;
-    CClock::time_point m_clockBase;
+    std::int64_t m_clockBase = 0;
     double m_clockPts = 0;
     std::vector<std::uint32_t> m_picture;
     int m_pictureStride = 0;
@@ -1016,6 +1165,17 @@ int CountDecoderThreads(int players, int width, int height) {
     return std::clamp(av_cpu_count() / std::max(players, 1), 1, limit);
 }
 
-std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener) {
-    return std::make_unique<CFfmpegVideoEngine>(listener);
+CVideoClock& GetSteadyVideoClock() {
+    static CSteadyVideoClock clock;
+    return clock;
+}
+
+std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener,
+                                                    CVideoClock& clock) {
+    // Decoded frames are allocated by the decoder's own threads, each in an arena of its own,
+    // which keeps freed memory when the threads end: blocks of a frame plane's size are
+    // mapped on their own instead, so they go back to the system as soon as they are freed.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, LIMIT_HEAP_BLOCK_BYTES) == 1;
+    (void)mapped;
+    return std::make_unique<CFfmpegVideoEngine>(listener, clock);
 }

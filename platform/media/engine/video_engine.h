@@ -5,7 +5,11 @@
 
 #include "platform/media/module_api/media_module_api.h"
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 // Decoders that decode a picture at a reduced size (JPEG by halves, in its inverse transform)
 // are asked to where the picture is much larger than any player shows: the number of halvings,
@@ -19,5 +23,21 @@ PLUMVANE_MEDIA_EXPORT int ChooseDecodeHalvings(int width, int height, int maxHal
 // frame-threaded decoder holds pictures of its own, 12 MB apiece for 4K).
 PLUMVANE_MEDIA_EXPORT int CountDecoderThreads(int players, int width, int height);
 
+// The time an engine keeps, in nanoseconds: the steady clock in the program; tests give one
+// they move on themselves, so that what they measure does not depend on the machine's load.
+class CVideoClock {
+public:
+    virtual ~CVideoClock() = default;
+    virtual std::int64_t Now() = 0;
+    // Waits, with `held` locked on entry and on return, until the clock reaches `until`
+    // (INT64_MAX: no time), `wake` is notified, or for no reason: the caller looks again.
+    // `ready` (read with `held` locked) says whether the engine has work waiting: a clock that
+    // tests drive uses it to know when the engine has done all it can at the time.
+    virtual void Wait(std::unique_lock<std::mutex>& held, std::condition_variable& wake,
+                      std::int64_t until, const std::function<bool()>& ready) = 0;
+};
+
+PLUMVANE_MEDIA_EXPORT CVideoClock& GetSteadyVideoClock();
+
 PLUMVANE_MEDIA_EXPORT std::unique_ptr<CVideoEngine>
-MakeFfmpegVideoEngine(CVideoEngineListener& listener);
+MakeFfmpegVideoEngine(CVideoEngineListener& listener, CVideoClock& clock = GetSteadyVideoClock());

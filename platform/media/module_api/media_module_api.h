@@ -33,11 +33,10 @@ struct CVideoPicture {
     int frameHeight = 0;
 };
 
-// Where an engine of the module reports; called on the engine's thread with the engine's lock
-// held (so that nothing of earlier media comes once Open has returned): a call from here into
-// the engine is refused (Open returns 0, the others do nothing), never waited for. Every call
-// carries the ticket of the media it belongs to (the one Open returned), so a listener knows
-// late news of media it has left.
+// Where an engine of the module reports; called on the engine's thread with none of the
+// engine's locks held, so a listener may call the engine back. Every call carries the ticket of
+// the media it belongs to (the one Open returned): news of earlier media may still come just
+// after an Open has returned, and the listener drops it by its ticket.
 class CVideoEngineListener {
 public:
     virtual ~CVideoEngineListener() = default;
@@ -60,17 +59,19 @@ public:
 };
 
 // One silent video player's decoding engine, on a thread of its own, which opens, probes and
-// decodes the file. Calls return at once; the engine works through them in order. Once
-// Open(path) has returned, nothing of earlier media reaches the listener any more. The
-// destructor returns after the engine's last call to it. Each picture stays for its duration
-// (the last one too, before ENDED); pictures whose time has passed while decoding lagged are
-// dropped. Play after ENDED starts again from the first picture, except in media of one picture:
-// that picture stays on screen and the engine rests (PLAYING, with no end) until told otherwise.
+// decodes the file. Calls return at once; the engine works through them in order. The
+// destructor returns after the engine's last call to its listener. Each picture stays until
+// the next one's time (the last one until its own duration is over, before ENDED); pictures
+// whose time has passed while decoding lagged are dropped. Media opened to loop starts its next
+// pass by itself, the first picture due as the last one's time ends (ENDED, then PLAYING as it
+// goes on); otherwise Play after ENDED starts again from the first picture. Media of one
+// picture, or whose next pass yields none, keeps its last picture on screen and rests (PLAYING,
+// with no end) until told otherwise.
 class CVideoEngine {
 public:
     virtual ~CVideoEngine() = default;
     // Opens a local file (empty: closes what is open); returns the media's ticket.
-    virtual std::uint64_t Open(const char* path) = 0;
+    virtual std::uint64_t Open(const char* path, bool loop) = 0;
     virtual void Play() = 0;
     virtual void Pause() = 0;
     // Stops and goes back to the start.
@@ -105,7 +106,7 @@ protected:
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
-inline constexpr int MEDIA_MODULE_VERSION = 4;
+inline constexpr int MEDIA_MODULE_VERSION = 5;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {

@@ -153,21 +153,36 @@ TEST(HdrToSdr, HighlightsRollOffToFullWhiteAtThePeak) {
     }
 }
 
-// A bright orange light (800 cd/m2 red, 320 green, 80 blue over BT.2020) shows with the same
-// balance of channels as the same colour at an eighth of the light, which needs no roll-off;
-// clipping each channel on its own would show it yellow.
+// Bright lights over BT.2020 show with the same balance of channels as the same colours at an
+// eighth of the light, which need no roll-off: one gain for all three, the brightest channel's.
+// Clipping each channel on its own would show the orange yellow; a gain taken from another
+// channel than the brightest would show the pale blue pink-white.
 TEST(HdrToSdr, BrightColoursKeepTheirHue) {
     const CHdrToSdr converter(CHdrTransfer::PQ);
-    const CColour dim = ConvertOne(converter, {PqSignal(100.0), PqSignal(40.0), PqSignal(10.0)});
-    const CColour bright =
-        ConvertOne(converter, {PqSignal(800.0), PqSignal(320.0), PqSignal(80.0)});
-
-    ASSERT_GT(dim[0], 0);
-    EXPECT_GE(bright[0], 250) << Show(bright);
-    for (int channel = 1; channel < 3; ++channel) {
-        EXPECT_NEAR(static_cast<double>(bright[channel]) / bright[0],
-                    static_cast<double>(dim[channel]) / dim[0], 0.02)
-            << "dim " << Show(dim) << ", bright " << Show(bright);
+    struct CCase {
+        const char* name;
+        std::array<double, 3> nits; // red, green, blue
+        int brightest;              // the channel
+    };
+    const CCase cases[] = {
+        {"orange", {800.0, 320.0, 80.0}, 0},
+        {"pale blue", {480.0, 640.0, 800.0}, 2},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CColour dim = ConvertOne(
+            converter, {PqSignal(c.nits[0] / 8), PqSignal(c.nits[1] / 8), PqSignal(c.nits[2] / 8)});
+        const CColour bright =
+            ConvertOne(converter, {PqSignal(c.nits[0]), PqSignal(c.nits[1]), PqSignal(c.nits[2])});
+        const int top = c.brightest;
+        ASSERT_EQ(std::max_element(dim.begin(), dim.end()) - dim.begin(), top) << Show(dim);
+        ASSERT_GT(dim[top], 0);
+        EXPECT_GE(bright[top], 250) << Show(bright);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(static_cast<double>(bright[channel]) / bright[top],
+                        static_cast<double>(dim[channel]) / dim[top], 0.02)
+                << "dim " << Show(dim) << ", bright " << Show(bright);
+        }
     }
 }
 

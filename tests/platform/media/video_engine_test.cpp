@@ -1,3 +1,4 @@
+#include "driven_clock.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/engine/video_engine.h"
 #include "platform/media/media_module.h"
@@ -24,10 +25,12 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,8 @@ namespace {
 std::atomic<int> g_opensUntilFailure{0}; // above 0: the open that brings it to 0 fails
 std::atomic<long long> g_packetsSent{0};
 thread_local bool t_probing = false;
+// Where set, each packet the engine decodes takes this clock 0.1 s.
+std::atomic<drivenclock::CDrivenClock*> g_slowDecoding{nullptr};
 
 template <typename CFunction> CFunction FindNext(const char* name) {
     return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
@@ -72,13 +77,17 @@ extern "C" int avcodec_open2(AVCodecContext* context, const AVCodec* codec,
 extern "C" int avcodec_send_packet(AVCodecContext* context, const AVPacket* packet) {
     static const auto real =
         FindNext<int (*)(AVCodecContext*, const AVPacket*)>("avcodec_send_packet");
-    if (!t_probing)
+    if (!t_probing) {
         ++g_packetsSent;
+        if (drivenclock::CDrivenClock* clock = g_slowDecoding.load(); clock != nullptr)
+            clock->Spend(100 * drivenclock::MS);
+    }
     return real(context, packet);
 }
 
 namespace {
 
+using namespace drivenclock;
 using namespace realtime;
 using namespace testvideo;
 
@@ -458,9 +467,10 @@ TEST_F(RealEngine, MediaWithoutPicturesFailsAndSoundIsNeverOpened) {
         states.clear();
         player.SetUrl(c.file.toStdString());
         if (c.plays) {
-            // Played to the end of what is there: opened, playing, ended and stopped.
-            EXPECT_TRUE(WaitFor([&] { return HasReported(PLAYSTATE_STOPPED); }));
-            EXPECT_EQ(states, (std::vector<int>{9, 3, 8, 1}));
+            // Played to the end of what is there: opened, playing, ended and stopped, and
+            // playing again from the start.
+            EXPECT_TRUE(WaitFor([&] { return states.size() >= 5; }));
+            EXPECT_EQ(states, (std::vector<int>{9, 3, 8, 1, 3}));
             EXPECT_TRUE(Shows({RED, GREEN, BLUE, WHITE}, 40));
         } else {
             QDeadlineTimer settle(1000);
@@ -478,18 +488,12 @@ TEST_F(RealEngine, MediaWithoutPicturesFailsAndSoundIsNeverOpened) {
     }
 }
 
-// The room's loop (play again on 1): from the last picture straight to the first, never black
-// between them, however often it comes round.
+// A player loops by itself, asked for nothing: from the last picture straight to the first,
+// never black between them, however often it comes round.
 TEST_F(RealEngine, LoopsBackToTheStartWithoutABlackFrame) {
     const QString clip =
         MakePattern(dir, "loop.mp4", 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p"}, 0.3);
     ASSERT_FALSE(clip.isEmpty());
-    player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
-        states.push_back(state);
-        if (state == PLAYSTATE_STOPPED)
-            player.GetControls().Play();
-        return 0;
-    });
     player.SetUrl(clip.toStdString());
     ASSERT_TRUE(WaitFor([&] { return Shows({RED, GREEN, BLUE, WHITE}, 40); }));
     int blackSeen = 0;
@@ -588,22 +592,18 @@ TEST(VideoEngine, ChoosesDecoderThreadsFromSizeCoresAndPlayers) {
     }
 }
 
-using CClock = std::chrono::steady_clock;
-
-double SecondsBetween(CClock::time_point from, CClock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-// Records what an engine asks and reports, with the time of each picture and event; pictures
-// are made 48 x 27 unless every size is refused.
+// Records what an engine asks and reports, with the time on the engine's clock of each picture
+// and event; pictures are made 48 x 27 unless every size is refused.
 class CRecordingListener : public CVideoEngineListener {
 public:
+    explicit CRecordingListener(CVideoClock& clock = GetSteadyVideoClock()) : m_clock(clock) {}
+
     struct CShown {
-        CClock::time_point at;
+        std::int64_t at = 0;
         std::uint32_t centre = 0;
     };
     struct CHeard {
-        CClock::time_point at;
+        std::int64_t at = 0;
         CMediaEvent event;
     };
 
@@ -616,19 +616,16 @@ public:
         return !refuse;
     }
     void Present(std::uint64_t, const CVideoPicture& picture) override {
-        {
-            std::lock_guard guard(lock);
-            shown.push_back(
-                {CClock::now(),
-                 picture.pixels[picture.height / 2 * picture.stride + picture.width / 2] &
-                     0xFFFFFF});
-        }
-        if (presentMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(presentMs));
+        std::lock_guard guard(lock);
+        shown.push_back(
+            {m_clock.Now(),
+             picture.pixels[picture.height / 2 * picture.stride + picture.width / 2] & 0xFFFFFF});
     }
     void OnEvent(std::uint64_t, CMediaEvent event) override {
-        std::lock_guard guard(lock);
-        heard.push_back({CClock::now(), event});
+        {
+            std::lock_guard guard(lock);
+            heard.push_back({m_clock.Now(), event});
+        }
         if (onEvent)
             onEvent(event);
     }
@@ -643,12 +640,12 @@ public:
     }
     bool Saw(CMediaEvent event) { return Count(event) > 0; }
     // The time of the n-th such event (from 0).
-    CClock::time_point When(CMediaEvent event, int n = 0) {
+    std::int64_t When(CMediaEvent event, int n = 0) {
         std::lock_guard guard(lock);
         for (const CHeard& h : heard)
             if (h.event == event && n-- == 0)
                 return h.at;
-        return {};
+        return -1;
     }
     std::vector<std::pair<int, int>> Sizes() {
         std::lock_guard guard(lock);
@@ -665,13 +662,67 @@ public:
 
     std::mutex lock;
     bool refuse = false;
-    int presentMs = 0;                        // how long each picture takes to take
     std::function<void(CMediaEvent)> onEvent; // called on the engine's thread
     std::vector<std::pair<int, int>> sizes;
     std::vector<CShown> shown;
     std::vector<CHeard> heard;
     std::vector<std::string> reasons;
+
+private:
+    CVideoClock& m_clock;
 };
+
+// Times in milliseconds from a start, for comparing whole lists.
+std::vector<long long> MsFrom(std::int64_t start, const std::vector<std::int64_t>& times) {
+    std::vector<long long> ms;
+    for (const std::int64_t t : times)
+        ms.push_back(std::llround(static_cast<double>(t - start) / MS));
+    return ms;
+}
+std::vector<std::int64_t> TimesOf(const std::vector<CRecordingListener::CShown>& shown) {
+    std::vector<std::int64_t> times;
+    for (const auto& s : shown)
+        times.push_back(s.at);
+    return times;
+}
+
+// A looping engine on a clock the test drives, opened and played at time 0.
+struct CDrivenEngine {
+    explicit CDrivenEngine(const QString& file, bool loop = true)
+        : listener(clock), engine(MakeFfmpegVideoEngine(listener, clock)) {
+        engine->Open(file.toUtf8().constData(), loop);
+        clock.Settle();
+        engine->Play();
+        clock.Settle();
+        start = listener.When(CMediaEvent::PLAYING);
+    }
+    // Runs the clock until the n-th end (from 1), at most `limitMs` on.
+    bool RunToEnd(int n, std::int64_t limitMs = 60000) {
+        for (std::int64_t ms = 0; ms < limitMs && listener.Count(CMediaEvent::ENDED) < n; ms += 10)
+            clock.Advance(10 * MS);
+        return listener.Count(CMediaEvent::ENDED) >= n;
+    }
+
+    CDrivenClock clock;
+    CRecordingListener listener;
+    std::unique_ptr<CVideoEngine> engine;
+    std::int64_t start = 0;
+};
+
+// A clip of `frames` pictures at 25 a second: the first red, the others green, or every one of
+// another colour where `changing`; encoded with `encode` into `name`; `then` filters it further.
+QString MakeColourClip(const QTemporaryDir& dir, const QString& name, int frames,
+                       const QStringList& encode, const QString& then = QString()) {
+    const QString path = QDir(dir.path()).filePath(name);
+    const QString graph = QString("color=c=red:s=64x36:r=25:d=0.04[a];"
+                                  "color=c=0x00FF00:s=64x36:r=25:d=%1[b];[a][b]concat=n=2%2[out]")
+                              .arg((frames - 1) * 0.04)
+                              .arg(then.isEmpty() ? QString() : "," + then);
+    return RunFfmpeg(QStringList{"-filter_complex", graph, "-map", "[out]"} + encode +
+                     QStringList{path})
+               ? path
+               : QString();
+}
 
 // Stand-alone pictures much larger than any player shows are decoded at a reduced size, chosen
 // again each time the pictures change size; pictures that predict others are decoded whole (a
@@ -710,7 +761,7 @@ TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize)
         SCOPED_TRACE(c.name);
         CRecordingListener listener;
         std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
-        engine->Open(c.file.toUtf8().constData());
+        engine->Open(c.file.toUtf8().constData(), false);
         engine->Play();
         ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }, 30000));
         engine.reset();
@@ -726,7 +777,7 @@ TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize)
     CRecordingListener listener;
     std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
     g_opensUntilFailure = 2; // the open for the file, then the one for the bigger pictures
-    engine->Open(joined.toUtf8().constData());
+    engine->Open(joined.toUtf8().constData(), false);
     engine->Play();
     EXPECT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::FAILED); }));
     g_opensUntilFailure = 0;
@@ -739,138 +790,9 @@ TEST(VideoEngine, DecodesHugeStandAlonePicturesSmallerAndChoosesAgainOnANewSize)
     ASSERT_FALSE(listener.Reasons().empty());
     EXPECT_NE(listener.Reasons()[0].find("Invalid argument"), std::string::npos)
         << listener.Reasons()[0];
-    engine->Open(small.toUtf8().constData());
+    engine->Open(small.toUtf8().constData(), false);
     engine->Play();
     EXPECT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
-}
-
-// Plays a file through to its end `passes` times (playing again on each end, as the room does),
-// with the listener's own settings.
-void PlayPasses(CRecordingListener& listener, const QString& file, int passes) {
-    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
-    engine->Open(file.toUtf8().constData());
-    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::LOADED); }));
-    for (int pass = 1; pass <= passes; ++pass) {
-        engine->Play();
-        ASSERT_TRUE(WaitFor([&] { return listener.Count(CMediaEvent::ENDED) >= pass; }, 20000));
-    }
-}
-
-// Every picture stays on screen for its own time, the last one too before the end is
-// reported, and each pass starts again from the first: four slides of 0.4 s, looped.
-TEST(VideoEngine, EachPictureStaysForItsTimeInEveryLoop) {
-    QTemporaryDir dir;
-    const QString slides = QDir(dir.path()).filePath("slides.mp4");
-    QString graph;
-    const QStringList colours = {"red", "0x00FF00", "blue", "white"};
-    // Two frames of each colour made, every other one kept: one picture a slide, the last
-    // one's time written in the file as every other's.
-    for (int i = 0; i < 4; ++i)
-        graph += QString("color=c=%1:s=64x36:r=2.5:d=0.8[s%2];").arg(colours[i]).arg(i);
-    graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/2.5/TB[out]";
-    ASSERT_TRUE(RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
-                           "yuv420p", "-r", "2.5", slides}));
-    CRecordingListener listener;
-    constexpr int PASSES = 3;
-    PlayPasses(listener, slides, PASSES);
-
-    const std::vector<CRecordingListener::CShown> shown = listener.Shown();
-    // Opening shows the first slide, each pass the others in order, each later pass all four.
-    ASSERT_EQ(shown.size(), 4u * PASSES);
-    const std::uint32_t order[] = {RED, GREEN, BLUE, WHITE};
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        EXPECT_TRUE(IsNear(shown[i].centre, order[i % 4], 16))
-            << "picture " << i << ": " << std::hex << shown[i].centre;
-    // The time each slide stayed: from its showing (the first pass's first: from the play) to
-    // the next picture, or to the end of its pass.
-    for (int pass = 0; pass < PASSES; ++pass) {
-        const std::size_t first = 4 * static_cast<std::size_t>(pass);
-        for (std::size_t slide = 0; slide < 4; ++slide) {
-            SCOPED_TRACE("pass " + std::to_string(pass) + ", slide " + std::to_string(slide));
-            const CClock::time_point from = pass == 0 && slide == 0
-                                                ? listener.When(CMediaEvent::PLAYING)
-                                                : shown[first + slide].at;
-            const CClock::time_point to =
-                slide == 3 ? listener.When(CMediaEvent::ENDED, pass) : shown[first + slide + 1].at;
-            EXPECT_NEAR(SecondsBetween(from, to), 0.4, 0.08);
-        }
-    }
-}
-
-// A video of one picture shows it for its time and ends; played again (the room's loop), it
-// keeps the picture on screen and rests: nothing decoded, converted or shown, no end.
-TEST(VideoEngine, OnePictureShowsAndThenRests) {
-    QTemporaryDir dir;
-    const QString still =
-        MakePattern(dir, "still.mp4", 64, 36,
-                    {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", "2", "-frames:v", "1"});
-    ASSERT_FALSE(still.isEmpty());
-    CRecordingListener listener;
-    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
-    engine->Open(still.toUtf8().constData());
-    engine->Play();
-    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
-    EXPECT_NEAR(
-        SecondsBetween(listener.When(CMediaEvent::PLAYING), listener.When(CMediaEvent::ENDED)), 0.5,
-        0.1);
-    const long long sent = g_packetsSent.load();
-    const std::size_t shown = listener.Shown().size();
-    const std::size_t asked = listener.Sizes().size();
-    engine->Play();
-    TurnLoopFor(700);
-    EXPECT_EQ(listener.Count(CMediaEvent::PLAYING), 2);
-    EXPECT_EQ(listener.Count(CMediaEvent::ENDED), 1);
-    EXPECT_EQ(g_packetsSent.load(), sent);
-    EXPECT_EQ(listener.Shown().size(), shown);
-    EXPECT_EQ(listener.Sizes().size(), asked);
-}
-
-// A timestamp far ahead of the frames before (a recording joined after a break) does not hold
-// the picture for the break: the clock starts again from the frame that jumped. A shorter step
-// is kept as the file says.
-TEST(VideoEngine, ATimestampJumpStartsTheClockAgain) {
-    QTemporaryDir dir;
-    struct CCase {
-        const char* name;
-        double gap;
-        double seconds; // from play to end
-    };
-    const CCase cases[] = {
-        {"a jump of 5 s", 5.0, 1.0},
-        {"a step of 1.5 s", 1.5, 2.5},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Ten frames at 10 a second, the last five `gap` seconds later.
-        const QString file = MakePattern(
-            dir, QString("gap%1.mkv").arg(c.gap), 64, 36,
-            {"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", "-fps_mode", "passthrough"}, 1.0,
-            QString("setpts=(N+gte(N\\,5)*%1)/10/TB").arg(c.gap * 10));
-        ASSERT_FALSE(file.isEmpty());
-        CRecordingListener listener;
-        PlayPasses(listener, file, 1);
-        EXPECT_EQ(listener.Shown().size(), 10u);
-        EXPECT_NEAR(
-            SecondsBetween(listener.When(CMediaEvent::PLAYING), listener.When(CMediaEvent::ENDED)),
-            c.seconds, 0.15);
-    }
-}
-
-// When pictures are taken more slowly than they come (here each takes three frames' time),
-// the ones whose time has passed are dropped: the clip plays in its own duration.
-TEST(VideoEngine, LateFramesAreDroppedToKeepRealTime) {
-    QTemporaryDir dir;
-    const QString clip = MakePattern(dir, "clip.mp4", 64, 36,
-                                     {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", "25"}, 2.0);
-    ASSERT_FALSE(clip.isEmpty());
-    CRecordingListener listener;
-    listener.presentMs = 120;
-    PlayPasses(listener, clip, 1);
-    EXPECT_NEAR(
-        SecondsBetween(listener.When(CMediaEvent::PLAYING), listener.When(CMediaEvent::ENDED)), 2.0,
-        0.25);
-    EXPECT_LT(listener.Shown().size(), 30u);
-    EXPECT_GT(listener.Shown().size(), 8u);
 }
 
 // The file's own default video stream is shown, even where another is bigger.
@@ -884,7 +806,9 @@ TEST(VideoEngine, ShowsTheFilesDefaultVideoStream) {
     ASSERT_TRUE(RunFfmpeg({"-i", big, "-i", small, "-map", "0:v", "-map", "1:v", "-c", "copy",
                            "-disposition:v:0", "0", "-disposition:v:1", "default", both}));
     CRecordingListener listener;
-    PlayPasses(listener, both, 1);
+    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+    engine->Open(both.toUtf8().constData(), false);
+    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::LOADED); }));
     ASSERT_FALSE(listener.Sizes().empty());
     EXPECT_EQ(listener.Sizes()[0], std::make_pair(64, 36));
 }
@@ -921,7 +845,7 @@ TEST(VideoEngine, MediaThatCannotPlaySaysWhy) {
         listener.refuse = c.refuse;
         std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
         const long long sent = g_packetsSent.load();
-        engine->Open(c.file.toUtf8().constData());
+        engine->Open(c.file.toUtf8().constData(), false);
         ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::FAILED); }));
         EXPECT_EQ(g_packetsSent.load(), sent);
         ASSERT_EQ(listener.Reasons().size(), 1u);
@@ -930,28 +854,272 @@ TEST(VideoEngine, MediaThatCannotPlaySaysWhy) {
     }
 }
 
-// A listener that calls the engine from its callback (the engine's lock held) is refused, not
-// left waiting for itself.
-TEST(VideoEngine, ACallFromACallbackIsRefusedNotDeadlocked) {
+// Every picture stays on screen for its own time, the last one too before the next pass, and
+// each pass starts again from the first, one picture's time after the last: four slides of
+// 0.4 s, looped, on the engine's clock.
+TEST(VideoEngine, EachPictureStaysForItsTimeInEveryLoop) {
+    QTemporaryDir dir;
+    const QString slides = QDir(dir.path()).filePath("slides.mp4");
+    QString graph;
+    const QStringList colours = {"red", "0x00FF00", "blue", "white"};
+    // Two frames of each colour made, every other one kept: one picture a slide, the last
+    // one's time written in the file as every other's.
+    for (int i = 0; i < 4; ++i)
+        graph += QString("color=c=%1:s=64x36:r=2.5:d=0.8[s%2];").arg(colours[i]).arg(i);
+    graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/2.5/TB[out]";
+    ASSERT_TRUE(RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", "-r", "2.5", slides}));
+    CDrivenEngine driven(slides);
+    constexpr int PASSES = 3;
+    ASSERT_TRUE(driven.RunToEnd(PASSES));
+    driven.engine.reset();
+
+    const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+    // Opening shows the first slide, each pass the others in order, each later pass all four,
+    // and the pass after the last end its first.
+    ASSERT_EQ(shown.size(), 4u * PASSES + 1);
+    const std::uint32_t order[] = {RED, GREEN, BLUE, WHITE};
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_TRUE(IsNear(shown[i].centre, order[i % 4], 16))
+            << "picture " << i << ": " << std::hex << shown[i].centre;
+    // Each slide from its showing (the first pass's first: from the play) to the next.
+    std::vector<std::int64_t> times = TimesOf(shown);
+    times[0] = driven.start;
+    std::vector<long long> want;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        want.push_back(400 * static_cast<long long>(i));
+    EXPECT_EQ(MsFrom(driven.start, times), want);
+    for (int pass = 0; pass < PASSES; ++pass)
+        EXPECT_EQ(MsFrom(driven.start, {driven.listener.When(CMediaEvent::ENDED, pass)}),
+                  std::vector<long long>{1600LL * (pass + 1)});
+}
+
+// The same slides on the steady clock: the engine keeps real time where nothing drives it (a
+// smoke check; its bounds are generous so a busy machine passes).
+TEST(VideoEngine, KeepsRealTimeOnTheSteadyClock) {
+    QTemporaryDir dir;
+    const QString clip = MakePattern(dir, "clip.mp4", 64, 36,
+                                     {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", "25"}, 1.0);
+    ASSERT_FALSE(clip.isEmpty());
+    CRecordingListener listener;
+    std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+    engine->Open(clip.toUtf8().constData(), true);
+    engine->Play();
+    ASSERT_TRUE(WaitFor([&] { return listener.Count(CMediaEvent::ENDED) >= 2; }, 20000));
+    const double seconds = static_cast<double>(listener.When(CMediaEvent::ENDED, 1) -
+                                               listener.When(CMediaEvent::PLAYING)) /
+                           1e9;
+    EXPECT_GT(seconds, 1.5);
+    EXPECT_LT(seconds, 6.0);
+}
+
+// A clip of one key frame (and B-frames, as x264 writes it) loops in every container: each pass
+// starts with the file's first picture, one frame's time after the last. MPEG-TS seeks by
+// decoding time, which lands after the first key frame: there the engine goes back by byte.
+TEST(VideoEngine, EveryContainerLoopsBackToTheFirstPicture) {
+    QTemporaryDir dir;
+    const QStringList h264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    struct CCase {
+        const char* name;
+        const char* file;
+        QStringList encode;
+    };
+    const CCase cases[] = {
+        {"MP4", "one-key.mp4", h264},
+        {"MKV", "one-key.mkv", h264},
+        {"MPEG-TS", "one-key.ts", h264},
+        {"MPEG-TS named .mp4", "one-key-ts.mp4", h264 + QStringList{"-f", "mpegts"}},
+        {"AVI", "one-key.avi", h264},
+        {"WebM",
+         "one-key.webm",
+         {"-c:v", "libvpx-vp9", "-g", "1000", "-deadline", "realtime", "-cpu-used", "8"}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = MakeColourClip(dir, c.file, 25, c.encode);
+        ASSERT_FALSE(file.isEmpty());
+        CDrivenEngine driven(file);
+        ASSERT_TRUE(driven.RunToEnd(3, 10000));
+        driven.clock.Advance(100 * MS);
+        driven.engine.reset();
+        const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+        std::vector<long long> reds;
+        for (const auto& s : shown)
+            if (IsNear(s.centre, RED, 40))
+                reds.push_back(std::llround(static_cast<double>(s.at - driven.start) / MS));
+        // The first picture at the start of each pass, the fourth pass begun.
+        EXPECT_EQ(reds, (std::vector<long long>{0, 1000, 2000, 3000}));
+        EXPECT_EQ(driven.listener.Count(CMediaEvent::ENDED), 3);
+    }
+}
+
+// Time comes from the file: a picture stays until the next one's time, where its own duration
+// says it lasts (a screen recording's still); a timestamp beyond where the picture before ends
+// by more than 2 s, or one going back, is a break and starts the clock again after that picture.
+TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
+    QTemporaryDir dir;
+    const QStringList h264 = {"-c:v",     "libx264", "-bf",       "0",
+                              "-pix_fmt", "yuv420p", "-fps_mode", "passthrough"};
+    auto timed = [&](const QString& name, const QString& pts) {
+        return MakeColourClip(dir, name, 4, h264, "setpts=" + pts + "/25/TB");
+    };
+    // Two pieces of the same times joined byte for byte, as a camcorder's files are.
+    const QString piece =
+        MakeColourClip(dir, "piece.ts", 4, {"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p"});
+    const QString back = QDir(dir.path()).filePath("back.ts");
+    {
+        QFile in(piece), out(back);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        const QByteArray bytes = in.readAll();
+        out.write(bytes + bytes);
+    }
+    // A screen recorder's file: motion, a still of 6 s, motion, the repeated frames dropped and
+    // the rest reordered (B-frames), so the still's long sample is not its packet's.
+    const QString recording = QDir(dir.path()).filePath("recording.mp4");
+    ASSERT_TRUE(RunFfmpeg({"-filter_complex",
+                           "testsrc2=s=320x180:r=25:d=0.4,tpad=stop_mode=clone:stop_duration=6[a];"
+                           "testsrc2=s=320x180:r=25:d=0.4[b];[a][b]concat=n=2,mpdecimate[out]",
+                           "-map", "[out]", "-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", recording}));
+    std::vector<long long> recorded;
+    for (int i = 0; i < 20; ++i)
+        recorded.push_back(40LL * i + (i >= 10 ? 6000 : 0));
+    struct CCase {
+        const char* name;
+        QString file;
+        std::vector<long long> shownMs; // each picture, from the play
+        long long endMs;
+    };
+    const CCase cases[] = {
+        {"a screen recording with a still", recording, recorded, 6800},
+        // Durations 0.04, 6.0, 0.04, 0.04 in the file's own samples.
+        {"a still of 6 s", timed("still.mp4", "(N+gte(N\\,2)*149)"), {0, 40, 6040, 6080}, 6120},
+        // No duration of its own: 10 s beyond its frame's time is a break.
+        {"a break of 10 s", timed("break.mkv", "(N+gte(N\\,2)*250)"), {0, 40, 80, 120}, 160},
+        {"a timestamp going back", back, {0, 40, 80, 120, 160, 200, 240, 280}, 320},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        CDrivenEngine driven(c.file, false);
+        ASSERT_TRUE(driven.RunToEnd(1, 20000));
+        driven.engine.reset();
+        std::vector<std::int64_t> times = TimesOf(driven.listener.Shown());
+        ASSERT_FALSE(times.empty());
+        times[0] = driven.start;
+        EXPECT_EQ(MsFrom(driven.start, times), c.shownMs);
+        EXPECT_EQ(MsFrom(driven.start, {driven.listener.When(CMediaEvent::ENDED)}),
+                  std::vector<long long>{c.endMs});
+    }
+}
+
+// A video of one picture shows it for its time and ends; then it keeps the picture on screen
+// and rests: nothing decoded, converted or shown, no end, however long it plays.
+TEST(VideoEngine, OnePictureShowsAndThenRests) {
+    QTemporaryDir dir;
+    const QString still =
+        MakePattern(dir, "still.mp4", 64, 36,
+                    {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", "2", "-frames:v", "1"});
+    ASSERT_FALSE(still.isEmpty());
+    CDrivenEngine driven(still);
+    ASSERT_TRUE(driven.RunToEnd(1));
+    EXPECT_EQ(MsFrom(driven.start, {driven.listener.When(CMediaEvent::ENDED)}),
+              std::vector<long long>{500});
+    const long long sent = g_packetsSent.load();
+    const std::size_t shown = driven.listener.Shown().size();
+    const std::size_t asked = driven.listener.Sizes().size();
+    driven.engine->Play();
+    driven.clock.Advance(10000 * MS);
+    EXPECT_EQ(driven.listener.Count(CMediaEvent::PLAYING), 2);
+    EXPECT_EQ(driven.listener.Count(CMediaEvent::ENDED), 1);
+    EXPECT_EQ(g_packetsSent.load(), sent);
+    EXPECT_EQ(driven.listener.Shown().size(), shown);
+    EXPECT_EQ(driven.listener.Sizes().size(), asked);
+}
+
+// A decoder slower than the clip (each picture takes 0.1 s of the clock to decode, and lasts
+// 0.04 s): late pictures are dropped, yet one is still shown every 0.25 s and a decode.
+TEST(VideoEngine, ASlowDecoderStillShowsAPictureEveryQuarterSecond) {
+    QTemporaryDir dir;
+    const QString clip =
+        MakePattern(dir, "clip.mp4", 64, 36,
+                    {"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", "-r", "25"}, 4.0);
+    ASSERT_FALSE(clip.isEmpty());
+    CDrivenEngine driven(clip, false);
+    g_slowDecoding = &driven.clock;
+    const bool ended = driven.RunToEnd(1);
+    g_slowDecoding = nullptr;
+    ASSERT_TRUE(ended);
+    driven.engine.reset();
+    const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+    ASSERT_GT(shown.size(), 10u);
+    std::int64_t longest = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        longest = std::max(longest, shown[i].at - shown[i - 1].at);
+    EXPECT_EQ(longest, 300 * MS);
+}
+
+// The listener is called with no lock of the engine's held: a call back from it is taken.
+TEST(VideoEngine, ACallFromACallbackIsTaken) {
     QTemporaryDir dir;
     const QString clip =
         MakePattern(dir, "clip.mp4", 64, 36, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
     ASSERT_FALSE(clip.isEmpty());
     CRecordingListener listener;
     std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
-    std::atomic<std::uint64_t> reopened{99};
     listener.onEvent = [&](CMediaEvent event) {
-        if (event != CMediaEvent::LOADED)
-            return;
-        engine->Play();
-        reopened = engine->Open(clip.toUtf8().constData());
+        if (event == CMediaEvent::LOADED)
+            engine->Play();
     };
-    engine->Open(clip.toUtf8().constData());
-    ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::LOADED); }));
-    TurnLoopFor(200);
-    EXPECT_EQ(reopened.load(), 0u);
-    EXPECT_FALSE(listener.Saw(CMediaEvent::PLAYING));
-    EXPECT_EQ(listener.Count(CMediaEvent::LOADED), 1);
+    engine->Open(clip.toUtf8().constData(), false);
+    EXPECT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
+    EXPECT_EQ(listener.Count(CMediaEvent::PLAYING), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Resident memory of the process, in MiB.
+double ResidentMiB() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+                                   (1024.0 * 1024.0)
+                             : 0;
+}
+
+// The frames a 4K player decoded (hundreds of MiB, in the arenas of its decoding threads) go
+// back to the system once it closes, not only to the allocator.
+TEST(VideoEngine, AClosedPlayersMemoryGoesBackToTheSystem) {
+    if (::mallinfo2().arena == 0)
+        GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
+    QTemporaryDir dir;
+    const QString clip = QDir(dir.path()).filePath("4k.mp4");
+    ASSERT_TRUE(
+        RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25:duration=1", "-c:v",
+                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    const double before = ResidentMiB();
+    double peak = before;
+    {
+        CRecordingListener listener;
+        std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+        engine->Open(clip.toUtf8().constData(), false);
+        engine->Play();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                peak = std::max(peak, ResidentMiB());
+                return listener.Saw(CMediaEvent::ENDED);
+            },
+            60000));
+        engine.reset();
+    }
+    const double after = ResidentMiB();
+    EXPECT_GT(peak - before, 64.0);
+    EXPECT_LT(after - before, 32.0)
+        << "before " << before << ", peak " << peak << ", after " << after;
 }
 
 } // namespace
