@@ -143,8 +143,8 @@ TEST_F(CDataManagerFormTest, EveryPageShowsEachControlWholeMaximisedAndRestoredB
         SCOPED_TRACE(c.name);
         CRoomStandIn room;
         room.SetKeptClear(true);
-        if (c.restored)
-            ASSERT_NE(room.Open(), 0);
+        if (c.restored && room.Open() == 0)
+            FAIL() << "the room's stand-in did not open";
         ASSERT_NE(m_form.Open(), 0);
         if (c.restored) {
             m_form.SetShowState(CWinForm::SHOW_NORMAL);
@@ -163,8 +163,9 @@ TEST_F(CDataManagerFormTest, EveryPageShowsEachControlWholeMaximisedAndRestoredB
             EXPECT_EQ(ptest::FindControlsNotShownWhole(m_form), std::vector<std::string>());
             EXPECT_EQ(ptest::FindControlsOutsideParents(m_form), std::vector<std::string>());
             EXPECT_EQ(ptest::FindClippedCaptions(m_form), std::vector<std::string>());
-            if (!c.restored)
-                EXPECT_EQ(pages[page]->GetWidth(), tabs.GetWidth()) << "scrolls where it fits";
+            if (c.restored)
+                continue;
+            EXPECT_EQ(pages[page]->GetWidth(), tabs.GetWidth()) << "scrolls where it fits";
         }
         m_form.Destroy();
         room.Destroy();
