@@ -244,6 +244,15 @@ bool IsScrolledContent(QWidget* w) {
     return area && area->widget() == w;
 }
 
+// A panel or group of the program's controls is seen through what it holds: taller than a view
+// that scrolls (a list panel the page's height), its controls still show whole one by one.
+bool HoldsShownControls(QWidget* w, QWidget* top) {
+    const QList<QWidget*> inside = w->findChildren<QWidget*>();
+    return std::any_of(inside.begin(), inside.end(), [top](QWidget* child) {
+        return child->isVisibleTo(top) && FindCoreOfWidget(child);
+    });
+}
+
 // Scrolls `area` by the least that brings `rect` (in its page's coordinates) into view, its left
 // and top edges first where it is larger than the view.
 void ScrollToShow(QScrollArea& area, const QRect& rect) {
@@ -487,7 +496,7 @@ std::vector<std::string> FindControlsNotShownWhole(const CWinControl& root) {
     if (!top)
         return found;
     for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(top) || !FindCoreOfWidget(w) || IsScrolledContent(w))
+        if (!w->isVisibleTo(top) || !FindCoreOfWidget(w) || HoldsShownControls(w, top))
             continue;
         // As a user scrolls every view around the control until it shows whole, the outer ones
         // last.
