@@ -155,12 +155,13 @@ public:
                 std::lock_guard guard(core->lock);
                 core->visible = shown;
             }
-            if (QScrollArea* area = pages[static_cast<std::size_t>(i)].area)
+            if (QScrollArea* area = pages[static_cast<std::size_t>(i)].area) {
                 area->setVisible(shown);
-            // A page's controls may have moved since the last fit (a choice that lays them out
-            // again), so the page shown is fitted again.
-            if (QScrollArea* area = pages[static_cast<std::size_t>(i)].area; area && shown)
-                FitPage(*core, *area);
+                // A page's controls may have moved since the last fit (a choice that lays them
+                // out again), so the page shown is fitted again.
+                if (shown)
+                    FitPage(*core, *area);
+            }
             if (QWidget* w = core->widget.data()) {
                 w->setVisible(shown);
                 if (shown && focus)

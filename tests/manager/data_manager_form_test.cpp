@@ -123,13 +123,6 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     EXPECT_EQ(RowCount(quizList), 1);
 }
 
-// The live room's stand-in: a form of the room's size that others keep clear of.
-class CRoomStandIn : public CWinForm {
-public:
-    int GetDesignWidth() const override { return 450; }
-    int GetDesignHeight() const override { return 800; }
-};
-
 // Every page shows each of its controls whole, with its caption whole: maximised on the smallest
 // screen the program is made for, where every page fits its page area and none scrolls, and
 // restored beside the live room (830 columns of the test screen), narrower than the product page's

@@ -8,13 +8,6 @@
 
 namespace {
 
-// The live room's stand-in: a framed form of the room's size that others keep clear of.
-class CRoomStandIn : public CWinForm {
-public:
-    int GetDesignWidth() const override { return 450; }
-    int GetDesignHeight() const override { return 800; }
-};
-
 // On a laptop's 1366 x 768 screen under a window manager, the data manager brought back from
 // maximised stands beside the room in the space there (about 910 columns, narrower than the
 // product and quiz pages' controls reach), and on every page each control can be scrolled into
