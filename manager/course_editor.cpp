@@ -221,6 +221,7 @@ int CCourseEditor::OnResize(CObjectBase&, int) {
                                m_sectionCancelButton.GetHeight());
     m_saveButton.SetPosition(m_saveButton.GetLeft(), GetBottom(m_sectionGroup) + 10);
     m_cancelEditButton.SetPosition(m_cancelEditButton.GetLeft(), m_saveButton.GetTop());
+    LayOutAgainBesideList();
     return 0;
 }
 

@@ -50,6 +50,12 @@ bool CEditorPage::ReportCutTexts(std::initializer_list<const CStoredTextField*> 
 
 void CEditorPage::LayOutBesideList(int, int, int, int) {}
 
+void CEditorPage::LayOutAgainBesideList() {
+    if (m_listPanel.HasWindow())
+        LayOutBesideList(m_listPanel.GetLeft(), m_listPanel.GetTop(), m_listPanel.GetWidth(),
+                         m_listPanel.GetHeight());
+}
+
 int CEditorPage::OnListLayout(CObjectBase&, int tag, int left, int top, int width, int height) {
     if (tag == m_rules.listTag)
         LayOutBesideList(left, top, width, height);

@@ -83,6 +83,9 @@ protected:
     // The page's own steps: its fields beside the panel's rectangle, a row opened for editing,
     // and the record forgotten after the checked rows were deleted.
     virtual void LayOutBesideList(int left, int top, int width, int height);
+    // The page's fields placed again beside the list panel where it stands: a page made only
+    // wider or narrower leaves the panel's size, and so its own report, as it was.
+    void LayOutAgainBesideList();
     virtual void OpenRow(std::int32_t id) = 0;
     virtual void ForgetDeletedRows(const CIntArray& ids) = 0;
 

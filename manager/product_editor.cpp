@@ -26,6 +26,8 @@ constexpr int TAG_CANCEL = 32;
 constexpr int TAG_BACKGROUND = 33;
 // OnButton receives the button tag minus this offset.
 constexpr int TAG_ACTION_OFFSET = 10;
+// The narrowest script box, in characters (it is made 40 wide).
+constexpr int SCRIPT_BOX_MIN_CHARS = 12;
 
 constexpr std::uint32_t COLOR_BACKGROUND_BOX = 0x808080;
 
@@ -189,9 +191,11 @@ int CProductEditor::OnResize(CObjectBase&, int) {
     // Below its top gap, so that its bottom row stays on the page.
     m_listPanel.SetHeight(std::max(1, height - m_listPanel.GetTop()));
 
-    // A page still being sized by its owner may be smaller than its controls.
-    m_scriptBox.SetSize(std::max(1, width - m_scriptBox.GetLeft() - 5),
-                        std::max(1, height - 3 * m_saveButton.GetHeight() - m_scriptBox.GetTop()));
+    // A page still being sized by its owner may be smaller than its controls. The script box
+    // keeps room for a line of script where the page is narrower: the page then scrolls.
+    m_scriptBox.SetSize(
+        std::max(SCRIPT_BOX_MIN_CHARS * g_layoutCharWidth, width - m_scriptBox.GetLeft() - 5),
+        std::max(1, height - 3 * m_saveButton.GetHeight() - m_scriptBox.GetTop()));
 
     const int listRight = GetRight(m_listPanel);
     const int spare = m_scriptCaption.GetLeft() - listRight + m_scriptBox.GetWidth() - 15 -

@@ -91,6 +91,7 @@ int CQuizEditor::OnCreate(CObjectBase&, int) {
 int CQuizEditor::OnResize(CObjectBase&, int) {
     if (m_listPanel.HasWindow())
         m_listPanel.Move(0, 0, m_listPanel.GetWidth(), GetClientHeight());
+    LayOutAgainBesideList();
     return 0;
 }
 

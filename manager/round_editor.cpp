@@ -561,6 +561,7 @@ int CNineGridRoundEditor::OnResize(CObjectBase&, int) {
     m_notesBox.SetHeight(std::max(1, clientHeight - 3 * lh - m_notesBox.GetTop()));
     m_saveButton.SetPosition(m_saveButton.GetLeft(), GetBottom(m_notesBox) + lh);
     m_roundCancelButton.SetPosition(m_roundCancelButton.GetLeft(), m_saveButton.GetTop());
+    LayOutAgainBesideList();
     return 0;
 }
 

@@ -6,9 +6,10 @@
 
 // Tabs above a page area. Each page is a window of the program's (a panel made anywhere and
 // then added); the tab control takes it in, sizes it to the page area and shows only the
-// selected page. Pages belong to the tab control's window: when that window goes, the list
-// of pages starts empty again. The user's switch shows the new page and then raises
-// EVT_TAB_CHANGED; program selection raises nothing.
+// selected page. A page whose controls reach past the page area (laid out at that size) is made
+// as large as they need and scrolls inside the page area. Pages belong to the tab control's
+// window: when that window goes, the list of pages starts empty again. The user's switch shows
+// the new page and then raises EVT_TAB_CHANGED; program selection raises nothing.
 class CTabControl : public CWinControl {
 public:
     CTabControl();

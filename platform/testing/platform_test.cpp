@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -238,6 +239,36 @@ std::string DescribeWidget(QWidget* w) {
            "x" + std::to_string(g.height());
 }
 
+// The page a scroll area moves under its view.
+bool IsScrolledContent(QWidget* w) {
+    const auto* area =
+        w->parentWidget() ? qobject_cast<QScrollArea*>(w->parentWidget()->parentWidget()) : nullptr;
+    return area && area->widget() == w;
+}
+
+// A panel or group of the program's controls is seen through what it holds: taller than a view
+// that scrolls (a list panel the page's height), its controls still show whole one by one.
+bool HoldsShownControls(QWidget* w, QWidget* top) {
+    const QList<QWidget*> inside = w->findChildren<QWidget*>();
+    return std::any_of(inside.begin(), inside.end(), [top](QWidget* child) {
+        return child->isVisibleTo(top) && FindCoreOfWidget(child);
+    });
+}
+
+// Scrolls `area` by the least that brings `rect` (in its page's coordinates) into view, its left
+// and top edges first where it is larger than the view.
+void ScrollToShow(QScrollArea& area, const QRect& rect) {
+    const QSize view = area.viewport()->size();
+    const auto scroll = [](QScrollBar* bar, int start, int length, int viewLength) {
+        if (start + length > bar->value() + viewLength)
+            bar->setValue(start + length - viewLength);
+        if (start < bar->value())
+            bar->setValue(start);
+    };
+    scroll(area.horizontalScrollBar(), rect.x(), rect.width(), view.width());
+    scroll(area.verticalScrollBar(), rect.y(), rect.height(), view.height());
+}
+
 void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
                     std::vector<std::string>& found) {
     for (QObject* object : parent->children()) {
@@ -245,8 +276,10 @@ void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
         if (!child || child->isWindow() || child->isHidden() ||
             std::find(parked.begin(), parked.end(), child) != parked.end())
             continue;
-        // Only the program's own controls: the toolkit's inner parts follow their owner.
-        if (FindCoreOfWidget(child) && !parent->rect().contains(child->geometry()))
+        // Only the program's own controls: the toolkit's inner parts follow their owner. A page
+        // larger than the view that scrolls it lies inside it by scrolling.
+        if (FindCoreOfWidget(child) && !IsScrolledContent(child) &&
+            !parent->rect().contains(child->geometry()))
             found.push_back(DescribeWidget(child) + " outside " + DescribeWidget(parent));
         CollectOutside(child, parked, found);
     }
@@ -456,6 +489,27 @@ std::vector<std::string> FindControlsOutsideParents(const CWinControl& root,
             found.push_back(DescribeWidget(w) + " outside the screen's free area");
     }
     CollectOutside(w, parkedWidgets, found);
+    return found;
+}
+
+std::vector<std::string> FindControlsNotShownWhole(const CWinControl& root) {
+    std::vector<std::string> found;
+    QWidget* top = WidgetOf(root);
+    if (!top)
+        return found;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || !FindCoreOfWidget(w) || HoldsShownControls(w, top))
+            continue;
+        // As a user scrolls every view around the control until it shows whole, the outer ones
+        // last.
+        for (QWidget* inner = w; inner && inner != top; inner = inner->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(inner); area && area->widget())
+                ScrollToShow(*area, QRect(w->mapTo(area->widget(), QPoint(0, 0)), w->size()));
+        if (VisiblePartOf(w) != w->rect())
+            found.push_back(DescribeWidget(w) + " shows " +
+                            std::to_string(VisiblePartOf(w).width()) + "x" +
+                            std::to_string(VisiblePartOf(w).height()));
+    }
     return found;
 }
 

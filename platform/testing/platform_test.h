@@ -142,6 +142,11 @@ bool IsReachable(const CWinControl& control);
 std::vector<std::string>
 FindControlsOutsideParents(const CWinControl& root,
                            const std::vector<const CWinControl*>& parked = {});
+// The program's shown controls under `root` that a user cannot see whole even after scrolling
+// every view around each one to show it (as a user would; the views stay scrolled): cut by an
+// ancestor or the screen; empty when each one can be seen whole. A control that holds others
+// (a panel, a group) counts through them.
+std::vector<std::string> FindControlsNotShownWhole(const CWinControl& root);
 // The shown buttons, check boxes, radio buttons, labels (each line), group box captions and
 // one-line edit boxes under `root` too narrow for their caption or text; empty when every one
 // shows whole.

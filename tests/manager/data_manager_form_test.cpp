@@ -123,16 +123,46 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     EXPECT_EQ(RowCount(quizList), 1);
 }
 
-// Maximised on the smallest screen the program is made for, every page shows each of its controls
-// whole inside its parent, with its caption whole.
-TEST_F(CDataManagerFormTest, EveryPageFitsAMaximisedWindowOnASmallScreen) {
-    ASSERT_NE(m_form.Open(), 0);
-    EXPECT_EQ(m_form.GetClientWidth(), 1280);
-    for (int page = 0; page < 4; ++page) {
-        SCOPED_TRACE(page);
-        ptest::UserSelectTab(m_form.GetTabControl(), page);
-        EXPECT_EQ(ptest::FindControlsOutsideParents(m_form), std::vector<std::string>());
-        EXPECT_EQ(ptest::FindClippedCaptions(m_form), std::vector<std::string>());
+// Every page shows each of its controls whole, with its caption whole: maximised on the smallest
+// screen the program is made for, where every page fits its page area and none scrolls, and
+// restored beside the live room (830 columns of the test screen), narrower than the product page's
+// and the quiz page's controls reach, where the page scrolls to each one.
+TEST_F(CDataManagerFormTest, EveryPageShowsEachControlWholeMaximisedAndRestoredBesideTheRoom) {
+    const struct {
+        const char* name;
+        bool restored;
+    } cases[] = {{"maximised", false}, {"restored beside the room", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRoomStandIn room;
+        room.SetKeptClear(true);
+        if (c.restored && room.Open() == 0)
+            FAIL() << "the room's stand-in did not open";
+        ASSERT_NE(m_form.Open(), 0);
+        if (c.restored) {
+            m_form.SetShowState(CWinForm::SHOW_NORMAL);
+            ptest::RunUntilIdle();
+            ASSERT_EQ(m_form.GetWidth(), GetScreenWidth() - room.GetWidth());
+            ASSERT_EQ(m_form.GetLeft(), room.GetWidth());
+        } else {
+            ASSERT_EQ(m_form.GetClientWidth(), GetScreenWidth());
+        }
+        CTabControl& tabs = m_form.GetTabControl();
+        const CPanelBase* pages[] = {&m_form.GetQuizEditor(), &m_form.GetRoundEditor(),
+                                     &m_form.GetCourseEditor(), &m_form.GetProductEditor()};
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(page);
+            ptest::UserSelectTab(tabs, page);
+            EXPECT_EQ(ptest::FindControlsNotShownWhole(m_form), std::vector<std::string>());
+            EXPECT_EQ(ptest::FindControlsOutsideParents(m_form), std::vector<std::string>());
+            EXPECT_EQ(ptest::FindClippedCaptions(m_form), std::vector<std::string>());
+            if (c.restored)
+                continue;
+            EXPECT_EQ(pages[page]->GetWidth(), tabs.GetWidth()) << "scrolls where it fits";
+        }
+        m_form.Destroy();
+        room.Destroy();
+        ptest::RunUntilIdle();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/live_database.h"
 #include "platform/core/clock.h"
+#include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
@@ -18,6 +19,13 @@
 #include <vector>
 
 #include <unistd.h>
+
+// The live room's stand-in: a framed form of the room's size that others keep clear of.
+class CRoomStandIn : public CWinForm {
+public:
+    int GetDesignWidth() const override { return 450; }
+    int GetDesignHeight() const override { return 800; }
+};
 
 // A temp program folder with a fresh live.db and the clock frozen at 2024-03-01 15:30:00, so
 // "today" is 20240301 and every stamp written now is known.

@@ -1,3 +1,4 @@
+#include "platform/controls/button_base.h"
 #include "platform/controls/panel_base.h"
 #include "platform/controls/tab_control.h"
 #include "platform/forms/win_form.h"
@@ -73,10 +74,45 @@ TEST_F(TabControlTest, PagesFollowTheTabControlsSizeAtOnce) {
     ptest::RunUntilIdle();
     for (const CPanel& page : pages) {
         EXPECT_EQ(page.GetWidth(), 500);
-        EXPECT_GT(page.GetTop(), 0) << "below the tabs";
-        EXPECT_EQ(page.GetTop() + page.GetHeight(), 300);
+        EXPECT_GT(page.GetHeight(), 250);
+        EXPECT_LT(page.GetHeight(), 300) << "below the tabs";
     }
     EXPECT_EQ(std::count(log.begin(), log.end(), "resized 2"), 1);
+}
+
+// Where a control reaches past the page area, the page grows to hold it and scrolls, and each
+// control can be scrolled into view whole; a page that fits keeps the page area's size, as a page
+// with no scrolling would.
+TEST_F(TabControlTest, APageLargerThanThePageAreaScrollsAndOneThatFitsDoesNot) {
+    const struct {
+        const char* name;
+        int left;
+        int top;
+        bool fits;
+    } cases[] = {{"inside", 300, 200, true},
+                 {"past the right edge", 560, 20, false},
+                 {"past the bottom", 20, 340, false},
+                 {"past both", 560, 340, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPushButton button;
+        ASSERT_TRUE(button.Create(pages[1], c.left, c.top, 120, 30));
+        tab.Move(0, 0, 500, 301);
+        tab.Move(0, 0, 500, 300);
+        ptest::UserSelectTab(tab, 1);
+        EXPECT_EQ(ptest::FindControlsNotShownWhole(form), std::vector<std::string>());
+        EXPECT_TRUE(ptest::IsReachable(button));
+        EXPECT_EQ(ptest::FindControlsOutsideParents(form), std::vector<std::string>());
+        if (c.fits) {
+            EXPECT_EQ(pages[1].GetWidth(), 500);
+            EXPECT_EQ(pages[1].GetHeight(), pages[0].GetHeight());
+        } else {
+            EXPECT_GE(pages[1].GetWidth(), c.left + 120);
+            EXPECT_GE(pages[1].GetHeight(), c.top + 30);
+        }
+        button.Destroy();
+        ptest::RunUntilIdle();
+    }
 }
 
 TEST_F(TabControlTest, ANewWindowStartsWithoutPages) {

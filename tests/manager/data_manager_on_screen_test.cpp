@@ -1,0 +1,68 @@
+#include "manager_database_fixture.h"
+
+#include "manager/data_manager_form.h"
+#include "platform/testing/on_screen.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// On a laptop's 1366 x 768 screen under a window manager, the data manager brought back from
+// maximised stands beside the room in the space there (about 910 columns, narrower than the
+// product and quiz pages' controls reach), and on every page each control can be scrolled into
+// view whole, with its caption whole.
+class CDataManagerOnScreenTest : public CManagerDatabaseTest {
+public:
+    void TestBody() override {
+        CRoomStandIn room;
+        room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
+        room.SetKeptClear(true);
+        ASSERT_NE(room.Open(), 0);
+        ASSERT_TRUE(ptest::WaitUntilFramed(room));
+        CDataManagerForm form;
+        ASSERT_NE(form.Open(), 0);
+        ASSERT_TRUE(ptest::WaitUntilFramed(form));
+        ASSERT_TRUE(
+            ptest::WaitOnScreen([&] { return form.GetWindowState() == CWinForm::SHOW_MAXIMIZED; }));
+        form.SetShowState(CWinForm::SHOW_NORMAL);
+        ASSERT_TRUE(
+            ptest::WaitOnScreen([&] { return form.GetWindowState() == CWinForm::SHOW_NORMAL; }));
+        // The window manager may place the restored frame in more than one step.
+        const auto beside = [&] {
+            return form.GetLeft() >= room.GetLeft() + room.GetWidth() &&
+                   ptest::FindControlsOutsideParents(form).empty();
+        };
+        EXPECT_TRUE(ptest::WaitOnScreen(beside))
+            << "at " << form.GetLeft() << "," << form.GetTop() << " " << form.GetWidth() << " x "
+            << form.GetHeight() << ", the room " << room.GetWidth() << " wide";
+        ptest::SettleOnScreen();
+        EXPECT_LT(form.GetWidth(), 1000) << "not the narrow space beside the room";
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE(page);
+            ptest::UserSelectTab(form.GetTabControl(), page);
+            ptest::SettleOnScreen();
+            EXPECT_EQ(ptest::FindControlsNotShownWhole(form), std::vector<std::string>());
+            EXPECT_EQ(ptest::FindControlsOutsideParents(form), std::vector<std::string>());
+            EXPECT_EQ(ptest::FindClippedCaptions(form), std::vector<std::string>());
+        }
+        form.Destroy();
+        room.Destroy();
+        ptest::SettleOnScreen();
+    }
+};
+
+const bool s_registered = [] {
+    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER))
+        ::testing::RegisterTest(
+            "DataManagerOnScreenTest", "EveryControlReachableWholeBesideTheRoom", nullptr, nullptr,
+            __FILE__, __LINE__, []() -> ::testing::Test* { return new CDataManagerOnScreenTest; });
+    return true;
+}();
+
+TEST(DataManagerOnScreenRunTest, RestoredBesideTheRoomOnALaptopScreen) {
+    ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1366x768x24", true,
+                               "DataManagerOnScreenTest");
+}
+
+} // namespace
