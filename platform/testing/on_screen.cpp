@@ -440,6 +440,17 @@ bool WaitOnScreen(const std::function<bool()>& done, int limitMs) {
     return WaitFor(done, limitMs);
 }
 
+void CloseByWindowManager(const CWinForm& form) {
+    QWidget* w = form.GetCore().widget.data();
+    if (!w)
+        return;
+    // At no particular time, from a pager or the user's own command (source 2). Sent on the
+    // program's own connection, which stays open: the X server drops the unread requests of a
+    // client whose connection it finds closed, so a sender that hangs up at once can lose it.
+    SendToWindowManager(X11Connection(), static_cast<xcb_window_t>(w->winId()), "_NET_CLOSE_WINDOW",
+                        {XCB_CURRENT_TIME, 2});
+}
+
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {
     QWidget* w = form.GetCore().widget.data();
     if (!w)

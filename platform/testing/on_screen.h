@@ -34,6 +34,8 @@ bool WaitUntilFramed(const CWinForm& form);
 void SettleOnScreen();
 // The form's outer size as the X server has it (its window with the window manager's frame).
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
+// Asks the window manager to close the form's window, as its close button does.
+void CloseByWindowManager(const CWinForm& form);
 // Runs the loop (and with it the X server's answers) until `done` holds; false after `limitMs`.
 bool WaitOnScreen(const std::function<bool()>& done, int limitMs = 5000);
 

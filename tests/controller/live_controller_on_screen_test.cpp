@@ -48,11 +48,46 @@ private:
     }
 };
 
+// The streamer adds a custom video and a moment later closes the controller with the window
+// manager's close: the controller goes at once, every time, and its preview, which was playing
+// the video, decodes no more. The file is picked in the dialog as the user picks it.
+class CControllerCloseOnScreenTest : public controllertest::CControllerFixture {
+public:
+    void TestBody() override {
+        const std::string video = MakeFile("clip.mp4");
+        constexpr int TRIES = 5;
+        for (int attempt = 0; attempt < TRIES; ++attempt) {
+            SCOPED_TRACE(attempt);
+            m_room.OpenLiveController();
+            ASSERT_TRUE(ptest::WaitUntilFramed(Controller()));
+            CCustomModulePanel& panel = Controller().GetCustomModulePanel();
+            ptest::UserClick(panel.GetVideoRadio());
+            ptest::AnswerOpenFile(video);
+            ptest::UserClick(panel.GetVideoButton());
+            ptest::UserClick(panel.GetAddButton());
+            const CMediaPlayer& preview = panel.GetPreview().GetPlayer();
+            EXPECT_TRUE(ptest::WaitOnScreen([&] { return GetMediaBackend(preview) != nullptr; }))
+                << "the preview never played the video";
+            ptest::WaitOnScreen([] { return false; }, 1000);
+            ptest::CloseByWindowManager(Controller());
+            EXPECT_TRUE(ptest::WaitOnScreen([&] { return !Controller().HasWindow(); }))
+                << "the close was not obeyed";
+            EXPECT_EQ(GetMediaBackend(preview), nullptr) << "the closed preview still decodes";
+            Controller().Destroy();
+            ptest::SettleOnScreen();
+        }
+    }
+};
+
 const bool s_registered = [] {
-    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER))
+    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER)) {
         ::testing::RegisterTest("ControllerOnScreenTest", "LaidOutAtItsOwnSizeOnEveryOpening",
                                 nullptr, nullptr, __FILE__, __LINE__,
                                 []() -> ::testing::Test* { return new CControllerOnScreenTest; });
+        ::testing::RegisterTest(
+            "ControllerOnScreenTest", "ClosedAtOnceAfterAddingAVideo", nullptr, nullptr, __FILE__,
+            __LINE__, []() -> ::testing::Test* { return new CControllerCloseOnScreenTest; });
+    }
     return true;
 }();
 
