@@ -173,6 +173,24 @@ QPoint ClientOnScreenNow(QWidget* w) {
     return at;
 }
 
+void MoveClientFromWhereItIs(QWidget* w, const QPoint& client) {
+    xcb_connection_t* connection = X11Connection();
+    if (w->geometry().topLeft() != client || !connection ||
+        !w->testAttribute(Qt::WA_WState_Created)) {
+        MoveClientTo(w, client);
+        return;
+    }
+    if (ClientOnScreenNow(w) == client)
+        return;
+    // Qt places its windows by the client area (static gravity), so the request names the
+    // client's place as the window manager reads it.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(client.x()),
+                                    static_cast<std::uint32_t>(client.y())};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(w->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+}
+
 // The window manager handles the requests it gets in order: once it announced the frame of a
 // window of ours it never saw, asked after everything else, it has done the rest too.
 void RunAfterWindowManager(QWidget* context, std::function<void()> then) {

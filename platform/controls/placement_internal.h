@@ -50,6 +50,9 @@ bool HasWindowManager();
 // Where the client area of the window is on the screen now, asked of the X server where there is
 // one (Qt's geometry may not have caught up with the window manager yet).
 QPoint ClientOnScreenNow(QWidget* w);
+// Moves the window's client area to `client` on the screen even where Qt's record of its place
+// is stale and already says `client` (Qt then sends the window system nothing).
+void MoveClientFromWhereItIs(QWidget* w, const QPoint& client);
 // Runs `then` on the UI thread once the window manager has carried out everything the program
 // asked of it so far (it answered a request sent after them), while `context` lives; on the next
 // turn of the loop where there is no window manager, after a short wait where it cannot tell.

@@ -415,7 +415,15 @@ public:
                 window->setGeometry(QRect(planned.topLeft() + QPoint(margins.left(), margins.top()),
                                           core->normalSize));
             } else {
-                core->MoveToPlan(window, OuterRectOf(window));
+                // Qt may not have heard yet where the window manager put the restored window:
+                // its place is asked of the window system.
+                const QMargins margins = FrameMarginsOf(window);
+                const QRect frame = QRect(ClientOnScreenNow(window), IntendedClientSize(window))
+                                        .marginsAdded(margins);
+                const QRect planned = core->PlanFrame(frame.size());
+                core->placedAt = planned.topLeft();
+                MoveClientFromWhereItIs(window,
+                                        planned.topLeft() + QPoint(margins.left(), margins.top()));
             }
             core->SyncGeometryFromWidget();
         });

@@ -1,6 +1,7 @@
 #include "manager_database_fixture.h"
 
 #include "manager/data_manager_form.h"
+#include "platform/drawing/screen.h"
 #include "platform/testing/on_screen.h"
 
 #include <string>
@@ -8,10 +9,11 @@
 
 namespace {
 
-// On a laptop's 1366 x 768 screen under a window manager, the data manager brought back from
-// maximised stands beside the room in the space there (about 910 columns, narrower than the
-// product and quiz pages' controls reach), and on every page each control can be scrolled into
-// view whole, with its caption whole.
+// Under a window manager, the data manager brought back from maximised stands beside the room in
+// the space there (on a laptop's 1366 x 768 screen about 910 columns, narrower than the product
+// and quiz pages' controls reach; on 1920 x 1080 the whole height, where the window manager may
+// tell Qt where it put the window only after the program looked), and on every page each control
+// can be scrolled into view whole, with its caption whole.
 class CDataManagerOnScreenTest : public CManagerDatabaseTest {
 public:
     void TestBody() override {
@@ -37,7 +39,8 @@ public:
             << "at " << form.GetLeft() << "," << form.GetTop() << " " << form.GetWidth() << " x "
             << form.GetHeight() << ", the room " << room.GetWidth() << " wide";
         ptest::SettleOnScreen();
-        EXPECT_LT(form.GetWidth(), 1000) << "not the narrow space beside the room";
+        EXPECT_LE(form.GetWidth(), GetScreenWidth() - room.GetLeft() - room.GetWidth())
+            << "not the space beside the room";
         for (int page = 0; page < 4; ++page) {
             SCOPED_TRACE(page);
             ptest::UserSelectTab(form.GetTabControl(), page);
@@ -60,9 +63,12 @@ const bool s_registered = [] {
     return true;
 }();
 
-TEST(DataManagerOnScreenRunTest, RestoredBesideTheRoomOnALaptopScreen) {
-    ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1366x768x24", true,
-                               "DataManagerOnScreenTest");
+TEST(DataManagerOnScreenRunTest, RestoredBesideTheRoomOnALaptopAndAFullHdScreen) {
+    for (const char* screen : {"1366x768x24", "1920x1080x24"}) {
+        SCOPED_TRACE(screen);
+        ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, screen, true,
+                                   "DataManagerOnScreenTest");
+    }
 }
 
 } // namespace
