@@ -1,4 +1,5 @@
 #include "controller_fixture.h"
+#include "platform/testing/fake_media.h"
 #include "platform/testing/on_screen.h"
 #include "widgets/auto_layout.h"
 
@@ -55,6 +56,7 @@ class CControllerCloseOnScreenTest : public controllertest::CControllerFixture {
 public:
     void TestBody() override {
         const std::string video = MakeFile("clip.mp4");
+        ptest::UseFakeMediaBackend();
         constexpr int TRIES = 5;
         for (int attempt = 0; attempt < TRIES; ++attempt) {
             SCOPED_TRACE(attempt);
@@ -66,13 +68,15 @@ public:
             ptest::UserClick(panel.GetVideoButton());
             ptest::UserClick(panel.GetAddButton());
             const CMediaPlayer& preview = panel.GetPreview().GetPlayer();
-            EXPECT_TRUE(ptest::WaitOnScreen([&] { return GetMediaBackend(preview) != nullptr; }))
-                << "the preview never played the video";
+            EXPECT_TRUE(ptest::WaitOnScreen([&] {
+                return ptest::FindFakeMediaBackend(preview) != nullptr;
+            })) << "the preview never played the video";
             ptest::WaitOnScreen([] { return false; }, 1000);
             ptest::CloseByWindowManager(Controller());
             EXPECT_TRUE(ptest::WaitOnScreen([&] { return !Controller().HasWindow(); }))
                 << "the close was not obeyed";
-            EXPECT_EQ(GetMediaBackend(preview), nullptr) << "the closed preview still decodes";
+            EXPECT_EQ(ptest::FindFakeMediaBackend(preview), nullptr)
+                << "the closed preview still decodes";
             Controller().Destroy();
             ptest::SettleOnScreen();
         }
