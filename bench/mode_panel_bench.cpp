@@ -32,6 +32,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/testing/fake_media.h"
+#include "tests/support/product_panel_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,7 +159,8 @@ void BM_ProductCombo10k(benchmark::State& state) {
         scene.Controller().GetProductPanel().ReloadProducts();
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetProductPanel().GetProductBox().GetCount();
+    state.counters["items"] =
+        CProductPanelProbe(scene.Controller().GetProductPanel()).GetProductBox().GetCount();
 }
 BENCHMARK(BM_ProductCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

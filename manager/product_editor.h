@@ -43,18 +43,8 @@ public:
     // 22 cancel, 23 background.
     void OnButton(int action);
 
-    // The controls, for the data manager and for tests.
-    CEditBox& GetNameBox() { return m_nameBox; }
-    CEditBox& GetPriceBox() { return m_priceBox; }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
-    CPanel& GetBackgroundBox() { return m_backgroundBox; }
-    CPushButton& GetBackgroundButton() { return m_backgroundButton; }
-    CComboBox& GetLayoutBox() { return m_layoutBox; }
-    CMediaPreview& GetSlotPreview(int slot) { return *m_previews[slot]; }
-    CPushButton& GetPickButton(int slot) { return m_pickButtons[slot]; }
-    CPushButton& GetClearButton(int slot) { return m_clearButtons[slot]; }
-    CPushButton& GetSaveButton() { return m_saveButton; }
-    CPushButton& GetCancelButton() { return m_cancelButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CProductEditorProbe;
 
 protected:
     void OpenRow(std::int32_t id) override;

@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
 
 #include <filesystem>
@@ -269,7 +270,7 @@ TEST_F(CLiveControllerFormTest, ClosingTheControllerClosesItsPreviewsVideo) {
         ptest::UserClick(panel.GetVideoRadio());
         ptest::AnswerOpenFile(video);
         ptest::UserClick(panel.GetVideoButton());
-        const CMediaPlayer& player = panel.GetPreview().GetPlayer();
+        const CMediaPlayer& player = CMediaPreviewProbe(panel.GetPreview()).GetPlayer();
         ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(player);
         ASSERT_NE(engine, nullptr);
         ASSERT_EQ(engine->openedUrl, video);

@@ -2,6 +2,9 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/course_editor_probe.h"
+#include "support/product_editor_probe.h"
+#include "support/round_editor_probe.h"
 #include "support/sqlite_wait_meter.h"
 
 #include <sqlite3.h>
@@ -109,11 +112,11 @@ protected:
         case CDataManagerForm::PAGE_QUIZ:
             return m_form.GetQuizEditor().GetTitleBox();
         case CDataManagerForm::PAGE_ROUNDS:
-            return m_form.GetRoundEditor().GetRoundNameBox();
+            return CNineGridRoundEditorProbe(m_form.GetRoundEditor()).GetRoundNameBox();
         case CDataManagerForm::PAGE_COURSES:
-            return m_form.GetCourseEditor().GetTitleBox();
+            return CCourseEditorProbe(m_form.GetCourseEditor()).GetTitleBox();
         default:
-            return m_form.GetProductEditor().GetNameBox();
+            return CProductEditorProbe(m_form.GetProductEditor()).GetNameBox();
         }
     }
 
@@ -122,11 +125,11 @@ protected:
         case CDataManagerForm::PAGE_QUIZ:
             return m_form.GetQuizEditor().GetSaveButton();
         case CDataManagerForm::PAGE_ROUNDS:
-            return m_form.GetRoundEditor().GetSaveButton();
+            return CNineGridRoundEditorProbe(m_form.GetRoundEditor()).GetSaveButton();
         case CDataManagerForm::PAGE_COURSES:
-            return m_form.GetCourseEditor().GetSaveButton();
+            return CCourseEditorProbe(m_form.GetCourseEditor()).GetSaveButton();
         default:
-            return m_form.GetProductEditor().GetSaveButton();
+            return CProductEditorProbe(m_form.GetProductEditor()).GetSaveButton();
         }
     }
 
@@ -210,19 +213,19 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseProposesNoRoundNumber) {
     ASSERT_NE(m_form.Open(), 0);
     ptest::UserSelectTab(m_form.GetTabControl(), page.page);
     CNineGridRoundEditor& editor = m_form.GetRoundEditor();
-    ASSERT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    ASSERT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
 
     testenv::CSqliteLockHolder holder(DatabasePath());
     ASSERT_TRUE(holder.Lock());
-    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 2);
-    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    ptest::UserSetDate(CNineGridRoundEditorProbe(editor).GetDatePicker(), 2024, 3, 2);
+    EXPECT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
     EXPECT_EQ(StatusText(), TEXT_BUSY);
 
     holder.Release();
-    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 3);
-    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "1");
-    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 1);
-    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    ptest::UserSetDate(CNineGridRoundEditorProbe(editor).GetDatePicker(), 2024, 3, 3);
+    EXPECT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "1");
+    ptest::UserSetDate(CNineGridRoundEditorProbe(editor).GetDatePicker(), 2024, 3, 1);
+    EXPECT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
 }
 
 // A database that fails as a whole is named after the page's own text; a duplicate name, the
@@ -239,7 +242,8 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
          [](CDatabaseFailureTest& test) {
              ASSERT_TRUE(test.RunSql("INSERT INTO live_sps(spname,bgpimg,spimgs,way) VALUES "
                                      "('二号','','{}',0);"));
-             ptest::UserType(test.m_form.GetProductEditor().GetNameBox(), "二号");
+             ptest::UserType(CProductEditorProbe(test.m_form.GetProductEditor()).GetNameBox(),
+                             "二号");
          },
          ""},
         {"read-only file",
@@ -251,7 +255,7 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
          [](CDatabaseFailureTest& test) {
              ASSERT_TRUE(test.RunSql(
                  "PRAGMA max_page_count=" + test.QueryTexts("PRAGMA page_count;").at(0) + ";"));
-             ptest::UserType(test.m_form.GetProductEditor().GetScriptBox(),
+             ptest::UserType(CProductEditorProbe(test.m_form.GetProductEditor()).GetScriptBox(),
                              std::string(100000, 'w'));
          },
          "磁盘已满，数据库无法写入"},

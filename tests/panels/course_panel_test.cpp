@@ -3,6 +3,7 @@
 #include "data/course_document.h"
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/media_preview_probe.h"
 #include "util/text_helpers.h"
 
 #include <functional>
@@ -177,7 +178,8 @@ TEST_F(CoursePanelTest, PreviewOfNoSectionShowsNoEarlierPicture) {
     SelectSection(1);
     EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
     SelectSection(2);
-    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ptest::CFakeMediaBackend* engine =
+        ptest::FindFakeMediaBackend(CMediaPreviewProbe(preview).GetPlayer());
     ASSERT_NE(engine, nullptr);
     engine->DeliverFrame(FRAME);
     ptest::RunUntilIdle();

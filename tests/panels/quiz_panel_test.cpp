@@ -2,6 +2,7 @@
 
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/media_preview_probe.h"
 #include "util/text_helpers.h"
 
 #include <functional>
@@ -319,7 +320,8 @@ TEST_F(QuizPanelTest, PreviewOfNoQuestionShowsNoEarlierPicture) {
     Select(2); // newest first: the picture
     EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
     Select(1);
-    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ptest::CFakeMediaBackend* engine =
+        ptest::FindFakeMediaBackend(CMediaPreviewProbe(preview).GetPlayer());
     ASSERT_NE(engine, nullptr);
     engine->DeliverFrame(FRAME);
     ptest::RunUntilIdle();
