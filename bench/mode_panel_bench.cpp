@@ -33,6 +33,7 @@
 #include "bench/bench_support.h"
 #include "platform/testing/fake_media.h"
 #include "tests/support/product_panel_probe.h"
+#include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -223,12 +224,12 @@ void BM_ProgramWith100kProductsListed(benchmark::State& state) {
     ptest::UserSelectTab(manager.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
     CQueryListPanel& panel = manager.GetProductEditor().GetListPanel();
     for (auto _ : state) {
-        ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
         ptest::RunUntilIdle();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["rows"] = panel.GetList().GetCount();
+    state.counters["rows"] = CQueryListPanelProbe(panel).GetList().GetCount();
     state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     manager.Destroy();
     ptest::RunUntilIdle();

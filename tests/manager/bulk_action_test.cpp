@@ -2,6 +2,7 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/query_list_panel_probe.h"
 
 #include <functional>
 #include <string>
@@ -57,17 +58,18 @@ protected:
 
     // Every row checked by hand, so the three buttons are enabled.
     void CheckEveryRow(const CBulkPage& page) {
-        for (int row = 0; row < Panel(page).GetList().GetCount(); ++row)
-            ptest::UserToggleRow(Panel(page).GetList(), row);
+        for (int row = 0; row < CQueryListPanelProbe(Panel(page)).GetList().GetCount(); ++row)
+            ptest::UserToggleRow(CQueryListPanelProbe(Panel(page)).GetList(), row);
     }
 
     void Press(const CBulkPage& page, CAction action) {
         if (page.asks || action == CAction::DELETE)
             ptest::AnswerMessageBox(IDYES);
         CQueryListPanel& panel = Panel(page);
-        CPushButton& button = action == CAction::DELETE    ? panel.GetDeleteButton()
-                              : action == CAction::DISABLE ? panel.GetDisableButton()
-                                                           : panel.GetEnableButton();
+        CPushButton& button =
+            action == CAction::DELETE    ? CQueryListPanelProbe(panel).GetDeleteButton()
+            : action == CAction::DISABLE ? CQueryListPanelProbe(panel).GetDisableButton()
+                                         : CQueryListPanelProbe(panel).GetEnableButton();
         ptest::UserClick(button);
     }
 
@@ -80,7 +82,7 @@ protected:
 
     std::vector<std::string> ListRows(const CBulkPage& page) {
         std::vector<std::string> rows;
-        const CCheckedListBox& list = Panel(page).GetList();
+        const CCheckedListBox& list = CQueryListPanelProbe(Panel(page)).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row) + (list.IsChecked(row) ? "+" : "-"));
         return rows;
@@ -126,9 +128,9 @@ TEST_F(CBulkActionTest, AFailingRowInTheMiddleLeavesEveryRowAsItWas) {
             // Without the guard the same rows, checked again, go whole: the streamer unticks
             // one (which enables the buttons again) and ticks them all with 全选.
             ASSERT_TRUE(RunSql("DROP TRIGGER guard2;"));
-            ptest::UserToggleRow(Panel(page).GetList(), 0);
-            ptest::UserClick(Panel(page).GetSelectAllBox());
-            ASSERT_TRUE(Panel(page).GetSelectAllBox().IsChecked());
+            ptest::UserToggleRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
+            ptest::UserClick(CQueryListPanelProbe(Panel(page)).GetSelectAllBox());
+            ASSERT_TRUE(CQueryListPanelProbe(Panel(page)).GetSelectAllBox().IsChecked());
             Press(page, c.action);
             if (c.action == CAction::DELETE) {
                 EXPECT_TRUE(StoredRows(page).empty());
@@ -180,7 +182,7 @@ TEST_F(CBulkActionTest, AFailedDeleteKeepsTheOpenedRecord) {
     const CBulkPage& page = BULK_PAGES[3];
     ASSERT_NO_FATAL_FAILURE(OpenOn(page, 0));
     ASSERT_NO_FATAL_FAILURE(GuardRow2(page, "DELETE"));
-    ptest::UserDoubleClickRow(Panel(page).GetList(), 2); // 一号, _id 1
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 2); // 一号, _id 1
     ASSERT_EQ(m_form.GetProductEditor().GetProduct()._id, 1);
     CheckEveryRow(page);
     Press(page, CAction::DELETE);

@@ -3,6 +3,7 @@
 #include "editor_page_fixture.h"
 #include "platform/testing/platform_test.h"
 #include "support/course_editor_probe.h"
+#include "support/query_list_panel_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -276,30 +277,30 @@ TEST_F(CourseEditorTest, BulkActionsAskFirst) {
     ASSERT_TRUE(RunSql("INSERT INTO live_edu(eduname,edujson,edutime,edustate) "
                        "VALUES('课','',1,0)"));
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
     ASSERT_EQ(ListedRows(), std::vector<std::string>{"课[启用]"});
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(panel.GetDisableButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDisableButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否要停用已勾选课程?");
     EXPECT_EQ(QueryRows("SELECT edustate FROM live_edu"), std::vector<std::string>{"0"});
 
-    ptest::UserClick(panel.GetQueryButton());
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserClick(CQueryListPanelProbe(panel).GetQueryButton());
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDisableButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDisableButton());
     EXPECT_EQ(QueryRows("SELECT edustate FROM live_edu"), std::vector<std::string>{"1"});
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"课[停用]"});
 
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetEnableButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetEnableButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否要启用已勾选课程?");
     EXPECT_EQ(QueryRows("SELECT edustate FROM live_edu"), std::vector<std::string>{"0"});
 
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的教学教材数据?");
     EXPECT_TRUE(QueryRows("SELECT _id FROM live_edu").empty());
     EXPECT_TRUE(ListedRows().empty());

@@ -2,6 +2,7 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/drawing/screen.h"
+#include "support/query_list_panel_probe.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ protected:
 
     std::string StatusText() { return m_form.GetStatusBar().GetPartText(1); }
 
-    static int RowCount(CQueryListPanel& panel) { return panel.GetList().GetCount(); }
+    static int RowCount(CQueryListPanel& panel) {
+        return CQueryListPanelProbe(panel).GetList().GetCount();
+    }
 
     CDataManagerForm m_form;
 };
@@ -78,12 +81,14 @@ TEST_F(CDataManagerFormTest, SwitchingToAPageRunsItsQueryEveryTime) {
 
     // Away and back again: the page's current filter applies.
     ptest::UserSelectTab(m_form.GetTabControl(), 3);
-    ptest::UserClick(
-        m_form.GetProductEditor().GetListPanel().GetFilterButton(CQueryListPanel::FILTER_DISABLED));
+    ptest::UserClick(CQueryListPanelProbe(m_form.GetProductEditor().GetListPanel())
+                         .GetFilterButton(CQueryListPanel::FILTER_DISABLED));
     AddRow("live_sps", "停", STAMP_NOW, 1);
     ptest::UserSelectTab(m_form.GetTabControl(), 0);
     ptest::UserSelectTab(m_form.GetTabControl(), 3);
-    EXPECT_EQ(m_form.GetProductEditor().GetListPanel().GetList().GetItemText(0), "停[停播]");
+    EXPECT_EQ(
+        CQueryListPanelProbe(m_form.GetProductEditor().GetListPanel()).GetList().GetItemText(0),
+        "停[停播]");
     EXPECT_EQ(StatusText(), "计检索到1个商品");
 }
 
@@ -106,8 +111,8 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     EXPECT_EQ(m_form.Open(), 0) << "a second opening only finds it";
 
     CQueryListPanel& quizList = m_form.GetQuizEditor().GetListPanel();
-    ptest::UserClick(quizList.GetFilterButton(CQueryListPanel::FILTER_ALL));
-    ptest::UserType(quizList.GetKeywordBox(), "无");
+    ptest::UserClick(CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserType(CQueryListPanelProbe(quizList).GetKeywordBox(), "无");
     ptest::UserSelectTab(m_form.GetTabControl(), 2);
     EXPECT_NE(StatusText(), "");
 
@@ -117,9 +122,11 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     ASSERT_NE(m_form.Open(), 0);
     EXPECT_EQ(m_form.GetTabControl().GetSelectedIndex(), 0);
     EXPECT_EQ(StatusText(), "");
-    EXPECT_TRUE(quizList.GetFilterButton(CQueryListPanel::FILTER_TODAY).IsChecked());
-    EXPECT_FALSE(quizList.GetFilterButton(CQueryListPanel::FILTER_ALL).IsChecked());
-    EXPECT_EQ(quizList.GetKeywordBox().GetText(), "");
+    EXPECT_TRUE(
+        CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_TODAY).IsChecked());
+    EXPECT_FALSE(
+        CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_ALL).IsChecked());
+    EXPECT_EQ(CQueryListPanelProbe(quizList).GetKeywordBox().GetText(), "");
     EXPECT_EQ(RowCount(quizList), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/testing/platform_test.h"
 #include "support/course_editor_probe.h"
 #include "support/product_editor_probe.h"
+#include "support/query_list_panel_probe.h"
 #include "support/round_editor_probe.h"
 #include "support/sqlite_wait_meter.h"
 
@@ -94,7 +95,7 @@ protected:
         ASSERT_NE(m_form.Open(), 0);
         ptest::UserSelectTab(m_form.GetTabControl(), page.page);
         ASSERT_EQ(ListRows(page).size(), 1u);
-        ptest::UserDoubleClickRow(Panel(page).GetList(), 0);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
         ASSERT_EQ(TitleBox(page).GetText(), "一号");
     }
 
@@ -135,7 +136,7 @@ protected:
 
     std::vector<std::string> ListRows(const CFailurePage& page) {
         std::vector<std::string> rows;
-        const CCheckedListBox& list = Panel(page).GetList();
+        const CCheckedListBox& list = CQueryListPanelProbe(Panel(page)).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row));
         return rows;
@@ -176,7 +177,7 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseIsNamedAndKeepsTheListAndTheFields) 
         ASSERT_TRUE(holder.Lock());
 
         m_meter->Reset();
-        ptest::UserClick(Panel(page).GetQueryButton());
+        ptest::UserClick(CQueryListPanelProbe(Panel(page)).GetQueryButton());
         EXPECT_EQ(StatusText(), TEXT_BUSY);
         EXPECT_EQ(ListRows(page), listed) << "a refused read is no empty table";
         EXPECT_LE(m_meter->GetWaitedMs(), DB_BUSY_TIMEOUT_MS);
@@ -190,7 +191,7 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseIsNamedAndKeepsTheListAndTheFields) 
         EXPECT_LE(m_meter->GetWaitedMs(), 2 * DB_BUSY_TIMEOUT_MS);
 
         m_meter->Reset();
-        ptest::UserDoubleClickRow(Panel(page).GetList(), 0);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
         EXPECT_EQ(StatusText(), std::string(page.openFailure) + TEXT_BUSY);
         EXPECT_EQ(TitleBox(page).GetText(), "一号改");
         EXPECT_LE(m_meter->GetWaitedMs(), DB_BUSY_TIMEOUT_MS);
@@ -275,7 +276,7 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
         EXPECT_EQ(StatusText(), std::string(page.updateFailure) + c.reason);
         EXPECT_EQ(ListRows(page).size(), 1u);
         if (c.readsFail) {
-            ptest::UserClick(Panel(page).GetQueryButton());
+            ptest::UserClick(CQueryListPanelProbe(Panel(page)).GetQueryButton());
             EXPECT_EQ(StatusText(), c.reason);
             EXPECT_EQ(ListRows(page).size(), 1u) << "not shown as an empty table";
         }

@@ -3,6 +3,7 @@
 #include "data/product_layout.h"
 #include "editor_page_fixture.h"
 #include "support/product_editor_probe.h"
+#include "support/query_list_panel_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -226,15 +227,16 @@ TEST_F(ProductEditorTest, BulkStateAsksWithTheActionsWordAndWritesOnYesOnly) {
         {"启用", IDYES, "是否要启用已勾选商品吗?", "0"},
     };
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + (c.answer == IDYES ? " yes" : " no"));
         const std::size_t before = ptest::GetModalCalls().size();
-        ptest::UserClick(panel.GetQueryButton());
-        ptest::UserToggleRow(panel.GetList(), 0);
+        ptest::UserClick(CQueryListPanelProbe(panel).GetQueryButton());
+        ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
         ptest::AnswerMessageBox(c.answer);
-        ptest::UserClick(std::string(c.button) == "停用" ? panel.GetDisableButton()
-                                                         : panel.GetEnableButton());
+        ptest::UserClick(std::string(c.button) == "停用"
+                             ? CQueryListPanelProbe(panel).GetDisableButton()
+                             : CQueryListPanelProbe(panel).GetEnableButton());
         ASSERT_EQ(ptest::GetModalCalls().size(), before + 1);
         EXPECT_EQ(ptest::GetLastModalCall().text, c.question);
         EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
@@ -253,14 +255,14 @@ TEST_F(ProductEditorTest, BulkDeleteRemovesTheCheckedRowsAndMakesTheNextSaveAnIn
     m_editor->OnListOpen(panel, 1, 1);
     ASSERT_EQ(m_editor->GetProduct()._id, 1);
 
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(StoredProducts().size(), 2u);
 
     // Declining keeps the row checked.
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的商品数据?");
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"甲[可播]"});
     EXPECT_EQ(QueryRows("SELECT spname FROM live_sps"), std::vector<std::string>{"甲"});

@@ -3,6 +3,7 @@
 #include "manager/quiz_editor.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/query_list_panel_probe.h"
 #include "util/font_text.h"
 
 #include <memory>
@@ -35,7 +36,7 @@ protected:
 
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        CCheckedListBox& list = m_editor->GetListPanel().GetList();
+        CCheckedListBox& list = CQueryListPanelProbe(m_editor->GetListPanel()).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row));
         return rows;
@@ -143,8 +144,9 @@ TEST_F(CQuizEditorTest, PickingAMissingFileOrCancellingChangesNothing) {
 TEST_F(CQuizEditorTest, EditingAnOldClosedQuestionMovesItToTodayAndOpensIt) {
     AddRow("live_subject", "旧题", 20240101080000, 1);
     CreatePage();
-    ptest::UserClick(m_editor->GetListPanel().GetFilterButton(CQueryListPanel::FILTER_ALL));
-    ptest::UserDoubleClickRow(m_editor->GetListPanel().GetList(), 0);
+    ptest::UserClick(CQueryListPanelProbe(m_editor->GetListPanel())
+                         .GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(), 0);
     EXPECT_EQ(LastStatus(), "需要对“旧题”题目进行重新编辑");
     EXPECT_EQ(m_editor->GetTitleBox().GetText(), "旧题");
     EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "答");
@@ -162,10 +164,12 @@ TEST_F(CQuizEditorTest, OpeningAVanishedRowKeepsTheQuestionBeingEdited) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     AddRow("live_subject", "乙", STAMP_NOW, 0);
     CreatePage();
-    ptest::UserDoubleClickRow(m_editor->GetListPanel().GetList(), 1); // 甲, id 1
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(),
+                              1); // 甲, id 1
     ASSERT_TRUE(RunSql("DELETE FROM live_subject WHERE _id=2;"));
     const std::size_t statusCount = m_status.size();
-    ptest::UserDoubleClickRow(m_editor->GetListPanel().GetList(), 0); // 乙, gone
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(),
+                              0); // 乙, gone
     EXPECT_EQ(m_status.size(), statusCount);
     EXPECT_EQ(m_editor->GetTitleBox().GetText(), "甲");
 
@@ -177,7 +181,7 @@ TEST_F(CQuizEditorTest, OpeningAVanishedRowKeepsTheQuestionBeingEdited) {
 TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     CreatePage();
-    ptest::UserDoubleClickRow(m_editor->GetListPanel().GetList(), 0);
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(), 0);
 
     ptest::AnswerMessageBox(IDNO);
     ptest::UserClick(m_editor->GetCancelButton());
@@ -212,26 +216,29 @@ TEST_F(CQuizEditorTest, DeleteAsksThenRemovesTheTickedRowsOnlyWhenEveryOneGoes) 
                        "BEGIN SELECT RAISE(ABORT,'kept'); END;"));
     CreatePage();
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserToggleRow(panel.GetList(), 0); // 丙, id 3
-    ptest::UserToggleRow(panel.GetList(), 1); // 乙, id 2 (kept by the trigger)
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0); // 丙, id 3
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(),
+                         1); // 乙, id 2 (kept by the trigger)
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的题目?");
     EXPECT_EQ(Rows().size(), 3u);
-    EXPECT_TRUE(panel.GetList().IsChecked(0)) << "declined: the rows stay checked";
+    EXPECT_TRUE(CQueryListPanelProbe(panel).GetList().IsChecked(0))
+        << "declined: the rows stay checked";
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(QueryTexts("SELECT title FROM live_subject ORDER BY _id;"),
               (std::vector<std::string>{"甲", "乙", "丙"}))
         << "丙 went first, and came back when 乙 failed";
     EXPECT_EQ(Rows(), (std::vector<std::string>{"丙[启用]", "乙[启用]", "甲[启用]"}));
-    EXPECT_TRUE(panel.GetList().IsChecked(0) && panel.GetList().IsChecked(1));
+    EXPECT_TRUE(CQueryListPanelProbe(panel).GetList().IsChecked(0) &&
+                CQueryListPanelProbe(panel).GetList().IsChecked(1));
 
     ASSERT_TRUE(RunSql("DROP TRIGGER keep2;"));
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(Rows(), std::vector<std::string>{"甲[启用]"});
     EXPECT_EQ(QueryTexts("SELECT title FROM live_subject ORDER BY _id;"),
               std::vector<std::string>{"甲"});
@@ -244,10 +251,10 @@ TEST_F(CQuizEditorTest, AFailedDeleteNeverRedirectsTheNextSave) {
                        "BEGIN SELECT RAISE(ABORT,'kept'); END;"));
     CreatePage();
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserDoubleClickRow(panel.GetList(), 1); // editing 甲, id 1
-    ptest::UserToggleRow(panel.GetList(), 0);      // tick 乙, whose delete fails
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(panel).GetList(), 1); // editing 甲, id 1
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0); // tick 乙, whose delete fails
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(m_editor->GetQuestion()._id, 1);
 
     ptest::UserType(m_editor->GetTitleBox(), "甲改");
@@ -260,10 +267,10 @@ TEST_F(CQuizEditorTest, DeletingTheQuestionBeingEditedMakesTheNextSaveANewOne) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     CreatePage();
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserDoubleClickRow(panel.GetList(), 0);
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(panel).GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(m_editor->GetQuestion()._id, 0);
     EXPECT_TRUE(QueryTexts("SELECT title FROM live_subject;").empty());
 }
@@ -273,13 +280,13 @@ TEST_F(CQuizEditorTest, EnableAndDisableAskNothingAndListAgain) {
     AddRow("live_subject", "乙", STAMP_NOW, 0);
     CreatePage();
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserToggleRow(panel.GetList(), 0);
-    ptest::UserClick(panel.GetDisableButton());
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDisableButton());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"乙[停用]", "甲[启用]"}));
     EXPECT_EQ(LastStatus(), "计检索到2道题目");
 
-    ptest::UserToggleRow(panel.GetList(), 0);
-    ptest::UserClick(panel.GetEnableButton());
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
+    ptest::UserClick(CQueryListPanelProbe(panel).GetEnableButton());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"乙[启用]", "甲[启用]"}));
     EXPECT_TRUE(ptest::GetModalCalls().empty());
 }

@@ -3,6 +3,7 @@
 #include "editor_page_fixture.h"
 #include "platform/controls/date_picker.h"
 #include "platform/testing/platform_test.h"
+#include "support/query_list_panel_probe.h"
 #include "support/round_editor_probe.h"
 #include "widgets/file_choosers.h"
 
@@ -272,19 +273,19 @@ TEST_F(RoundEditorTest, AFailedOpenKeepsTheRoundBeingEdited) {
 TEST_F(RoundEditorTest, BulkEnableMovesARoundToTodayAndDeleteAsks) {
     InsertRound("20240220100000", 3, 1, "旧局");
     CQueryListPanel& panel = m_editor->GetListPanel();
-    ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
-    ptest::UserToggleRow(panel.GetList(), 0);
-    ptest::UserClick(panel.GetEnableButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
+    ptest::UserClick(CQueryListPanelProbe(panel).GetEnableButton());
     EXPECT_TRUE(ptest::GetModalCalls().empty());
     EXPECT_EQ(QueryRows("SELECT juday,juindex,justate FROM live_ju"),
               std::vector<std::string>{"20240301153000|3|0"});
-    ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_TODAY));
+    ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_TODAY));
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"旧局[启用]"});
 
     m_editor->OnListOpen(panel, 100, 1);
-    ptest::UserToggleRow(panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDeleteButton());
+    ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的游戏局数据?");
     EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     EXPECT_TRUE(QueryRows("SELECT _id FROM live_ju").empty());
