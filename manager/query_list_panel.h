@@ -78,12 +78,7 @@ public:
     CQueryListPanel(const CQueryListPanel&) = delete;
     CQueryListPanel& operator=(const CQueryListPanel&) = delete;
 
-    // The list queries of the four pages: replace the rows and raise EVT_LIST_STATUS.
-    void QueryQuestions();
-    void QueryRounds();
-    void QueryCourses();
-    void QueryProducts();
-    // The query of any configuration (the four above use it).
+    // The list query of a page's configuration: replaces the rows and raises EVT_LIST_STATUS.
     void RunListQuery(const CQueryListConfig& config);
 
     int OnCreate(CObjectBase& sender, int tag);

@@ -131,7 +131,7 @@ TEST_F(CQueryListPanelTest, FiltersAndKeywordsSelectTheRightRows) {
 
 struct CConfigCase {
     const char* table;
-    void (CQueryListPanel::*query)();
+    const CQueryListConfig* config;
     const char* enabledRow;
     const char* disabledRow;
     const char* emptyStatus;
@@ -140,25 +140,25 @@ struct CConfigCase {
 
 TEST_F(CQueryListPanelTest, EachPageListsItsTableWithItsLabelsAndStatus) {
     const std::vector<CConfigCase> cases = {
-        {"live_subject", &CQueryListPanel::QueryQuestions, "开[启用]", "关[停用]",
+        {"live_subject", &CQueryListPanel::CONFIG_QUESTIONS, "开[启用]", "关[停用]",
          "计检索到0道题目", "计检索到2道题目"},
-        {"live_ju", &CQueryListPanel::QueryRounds, "开[启用]", "关[停用]", "共检索到:0个局设置",
+        {"live_ju", &CQueryListPanel::CONFIG_ROUNDS, "开[启用]", "关[停用]", "共检索到:0个局设置",
          "共检索到:2个局设置"},
-        {"live_edu", &CQueryListPanel::QueryCourses, "开[启用]", "关[停用]", "计检索到0个课程",
+        {"live_edu", &CQueryListPanel::CONFIG_COURSES, "开[启用]", "关[停用]", "计检索到0个课程",
          "计检索到2个课程"},
-        {"live_sps", &CQueryListPanel::QueryProducts, "开[可播]", "关[停播]", "计检索到0个商品",
+        {"live_sps", &CQueryListPanel::CONFIG_PRODUCTS, "开[可播]", "关[停播]", "计检索到0个商品",
          "计检索到2个商品"},
     };
     for (const CConfigCase& c : cases) {
         SCOPED_TRACE(c.table);
-        (m_panel.*c.query)();
+        m_panel.RunListQuery(*c.config);
         EXPECT_TRUE(Rows().empty());
         EXPECT_EQ(m_status.back(), c.emptyStatus);
         EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsEnabled());
 
         AddRow(c.table, "开", STAMP_NOW, 0);
         AddRow(c.table, "关", STAMP_NOW, 1);
-        (m_panel.*c.query)();
+        m_panel.RunListQuery(*c.config);
         EXPECT_EQ(Rows(), (std::vector<std::string>{c.disabledRow, c.enabledRow}));
         EXPECT_EQ(Ids(), (std::vector<int>{2, 1}));
         EXPECT_EQ(m_status.back(), c.status);
@@ -167,7 +167,7 @@ TEST_F(CQueryListPanelTest, EachPageListsItsTableWithItsLabelsAndStatus) {
 
 TEST_F(CQueryListPanelTest, AStateOutsideZeroAndOneShowsItsNumber) {
     AddRow("live_sps", "怪", STAMP_NOW, 7);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     EXPECT_EQ(Rows(), std::vector<std::string>{"怪[7]"});
 }
 
@@ -184,7 +184,7 @@ TEST_F(CQueryListPanelTest, EveryKeywordChangeRunsOneQuery) {
 TEST_F(CQueryListPanelTest, ButtonsFollowTheMarksAndTheSelection) {
     for (const char* name : {"一", "二", "三"})
         AddRow("live_sps", name, STAMP_NOW, 0);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     EXPECT_EQ(ButtonStates(), "1000") << "after a query: only 全选";
 
     ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 0);
@@ -208,7 +208,7 @@ TEST_F(CQueryListPanelTest, ButtonsFollowTheMarksAndTheSelection) {
         EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetList().IsChecked(row));
 
     ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     EXPECT_TRUE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsChecked())
         << "a query keeps 全选's check";
     EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetList().IsChecked(0));
@@ -218,7 +218,7 @@ TEST_F(CQueryListPanelTest, ButtonsFollowTheMarksAndTheSelection) {
 TEST_F(CQueryListPanelTest, BulkButtonsHandTheCheckedIdsTopToBottom) {
     for (const char* name : {"一", "二", "三"})
         AddRow("live_sps", name, STAMP_NOW, 0);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     std::vector<std::string> raised;
     m_panel.Bind(EVT_LIST_SET_STATE,
                  [&](CObjectBase&, int, const CIntArray& ids, CCheckedListBox& list, int state) {
@@ -253,7 +253,7 @@ TEST_F(CQueryListPanelTest, BulkButtonsHandTheCheckedIdsTopToBottom) {
         EXPECT_EQ(raised, std::vector<std::string>{c.expected});
         EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsChecked());
         EXPECT_EQ(ButtonStates(), "1100") << "row 1 is still selected";
-        m_panel.QueryProducts();
+        m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     }
 
     // Enabled but with nothing checked: nothing is raised and 全选 keeps its check.
@@ -370,7 +370,7 @@ TEST_F(CQueryListPanelTest, MarksLabelsAndTheOpenedRowFollowEachQuery) {
 TEST_F(CQueryListPanelTest, DoubleClickOpensTheSelectedRow) {
     AddRow("live_sps", "一", STAMP_NOW, 0);
     AddRow("live_sps", "二", STAMP_NOW, 0);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     std::vector<int> opened;
     m_panel.Bind(EVT_LIST_OPEN, [&](CObjectBase&, int, int id) {
         opened.push_back(id);
