@@ -5,6 +5,7 @@
 #include "support/course_editor_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
+#include "support/quiz_editor_probe.h"
 #include "support/round_editor_probe.h"
 #include "support/sqlite_wait_meter.h"
 
@@ -111,7 +112,7 @@ protected:
     CEditBox& TitleBox(const CFailurePage& page) {
         switch (page.page) {
         case CDataManagerForm::PAGE_QUIZ:
-            return m_form.GetQuizEditor().GetTitleBox();
+            return CQuizEditorProbe(m_form.GetQuizEditor()).GetTitleBox();
         case CDataManagerForm::PAGE_ROUNDS:
             return CNineGridRoundEditorProbe(m_form.GetRoundEditor()).GetRoundNameBox();
         case CDataManagerForm::PAGE_COURSES:
@@ -124,7 +125,7 @@ protected:
     CPushButton& SaveButton(const CFailurePage& page) {
         switch (page.page) {
         case CDataManagerForm::PAGE_QUIZ:
-            return m_form.GetQuizEditor().GetSaveButton();
+            return CQuizEditorProbe(m_form.GetQuizEditor()).GetSaveButton();
         case CDataManagerForm::PAGE_ROUNDS:
             return CNineGridRoundEditorProbe(m_form.GetRoundEditor()).GetSaveButton();
         case CDataManagerForm::PAGE_COURSES:

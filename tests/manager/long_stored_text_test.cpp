@@ -15,6 +15,7 @@
 #include "support/course_editor_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
+#include "support/quiz_editor_probe.h"
 #include "support/round_editor_probe.h"
 #include "util/text_helpers.h"
 
@@ -83,14 +84,14 @@ TEST_F(CQuizLongTextTest, ListShowsTheCutTitleAndTheRowOpensReadOnlyAndSavesWhol
     EXPECT_SAME_TEXT(ListedRows()[0], CutTextForLine(title) + "[启用]");
 
     OpenRow(0);
-    ExpectHeld(m_editor->GetTitleBox(), title);
-    ExpectHeld(m_editor->GetAnswerBox(), answer);
-    EXPECT_FALSE(m_editor->GetScriptBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetScriptBox().GetText(), "旧方案");
+    ExpectHeld(CQuizEditorProbe(*m_editor).GetTitleBox(), title);
+    ExpectHeld(CQuizEditorProbe(*m_editor).GetAnswerBox(), answer);
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetScriptBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetScriptBox().GetText(), "旧方案");
     EXPECT_EQ(LastStatus(), Notice("“名称”“答案”"));
 
-    ptest::UserType(m_editor->GetScriptBox(), "新方案");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetScriptBox(), "新方案");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), TEXT_QUIZ_UPDATED);
     EXPECT_SAME_TEXT(Stored("SELECT title FROM live_subject"), title);
     EXPECT_SAME_TEXT(Stored("SELECT answer FROM live_subject"), answer);
@@ -101,9 +102,9 @@ TEST_F(CQuizLongTextTest, ListShowsTheCutTitleAndTheRowOpensReadOnlyAndSavesWhol
     ASSERT_TRUE(InsertQuizQuestion("短题", WritePicture("s.bmp"), "短答", "", STAMP_NOW));
     ListAll();
     OpenRow(0);
-    EXPECT_FALSE(m_editor->GetTitleBox().IsReadOnly());
-    EXPECT_FALSE(m_editor->GetAnswerBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "短答");
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetTitleBox().IsReadOnly());
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetAnswerBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "短答");
     EXPECT_EQ(LastStatus(), "需要对“短题”题目进行重新编辑");
 }
 
@@ -117,22 +118,22 @@ TEST_F(CQuizLongTextTest, DoubleClickReplacesAHeldTextOnlyWhenConfirmed) {
     OpenRow(0);
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserDoubleClick(m_editor->GetAnswerBox());
-    ExpectHeld(m_editor->GetAnswerBox(), answer);
+    ptest::UserDoubleClick(CQuizEditorProbe(*m_editor).GetAnswerBox());
+    ExpectHeld(CQuizEditorProbe(*m_editor).GetAnswerBox(), answer);
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserDoubleClick(m_editor->GetAnswerBox());
-    EXPECT_FALSE(m_editor->GetAnswerBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "");
-    ptest::UserType(m_editor->GetAnswerBox(), " 新答案 ");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserDoubleClick(CQuizEditorProbe(*m_editor).GetAnswerBox());
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetAnswerBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "");
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetAnswerBox(), " 新答案 ");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), TEXT_QUIZ_UPDATED);
     EXPECT_EQ(Stored("SELECT answer FROM live_subject"), "新答案");
     EXPECT_SAME_TEXT(Stored("SELECT title FROM live_subject"), title);
 
     // The page is empty again and takes typing as before.
-    EXPECT_FALSE(m_editor->GetTitleBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "");
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetTitleBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "");
 }
 
 using CProductLongTextTest = CLongTextPageTest<CProductEditor>;

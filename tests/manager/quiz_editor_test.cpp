@@ -4,6 +4,7 @@
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
 #include "support/query_list_panel_probe.h"
+#include "support/quiz_editor_probe.h"
 #include "util/font_text.h"
 
 #include <memory>
@@ -44,7 +45,7 @@ protected:
 
     void PickFile(const std::string& path) {
         ptest::AnswerOpenFile(path);
-        ptest::UserClick(m_editor->GetPickButton());
+        ptest::UserClick(CQuizEditorProbe(*m_editor).GetPickButton());
     }
 
     // Title, file, answer, word, subtime and substate of every question, oldest first.
@@ -66,10 +67,10 @@ TEST_F(CQuizEditorTest, CreationFillsTheListAndReportsItsCount) {
     CreatePage();
     EXPECT_EQ(Rows(), std::vector<std::string>{"今题[停用]"}) << "today's questions";
     EXPECT_EQ(m_status, std::vector<std::string>{"计检索到1道题目"});
-    EXPECT_EQ(m_editor->GetPickButton().GetToolTip(),
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPickButton().GetToolTip(),
               "选择图片文件支持(png,jpg,bmp,gif)和视频文件(mp4,avi,mkv)");
-    EXPECT_TRUE(m_editor->GetAnswerBox().IsMultiLine());
-    EXPECT_TRUE(m_editor->GetScriptBox().IsMultiLine());
+    EXPECT_TRUE(CQuizEditorProbe(*m_editor).GetAnswerBox().IsMultiLine());
+    EXPECT_TRUE(CQuizEditorProbe(*m_editor).GetScriptBox().IsMultiLine());
 }
 
 struct CValidationCase {
@@ -91,14 +92,14 @@ TEST_F(CQuizEditorTest, SaveChecksTitleThenFileThenAnswer) {
     };
     for (const CValidationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ptest::UserType(m_editor->GetTitleBox(), c.title);
+        ptest::UserType(CQuizEditorProbe(*m_editor).GetTitleBox(), c.title);
         if (c.withFile)
             PickFile(picture);
-        ptest::UserType(m_editor->GetAnswerBox(), c.answer);
+        ptest::UserType(CQuizEditorProbe(*m_editor).GetAnswerBox(), c.answer);
         const std::size_t balloons = ptest::GetBalloons().size();
         if (c.messageBox)
             ptest::AnswerMessageBox(IDOK);
-        ptest::UserClick(m_editor->GetSaveButton());
+        ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
         if (c.messageBox) {
             const ptest::CModalCall& call = ptest::GetLastModalCall();
             EXPECT_EQ(call.text, "请选择题目的图片或视频文件!");
@@ -116,19 +117,19 @@ TEST_F(CQuizEditorTest, SaveChecksTitleThenFileThenAnswer) {
 TEST_F(CQuizEditorTest, SavingANewQuestionStoresItTrimmedAndListsItToday) {
     CreatePage();
     const std::string picture = WritePicture("q.bmp");
-    ptest::UserType(m_editor->GetTitleBox(), "  长城 有多长？ ");
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetTitleBox(), "  长城 有多长？ ");
     PickFile(picture);
-    EXPECT_EQ(m_editor->GetPreview().GetFile(), picture);
-    ptest::UserType(m_editor->GetAnswerBox(), "\n两万多公里 ");
-    ptest::UserClick(m_editor->GetSaveButton());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), picture);
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetAnswerBox(), "\n两万多公里 ");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
 
     EXPECT_EQ(StoredQuestions(), std::vector<std::string>{"长城 有多长？|" + picture +
                                                           "|两万多公里||20240301153000|0"});
     EXPECT_EQ(Rows(), std::vector<std::string>{"长城 有多长？[启用]"});
     EXPECT_EQ(LastStatus(), "一个题目成功添加") << "the outcome stays after the new count";
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "");
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "");
-    EXPECT_EQ(m_editor->GetPreview().GetFile(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
     EXPECT_EQ(m_editor->GetQuestion()._id, 0);
 }
 
@@ -136,8 +137,8 @@ TEST_F(CQuizEditorTest, PickingAMissingFileOrCancellingChangesNothing) {
     CreatePage();
     PickFile((m_folder / "missing.png").string());
     ptest::CancelOpenFile();
-    ptest::UserClick(m_editor->GetPickButton());
-    EXPECT_EQ(m_editor->GetPreview().GetFile(), "");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetPickButton());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
     EXPECT_EQ(m_editor->GetQuestion().file, "");
 }
 
@@ -148,13 +149,13 @@ TEST_F(CQuizEditorTest, EditingAnOldClosedQuestionMovesItToTodayAndOpensIt) {
                          .GetFilterButton(CQueryListPanel::FILTER_ALL));
     ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(), 0);
     EXPECT_EQ(LastStatus(), "需要对“旧题”题目进行重新编辑");
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "旧题");
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "答");
-    EXPECT_EQ(m_editor->GetScriptBox().GetText(), "词");
-    EXPECT_EQ(m_editor->GetPreview().GetFile(), "/q.png");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "旧题");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "答");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetScriptBox().GetText(), "词");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "/q.png");
 
-    ptest::UserType(m_editor->GetAnswerBox(), "新答");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetAnswerBox(), "新答");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(StoredQuestions(), std::vector<std::string>{"旧题|/q.png|新答|词|20240301153000|0"});
     EXPECT_EQ(LastStatus(), "题目修改成功,修改后的数据将保存为当前日期中，可以今天中查找");
     EXPECT_EQ(m_editor->GetQuestion()._id, 0);
@@ -171,10 +172,10 @@ TEST_F(CQuizEditorTest, OpeningAVanishedRowKeepsTheQuestionBeingEdited) {
     ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(),
                               0); // 乙, gone
     EXPECT_EQ(m_status.size(), statusCount);
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "甲");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "甲");
 
-    ptest::UserType(m_editor->GetTitleBox(), "甲改");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetTitleBox(), "甲改");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(QueryTexts("SELECT title FROM live_subject;"), std::vector<std::string>{"甲改"});
 }
 
@@ -184,27 +185,27 @@ TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
     ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(), 0);
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(m_editor->GetCancelButton());
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetCancelButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否取消当前互动题目的编辑?");
     EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "甲");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "甲");
     EXPECT_EQ(m_editor->GetQuestion()._id, 1);
 
     const std::size_t statusCount = m_status.size();
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(m_editor->GetCancelButton());
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "");
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "");
-    EXPECT_EQ(m_editor->GetScriptBox().GetText(), "");
-    EXPECT_EQ(m_editor->GetPreview().GetFile(), "");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetCancelButton());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetScriptBox().GetText(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
     EXPECT_EQ(m_editor->GetQuestion()._id, 0);
     EXPECT_EQ(m_status.size(), statusCount) << "no status and no new query";
 
     // The next save inserts.
-    ptest::UserType(m_editor->GetTitleBox(), "丙");
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetTitleBox(), "丙");
     PickFile(WritePicture("c.bmp"));
-    ptest::UserType(m_editor->GetAnswerBox(), "答");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetAnswerBox(), "答");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(QueryTexts("SELECT title FROM live_subject ORDER BY _id;"),
               (std::vector<std::string>{"甲", "丙"}));
 }
@@ -257,8 +258,8 @@ TEST_F(CQuizEditorTest, AFailedDeleteNeverRedirectsTheNextSave) {
     ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
     EXPECT_EQ(m_editor->GetQuestion()._id, 1);
 
-    ptest::UserType(m_editor->GetTitleBox(), "甲改");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetTitleBox(), "甲改");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(QueryTexts("SELECT title FROM live_subject ORDER BY _id;"),
               (std::vector<std::string>{"甲改", "乙"}));
 }
@@ -299,16 +300,18 @@ TEST_F(CQuizEditorTest, FieldsSitRightOfTheListWithASixteenByNinePreview) {
     const int h = GetDefaultLineHeight("题目:");
     const int u = (m_editor->GetClientHeight() - 4 * h - 100) / 3;
     EXPECT_EQ(panel.GetHeight(), m_editor->GetClientHeight());
-    EXPECT_EQ(m_editor->GetTitleBox().GetLeft(), listRight + e + 10);
-    EXPECT_EQ(m_editor->GetTitleBox().GetWidth(), m_editor->GetClientWidth() - e - listRight - 30);
-    const CMediaPreview& preview = m_editor->GetPreview();
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetLeft(), listRight + e + 10);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetWidth(),
+              m_editor->GetClientWidth() - e - listRight - 30);
+    const CMediaPreview& preview = CQuizEditorProbe(*m_editor).GetPreview();
     EXPECT_EQ(preview.GetHeight(), u);
     EXPECT_EQ(preview.GetWidth(), 16 * (u / 9));
-    EXPECT_EQ(m_editor->GetScriptBox().GetTop(), h + 2 * u + 80);
-    EXPECT_EQ(m_editor->GetSaveButton().GetTop(),
-              m_editor->GetScriptBox().GetTop() + m_editor->GetScriptBox().GetHeight() + 20);
-    EXPECT_EQ(m_editor->GetCancelButton().GetLeft(),
-              m_editor->GetSaveButton().GetLeft() + 3 * h + 5);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetScriptBox().GetTop(), h + 2 * u + 80);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetSaveButton().GetTop(),
+              CQuizEditorProbe(*m_editor).GetScriptBox().GetTop() +
+                  CQuizEditorProbe(*m_editor).GetScriptBox().GetHeight() + 20);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetCancelButton().GetLeft(),
+              CQuizEditorProbe(*m_editor).GetSaveButton().GetLeft() + 3 * h + 5);
 }
 
 } // namespace
