@@ -32,8 +32,11 @@
 
 #include "bench/bench_support.h"
 #include "platform/testing/fake_media.h"
+#include "tests/support/course_panel_probe.h"
+#include "tests/support/nine_grid_panel_probe.h"
 #include "tests/support/product_panel_probe.h"
 #include "tests/support/query_list_panel_probe.h"
+#include "tests/support/quiz_panel_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,7 +177,8 @@ void BM_QuizCombo10k(benchmark::State& state) {
         scene.Controller().GetQuizPanel().ReloadQuestions();
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetQuizPanel().GetQuestionBox().GetCount();
+    state.counters["items"] =
+        CQuizPanelProbe(scene.Controller().GetQuizPanel()).GetQuestionBox().GetCount();
 }
 BENCHMARK(BM_QuizCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -184,10 +188,11 @@ void BM_CourseCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        FillCourseCombo(scene.Controller().GetCoursePanel().GetCourseBox());
+        FillCourseCombo(CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox());
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetCoursePanel().GetCourseBox().GetCount();
+    state.counters["items"] =
+        CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox().GetCount();
 }
 BENCHMARK(BM_CourseCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -200,7 +205,8 @@ void BM_NineGridRoundList(benchmark::State& state) {
         scene.Controller().GetNineGridPanel().ReloadRounds();
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetNineGridPanel().GetRoundCombo().GetCount();
+    state.counters["items"] =
+        CNineGridPanelProbe(scene.Controller().GetNineGridPanel()).GetRoundCombo().GetCount();
 }
 BENCHMARK(BM_NineGridRoundList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -5,6 +5,7 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_graph.h"
 #include "platform/testing/virtual_time.h"
+#include "support/nine_grid_panel_probe.h"
 #include "util/sql_statement.h"
 
 #include <limits>
@@ -293,7 +294,7 @@ TEST_F(CLiveControllerRoutingTest, MagicEventsDrawTheRuleAndTheAnswer) {
 
 TEST_F(CLiveControllerRoutingTest, NineGridEventsMountDrawAndClear) {
     CNineGridPanel& panel = Form().GetNineGridPanel();
-    CPushButton& button = panel.GetDrawButton();
+    CPushButton& button = CNineGridPanelProbe(panel).GetDrawButton();
 
     // A draw with no grid mounted ends at once and leaves the button usable.
     button.SetEnabled(true);

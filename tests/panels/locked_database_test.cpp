@@ -8,7 +8,10 @@
 #include "panels/nine_grid_panel.h"
 #include "panels/product_panel.h"
 #include "panels/quiz_panel.h"
+#include "support/course_panel_probe.h"
+#include "support/nine_grid_panel_probe.h"
 #include "support/product_panel_probe.h"
+#include "support/quiz_panel_probe.h"
 #include "support/sqlite_wait_meter.h"
 
 namespace {
@@ -21,8 +24,10 @@ constexpr std::int64_t STAMP_TODAY = 20261209100000;
 struct CCourseTraits {
     using Panel = CCoursePanel;
     static bool AddRow(const std::string& name) { return InsertCourse(name, "{}", STAMP_TODAY); }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetCourseBox(); }
-    static CPanel& GetRefreshPicture(Panel& panel) { return panel.GetRefreshPicture(); }
+    static CComboBox& GetBox(Panel& panel) { return CCoursePanelProbe(panel).GetCourseBox(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CCoursePanelProbe(panel).GetRefreshPicture();
+    }
 };
 struct CProductTraits {
     using Panel = CProductPanel;
@@ -39,14 +44,18 @@ struct CQuizTraits {
     static bool AddRow(const std::string& name) {
         return InsertQuizQuestion(name, "", "", "", STAMP_TODAY);
     }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetQuestionBox(); }
-    static CPanel& GetRefreshPicture(Panel& panel) { return panel.GetRefreshPicture(); }
+    static CComboBox& GetBox(Panel& panel) { return CQuizPanelProbe(panel).GetQuestionBox(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CQuizPanelProbe(panel).GetRefreshPicture();
+    }
 };
 struct CRoundTraits {
     using Panel = CNineGridPanel;
     static bool AddRow(const std::string& name) { return InsertRound(STAMP_TODAY, 1, name, "{}"); }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetRoundCombo(); }
-    static CPanel& GetRefreshPicture(Panel& panel) { return panel.GetRefreshPicture(); }
+    static CComboBox& GetBox(Panel& panel) { return CNineGridPanelProbe(panel).GetRoundCombo(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CNineGridPanelProbe(panel).GetRefreshPicture();
+    }
 };
 
 // Another program (a database browser with an unfinished write) holds live.db's lock while the
