@@ -5,6 +5,7 @@
 #include "displays/layers.h"
 #include "panels/magic_sensing_panel.h"
 #include "platform/testing/virtual_time.h"
+#include "support/custom_module_panel_probe.h"
 #include "support/live_room_test_env.h"
 #include "support/magic_sensing_panel_probe.h"
 #include "support/picture_files.h"
@@ -113,19 +114,19 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
 
 TEST_F(MagicSensingPanelRoomTest, CustomModulesGoOnTheRoomAndAreClearedTogether) {
     OpenController();
-    ptest::UserType(Custom().GetTextEdit(), "关注主播");
-    ptest::UserClick(Custom().GetAddButton());
-    ptest::UserClick(Custom().GetPictureRadio());
+    ptest::UserType(CCustomModulePanelProbe(Custom()).GetTextEdit(), "关注主播");
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetPictureRadio());
     ptest::AnswerOpenFile(MakePicture("logo.bmp", 64, 36));
-    ptest::UserClick(Custom().GetPictureButton());
-    ptest::UserClick(Custom().GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetPictureButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetAddButton());
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 2);
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(Custom().GetClearButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetClearButton());
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 2);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(Custom().GetClearButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetClearButton());
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 0);
 }
 

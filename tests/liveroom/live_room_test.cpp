@@ -10,6 +10,7 @@
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/update_panel_probe.h"
 #include "tests/update/update_fixture.h"
 #include "update/new_version_form.h"
 #include "util/md5.h"
@@ -520,14 +521,14 @@ TEST_F(LiveRoomTest, StartingTheInstallerClosesTheRoom) {
     offer.GetUpdateCheck().Wait();
     ptest::RunUntilIdle();
     ASSERT_TRUE(offer.HasWindow());
-    ptest::UserClick(panel.GetDownloadButton());
-    panel.GetWorker().Join();
+    ptest::UserClick(CUpdatePanelProbe(panel).GetDownloadButton());
+    CUpdatePanelProbe(panel).GetWorker().Join();
     ptest::RunUntilIdle();
-    ASSERT_EQ(panel.GetDownloadButton().GetText(), "立即安装");
+    ASSERT_EQ(CUpdatePanelProbe(panel).GetDownloadButton().GetText(), "立即安装");
     EXPECT_TRUE(m_room.HasWindow());
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDownloadButton());
+    ptest::UserClick(CUpdatePanelProbe(panel).GetDownloadButton());
     ptest::RunUntilIdle();
     unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(ptest::GetStartedPrograms().size(), 1u);
