@@ -34,9 +34,6 @@ public:
     CCourseEditor(const CCourseEditor&) = delete;
     CCourseEditor& operator=(const CCourseEditor&) = delete;
 
-    const CCourseRecord& GetCourse() const { return m_course; }
-    std::int32_t GetEditedSection() const { return m_editedSection; }
-
     void UpdateSectionButtons();
     void ResetFields();
 
@@ -46,7 +43,7 @@ public:
     int OnSectionDoubleClick(CObjectBase& sender, int tag);
     int OnSectionClicked(CObjectBase& sender, int tag);
 
-    // Tests reach the controls through their own probe; the program lays them out itself.
+    // Tests reach the controls and the edited record through their own probe.
     friend class CCourseEditorProbe;
 
 protected:

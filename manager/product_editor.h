@@ -23,8 +23,6 @@ public:
     CProductEditor(const CProductEditor&) = delete;
     CProductEditor& operator=(const CProductEditor&) = delete;
 
-    const CProductRecord& GetProduct() const { return m_product; }
-
     // The eight layout names with their numbers; item 0 selected.
     void FillLayoutNames();
     // Takes the layout box's selection as the product's layout and arranges the demo by it.
@@ -43,7 +41,7 @@ public:
     // 22 cancel, 23 background.
     void OnButton(int action);
 
-    // Tests reach the controls through their own probe; the program lays them out itself.
+    // Tests reach the controls and the edited record through their own probe.
     friend class CProductEditorProbe;
 
 protected:

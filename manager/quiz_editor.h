@@ -35,9 +35,8 @@ public:
     int OnResize(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
 
-    // Tests reach the controls through their own probe; the program lays them out itself.
+    // Tests reach the controls and the edited record through their own probe.
     friend class CQuizEditorProbe;
-    const CQuizQuestionRecord& GetQuestion() const { return m_question; }
 
 protected:
     void LayOutBesideList(int x, int y, int width, int height) override;

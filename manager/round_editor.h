@@ -47,9 +47,6 @@ public:
     CNineGridRoundEditor(const CNineGridRoundEditor&) = delete;
     CNineGridRoundEditor& operator=(const CNineGridRoundEditor&) = delete;
 
-    const CNineGridRoundRecord& GetRound() const { return m_round; }
-    const CNineGridPrizeItem& GetPrize() const { return m_prize; }
-
     void ResetRound();
     int UpdateItemButtons(CObjectBase& sender, int tag);
     void UpdateItemButtonsByRows();
@@ -60,7 +57,7 @@ public:
     int OnItemDoubleClick(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
 
-    // Tests reach the controls through their own probe; the program lays them out itself.
+    // Tests reach the controls and the edited record through their own probe.
     friend class CNineGridRoundEditorProbe;
 
 protected:

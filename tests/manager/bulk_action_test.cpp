@@ -2,6 +2,7 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 
 #include <functional>
@@ -183,10 +184,10 @@ TEST_F(CBulkActionTest, AFailedDeleteKeepsTheOpenedRecord) {
     ASSERT_NO_FATAL_FAILURE(OpenOn(page, 0));
     ASSERT_NO_FATAL_FAILURE(GuardRow2(page, "DELETE"));
     ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 2); // 一号, _id 1
-    ASSERT_EQ(m_form.GetProductEditor().GetProduct()._id, 1);
+    ASSERT_EQ(CProductEditorProbe(m_form.GetProductEditor()).GetProduct()._id, 1);
     CheckEveryRow(page);
     Press(page, CAction::DELETE);
-    EXPECT_EQ(m_form.GetProductEditor().GetProduct()._id, 1);
+    EXPECT_EQ(CProductEditorProbe(m_form.GetProductEditor()).GetProduct()._id, 1);
 }
 
 // A file that cannot be written (another program holds it read-only, the disk turned

@@ -99,7 +99,7 @@ TEST_F(CourseEditorTest, EditingTheSecondSectionChangesOnlyIt) {
     ptest::UserClick(CCourseEditorProbe(*m_editor).GetAddButton());
     EXPECT_EQ(LastStatus(), "修改节点成功");
     EXPECT_EQ(Sections(), (std::vector<std::string>{"1 s1 w1", "2 s2 新教案", "3 s3 w3"}));
-    EXPECT_EQ(m_editor->GetEditedSection(), -1);
+    EXPECT_EQ(CCourseEditorProbe(*m_editor).GetEditedSection(), -1);
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetSectionNameBox().GetText(), "");
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetPreview().GetFile(), "");
 }
@@ -109,7 +109,7 @@ TEST_F(CourseEditorTest, TheEditedSectionFollowsMovesAndDeletes) {
     // Editing s2; s1 moves below it, so s2 is now the first row.
     OpenSection(1);
     Move(0, "1", false);
-    EXPECT_EQ(m_editor->GetEditedSection(), 0);
+    EXPECT_EQ(CCourseEditorProbe(*m_editor).GetEditedSection(), 0);
     ptest::UserType(CCourseEditorProbe(*m_editor).GetScriptBox(), "改");
     ptest::UserClick(CCourseEditorProbe(*m_editor).GetAddButton());
     EXPECT_EQ(Sections(), (std::vector<std::string>{"1 s2 改", "2 s1 w1", "3 s3 w3"}));
@@ -129,7 +129,7 @@ TEST_F(CourseEditorTest, SectionCancelKeepsTheScript) {
     AddSections(1);
     OpenSection(0);
     ptest::UserClick(CCourseEditorProbe(*m_editor).GetSectionCancelButton());
-    EXPECT_EQ(m_editor->GetEditedSection(), -1);
+    EXPECT_EQ(CCourseEditorProbe(*m_editor).GetEditedSection(), -1);
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetSectionNameBox().GetText(), "");
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetPreview().GetFile(), "");
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetScriptBox().GetText(), "w1");
@@ -184,7 +184,7 @@ TEST_F(CourseEditorTest, SavingStoresTheCourseInListOrderAndReportsLast) {
     EXPECT_EQ(LastStatus(), "添加课程成功");
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetTitleBox().GetText(), "");
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetSectionList().GetRowCount(), 0);
-    EXPECT_EQ(m_editor->GetCourse()._id, 0);
+    EXPECT_EQ(CCourseEditorProbe(*m_editor).GetCourse()._id, 0);
 }
 
 TEST_F(CourseEditorTest, OpeningAndSavingUpdatesAndEnablesTheCourse) {
@@ -216,7 +216,7 @@ TEST_F(CourseEditorTest, CancelAfterOpeningMakesTheNextSaveAnInsert) {
 
 TEST_F(CourseEditorTest, AVanishedRowDoesNotBecomeTheTargetOfTheNextSave) {
     m_editor->OnListOpen(m_editor->GetListPanel(), 1, 7);
-    EXPECT_EQ(m_editor->GetCourse()._id, 0);
+    EXPECT_EQ(CCourseEditorProbe(*m_editor).GetCourse()._id, 0);
     ptest::UserType(CCourseEditorProbe(*m_editor).GetTitleBox(), "课");
     AddSection("一", "甲");
     ptest::UserClick(CCourseEditorProbe(*m_editor).GetSaveButton());
@@ -269,7 +269,7 @@ TEST_F(CourseEditorTest, ClearingAsksAndEmptiesTheSections) {
     ptest::UserClick(CCourseEditorProbe(*m_editor).GetClearButton());
     EXPECT_EQ(ptest::GetLastModalCall().text, "确定需要全部清空吗");
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetSectionList().GetRowCount(), 0);
-    EXPECT_EQ(m_editor->GetEditedSection(), -1);
+    EXPECT_EQ(CCourseEditorProbe(*m_editor).GetEditedSection(), -1);
     EXPECT_FALSE(CCourseEditorProbe(*m_editor).GetClearButton().IsEnabled());
 }
 

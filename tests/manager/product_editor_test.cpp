@@ -72,7 +72,7 @@ TEST_F(ProductEditorTest, NewPageShowsLayoutZeroAndAllEightLayouts) {
 TEST_F(ProductEditorTest, ChoosingALayoutMovesTheDemoAndIsSaved) {
     const auto boxes = *GetProductDemoBoxes(5);
     ptest::UserSelect(CProductEditorProbe(*m_editor).GetLayoutBox(), 5);
-    EXPECT_EQ(m_editor->GetProduct().way, 5);
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().way, 5);
     const int originX =
         m_editor->GetListPanel().GetLeft() + m_editor->GetListPanel().GetWidth() + 5;
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(0).GetLeft(), originX + boxes[0].x);
@@ -142,8 +142,8 @@ TEST_F(ProductEditorTest, SavingANewProductStoresItResetsThePageAndReportsLast) 
     EXPECT_FALSE(CProductEditorProbe(*m_editor).GetBackgroundBox().HasBackgroundPicture());
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot)
         EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(slot).GetFile(), "");
-    EXPECT_EQ(m_editor->GetProduct()._id, 0);
-    EXPECT_EQ(m_editor->GetProduct().bgpimg, "");
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct()._id, 0);
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().bgpimg, "");
 }
 
 TEST_F(ProductEditorTest, SavingWithEmptySlotsStoresFiveEmptyPaths) {
@@ -199,14 +199,14 @@ TEST_F(ProductEditorTest, OpeningAnUnknownLayoutLeavesTheDemoWhereItWas) {
     const int mainLeft = CProductEditorProbe(*m_editor).GetSlotPreview(0).GetLeft();
     m_editor->OnListOpen(m_editor->GetListPanel(), 1, 1);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetLayoutBox().GetSelectedIndex(), -1);
-    EXPECT_EQ(m_editor->GetProduct().way, -1);
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().way, -1);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(0).GetLeft(), mainLeft);
 }
 
 TEST_F(ProductEditorTest, AVanishedRowDoesNotBecomeTheTargetOfTheNextSave) {
     FillProduct("新品");
     m_editor->OnListOpen(m_editor->GetListPanel(), 1, 42);
-    EXPECT_EQ(m_editor->GetProduct()._id, 0);
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct()._id, 0);
     Save();
     EXPECT_EQ(LastStatus(), "恭喜您！添加商品成功!");
     EXPECT_EQ(StoredProducts().size(), 1u);
@@ -253,7 +253,7 @@ TEST_F(ProductEditorTest, BulkDeleteRemovesTheCheckedRowsAndMakesTheNextSaveAnIn
     CQueryListPanel& panel = m_editor->GetListPanel();
     ASSERT_EQ(ListedRows(), (std::vector<std::string>{"乙[可播]", "甲[可播]"}));
     m_editor->OnListOpen(panel, 1, 1);
-    ASSERT_EQ(m_editor->GetProduct()._id, 1);
+    ASSERT_EQ(CProductEditorProbe(*m_editor).GetProduct()._id, 1);
 
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDNO);
@@ -266,7 +266,7 @@ TEST_F(ProductEditorTest, BulkDeleteRemovesTheCheckedRowsAndMakesTheNextSaveAnIn
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否删除已勾选的商品数据?");
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"甲[可播]"});
     EXPECT_EQ(QueryRows("SELECT spname FROM live_sps"), std::vector<std::string>{"甲"});
-    EXPECT_EQ(m_editor->GetProduct()._id, 0);
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct()._id, 0);
     // The opened product's name is unchanged, so the insert the save becomes fails.
     Save();
     EXPECT_EQ(LastStatus(), "对不起！添加商品失败!");
@@ -282,8 +282,8 @@ TEST_F(ProductEditorTest, CancelAndClearEmptyTheFields) {
     ptest::UserClick(CProductEditorProbe(*m_editor).GetCancelButton());
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetNameBox().GetText(), "");
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(0).GetFile(), "");
-    EXPECT_EQ(m_editor->GetProduct().bgpimg, "");
-    EXPECT_EQ(m_editor->GetProduct().spname, "");
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().bgpimg, "");
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().spname, "");
 }
 
 TEST_F(ProductEditorTest, ACancelledPickChangesNothing) {
@@ -294,7 +294,7 @@ TEST_F(ProductEditorTest, ACancelledPickChangesNothing) {
               (m_folder / "a.bmp").string());
     ptest::CancelOpenFile();
     ptest::UserClick(CProductEditorProbe(*m_editor).GetBackgroundButton());
-    EXPECT_EQ(m_editor->GetProduct().bgpimg, "");
+    EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().bgpimg, "");
     const auto& calls = ptest::GetModalCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].filter, "图片文件(*.jpg;*.png;*.bmp;*.gif)|*.jpg;*.png;*.bmp;*.gif|"

@@ -130,7 +130,7 @@ TEST_F(CQuizEditorTest, SavingANewQuestionStoresItTrimmedAndListsItToday) {
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
-    EXPECT_EQ(m_editor->GetQuestion()._id, 0);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion()._id, 0);
 }
 
 TEST_F(CQuizEditorTest, PickingAMissingFileOrCancellingChangesNothing) {
@@ -139,7 +139,7 @@ TEST_F(CQuizEditorTest, PickingAMissingFileOrCancellingChangesNothing) {
     ptest::CancelOpenFile();
     ptest::UserClick(CQuizEditorProbe(*m_editor).GetPickButton());
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
-    EXPECT_EQ(m_editor->GetQuestion().file, "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion().file, "");
 }
 
 TEST_F(CQuizEditorTest, EditingAnOldClosedQuestionMovesItToTodayAndOpensIt) {
@@ -158,7 +158,7 @@ TEST_F(CQuizEditorTest, EditingAnOldClosedQuestionMovesItToTodayAndOpensIt) {
     ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(StoredQuestions(), std::vector<std::string>{"旧题|/q.png|新答|词|20240301153000|0"});
     EXPECT_EQ(LastStatus(), "题目修改成功,修改后的数据将保存为当前日期中，可以今天中查找");
-    EXPECT_EQ(m_editor->GetQuestion()._id, 0);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion()._id, 0);
 }
 
 TEST_F(CQuizEditorTest, OpeningAVanishedRowKeepsTheQuestionBeingEdited) {
@@ -189,7 +189,7 @@ TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
     EXPECT_EQ(ptest::GetLastModalCall().text, "是否取消当前互动题目的编辑?");
     EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "甲");
-    EXPECT_EQ(m_editor->GetQuestion()._id, 1);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion()._id, 1);
 
     const std::size_t statusCount = m_status.size();
     ptest::AnswerMessageBox(IDYES);
@@ -198,7 +198,7 @@ TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetScriptBox().GetText(), "");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
-    EXPECT_EQ(m_editor->GetQuestion()._id, 0);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion()._id, 0);
     EXPECT_EQ(m_status.size(), statusCount) << "no status and no new query";
 
     // The next save inserts.
@@ -256,7 +256,7 @@ TEST_F(CQuizEditorTest, AFailedDeleteNeverRedirectsTheNextSave) {
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0); // tick 乙, whose delete fails
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
-    EXPECT_EQ(m_editor->GetQuestion()._id, 1);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion()._id, 1);
 
     ptest::UserType(CQuizEditorProbe(*m_editor).GetTitleBox(), "甲改");
     ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
@@ -272,7 +272,7 @@ TEST_F(CQuizEditorTest, DeletingTheQuestionBeingEditedMakesTheNextSaveANewOne) {
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(CQueryListPanelProbe(panel).GetDeleteButton());
-    EXPECT_EQ(m_editor->GetQuestion()._id, 0);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion()._id, 0);
     EXPECT_TRUE(QueryTexts("SELECT title FROM live_subject;").empty());
 }
 

@@ -92,12 +92,12 @@ TEST_F(RoundEditorTest, PrizeListEditing) {
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetItemNameBox().GetText(), "p3");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetValueBox().GetText(), "3");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPicturePreview().GetFile(), m_picture);
-    EXPECT_EQ(m_editor->GetPrize().rowIndex, 2);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPrize().rowIndex, 2);
     ptest::UserType(CNineGridRoundEditorProbe(*m_editor).GetItemNameBox(), "新三");
     ptest::UserClick(CNineGridRoundEditorProbe(*m_editor).GetAddButton());
     EXPECT_EQ(Prizes()[2], "3 新三 3");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetItemList().GetRowCount(), 5);
-    EXPECT_EQ(m_editor->GetPrize().rowIndex, -1);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPrize().rowIndex, -1);
 
     // Removing the second row renumbers the rest.
     ptest::UserSelectRow(CNineGridRoundEditorProbe(*m_editor).GetItemList(), 1);
@@ -110,9 +110,9 @@ TEST_F(RoundEditorTest, PrizeListEditing) {
     // A double click on no row empties the prize fields.
     CNineGridRoundEditorProbe(*m_editor).GetItemList().SelectRow(-1);
     ptest::UserDoubleClickRow(CNineGridRoundEditorProbe(*m_editor).GetItemList(), -1);
-    EXPECT_EQ(m_editor->GetPrize().rowIndex, -1);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPrize().rowIndex, -1);
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetItemNameBox().GetText(), "");
-    EXPECT_EQ(m_editor->GetPrize().imagePath, "");
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPrize().imagePath, "");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPicturePreview().GetFile(), "");
 
     // 清空 asks first.
@@ -134,7 +134,7 @@ TEST_F(RoundEditorTest, RemovingThePrizeBeingEditedMakesTheFieldsANewPrize) {
     ptest::UserSelectRow(CNineGridRoundEditorProbe(*m_editor).GetItemList(), 0);
     ptest::AnswerMessageBox(IDYES);
     ptest::UserClick(CNineGridRoundEditorProbe(*m_editor).GetDeleteButton());
-    EXPECT_EQ(m_editor->GetPrize().rowIndex, 1);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetPrize().rowIndex, 1);
     // Now p3 itself goes: 添加 appends instead of overwriting p2.
     ptest::UserSelectRow(CNineGridRoundEditorProbe(*m_editor).GetItemList(), 1);
     ptest::AnswerMessageBox(IDYES);
@@ -236,7 +236,7 @@ TEST_F(RoundEditorTest, SavingANewRoundStoresItAndEmptiesThePage) {
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetNotesBox().GetText(), "");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetItemList().GetRowCount(), 0);
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRoundNumberBox().GetText(), "2");
-    EXPECT_EQ(m_editor->GetRound()._id, 0);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRound()._id, 0);
     EXPECT_EQ(ListedRows(), std::vector<std::string>{"第一局[启用]"});
 }
 
@@ -266,7 +266,7 @@ TEST_F(RoundEditorTest, AFailedOpenKeepsTheRoundBeingEdited) {
     m_editor->OnListOpen(m_editor->GetListPanel(), 100, 1);
     m_editor->OnListOpen(m_editor->GetListPanel(), 100, 99);
     EXPECT_EQ(LastStatus(), "获取数据失败");
-    EXPECT_EQ(m_editor->GetRound()._id, 1);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRound()._id, 1);
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRoundNameBox().GetText(), "旧局");
 }
 
@@ -290,7 +290,7 @@ TEST_F(RoundEditorTest, BulkEnableMovesARoundToTodayAndDeleteAsks) {
     EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     EXPECT_TRUE(QueryRows("SELECT _id FROM live_ju").empty());
     EXPECT_TRUE(ListedRows().empty());
-    EXPECT_EQ(m_editor->GetRound()._id, 0);
+    EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRound()._id, 0);
     // The boxes keep the deleted round: saving stores it again as a new round.
     AddPrizes(7);
     Save();

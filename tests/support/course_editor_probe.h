@@ -2,7 +2,7 @@
 
 #include "manager/course_editor.h"
 
-// What only tests read of the course editor: its controls, reached by reference.
+// What only tests read of the course editor: its controls and what it edits, reached by reference.
 class CCourseEditorProbe {
 public:
     explicit CCourseEditorProbe(CCourseEditor& editor) : m_editor(editor) {}
@@ -23,6 +23,8 @@ public:
     CEditBox& GetScriptBox() const { return m_editor.m_scriptBox; }
     CPushButton& GetSaveButton() const { return m_editor.m_saveButton; }
     CPushButton& GetCancelEditButton() const { return m_editor.m_cancelEditButton; }
+    const CCourseRecord& GetCourse() const { return m_editor.m_course; }
+    std::int32_t GetEditedSection() const { return m_editor.m_editedSection; }
 
 private:
     CCourseEditor& m_editor;

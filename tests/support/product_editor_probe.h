@@ -2,7 +2,7 @@
 
 #include "manager/product_editor.h"
 
-// What only tests read of the product editor: its controls, reached by reference.
+// What only tests read of the product editor: its controls and what it edits, reached by reference.
 class CProductEditorProbe {
 public:
     explicit CProductEditorProbe(CProductEditor& editor) : m_editor(editor) {}
@@ -18,6 +18,7 @@ public:
     CPushButton& GetClearButton(int slot) const { return m_editor.m_clearButtons[slot]; }
     CPushButton& GetSaveButton() const { return m_editor.m_saveButton; }
     CPushButton& GetCancelButton() const { return m_editor.m_cancelButton; }
+    const CProductRecord& GetProduct() const { return m_editor.m_product; }
 
 private:
     CProductEditor& m_editor;

@@ -2,7 +2,7 @@
 
 #include "manager/quiz_editor.h"
 
-// What only tests read of the quiz editor: its controls, reached by reference.
+// What only tests read of the quiz editor: its controls and what it edits, reached by reference.
 class CQuizEditorProbe {
 public:
     explicit CQuizEditorProbe(CQuizEditor& editor) : m_editor(editor) {}
@@ -18,6 +18,7 @@ public:
     CLabel& GetFileLabel() const { return m_editor.m_fileLabel; }
     CLabel& GetAnswerLabel() const { return m_editor.m_answerLabel; }
     CLabel& GetScriptLabel() const { return m_editor.m_scriptLabel; }
+    const CQuizQuestionRecord& GetQuestion() const { return m_editor.m_question; }
 
 private:
     CQuizEditor& m_editor;

@@ -2,7 +2,7 @@
 
 #include "manager/round_editor.h"
 
-// What only tests read of the round editor: its controls, reached by reference.
+// What only tests read of the round editor: its controls and what it edits, reached by reference.
 class CNineGridRoundEditorProbe {
 public:
     explicit CNineGridRoundEditorProbe(CNineGridRoundEditor& editor) : m_editor(editor) {}
@@ -23,6 +23,8 @@ public:
     CEditBox& GetNotesBox() const { return m_editor.m_notesBox; }
     CPushButton& GetSaveButton() const { return m_editor.m_saveButton; }
     CPushButton& GetRoundCancelButton() const { return m_editor.m_roundCancelButton; }
+    const CNineGridRoundRecord& GetRound() const { return m_editor.m_round; }
+    const CNineGridPrizeItem& GetPrize() const { return m_editor.m_prize; }
 
 private:
     CNineGridRoundEditor& m_editor;
