@@ -29,6 +29,7 @@
 #include <QApplication>
 
 #include "bench/bench_support.h"
+#include "tests/support/data_manager_form_probe.h"
 #include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
@@ -123,11 +124,15 @@ struct CDataManagerScene {
         ptest::RunUntilIdle();
     }
 
-    CQueryListPanel& Panel() { return form.GetProductEditor().GetListPanel(); }
+    CQueryListPanel& Panel() {
+        return CDataManagerFormProbe(form).GetProductEditor().GetListPanel();
+    }
 
     void OpenProductPage() {
-        ptest::UserSelectTab(form.GetTabControl(), CDataManagerForm::PAGE_QUIZ);
-        ptest::UserSelectTab(form.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+        ptest::UserSelectTab(CDataManagerFormProbe(form).GetTabControl(),
+                             CDataManagerForm::PAGE_QUIZ);
+        ptest::UserSelectTab(CDataManagerFormProbe(form).GetTabControl(),
+                             CDataManagerForm::PAGE_PRODUCTS);
         ptest::RunUntilIdle();
     }
 
@@ -173,10 +178,12 @@ void BM_OpenProductPage(benchmark::State& state) {
         CQueryListPanelProbe(scene.Panel()).GetFilterButton(CQueryListPanel::FILTER_TODAY));
     for (auto _ : state) {
         state.PauseTiming();
-        ptest::UserSelectTab(scene.form.GetTabControl(), CDataManagerForm::PAGE_QUIZ);
+        ptest::UserSelectTab(CDataManagerFormProbe(scene.form).GetTabControl(),
+                             CDataManagerForm::PAGE_QUIZ);
         ptest::RunUntilIdle();
         state.ResumeTiming();
-        ptest::UserSelectTab(scene.form.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+        ptest::UserSelectTab(CDataManagerFormProbe(scene.form).GetTabControl(),
+                             CDataManagerForm::PAGE_PRODUCTS);
         ptest::RunUntilIdle();
     }
     state.counters["rows"] = CQueryListPanelProbe(scene.Panel()).GetList().GetCount();

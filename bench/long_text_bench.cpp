@@ -18,6 +18,7 @@
 #include <QApplication>
 
 #include "bench/bench_support.h"
+#include "tests/support/data_manager_form_probe.h"
 #include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
@@ -68,7 +69,7 @@ struct CLongTextScene {
         ptest::RunUntilIdle();
     }
 
-    CQueryListPanel& Panel() { return form->GetQuizEditor().GetListPanel(); }
+    CQueryListPanel& Panel() { return CDataManagerFormProbe(*form).GetQuizEditor().GetListPanel(); }
 };
 
 // One scene at a time: the texts of the last one are let go before the next is made.

@@ -33,6 +33,7 @@
 #include "bench/bench_support.h"
 #include "platform/testing/fake_media.h"
 #include "tests/support/course_panel_probe.h"
+#include "tests/support/data_manager_form_probe.h"
 #include "tests/support/nine_grid_panel_probe.h"
 #include "tests/support/product_panel_probe.h"
 #include "tests/support/query_list_panel_probe.h"
@@ -227,8 +228,9 @@ void BM_ProgramWith100kProductsListed(benchmark::State& state) {
     scene.room.OpenDataManager();
     ptest::RunUntilIdle();
     CDataManagerForm& manager = scene.room.GetDataManager();
-    ptest::UserSelectTab(manager.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
-    CQueryListPanel& panel = manager.GetProductEditor().GetListPanel();
+    ptest::UserSelectTab(CDataManagerFormProbe(manager).GetTabControl(),
+                         CDataManagerForm::PAGE_PRODUCTS);
+    CQueryListPanel& panel = CDataManagerFormProbe(manager).GetProductEditor().GetListPanel();
     for (auto _ : state) {
         ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
         ptest::RunUntilIdle();

@@ -2,6 +2,7 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/data_manager_form_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 
@@ -45,7 +46,7 @@ protected:
         for (const char* name : {"一号", "二号", "三号"})
             AddRow(page.table, name, STAMP_NOW, state);
         ASSERT_NE(m_form.Open(), 0);
-        ptest::UserSelectTab(m_form.GetTabControl(), page.page);
+        ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), page.page);
     }
 
     void GuardRow2(const CBulkPage& page, const char* what) {
@@ -89,7 +90,7 @@ protected:
         return rows;
     }
 
-    std::string StatusText() { return m_form.GetStatusBar().GetPartText(1); }
+    std::string StatusText() { return CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(1); }
 
     CDataManagerForm m_form;
 };
@@ -184,10 +185,12 @@ TEST_F(CBulkActionTest, AFailedDeleteKeepsTheOpenedRecord) {
     ASSERT_NO_FATAL_FAILURE(OpenOn(page, 0));
     ASSERT_NO_FATAL_FAILURE(GuardRow2(page, "DELETE"));
     ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 2); // 一号, _id 1
-    ASSERT_EQ(CProductEditorProbe(m_form.GetProductEditor()).GetProduct()._id, 1);
+    ASSERT_EQ(
+        CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetProduct()._id, 1);
     CheckEveryRow(page);
     Press(page, CAction::DELETE);
-    EXPECT_EQ(CProductEditorProbe(m_form.GetProductEditor()).GetProduct()._id, 1);
+    EXPECT_EQ(
+        CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetProduct()._id, 1);
 }
 
 // A file that cannot be written (another program holds it read-only, the disk turned

@@ -3,6 +3,7 @@
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
 #include "support/course_editor_probe.h"
+#include "support/data_manager_form_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 #include "support/quiz_editor_probe.h"
@@ -94,7 +95,7 @@ protected:
     void OpenRow(const CFailurePage& page) {
         ASSERT_TRUE(RunSql(page.row));
         ASSERT_NE(m_form.Open(), 0);
-        ptest::UserSelectTab(m_form.GetTabControl(), page.page);
+        ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), page.page);
         ASSERT_EQ(ListRows(page).size(), 1u);
         ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
         ASSERT_EQ(TitleBox(page).GetText(), "一号");
@@ -112,26 +113,32 @@ protected:
     CEditBox& TitleBox(const CFailurePage& page) {
         switch (page.page) {
         case CDataManagerForm::PAGE_QUIZ:
-            return CQuizEditorProbe(m_form.GetQuizEditor()).GetTitleBox();
+            return CQuizEditorProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetTitleBox();
         case CDataManagerForm::PAGE_ROUNDS:
-            return CNineGridRoundEditorProbe(m_form.GetRoundEditor()).GetRoundNameBox();
+            return CNineGridRoundEditorProbe(CDataManagerFormProbe(m_form).GetRoundEditor())
+                .GetRoundNameBox();
         case CDataManagerForm::PAGE_COURSES:
-            return CCourseEditorProbe(m_form.GetCourseEditor()).GetTitleBox();
+            return CCourseEditorProbe(CDataManagerFormProbe(m_form).GetCourseEditor())
+                .GetTitleBox();
         default:
-            return CProductEditorProbe(m_form.GetProductEditor()).GetNameBox();
+            return CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor())
+                .GetNameBox();
         }
     }
 
     CPushButton& SaveButton(const CFailurePage& page) {
         switch (page.page) {
         case CDataManagerForm::PAGE_QUIZ:
-            return CQuizEditorProbe(m_form.GetQuizEditor()).GetSaveButton();
+            return CQuizEditorProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetSaveButton();
         case CDataManagerForm::PAGE_ROUNDS:
-            return CNineGridRoundEditorProbe(m_form.GetRoundEditor()).GetSaveButton();
+            return CNineGridRoundEditorProbe(CDataManagerFormProbe(m_form).GetRoundEditor())
+                .GetSaveButton();
         case CDataManagerForm::PAGE_COURSES:
-            return CCourseEditorProbe(m_form.GetCourseEditor()).GetSaveButton();
+            return CCourseEditorProbe(CDataManagerFormProbe(m_form).GetCourseEditor())
+                .GetSaveButton();
         default:
-            return CProductEditorProbe(m_form.GetProductEditor()).GetSaveButton();
+            return CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor())
+                .GetSaveButton();
         }
     }
 
@@ -143,7 +150,7 @@ protected:
         return rows;
     }
 
-    std::string StatusText() { return m_form.GetStatusBar().GetPartText(1); }
+    std::string StatusText() { return CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(1); }
 
     std::unique_ptr<testenv::CSqliteWaitMeter> m_meter;
 
@@ -213,8 +220,8 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseProposesNoRoundNumber) {
     ASSERT_TRUE(RunSql(page.row));
     ASSERT_TRUE(RunSql("UPDATE live_ju SET juindex=3;"));
     ASSERT_NE(m_form.Open(), 0);
-    ptest::UserSelectTab(m_form.GetTabControl(), page.page);
-    CNineGridRoundEditor& editor = m_form.GetRoundEditor();
+    ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), page.page);
+    CNineGridRoundEditor& editor = CDataManagerFormProbe(m_form).GetRoundEditor();
     ASSERT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
 
     testenv::CSqliteLockHolder holder(DatabasePath());
@@ -244,8 +251,10 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
          [](CDatabaseFailureTest& test) {
              ASSERT_TRUE(test.RunSql("INSERT INTO live_sps(spname,bgpimg,spimgs,way) VALUES "
                                      "('二号','','{}',0);"));
-             ptest::UserType(CProductEditorProbe(test.m_form.GetProductEditor()).GetNameBox(),
-                             "二号");
+             ptest::UserType(
+                 CProductEditorProbe(CDataManagerFormProbe(test.m_form).GetProductEditor())
+                     .GetNameBox(),
+                 "二号");
          },
          ""},
         {"read-only file",
@@ -257,8 +266,10 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
          [](CDatabaseFailureTest& test) {
              ASSERT_TRUE(test.RunSql(
                  "PRAGMA max_page_count=" + test.QueryTexts("PRAGMA page_count;").at(0) + ";"));
-             ptest::UserType(CProductEditorProbe(test.m_form.GetProductEditor()).GetScriptBox(),
-                             std::string(100000, 'w'));
+             ptest::UserType(
+                 CProductEditorProbe(CDataManagerFormProbe(test.m_form).GetProductEditor())
+                     .GetScriptBox(),
+                 std::string(100000, 'w'));
          },
          "磁盘已满，数据库无法写入"},
         {"damaged file",
