@@ -10,6 +10,7 @@
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/new_version_form_probe.h"
 #include "support/update_panel_probe.h"
 #include "tests/update/update_fixture.h"
 #include "update/new_version_form.h"
@@ -514,11 +515,11 @@ TEST_F(LiveRoomTest, StartingTheInstallerClosesTheRoom) {
     ASSERT_TRUE(WriteConfigText("update_day", ""));
     OpenRoom();
     CNewVersionForm& offer = m_room.GetNewVersionForm();
-    CUpdatePanel& panel = offer.GetPanel();
+    CUpdatePanel& panel = CNewVersionFormProbe(offer).GetPanel();
     panel.SetPublicKey(CTestUpdateKey::Get().publicPem);
 
     ptest::AdvanceVirtualTime(15000);
-    offer.GetUpdateCheck().Wait();
+    CNewVersionFormProbe(offer).GetUpdateCheck().Wait();
     ptest::RunUntilIdle();
     ASSERT_TRUE(offer.HasWindow());
     ptest::UserClick(CUpdatePanelProbe(panel).GetDownloadButton());

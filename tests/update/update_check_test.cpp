@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 #include "platform/testing/virtual_time.h"
+#include "support/new_version_form_probe.h"
 #include "support/update_panel_probe.h"
 #include "update/new_version_form.h"
 #include "update/server_request.h"
@@ -60,9 +61,9 @@ protected:
     // Runs one check against the server and hands its result back as the loop would.
     void RunCheck(CNewVersionForm& form) {
         form.CheckForUpdate();
-        form.GetUpdateCheck().Wait();
+        CNewVersionFormProbe(form).GetUpdateCheck().Wait();
         ptest::RunUntilIdle();
-        EXPECT_FALSE(form.GetUpdateCheck().IsRunning());
+        EXPECT_FALSE(CNewVersionFormProbe(form).GetUpdateCheck().IsRunning());
     }
 };
 
@@ -147,7 +148,7 @@ TEST_F(UpdateCheckTest, TheOfferShowsTheDocumentInTheForm) {
 
     ASSERT_TRUE(form.HasWindow());
     EXPECT_EQ(form.GetCaption(), "发现新版本");
-    CUpdatePanel& panel = form.GetPanel();
+    CUpdatePanel& panel = CNewVersionFormProbe(form).GetPanel();
     EXPECT_EQ(CUpdatePanelProbe(panel).GetNameLabel().GetText(), "软件名称:Plumvane");
     EXPECT_EQ(CUpdatePanelProbe(panel).GetCurrentVersionLabel().GetText(), "当前版本:1.0.0");
     EXPECT_EQ(CUpdatePanelProbe(panel).GetLatestVersionLabel().GetText(), "最新版本:2.0.0");
@@ -188,7 +189,7 @@ TEST_F(UpdateCheckTest, ReleasingTheFormDuringACheckEndsItQuietly) {
     {
         CNewVersionForm form;
         form.CheckForUpdate();
-        EXPECT_TRUE(form.GetUpdateCheck().IsRunning());
+        EXPECT_TRUE(CNewVersionFormProbe(form).GetUpdateCheck().IsRunning());
     }
     ptest::RunUntilIdle();
     EXPECT_EQ(ReadConfig().find("update_day"), std::string::npos);

@@ -1,3 +1,4 @@
+#include "support/new_version_form_probe.h"
 #include "support/update_panel_probe.h"
 #include "update/new_version_form.h"
 #include "update_fixture.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         CUpdateFixture::SetUp();
         m_form = std::make_unique<CNewVersionForm>();
-        m_form->GetPanel().SetPublicKey(CTestUpdateKey::Get().publicPem);
+        CNewVersionFormProbe(*m_form).GetPanel().SetPublicKey(CTestUpdateKey::Get().publicPem);
         m_form->Bind(EVT_NEW_VERSION_INSTALLING, [this](CObjectBase&, int) {
             ++m_installing;
             return 0;
@@ -46,7 +47,7 @@ protected:
         m_form->ShowUpdate("32002E0030002E003000", "2026-12-09", size, md5, "a;b;",
                            CTestUpdateKey::Get().EncipherAddress(address));
     }
-    CUpdatePanel& Panel() { return m_form->GetPanel(); }
+    CUpdatePanel& Panel() { return CNewVersionFormProbe(*m_form).GetPanel(); }
     // Presses "立即下载" and waits for the worker, serving its calls to the UI thread.
     void Download() {
         ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
