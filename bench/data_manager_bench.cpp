@@ -30,6 +30,7 @@
 
 #include "bench/bench_support.h"
 #include "tests/support/data_manager_form_probe.h"
+#include "tests/support/editor_page_probe.h"
 #include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
@@ -125,7 +126,7 @@ struct CDataManagerScene {
     }
 
     CQueryListPanel& Panel() {
-        return CDataManagerFormProbe(form).GetProductEditor().GetListPanel();
+        return CEditorPageProbe(CDataManagerFormProbe(form).GetProductEditor()).GetListPanel();
     }
 
     void OpenProductPage() {

@@ -19,6 +19,7 @@
 
 #include "bench/bench_support.h"
 #include "tests/support/data_manager_form_probe.h"
+#include "tests/support/editor_page_probe.h"
 #include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +70,9 @@ struct CLongTextScene {
         ptest::RunUntilIdle();
     }
 
-    CQueryListPanel& Panel() { return CDataManagerFormProbe(*form).GetQuizEditor().GetListPanel(); }
+    CQueryListPanel& Panel() {
+        return CEditorPageProbe(CDataManagerFormProbe(*form).GetQuizEditor()).GetListPanel();
+    }
 };
 
 // One scene at a time: the texts of the last one are let go before the next is made.

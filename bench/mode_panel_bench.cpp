@@ -34,6 +34,7 @@
 #include "platform/testing/fake_media.h"
 #include "tests/support/course_panel_probe.h"
 #include "tests/support/data_manager_form_probe.h"
+#include "tests/support/editor_page_probe.h"
 #include "tests/support/nine_grid_panel_probe.h"
 #include "tests/support/product_panel_probe.h"
 #include "tests/support/query_list_panel_probe.h"
@@ -230,7 +231,8 @@ void BM_ProgramWith100kProductsListed(benchmark::State& state) {
     CDataManagerForm& manager = scene.room.GetDataManager();
     ptest::UserSelectTab(CDataManagerFormProbe(manager).GetTabControl(),
                          CDataManagerForm::PAGE_PRODUCTS);
-    CQueryListPanel& panel = CDataManagerFormProbe(manager).GetProductEditor().GetListPanel();
+    CQueryListPanel& panel =
+        CEditorPageProbe(CDataManagerFormProbe(manager).GetProductEditor()).GetListPanel();
     for (auto _ : state) {
         ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
         ptest::RunUntilIdle();

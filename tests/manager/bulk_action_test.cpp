@@ -3,6 +3,7 @@
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
 #include "support/data_manager_form_probe.h"
+#include "support/editor_page_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 
@@ -55,7 +56,7 @@ protected:
     }
 
     CQueryListPanel& Panel(const CBulkPage& page) {
-        return m_form.FindEditorPage(page.page)->GetListPanel();
+        return CEditorPageProbe(*m_form.FindEditorPage(page.page)).GetListPanel();
     }
 
     // Every row checked by hand, so the three buttons are enabled.

@@ -3,6 +3,7 @@
 #include "editor_page_fixture.h"
 #include "platform/testing/platform_test.h"
 #include "support/course_editor_probe.h"
+#include "support/editor_page_probe.h"
 #include "support/query_list_panel_probe.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST_F(CourseEditorTest, SavingStoresTheCourseInListOrderAndReportsLast) {
 TEST_F(CourseEditorTest, OpeningAndSavingUpdatesAndEnablesTheCourse) {
     ASSERT_TRUE(RunSql("INSERT INTO live_edu(eduname,edujson,edutime,edustate) VALUES('旧课',"
                        "'{\"secs\":[{\"file\":\"a.png\",\"name\":\"一\",\"word\":\"甲\"}]}',1,1)"));
-    m_editor->OnListOpen(m_editor->GetListPanel(), 1, 1);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 1, 1);
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetTitleBox().GetText(), "旧课");
     EXPECT_EQ(Sections(), std::vector<std::string>{"1 一 甲"});
     AddSection("二", "乙");
@@ -205,7 +206,7 @@ TEST_F(CourseEditorTest, OpeningAndSavingUpdatesAndEnablesTheCourse) {
 TEST_F(CourseEditorTest, CancelAfterOpeningMakesTheNextSaveAnInsert) {
     ASSERT_TRUE(RunSql("INSERT INTO live_edu(eduname,edujson,edutime,edustate) VALUES('旧课',"
                        "'{\"secs\":[{\"file\":\"a.png\",\"name\":\"一\",\"word\":\"甲\"}]}',1,0)"));
-    m_editor->OnListOpen(m_editor->GetListPanel(), 1, 1);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 1, 1);
     ptest::UserClick(CCourseEditorProbe(*m_editor).GetCancelEditButton());
     ptest::UserType(CCourseEditorProbe(*m_editor).GetTitleBox(), "新课");
     AddSection("一", "甲");
@@ -215,7 +216,7 @@ TEST_F(CourseEditorTest, CancelAfterOpeningMakesTheNextSaveAnInsert) {
 }
 
 TEST_F(CourseEditorTest, AVanishedRowDoesNotBecomeTheTargetOfTheNextSave) {
-    m_editor->OnListOpen(m_editor->GetListPanel(), 1, 7);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 1, 7);
     EXPECT_EQ(CCourseEditorProbe(*m_editor).GetCourse()._id, 0);
     ptest::UserType(CCourseEditorProbe(*m_editor).GetTitleBox(), "课");
     AddSection("一", "甲");
@@ -276,7 +277,7 @@ TEST_F(CourseEditorTest, ClearingAsksAndEmptiesTheSections) {
 TEST_F(CourseEditorTest, BulkActionsAskFirst) {
     ASSERT_TRUE(RunSql("INSERT INTO live_edu(eduname,edujson,edutime,edustate) "
                        "VALUES('课','',1,0)"));
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
     ASSERT_EQ(ListedRows(), std::vector<std::string>{"课[启用]"});
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
@@ -308,9 +309,10 @@ TEST_F(CourseEditorTest, BulkActionsAskFirst) {
 
 TEST_F(CourseEditorTest, ControlsSitRightOfTheListInsideThePage) {
     CCourseEditor& e = *m_editor;
-    EXPECT_EQ(GetBottom(e.GetListPanel()), e.GetClientHeight()) << "the list ends on the page";
+    EXPECT_EQ(GetBottom(CEditorPageProbe(e).GetListPanel()), e.GetClientHeight())
+        << "the list ends on the page";
     ExpectBesideListPanel(
-        e, e.GetListPanel(),
+        e, CEditorPageProbe(e).GetListPanel(),
         {&CCourseEditorProbe(e).GetTitleBox(), &CCourseEditorProbe(e).GetSectionGroup(),
          &CCourseEditorProbe(e).GetSaveButton(), &CCourseEditorProbe(e).GetCancelEditButton()});
     // Inside the group, every control fits.

@@ -3,6 +3,7 @@
 #include "manager/data_manager_form.h"
 #include "platform/drawing/screen.h"
 #include "support/data_manager_form_probe.h"
+#include "support/editor_page_probe.h"
 #include "support/query_list_panel_probe.h"
 
 #include <string>
@@ -45,10 +46,18 @@ TEST_F(CDataManagerFormTest, OpensMaximisedOnTheQuizPageWithOnlyItsListFilled) {
     EXPECT_EQ(CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(0), "状态提示:");
     EXPECT_EQ(CDataManagerFormProbe(m_form).GetStatusBar().GetPart(0).width, 80);
     EXPECT_EQ(StatusText(), "") << "the quiz page's first count is not shown";
-    EXPECT_EQ(RowCount(CDataManagerFormProbe(m_form).GetQuizEditor().GetListPanel()), 1);
-    EXPECT_EQ(RowCount(CDataManagerFormProbe(m_form).GetRoundEditor().GetListPanel()), 0);
-    EXPECT_EQ(RowCount(CDataManagerFormProbe(m_form).GetCourseEditor().GetListPanel()), 0);
-    EXPECT_EQ(RowCount(CDataManagerFormProbe(m_form).GetProductEditor().GetListPanel()), 0);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetListPanel()),
+        1);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetRoundEditor()).GetListPanel()),
+        0);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetCourseEditor()).GetListPanel()),
+        0);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel()),
+        0);
 
     // The status bar spans the bottom and the tabs take the rest.
     const CStatusBar& bar = CDataManagerFormProbe(m_form).GetStatusBar();
@@ -65,10 +74,11 @@ struct CPageCase {
 
 TEST_F(CDataManagerFormTest, SwitchingToAPageRunsItsQueryEveryTime) {
     ASSERT_NE(m_form.Open(), 0);
-    CQueryListPanel* panels[] = {&CDataManagerFormProbe(m_form).GetQuizEditor().GetListPanel(),
-                                 &CDataManagerFormProbe(m_form).GetRoundEditor().GetListPanel(),
-                                 &CDataManagerFormProbe(m_form).GetCourseEditor().GetListPanel(),
-                                 &CDataManagerFormProbe(m_form).GetProductEditor().GetListPanel()};
+    CQueryListPanel* panels[] = {
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetListPanel(),
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetRoundEditor()).GetListPanel(),
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetCourseEditor()).GetListPanel(),
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel()};
     const std::vector<CPageCase> cases = {{1, "live_ju", "共检索到:1个局设置"},
                                           {2, "live_edu", "计检索到1个课程"},
                                           {3, "live_sps", "计检索到1个商品"},
@@ -84,12 +94,14 @@ TEST_F(CDataManagerFormTest, SwitchingToAPageRunsItsQueryEveryTime) {
     // Away and back again: the page's current filter applies.
     ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 3);
     ptest::UserClick(
-        CQueryListPanelProbe(CDataManagerFormProbe(m_form).GetProductEditor().GetListPanel())
+        CQueryListPanelProbe(
+            CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel())
             .GetFilterButton(CQueryListPanel::FILTER_DISABLED));
     AddRow("live_sps", "停", STAMP_NOW, 1);
     ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 0);
     ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 3);
-    EXPECT_EQ(CQueryListPanelProbe(CDataManagerFormProbe(m_form).GetProductEditor().GetListPanel())
+    EXPECT_EQ(CQueryListPanelProbe(
+                  CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel())
                   .GetList()
                   .GetItemText(0),
               "停[停播]");
@@ -114,7 +126,8 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     EXPECT_TRUE(m_form.HasWindow());
     EXPECT_EQ(m_form.Open(), 0) << "a second opening only finds it";
 
-    CQueryListPanel& quizList = CDataManagerFormProbe(m_form).GetQuizEditor().GetListPanel();
+    CQueryListPanel& quizList =
+        CEditorPageProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetListPanel();
     ptest::UserClick(CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_ALL));
     ptest::UserType(CQueryListPanelProbe(quizList).GetKeywordBox(), "无");
     ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 2);

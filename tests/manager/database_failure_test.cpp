@@ -4,6 +4,7 @@
 #include "platform/testing/platform_test.h"
 #include "support/course_editor_probe.h"
 #include "support/data_manager_form_probe.h"
+#include "support/editor_page_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 #include "support/quiz_editor_probe.h"
@@ -107,7 +108,7 @@ protected:
     }
 
     CQueryListPanel& Panel(const CFailurePage& page) {
-        return m_form.FindEditorPage(page.page)->GetListPanel();
+        return CEditorPageProbe(*m_form.FindEditorPage(page.page)).GetListPanel();
     }
 
     CEditBox& TitleBox(const CFailurePage& page) {

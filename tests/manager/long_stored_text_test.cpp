@@ -13,6 +13,7 @@
 #include "manager/round_editor.h"
 #include "manager/stored_text_field.h"
 #include "support/course_editor_probe.h"
+#include "support/editor_page_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 #include "support/quiz_editor_probe.h"
@@ -60,12 +61,12 @@ template <class Editor> class CLongTextPageTest : public CEditorPageTest<Editor>
 protected:
     // Every row of the page's table, whatever its day.
     void ListAll() {
-        ptest::UserClick(CQueryListPanelProbe(this->m_editor->GetListPanel())
+        ptest::UserClick(CQueryListPanelProbe(CEditorPageProbe(*this->m_editor).GetListPanel())
                              .GetFilterButton(CQueryListPanel::FILTER_ALL));
     }
     void OpenRow(int row) {
-        ptest::UserDoubleClickRow(CQueryListPanelProbe(this->m_editor->GetListPanel()).GetList(),
-                                  row);
+        ptest::UserDoubleClickRow(
+            CQueryListPanelProbe(CEditorPageProbe(*this->m_editor).GetListPanel()).GetList(), row);
     }
     static std::string Stored(const std::string& sql) {
         const std::vector<std::string> rows = CEditorPageTest<Editor>::QueryRows(sql);

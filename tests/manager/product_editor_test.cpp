@@ -2,6 +2,7 @@
 
 #include "data/product_layout.h"
 #include "editor_page_fixture.h"
+#include "support/editor_page_probe.h"
 #include "support/product_editor_probe.h"
 #include "support/query_list_panel_probe.h"
 
@@ -54,8 +55,8 @@ TEST_F(ProductEditorTest, NewPageShowsLayoutZeroAndAllEightLayouts) {
     EXPECT_EQ(layouts.GetSelectedIndex(), 0);
     // The demo starts as layout 0, below the layout box.
     const auto boxes = *GetProductDemoBoxes(0);
-    const int originX =
-        m_editor->GetListPanel().GetLeft() + m_editor->GetListPanel().GetWidth() + 5;
+    const int originX = CEditorPageProbe(*m_editor).GetListPanel().GetLeft() +
+                        CEditorPageProbe(*m_editor).GetListPanel().GetWidth() + 5;
     const int originY = layouts.GetTop() + layouts.GetHeight() + 10;
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
         EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(slot).GetLeft(),
@@ -73,8 +74,8 @@ TEST_F(ProductEditorTest, ChoosingALayoutMovesTheDemoAndIsSaved) {
     const auto boxes = *GetProductDemoBoxes(5);
     ptest::UserSelect(CProductEditorProbe(*m_editor).GetLayoutBox(), 5);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().way, 5);
-    const int originX =
-        m_editor->GetListPanel().GetLeft() + m_editor->GetListPanel().GetWidth() + 5;
+    const int originX = CEditorPageProbe(*m_editor).GetListPanel().GetLeft() +
+                        CEditorPageProbe(*m_editor).GetListPanel().GetWidth() + 5;
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(0).GetLeft(), originX + boxes[0].x);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(4).GetWidth(), boxes[4].width);
 
@@ -175,7 +176,7 @@ TEST_F(ProductEditorTest, OpeningAndSavingUpdatesTheRowAndPutsItBackOnAir) {
                        "VALUES('旧','" +
                        WritePicture("b.bmp") + "','3',2,'{\"main\":\"" + main +
                        "\",\"one\":\"x.mp4\"}','旧词',20200101000000,1)"));
-    m_editor->OnListOpen(m_editor->GetListPanel(), 1, 1);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 1, 1);
     EXPECT_EQ(LastStatus(), "需要对“旧”商品进行重新编辑");
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetNameBox().GetText(), "旧");
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetPriceBox().GetText(), "3");
@@ -197,7 +198,7 @@ TEST_F(ProductEditorTest, OpeningAnUnknownLayoutLeavesTheDemoWhereItWas) {
     ASSERT_TRUE(RunSql("INSERT INTO live_sps(spname,bgpimg,price,way,spimgs,spword,sptime,spstate) "
                        "VALUES('怪','b','3',9,'{}','词',1,0)"));
     const int mainLeft = CProductEditorProbe(*m_editor).GetSlotPreview(0).GetLeft();
-    m_editor->OnListOpen(m_editor->GetListPanel(), 1, 1);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 1, 1);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetLayoutBox().GetSelectedIndex(), -1);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct().way, -1);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetSlotPreview(0).GetLeft(), mainLeft);
@@ -205,7 +206,7 @@ TEST_F(ProductEditorTest, OpeningAnUnknownLayoutLeavesTheDemoWhereItWas) {
 
 TEST_F(ProductEditorTest, AVanishedRowDoesNotBecomeTheTargetOfTheNextSave) {
     FillProduct("新品");
-    m_editor->OnListOpen(m_editor->GetListPanel(), 1, 42);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 1, 42);
     EXPECT_EQ(CProductEditorProbe(*m_editor).GetProduct()._id, 0);
     Save();
     EXPECT_EQ(LastStatus(), "恭喜您！添加商品成功!");
@@ -226,7 +227,7 @@ TEST_F(ProductEditorTest, BulkStateAsksWithTheActionsWordAndWritesOnYesOnly) {
         {"停用", IDYES, "是否要停用已勾选商品吗?", "1"},
         {"启用", IDYES, "是否要启用已勾选商品吗?", "0"},
     };
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + (c.answer == IDYES ? " yes" : " no"));
@@ -250,7 +251,7 @@ TEST_F(ProductEditorTest, BulkDeleteRemovesTheCheckedRowsAndMakesTheNextSaveAnIn
     Save();
     FillProduct("乙");
     Save();
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ASSERT_EQ(ListedRows(), (std::vector<std::string>{"乙[可播]", "甲[可播]"}));
     m_editor->OnListOpen(panel, 1, 1);
     ASSERT_EQ(CProductEditorProbe(*m_editor).GetProduct()._id, 1);
@@ -304,9 +305,10 @@ TEST_F(ProductEditorTest, ACancelledPickChangesNothing) {
 
 TEST_F(ProductEditorTest, ControlsSitRightOfTheListInsideThePage) {
     CProductEditor& e = *m_editor;
-    EXPECT_EQ(GetBottom(e.GetListPanel()), e.GetClientHeight()) << "the list ends on the page";
+    EXPECT_EQ(GetBottom(CEditorPageProbe(e).GetListPanel()), e.GetClientHeight())
+        << "the list ends on the page";
     ExpectBesideListPanel(
-        e, e.GetListPanel(),
+        e, CEditorPageProbe(e).GetListPanel(),
         {&CProductEditorProbe(e).GetNameBox(), &CProductEditorProbe(e).GetBackgroundBox(),
          &CProductEditorProbe(e).GetBackgroundButton(), &CProductEditorProbe(e).GetPriceBox(),
          &CProductEditorProbe(e).GetLayoutBox(), &CProductEditorProbe(e).GetSlotPreview(0),

@@ -3,6 +3,7 @@
 #include "manager/quiz_editor.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/editor_page_probe.h"
 #include "support/query_list_panel_probe.h"
 #include "support/quiz_editor_probe.h"
 #include "util/font_text.h"
@@ -37,7 +38,8 @@ protected:
 
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        CCheckedListBox& list = CQueryListPanelProbe(m_editor->GetListPanel()).GetList();
+        CCheckedListBox& list =
+            CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel()).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row));
         return rows;
@@ -145,9 +147,10 @@ TEST_F(CQuizEditorTest, PickingAMissingFileOrCancellingChangesNothing) {
 TEST_F(CQuizEditorTest, EditingAnOldClosedQuestionMovesItToTodayAndOpensIt) {
     AddRow("live_subject", "旧题", 20240101080000, 1);
     CreatePage();
-    ptest::UserClick(CQueryListPanelProbe(m_editor->GetListPanel())
+    ptest::UserClick(CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel())
                          .GetFilterButton(CQueryListPanel::FILTER_ALL));
-    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(), 0);
+    ptest::UserDoubleClickRow(
+        CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel()).GetList(), 0);
     EXPECT_EQ(LastStatus(), "需要对“旧题”题目进行重新编辑");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "旧题");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "答");
@@ -165,12 +168,14 @@ TEST_F(CQuizEditorTest, OpeningAVanishedRowKeepsTheQuestionBeingEdited) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     AddRow("live_subject", "乙", STAMP_NOW, 0);
     CreatePage();
-    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(),
-                              1); // 甲, id 1
+    ptest::UserDoubleClickRow(
+        CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel()).GetList(),
+        1); // 甲, id 1
     ASSERT_TRUE(RunSql("DELETE FROM live_subject WHERE _id=2;"));
     const std::size_t statusCount = m_status.size();
-    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(),
-                              0); // 乙, gone
+    ptest::UserDoubleClickRow(
+        CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel()).GetList(),
+        0); // 乙, gone
     EXPECT_EQ(m_status.size(), statusCount);
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "甲");
 
@@ -182,7 +187,8 @@ TEST_F(CQuizEditorTest, OpeningAVanishedRowKeepsTheQuestionBeingEdited) {
 TEST_F(CQuizEditorTest, CancelAsksAndOnlyYesEmptiesThePage) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     CreatePage();
-    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_editor->GetListPanel()).GetList(), 0);
+    ptest::UserDoubleClickRow(
+        CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel()).GetList(), 0);
 
     ptest::AnswerMessageBox(IDNO);
     ptest::UserClick(CQuizEditorProbe(*m_editor).GetCancelButton());
@@ -216,7 +222,7 @@ TEST_F(CQuizEditorTest, DeleteAsksThenRemovesTheTickedRowsOnlyWhenEveryOneGoes) 
     ASSERT_TRUE(RunSql("CREATE TRIGGER keep2 BEFORE DELETE ON live_subject WHEN old._id=2 "
                        "BEGIN SELECT RAISE(ABORT,'kept'); END;"));
     CreatePage();
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0); // 丙, id 3
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(),
                          1); // 乙, id 2 (kept by the trigger)
@@ -251,7 +257,7 @@ TEST_F(CQuizEditorTest, AFailedDeleteNeverRedirectsTheNextSave) {
     ASSERT_TRUE(RunSql("CREATE TRIGGER keep2 BEFORE DELETE ON live_subject WHEN old._id=2 "
                        "BEGIN SELECT RAISE(ABORT,'kept'); END;"));
     CreatePage();
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserDoubleClickRow(CQueryListPanelProbe(panel).GetList(), 1); // editing 甲, id 1
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0); // tick 乙, whose delete fails
     ptest::AnswerMessageBox(IDYES);
@@ -267,7 +273,7 @@ TEST_F(CQuizEditorTest, AFailedDeleteNeverRedirectsTheNextSave) {
 TEST_F(CQuizEditorTest, DeletingTheQuestionBeingEditedMakesTheNextSaveANewOne) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     CreatePage();
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserDoubleClickRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::AnswerMessageBox(IDYES);
@@ -280,7 +286,7 @@ TEST_F(CQuizEditorTest, EnableAndDisableAskNothingAndListAgain) {
     AddRow("live_subject", "甲", STAMP_NOW, 0);
     AddRow("live_subject", "乙", STAMP_NOW, 0);
     CreatePage();
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::UserClick(CQueryListPanelProbe(panel).GetDisableButton());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"乙[停用]", "甲[启用]"}));
@@ -294,7 +300,7 @@ TEST_F(CQuizEditorTest, EnableAndDisableAskNothingAndListAgain) {
 
 TEST_F(CQuizEditorTest, FieldsSitRightOfTheListWithASixteenByNinePreview) {
     CreatePage();
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     const int listRight = panel.GetLeft() + panel.GetWidth();
     const int e = 3 * GetDefaultCharSize().width;
     const int h = GetDefaultLineHeight("题目:");

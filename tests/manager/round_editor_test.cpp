@@ -3,6 +3,7 @@
 #include "editor_page_fixture.h"
 #include "platform/controls/date_picker.h"
 #include "platform/testing/platform_test.h"
+#include "support/editor_page_probe.h"
 #include "support/query_list_panel_probe.h"
 #include "support/round_editor_probe.h"
 #include "widgets/file_choosers.h"
@@ -243,7 +244,7 @@ TEST_F(RoundEditorTest, SavingANewRoundStoresItAndEmptiesThePage) {
 TEST_F(RoundEditorTest, OpeningShowsTheStoredRoundAndSavingMovesItToThePickedDay) {
     InsertRound("20240220100000", 1, 1, "旧局");
     InsertRound("20240220110000", 4, 0, "别的");
-    m_editor->OnListOpen(m_editor->GetListPanel(), 100, 1);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 100, 1);
     EXPECT_EQ(LastStatus(), "需要对“旧局”的局进行重新编辑");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRoundNumberBox().GetText(), "1");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRoundNameBox().GetText(), "旧局");
@@ -263,8 +264,8 @@ TEST_F(RoundEditorTest, OpeningShowsTheStoredRoundAndSavingMovesItToThePickedDay
 
 TEST_F(RoundEditorTest, AFailedOpenKeepsTheRoundBeingEdited) {
     InsertRound("20240220100000", 1, 0, "旧局");
-    m_editor->OnListOpen(m_editor->GetListPanel(), 100, 1);
-    m_editor->OnListOpen(m_editor->GetListPanel(), 100, 99);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 100, 1);
+    m_editor->OnListOpen(CEditorPageProbe(*m_editor).GetListPanel(), 100, 99);
     EXPECT_EQ(LastStatus(), "获取数据失败");
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRound()._id, 1);
     EXPECT_EQ(CNineGridRoundEditorProbe(*m_editor).GetRoundNameBox().GetText(), "旧局");
@@ -272,7 +273,7 @@ TEST_F(RoundEditorTest, AFailedOpenKeepsTheRoundBeingEdited) {
 
 TEST_F(RoundEditorTest, BulkEnableMovesARoundToTodayAndDeleteAsks) {
     InsertRound("20240220100000", 3, 1, "旧局");
-    CQueryListPanel& panel = m_editor->GetListPanel();
+    CQueryListPanel& panel = CEditorPageProbe(*m_editor).GetListPanel();
     ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
     ptest::UserToggleRow(CQueryListPanelProbe(panel).GetList(), 0);
     ptest::UserClick(CQueryListPanelProbe(panel).GetEnableButton());
@@ -313,9 +314,9 @@ TEST_F(RoundEditorTest, RoundCancelAsksAndResets) {
 
 TEST_F(RoundEditorTest, ControlsSitRightOfTheListInsideThePage) {
     CNineGridRoundEditor& e = *m_editor;
-    EXPECT_EQ(e.GetListPanel().GetHeight(), e.GetClientHeight());
-    EXPECT_EQ(e.GetListPanel().GetGroupBox().GetText(), "数据查询:");
-    ExpectBesideListPanel(e, e.GetListPanel(),
+    EXPECT_EQ(CEditorPageProbe(e).GetListPanel().GetHeight(), e.GetClientHeight());
+    EXPECT_EQ(CEditorPageProbe(e).GetListPanel().GetGroupBox().GetText(), "数据查询:");
+    ExpectBesideListPanel(e, CEditorPageProbe(e).GetListPanel(),
                           {&CNineGridRoundEditorProbe(e).GetDatePicker(),
                            &CNineGridRoundEditorProbe(e).GetRoundNumberBox(),
                            &CNineGridRoundEditorProbe(e).GetRoundNameBox(),
