@@ -29,6 +29,9 @@
 #include <QApplication>
 
 #include "bench/bench_support.h"
+#include "tests/support/data_manager_form_probe.h"
+#include "tests/support/editor_page_probe.h"
+#include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -122,32 +125,39 @@ struct CDataManagerScene {
         ptest::RunUntilIdle();
     }
 
-    CQueryListPanel& Panel() { return form.GetProductEditor().GetListPanel(); }
+    CQueryListPanel& Panel() {
+        return CEditorPageProbe(CDataManagerFormProbe(form).GetProductEditor()).GetListPanel();
+    }
 
     void OpenProductPage() {
-        ptest::UserSelectTab(form.GetTabControl(), CDataManagerForm::PAGE_QUIZ);
-        ptest::UserSelectTab(form.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+        ptest::UserSelectTab(CDataManagerFormProbe(form).GetTabControl(),
+                             CDataManagerForm::PAGE_QUIZ);
+        ptest::UserSelectTab(CDataManagerFormProbe(form).GetTabControl(),
+                             CDataManagerForm::PAGE_PRODUCTS);
         ptest::RunUntilIdle();
     }
 
     // Today's 10 001 rows listed, all checked by "全选", then the first one unchecked by hand:
     // that leaves 10 000 checked rows and the bulk buttons enabled.
     void CheckTodayRows() {
-        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_TODAY));
-        if (Panel().GetSelectAllBox().IsChecked())
-            ptest::UserClick(Panel().GetSelectAllBox());
-        ptest::UserClick(Panel().GetSelectAllBox());
-        ptest::UserToggleRow(Panel().GetList(), 0);
+        ptest::UserClick(
+            CQueryListPanelProbe(Panel()).GetFilterButton(CQueryListPanel::FILTER_TODAY));
+        if (CQueryListPanelProbe(Panel()).GetSelectAllBox().IsChecked())
+            ptest::UserClick(CQueryListPanelProbe(Panel()).GetSelectAllBox());
+        ptest::UserClick(CQueryListPanelProbe(Panel()).GetSelectAllBox());
+        ptest::UserToggleRow(CQueryListPanelProbe(Panel()).GetList(), 0);
         ptest::RunUntilIdle();
     }
 
     // Every row listed under "全部", none checked.
     void ListEveryRow() {
-        ptest::UserType(Panel().GetKeywordBox(), "");
-        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_TODAY));
-        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
-        if (Panel().GetSelectAllBox().IsChecked())
-            ptest::UserClick(Panel().GetSelectAllBox());
+        ptest::UserType(CQueryListPanelProbe(Panel()).GetKeywordBox(), "");
+        ptest::UserClick(
+            CQueryListPanelProbe(Panel()).GetFilterButton(CQueryListPanel::FILTER_TODAY));
+        ptest::UserClick(
+            CQueryListPanelProbe(Panel()).GetFilterButton(CQueryListPanel::FILTER_ALL));
+        if (CQueryListPanelProbe(Panel()).GetSelectAllBox().IsChecked())
+            ptest::UserClick(CQueryListPanelProbe(Panel()).GetSelectAllBox());
         ptest::RunUntilIdle();
     }
 
@@ -164,17 +174,20 @@ CDataManagerScene& Scene() {
 
 void BM_OpenProductPage(benchmark::State& state) {
     CDataManagerScene& scene = Scene();
-    ptest::UserType(scene.Panel().GetKeywordBox(), "");
-    ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_TODAY));
+    ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "");
+    ptest::UserClick(
+        CQueryListPanelProbe(scene.Panel()).GetFilterButton(CQueryListPanel::FILTER_TODAY));
     for (auto _ : state) {
         state.PauseTiming();
-        ptest::UserSelectTab(scene.form.GetTabControl(), CDataManagerForm::PAGE_QUIZ);
+        ptest::UserSelectTab(CDataManagerFormProbe(scene.form).GetTabControl(),
+                             CDataManagerForm::PAGE_QUIZ);
         ptest::RunUntilIdle();
         state.ResumeTiming();
-        ptest::UserSelectTab(scene.form.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
+        ptest::UserSelectTab(CDataManagerFormProbe(scene.form).GetTabControl(),
+                             CDataManagerForm::PAGE_PRODUCTS);
         ptest::RunUntilIdle();
     }
-    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["rows"] = CQueryListPanelProbe(scene.Panel()).GetList().GetCount();
     state.counters["peak_rss_mib"] = PeakRssMib();
 }
 BENCHMARK(BM_OpenProductPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -182,12 +195,13 @@ BENCHMARK(BM_OpenProductPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 void BM_FilterAll(benchmark::State& state) {
     CDataManagerScene& scene = Scene();
     scene.OpenProductPage();
-    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "");
     for (auto _ : state) {
-        ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::UserClick(
+            CQueryListPanelProbe(scene.Panel()).GetFilterButton(CQueryListPanel::FILTER_ALL));
         ptest::RunUntilIdle();
     }
-    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["rows"] = CQueryListPanelProbe(scene.Panel()).GetList().GetCount();
     state.counters["peak_rss_mib"] = PeakRssMib();
     state.counters["rss_mib"] = ReadStatusMib("VmRSS");
     state.counters["base_rss_mib"] = scene.baseRssMib;
@@ -198,16 +212,17 @@ BENCHMARK(BM_FilterAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 void BM_KeystrokeMatching40k(benchmark::State& state) {
     CDataManagerScene& scene = Scene();
     scene.OpenProductPage();
-    ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserClick(
+        CQueryListPanelProbe(scene.Panel()).GetFilterButton(CQueryListPanel::FILTER_ALL));
     for (auto _ : state) {
         state.PauseTiming();
-        ptest::UserType(scene.Panel().GetKeywordBox(), "");
+        ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "");
         ptest::RunUntilIdle();
         state.ResumeTiming();
-        ptest::UserType(scene.Panel().GetKeywordBox(), "1");
+        ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "1");
         ptest::RunUntilIdle();
     }
-    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["rows"] = CQueryListPanelProbe(scene.Panel()).GetList().GetCount();
     state.counters["peak_rss_mib"] = PeakRssMib();
 }
 BENCHMARK(BM_KeystrokeMatching40k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -215,16 +230,17 @@ BENCHMARK(BM_KeystrokeMatching40k)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_BackToEmptyKeyword(benchmark::State& state) {
     CDataManagerScene& scene = Scene();
     scene.OpenProductPage();
-    ptest::UserClick(scene.Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserClick(
+        CQueryListPanelProbe(scene.Panel()).GetFilterButton(CQueryListPanel::FILTER_ALL));
     for (auto _ : state) {
         state.PauseTiming();
-        ptest::UserType(scene.Panel().GetKeywordBox(), "1");
+        ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "1");
         ptest::RunUntilIdle();
         state.ResumeTiming();
-        ptest::UserType(scene.Panel().GetKeywordBox(), "");
+        ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "");
         ptest::RunUntilIdle();
     }
-    state.counters["rows"] = scene.Panel().GetList().GetCount();
+    state.counters["rows"] = CQueryListPanelProbe(scene.Panel()).GetList().GetCount();
     state.counters["peak_rss_mib"] = PeakRssMib();
 }
 BENCHMARK(BM_BackToEmptyKeyword)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -234,18 +250,18 @@ BENCHMARK(BM_BackToEmptyKeyword)->Unit(benchmark::kMillisecond)->UseRealTime()->
 void BM_DisableChecked10k(benchmark::State& state) {
     CDataManagerScene& scene = Scene();
     scene.OpenProductPage();
-    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "");
     int checked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene.RestoreProducts();
         scene.CheckTodayRows();
         checked = 0;
-        for (int row = 0; row < scene.Panel().GetList().GetCount(); ++row)
-            checked += scene.Panel().GetList().IsChecked(row) ? 1 : 0;
+        for (int row = 0; row < CQueryListPanelProbe(scene.Panel()).GetList().GetCount(); ++row)
+            checked += CQueryListPanelProbe(scene.Panel()).GetList().IsChecked(row) ? 1 : 0;
         ptest::AnswerMessageBox(IDYES);
         state.ResumeTiming();
-        ptest::UserClick(scene.Panel().GetDisableButton());
+        ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetDisableButton());
         ptest::RunUntilIdle();
     }
     state.counters["checked"] = checked;
@@ -257,7 +273,7 @@ BENCHMARK(BM_DisableChecked10k)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 void BM_DeleteChecked10k(benchmark::State& state) {
     CDataManagerScene& scene = Scene();
     scene.OpenProductPage();
-    ptest::UserType(scene.Panel().GetKeywordBox(), "");
+    ptest::UserType(CQueryListPanelProbe(scene.Panel()).GetKeywordBox(), "");
     int left = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -265,10 +281,10 @@ void BM_DeleteChecked10k(benchmark::State& state) {
         scene.CheckTodayRows();
         ptest::AnswerMessageBox(IDYES);
         state.ResumeTiming();
-        ptest::UserClick(scene.Panel().GetDeleteButton());
+        ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetDeleteButton());
         ptest::RunUntilIdle();
         state.PauseTiming();
-        left = scene.Panel().GetList().GetCount();
+        left = CQueryListPanelProbe(scene.Panel()).GetList().GetCount();
         state.ResumeTiming();
     }
     state.counters["rows_left"] = left;
@@ -287,12 +303,12 @@ void BM_SelectAll100k(benchmark::State& state) {
         state.PauseTiming();
         scene.ListEveryRow();
         state.ResumeTiming();
-        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetSelectAllBox());
         ptest::RunUntilIdle();
         state.PauseTiming();
         checked = 0;
-        for (int row = 0; row < scene.Panel().GetList().GetCount(); ++row)
-            checked += scene.Panel().GetList().IsChecked(row) ? 1 : 0;
+        for (int row = 0; row < CQueryListPanelProbe(scene.Panel()).GetList().GetCount(); ++row)
+            checked += CQueryListPanelProbe(scene.Panel()).GetList().IsChecked(row) ? 1 : 0;
         state.ResumeTiming();
     }
     state.counters["checked"] = checked;
@@ -350,28 +366,28 @@ void BM_DeleteAll100k(benchmark::State& state) {
         state.PauseTiming();
         scene.RestoreProducts();
         scene.ListEveryRow();
-        ptest::UserClick(scene.Panel().GetSelectAllBox());
-        DeleteCheckedRowsWithOneStatement(scene.Panel().GetList());
+        ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetSelectAllBox());
+        DeleteCheckedRowsWithOneStatement(CQueryListPanelProbe(scene.Panel()).GetList());
         scene.RestoreProducts();
         scene.ListEveryRow();
-        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetSelectAllBox());
         // The question alone: answered "否", it deletes nothing. The page then clears "全选"
         // and the bulk buttons, so every row is checked again for the real delete.
         ptest::AnswerMessageBox(IDNO);
         MeasureInto(question, [&] {
-            ptest::UserClick(scene.Panel().GetDeleteButton());
+            ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetDeleteButton());
             ptest::RunUntilIdle();
         });
-        ptest::UserClick(scene.Panel().GetSelectAllBox());
+        ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetSelectAllBox());
         ptest::RunUntilIdle();
         ptest::AnswerMessageBox(IDYES);
         state.ResumeTiming();
         MeasureInto(cost, [&] {
-            ptest::UserClick(scene.Panel().GetDeleteButton());
+            ptest::UserClick(CQueryListPanelProbe(scene.Panel()).GetDeleteButton());
             ptest::RunUntilIdle();
         });
         state.PauseTiming();
-        left = scene.Panel().GetList().GetCount() +
+        left = CQueryListPanelProbe(scene.Panel()).GetList().GetCount() +
                static_cast<int>(
                    g_liveDatabase.RunQuery("SELECT count(*) FROM live_sps").ReadScalarInt());
         state.ResumeTiming();

@@ -18,6 +18,9 @@
 #include <QApplication>
 
 #include "bench/bench_support.h"
+#include "tests/support/data_manager_form_probe.h"
+#include "tests/support/editor_page_probe.h"
+#include "tests/support/query_list_panel_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,11 +65,14 @@ struct CLongTextScene {
         form = std::make_unique<CDataManagerForm>();
         form->Open();
         ptest::RunUntilIdle();
-        ptest::UserClick(Panel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::UserClick(
+            CQueryListPanelProbe(Panel()).GetFilterButton(CQueryListPanel::FILTER_ALL));
         ptest::RunUntilIdle();
     }
 
-    CQueryListPanel& Panel() { return form->GetQuizEditor().GetListPanel(); }
+    CQueryListPanel& Panel() {
+        return CEditorPageProbe(CDataManagerFormProbe(*form).GetQuizEditor()).GetListPanel();
+    }
 };
 
 // One scene at a time: the texts of the last one are let go before the next is made.
@@ -86,10 +92,10 @@ void BM_OpenLongQuestion(benchmark::State& state) {
     CLongTextScene& scene = Scene(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        ptest::UserDoubleClickRow(scene.Panel().GetList(), 1);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(scene.Panel()).GetList(), 1);
         ptest::RunUntilIdle();
         state.ResumeTiming();
-        ptest::UserDoubleClickRow(scene.Panel().GetList(), 0);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(scene.Panel()).GetList(), 0);
         ptest::RunUntilIdle();
     }
     state.counters["peak_rss_mib"] = ReadStatusMib("VmHWM");
@@ -106,7 +112,7 @@ BENCHMARK(BM_OpenLongQuestion)
 void BM_PaintQuestionList(benchmark::State& state) {
     CLongTextScene& scene = Scene(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ptest::GrabControl(scene.Panel().GetList()));
+        benchmark::DoNotOptimize(ptest::GrabControl(CQueryListPanelProbe(scene.Panel()).GetList()));
     state.counters["peak_rss_mib"] = ReadStatusMib("VmHWM");
 }
 BENCHMARK(BM_PaintQuestionList)

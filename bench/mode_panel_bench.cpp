@@ -32,6 +32,13 @@
 
 #include "bench/bench_support.h"
 #include "platform/testing/fake_media.h"
+#include "tests/support/course_panel_probe.h"
+#include "tests/support/data_manager_form_probe.h"
+#include "tests/support/editor_page_probe.h"
+#include "tests/support/nine_grid_panel_probe.h"
+#include "tests/support/product_panel_probe.h"
+#include "tests/support/query_list_panel_probe.h"
+#include "tests/support/quiz_panel_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,7 +165,8 @@ void BM_ProductCombo10k(benchmark::State& state) {
         scene.Controller().GetProductPanel().ReloadProducts();
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetProductPanel().GetProductBox().GetCount();
+    state.counters["items"] =
+        CProductPanelProbe(scene.Controller().GetProductPanel()).GetProductBox().GetCount();
 }
 BENCHMARK(BM_ProductCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -171,7 +179,8 @@ void BM_QuizCombo10k(benchmark::State& state) {
         scene.Controller().GetQuizPanel().ReloadQuestions();
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetQuizPanel().GetQuestionBox().GetCount();
+    state.counters["items"] =
+        CQuizPanelProbe(scene.Controller().GetQuizPanel()).GetQuestionBox().GetCount();
 }
 BENCHMARK(BM_QuizCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -181,10 +190,11 @@ void BM_CourseCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        FillCourseCombo(scene.Controller().GetCoursePanel().GetCourseBox());
+        FillCourseCombo(CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox());
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetCoursePanel().GetCourseBox().GetCount();
+    state.counters["items"] =
+        CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox().GetCount();
 }
 BENCHMARK(BM_CourseCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -197,7 +207,8 @@ void BM_NineGridRoundList(benchmark::State& state) {
         scene.Controller().GetNineGridPanel().ReloadRounds();
         ptest::RunUntilIdle();
     }
-    state.counters["items"] = scene.Controller().GetNineGridPanel().GetRoundCombo().GetCount();
+    state.counters["items"] =
+        CNineGridPanelProbe(scene.Controller().GetNineGridPanel()).GetRoundCombo().GetCount();
 }
 BENCHMARK(BM_NineGridRoundList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -218,15 +229,17 @@ void BM_ProgramWith100kProductsListed(benchmark::State& state) {
     scene.room.OpenDataManager();
     ptest::RunUntilIdle();
     CDataManagerForm& manager = scene.room.GetDataManager();
-    ptest::UserSelectTab(manager.GetTabControl(), CDataManagerForm::PAGE_PRODUCTS);
-    CQueryListPanel& panel = manager.GetProductEditor().GetListPanel();
+    ptest::UserSelectTab(CDataManagerFormProbe(manager).GetTabControl(),
+                         CDataManagerForm::PAGE_PRODUCTS);
+    CQueryListPanel& panel =
+        CEditorPageProbe(CDataManagerFormProbe(manager).GetProductEditor()).GetListPanel();
     for (auto _ : state) {
-        ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::UserClick(CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
         ptest::RunUntilIdle();
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["rows"] = panel.GetList().GetCount();
+    state.counters["rows"] = CQueryListPanelProbe(panel).GetList().GetCount();
     state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     manager.Destroy();
     ptest::RunUntilIdle();

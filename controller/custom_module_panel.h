@@ -74,22 +74,8 @@ public:
     int OnColorChanged(CObjectBase& sender, int tag);
     int OnSizeEdited(CObjectBase& sender, int tag);
 
-    const CCustomModule& GetModule() const { return m_module; }
-    CLabel& GetCaptionLabel() { return m_caption; }
-    CRadioButton& GetTextRadio() { return m_textRadio; }
-    CRadioButton& GetPictureRadio() { return m_pictureRadio; }
-    CRadioButton& GetVideoRadio() { return m_videoRadio; }
-    CEditBox& GetTextEdit() { return m_textEdit; }
-    CMediaPreview& GetPreview() { return m_preview; }
-    CPushButton& GetFontButton() { return m_fontButton; }
-    CColorButton& GetColorButton() { return m_colorButton; }
-    CPushButton& GetPictureButton() { return m_pictureButton; }
-    CPushButton& GetVideoButton() { return m_videoButton; }
-    CEditBox& GetWidthEdit() { return m_widthEdit; }
-    CEditBox& GetHeightEdit() { return m_heightEdit; }
-    CPushButton& GetAddButton() { return m_addButton; }
-    CPushButton& GetCancelButton() { return m_cancelButton; }
-    CPushButton& GetClearButton() { return m_clearButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CCustomModulePanelProbe;
 
 private:
     void BindEvents(bool created);

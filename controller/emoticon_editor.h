@@ -49,24 +49,8 @@ public:
     const std::string& GetGifPath() const { return m_gifPath; }
     const std::string& GetAudioPath() const { return m_audioPath; }
 
-    // The controls, for the owner's layout and for tests.
-    CGroupBox& GetFrame() { return m_frame; }
-    CEditBox& GetNameEdit() { return m_nameEdit; }
-    const CLabel& GetGifLabel() const { return m_gifLabel; }
-    CGifView& GetGifView() { return m_gifView; }
-    CPushButton& GetGifButton() { return m_gifButton; }
-    CPanel& GetSoundPicture() { return m_soundPicture; }
-    CPushButton& GetSoundButton() { return m_soundButton; }
-    CEditBox& GetScaleEdit() { return m_scaleEdit; }
-    CColorButton& GetColorButton() { return m_colorButton; }
-    CEditBox& GetDegreeEdit() { return m_degreeEdit; }
-    CRadioButton& GetOnceRadio() { return m_onceRadio; }
-    CRadioButton& GetCountRadio() { return m_countRadio; }
-    CEditBox& GetCountEdit() { return m_countEdit; }
-    CRadioButton& GetTimeRadio() { return m_timeRadio; }
-    CEditBox& GetSecondsEdit() { return m_secondsEdit; }
-    CPushButton& GetAddButton() { return m_addButton; }
-    CPushButton& GetCancelButton() { return m_cancelButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CEmoticonEditorProbe;
 
 private:
     void PickGif();

@@ -58,11 +58,11 @@ public:
     int GetTileLeft(int index) const;
     int GetTileTop(int index) const;
 
-    const CGroupBox& GetInnerFrame() const { return m_innerFrame; }
-    const CScrollBar& GetScrollBar() const { return m_scrollBar; }
-    const CEmoticonTile& GetTemplateTile() const { return m_templateTile; }
     int GetTileWidth() const { return m_tileWidth; }
     int GetTileHeight() const { return m_tileHeight; }
+
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CEmoticonGalleryProbe;
 
     int OnCreate(CObjectBase& sender, int tag);
     int OnResized(CObjectBase& sender, int tag);

@@ -30,11 +30,8 @@ public:
     std::int32_t GetEmoticonId() const { return m_id; }
     std::int32_t GetIndex() const { return m_index; }
 
-    const CPanel& GetPicturePanel() const { return m_picture; }
-    const CLabel& GetNameLabel() const { return m_nameLabel; }
-    CPushButton& GetTopButton() { return m_topButton; }
-    CPushButton& GetDeleteButton() { return m_deleteButton; }
-    CPushButton& GetEditButton() { return m_editButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CEmoticonTileProbe;
 
     int OnCreate(CObjectBase& sender, int tag);
     int OnResize(CObjectBase& sender, int tag);

@@ -34,9 +34,6 @@ public:
     CCourseEditor(const CCourseEditor&) = delete;
     CCourseEditor& operator=(const CCourseEditor&) = delete;
 
-    const CCourseRecord& GetCourse() const { return m_course; }
-    std::int32_t GetEditedSection() const { return m_editedSection; }
-
     void UpdateSectionButtons();
     void ResetFields();
 
@@ -46,23 +43,8 @@ public:
     int OnSectionDoubleClick(CObjectBase& sender, int tag);
     int OnSectionClicked(CObjectBase& sender, int tag);
 
-    // The controls, for tests.
-    CEditBox& GetTitleBox() { return m_titleBox; }
-    CGroupBox& GetSectionGroup() { return m_sectionGroup; }
-    CListView& GetSectionList() { return m_sectionList; }
-    CPushButton& GetMoveUpButton() { return m_moveUpButton; }
-    CEditBox& GetRowsBox() { return m_rowsBox; }
-    CPushButton& GetMoveDownButton() { return m_moveDownButton; }
-    CPushButton& GetDeleteButton() { return m_deleteButton; }
-    CPushButton& GetClearButton() { return m_clearButton; }
-    CEditBox& GetSectionNameBox() { return m_sectionNameBox; }
-    CMediaPreview& GetPreview() { return m_preview; }
-    CPushButton& GetPickButton() { return m_pickButton; }
-    CPushButton& GetAddButton() { return m_addButton; }
-    CPushButton& GetSectionCancelButton() { return m_sectionCancelButton; }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
-    CPushButton& GetSaveButton() { return m_saveButton; }
-    CPushButton& GetCancelEditButton() { return m_cancelEditButton; }
+    // Tests reach the controls and the edited record through their own probe.
+    friend class CCourseEditorProbe;
 
 protected:
     void LayOutBesideList(int left, int top, int width, int height) override;

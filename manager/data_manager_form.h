@@ -48,12 +48,9 @@ public:
 
     // The editor on a page (PAGE_*); null for a number of no page.
     CEditorPage* FindEditorPage(int page);
-    CQuizEditor& GetQuizEditor() { return m_quizEditor; }
-    CNineGridRoundEditor& GetRoundEditor() { return m_roundEditor; }
-    CCourseEditor& GetCourseEditor() { return m_courseEditor; }
-    CProductEditor& GetProductEditor() { return m_productEditor; }
-    CTabControl& GetTabControl() { return m_tabControl; }
-    CStatusBar& GetStatusBar() { return m_statusBar; }
+
+    // Tests reach the pages and controls through their own probe.
+    friend class CDataManagerFormProbe;
 
 private:
     void BindEditorStatus(int quizTag, int roundTag, int courseTag, int productTag);

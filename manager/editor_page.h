@@ -43,7 +43,8 @@ public:
     CEditorPage(const CEditorPage&) = delete;
     CEditorPage& operator=(const CEditorPage&) = delete;
 
-    CQueryListPanel& GetListPanel() { return m_listPanel; }
+    // Tests reach the list panel through their own probe.
+    friend class CEditorPageProbe;
 
     void RaiseStatusText(const std::string& text);
     // Lists the page's rows again with the panel's current filter and keyword.

@@ -23,8 +23,6 @@ public:
     CProductEditor(const CProductEditor&) = delete;
     CProductEditor& operator=(const CProductEditor&) = delete;
 
-    const CProductRecord& GetProduct() const { return m_product; }
-
     // The eight layout names with their numbers; item 0 selected.
     void FillLayoutNames();
     // Takes the layout box's selection as the product's layout and arranges the demo by it.
@@ -43,18 +41,8 @@ public:
     // 22 cancel, 23 background.
     void OnButton(int action);
 
-    // The controls, for the data manager and for tests.
-    CEditBox& GetNameBox() { return m_nameBox; }
-    CEditBox& GetPriceBox() { return m_priceBox; }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
-    CPanel& GetBackgroundBox() { return m_backgroundBox; }
-    CPushButton& GetBackgroundButton() { return m_backgroundButton; }
-    CComboBox& GetLayoutBox() { return m_layoutBox; }
-    CMediaPreview& GetSlotPreview(int slot) { return *m_previews[slot]; }
-    CPushButton& GetPickButton(int slot) { return m_pickButtons[slot]; }
-    CPushButton& GetClearButton(int slot) { return m_clearButtons[slot]; }
-    CPushButton& GetSaveButton() { return m_saveButton; }
-    CPushButton& GetCancelButton() { return m_cancelButton; }
+    // Tests reach the controls and the edited record through their own probe.
+    friend class CProductEditorProbe;
 
 protected:
     void OpenRow(std::int32_t id) override;

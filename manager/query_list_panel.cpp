@@ -275,22 +275,6 @@ int CQueryListPanel::FindCheckedFilter() const {
     return 0;
 }
 
-void CQueryListPanel::QueryQuestions() {
-    RunListQuery(CONFIG_QUESTIONS);
-}
-
-void CQueryListPanel::QueryRounds() {
-    RunListQuery(CONFIG_ROUNDS);
-}
-
-void CQueryListPanel::QueryCourses() {
-    RunListQuery(CONFIG_COURSES);
-}
-
-void CQueryListPanel::QueryProducts() {
-    RunListQuery(CONFIG_PRODUCTS);
-}
-
 void CQueryListPanel::RunListQuery(const CQueryListConfig& config) {
     const std::string time = config.timeColumn;
     const std::string state = config.stateColumn;

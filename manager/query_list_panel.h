@@ -78,12 +78,7 @@ public:
     CQueryListPanel(const CQueryListPanel&) = delete;
     CQueryListPanel& operator=(const CQueryListPanel&) = delete;
 
-    // The list queries of the four pages: replace the rows and raise EVT_LIST_STATUS.
-    void QueryQuestions();
-    void QueryRounds();
-    void QueryCourses();
-    void QueryProducts();
-    // The query of any configuration (the four above use it).
+    // The list query of a page's configuration: replaces the rows and raises EVT_LIST_STATUS.
     void RunListQuery(const CQueryListConfig& config);
 
     int OnCreate(CObjectBase& sender, int tag);
@@ -100,20 +95,10 @@ public:
     void UpdateButtons();
     void RaiseStatusText(const std::string& text);
 
-    // The controls, for owners that adjust them (the round page renames the group box) and for
-    // tests.
+    // The group box, which the round page renames.
     CGroupBox& GetGroupBox() { return m_groupBox; }
-    CRadioButton& GetFilterButton(int tag) { return m_filterButtons.at(tag - 1); }
-    CLabel& GetKeywordLabel() { return m_keywordLabel; }
-    CEditBox& GetKeywordBox() { return m_keywordBox; }
-    CPushButton& GetQueryButton() { return m_queryButton; }
-    CCheckedListBox& GetList() { return m_list; }
-    CCheckBox& GetSelectAllBox() { return m_selectAllBox; }
-    CPushButton& GetDeleteButton() { return m_deleteButton; }
-    CPushButton& GetDisableButton() { return m_disableButton; }
-    CPushButton& GetEnableButton() { return m_enableButton; }
-    int GetFilterTag() const { return m_filterTag; }
-    int GetCheckedCount() const { return m_checkedCount; }
+    // Tests reach the other controls through their own probe; the program lays them out itself.
+    friend class CQueryListPanelProbe;
 
 private:
     // The tag of the first checked filter button, 0 when none is checked.

@@ -35,18 +35,8 @@ public:
     int OnResize(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
 
-    CEditBox& GetTitleBox() { return m_titleBox; }
-    CMediaPreview& GetPreview() { return m_preview; }
-    CPushButton& GetPickButton() { return m_pickButton; }
-    CEditBox& GetAnswerBox() { return m_answerBox; }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
-    CPushButton& GetSaveButton() { return m_saveButton; }
-    CPushButton& GetCancelButton() { return m_cancelButton; }
-    CLabel& GetNameLabel() { return m_nameLabel; }
-    CLabel& GetFileLabel() { return m_fileLabel; }
-    CLabel& GetAnswerLabel() { return m_answerLabel; }
-    CLabel& GetScriptLabel() { return m_scriptLabel; }
-    const CQuizQuestionRecord& GetQuestion() const { return m_question; }
+    // Tests reach the controls and the edited record through their own probe.
+    friend class CQuizEditorProbe;
 
 protected:
     void LayOutBesideList(int x, int y, int width, int height) override;

@@ -47,9 +47,6 @@ public:
     CNineGridRoundEditor(const CNineGridRoundEditor&) = delete;
     CNineGridRoundEditor& operator=(const CNineGridRoundEditor&) = delete;
 
-    const CNineGridRoundRecord& GetRound() const { return m_round; }
-    const CNineGridPrizeItem& GetPrize() const { return m_prize; }
-
     void ResetRound();
     int UpdateItemButtons(CObjectBase& sender, int tag);
     void UpdateItemButtonsByRows();
@@ -60,23 +57,8 @@ public:
     int OnItemDoubleClick(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
 
-    // The controls, for tests.
-    CDatePicker& GetDatePicker() { return m_datePicker; }
-    CEditBox& GetRoundNumberBox() { return m_roundNumberBox; }
-    CEditBox& GetRoundNameBox() { return m_roundNameBox; }
-    CListView& GetItemList() { return m_itemList; }
-    CPushButton& GetDeleteButton() { return m_deleteButton; }
-    CPushButton& GetEditButton() { return m_editButton; }
-    CPushButton& GetClearAllButton() { return m_clearAllButton; }
-    CEditBox& GetItemNameBox() { return m_itemNameBox; }
-    CMediaPreview& GetPicturePreview() { return m_picturePreview; }
-    CPushButton& GetPickPictureButton() { return m_pickPictureButton; }
-    CEditBox& GetValueBox() { return m_valueBox; }
-    CPushButton& GetAddButton() { return m_addButton; }
-    CPushButton& GetPrizeCancelButton() { return m_prizeCancelButton; }
-    CEditBox& GetNotesBox() { return m_notesBox; }
-    CPushButton& GetSaveButton() { return m_saveButton; }
-    CPushButton& GetRoundCancelButton() { return m_roundCancelButton; }
+    // Tests reach the controls and the edited record through their own probe.
+    friend class CNineGridRoundEditorProbe;
 
 protected:
     void LayOutBesideList(int left, int top, int width, int height) override;

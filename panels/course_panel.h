@@ -51,15 +51,10 @@ public:
     void UpdateButtons();
     void DisableLiveButtons();
 
-    CPanel& GetRefreshPicture() { return m_refreshPicture; }
-    CComboBox& GetCourseBox() { return m_courseBox; }
-    CComboBox& GetSectionBox() { return m_sectionBox; }
-    CMediaPreview& GetPreview() { return m_preview; }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CCoursePanelProbe;
     // Tag 1 to 7.
     CPushButton& GetButton(int tag) { return m_buttons.at(tag - 1); }
-    const CCourseRecord& GetCourse() const { return m_course; }
-    CCourseDisplay& GetDisplay() { return m_display; }
 
 private:
     void OnCourseChanged();

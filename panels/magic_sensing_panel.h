@@ -74,26 +74,9 @@ public:
     int OnColorChanged(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
 
-    CMagicAnswerList& GetAnswers() { return m_answers; }
     bool IsRunning() const { return m_answers.running == 1; }
-    CRadioButton& GetTextRadio() { return m_textRadio; }
-    CRadioButton& GetPictureRadio() { return m_pictureRadio; }
-    CLabel& GetHintLabel() { return m_hintLabel; }
-    CLabel& GetRuleLabel() { return m_ruleLabel; }
-    CEditBox& GetRuleEdit() { return m_ruleEdit; }
-    CPushButton& GetRuleFontButton() { return m_ruleFontButton; }
-    CColorButton& GetRuleColorButton() { return m_ruleColorButton; }
-    CPushButton& GetPictureButton() { return m_pictureButton; }
-    CPanel& GetPreview() { return m_preview; }
-    CLabel& GetBrightnessLabel() { return m_brightnessLabel; }
-    CEditBox& GetBrightnessEdit() { return m_brightnessEdit; }
-    CLabel& GetClearTimeLabel() { return m_clearTimeLabel; }
-    CEditBox& GetClearTimeEdit() { return m_clearTimeEdit; }
-    CPushButton& GetStartButton() { return m_startButton; }
-    CPushButton& GetResultFontButton() { return m_resultFontButton; }
-    CColorButton& GetResultColorButton() { return m_resultColorButton; }
-    CPushButton& GetResultButton() { return m_resultButton; }
-    CPushButton& GetClearButton() { return m_clearButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CMagicSensingPanelProbe;
 
 private:
     void BindEvents(bool created);

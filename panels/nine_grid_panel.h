@@ -109,19 +109,9 @@ public:
     int OnButton(CObjectBase& sender, int tag);
 
     int GetDrawMode() const { return m_drawMode; }
-    const CNineGridRoundRecord& GetRound() const { return m_round; }
 
-    CDatePicker& GetDatePicker() { return m_datePicker; }
-    CComboBox& GetRoundCombo() { return m_roundCombo; }
-    CPanel& GetRefreshPicture() { return m_refreshPicture; }
-    CLabel& GetNameCaption() { return m_nameCaption; }
-    CEditBox& GetNameBox() { return m_nameBox; }
-    CNineGridPrizeStrip& GetPrizeStrip() { return m_prizeStrip; }
-    CComboBox& GetDrawModeCombo() { return m_drawModeCombo; }
-    CPushButton& GetMountButton() { return m_mountButton; }
-    CPushButton& GetDrawButton() { return m_drawButton; }
-    CPushButton& GetNextButton() { return m_nextButton; }
-    CPushButton& GetClearButton() { return m_clearButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CNineGridPanelProbe;
 
 private:
     void BindChildEvents(int firstTag, int secondTag, int thirdTag, int fourthTag);

@@ -55,19 +55,10 @@ public:
     void DrawLayoutPreview();
     void UpdateButtons();
 
-    // The controls, for the controller's layout and for tests.
-    CPanel& GetRefreshPicture() { return m_refreshPicture; }
-    CComboBox& GetProductBox() { return m_productBox; }
-    CLabel& GetPriceLabel() { return m_priceLabel; }
-    CLabel& GetLayoutCaption() { return m_layoutCaption; }
-    CMediaPreview& GetBackgroundPreview() { return m_backgroundPreview; }
-    // Slot previews in slot order (main, one, two, three, four).
-    CMediaPreview& GetSlotPreview(int slot) { return m_slotPreviews.at(slot); }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
     // Tag 1 to 5.
     CPushButton& GetButton(int tag) { return m_buttons.at(tag - 1); }
-    const CProductRecord& GetProduct() const { return m_product; }
-    CProductDisplay& GetDisplay() { return m_display; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CProductPanelProbe;
 
 private:
     // Puts the record's product on the canvas; true when the display took it.

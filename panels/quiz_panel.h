@@ -53,16 +53,10 @@ public:
     // Puts the record's file into the live room.
     void ShowQuestion();
 
-    CPanel& GetRefreshPicture() { return m_refreshPicture; }
-    CDatePicker& GetDatePicker() { return m_datePicker; }
-    CComboBox& GetQuestionBox() { return m_questionBox; }
-    CMediaPreview& GetPreview() { return m_preview; }
-    CEditBox& GetAnswerBox() { return m_answerBox; }
-    CEditBox& GetScriptBox() { return m_scriptBox; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CQuizPanelProbe;
     // Tag 1 to 6.
     CPushButton& GetButton(int tag) { return m_buttons.at(tag - 1); }
-    const CQuizQuestionRecord& GetQuestion() const { return m_question; }
-    CQuizTitleDisplay& GetDisplay() { return m_display; }
 
 private:
     CLiveRoomStage* m_room = nullptr;

@@ -27,13 +27,8 @@ public:
     int OnResized(CObjectBase& sender, int tag);
     int OnButton(CObjectBase& sender, int tag);
 
-    const CLabel& GetNameCaption() const { return m_nameCaption; }
-    const CLabel& GetNameValue() const { return m_nameValue; }
-    const CLabel& GetVersionCaption() const { return m_versionCaption; }
-    const CLabel& GetVersionValue() const { return m_versionValue; }
-    const CLabel& GetAuthorCaption() const { return m_authorCaption; }
-    const CLabel& GetAuthorValue() const { return m_authorValue; }
-    CPushButton& GetCloseButton() { return m_closeButton; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CAboutFormProbe;
 
 private:
     CLabel m_nameCaption;

@@ -39,8 +39,8 @@ public:
     int OnPanelLayout(CObjectBase& sender, int tag, int height);
     int OnPanelInstalling(CObjectBase& sender, int tag);
 
-    CUpdatePanel& GetPanel() { return m_panel; }
-    CUpdateCheck& GetUpdateCheck() { return m_updateCheck; }
+    // Tests reach the panel and the update check through their own probe.
+    friend class CNewVersionFormProbe;
 
 private:
     void OnUpdateFetched(CServerRequest& request);

@@ -64,18 +64,10 @@ public:
     std::string GetInstallerPath() const;
     std::string GetDownloadAddress() const;
     const std::string& GetFingerprint() const { return m_fingerprint; }
-    CLabel& GetNameLabel() { return m_nameLabel; }
-    CLabel& GetCurrentVersionLabel() { return m_currentVersionLabel; }
-    CLabel& GetLatestVersionLabel() { return m_latestVersionLabel; }
-    CLabel& GetDateLabel() { return m_dateLabel; }
-    CLabel& GetSizeLabel() { return m_sizeLabel; }
-    CEditBox& GetNotesBox() { return m_notesBox; }
-    CProgressBar& GetProgressBar() { return m_progressBar; }
-    CLabel& GetProgressLabel() { return m_progressLabel; }
-    CPushButton& GetLaterButton() { return m_laterButton; }
-    CPushButton& GetDownloadButton() { return m_downloadButton; }
-    CWorkerThread& GetWorker() { return m_worker; }
     CHttpClient& GetClient() { return m_client; }
+
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CUpdatePanelProbe;
 
 private:
     void BindEvents(int buttonTag, int laterTag, int progressTag);

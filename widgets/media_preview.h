@@ -30,10 +30,8 @@ public:
     // The thin line border stays visible around what is shown: the children sit inside it.
     void SetBorder(bool thinLine);
 
-    // The children, for owners that read their state (and for tests).
-    const CPanel& GetPicturePanel() const { return m_picture; }
-    const CGifView& GetGifView() const { return m_gifView; }
-    const CMediaPlayer& GetPlayer() const { return m_player; }
+    // Tests reach the controls through their own probe; the program lays them out itself.
+    friend class CMediaPreviewProbe;
 
     int OnCreate(CObjectBase& sender, int tag);
     int OnResize(CObjectBase& sender, int tag);

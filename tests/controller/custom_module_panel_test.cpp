@@ -4,6 +4,7 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/custom_module_panel_probe.h"
 #include "util/font_text.h"
 #include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
@@ -71,15 +72,22 @@ protected:
         std::string flags;
         CCustomModulePanel& p = *m_panel;
         for (const CWinControl* control : std::initializer_list<const CWinControl*>{
-                 &p.GetTextEdit(), &p.GetFontButton(), &p.GetColorButton(), &p.GetPreview(),
-                 &p.GetPictureButton(), &p.GetVideoButton(), &p.GetWidthEdit(), &p.GetHeightEdit()})
+                 &CCustomModulePanelProbe(p).GetTextEdit(),
+                 &CCustomModulePanelProbe(p).GetFontButton(),
+                 &CCustomModulePanelProbe(p).GetColorButton(),
+                 &CCustomModulePanelProbe(p).GetPreview(),
+                 &CCustomModulePanelProbe(p).GetPictureButton(),
+                 &CCustomModulePanelProbe(p).GetVideoButton(),
+                 &CCustomModulePanelProbe(p).GetWidthEdit(),
+                 &CCustomModulePanelProbe(p).GetHeightEdit()})
             flags += control->IsVisible() ? '1' : '0';
         return flags;
     }
     std::string Checked() const {
         std::string flags;
-        for (const CRadioButton* radio :
-             {&m_panel->GetTextRadio(), &m_panel->GetPictureRadio(), &m_panel->GetVideoRadio()})
+        for (const CRadioButton* radio : {&CCustomModulePanelProbe(*m_panel).GetTextRadio(),
+                                          &CCustomModulePanelProbe(*m_panel).GetPictureRadio(),
+                                          &CCustomModulePanelProbe(*m_panel).GetVideoRadio()})
             flags += radio->IsChecked() ? '1' : '0';
         return flags;
     }
@@ -93,35 +101,43 @@ protected:
 
 TEST_F(CustomModulePanelTest, CreationStartsAsATextModuleOfSixteenByNine) {
     CCustomModulePanel& panel = *m_panel;
-    EXPECT_EQ(panel.GetCaptionLabel().GetText(), "自\r\n定\r\n义\r\n区");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetCaptionLabel().GetText(), "自\r\n定\r\n义\r\n区");
     EXPECT_EQ(Checked(), "100");
     EXPECT_EQ(Visible(), "11100000");
-    EXPECT_EQ(panel.GetWidthEdit().GetText(), "320");
-    EXPECT_EQ(panel.GetHeightEdit().GetText(), "180");
-    EXPECT_EQ(panel.GetModule().type, CCustomModule::TYPE_TEXT);
-    EXPECT_EQ(panel.GetModule().width, 320);
-    EXPECT_EQ(panel.GetModule().height, 180);
-    EXPECT_EQ(panel.GetTextEdit().GetMaxLength(), 100);
-    EXPECT_EQ(panel.GetTextEdit().GetToolTip(), "最大文本长度100字符，含符号");
-    EXPECT_EQ(panel.GetWidthEdit().GetToolTip(), "图片或视频摆放的宽度");
-    EXPECT_EQ(panel.GetHeightEdit().GetToolTip(), "图片或视频摆放的高度");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetWidthEdit().GetText(), "320");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetHeightEdit().GetText(), "180");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().type, CCustomModule::TYPE_TEXT);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().width, 320);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().height, 180);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetMaxLength(), 100);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetToolTip(),
+              "最大文本长度100字符，含符号");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetWidthEdit().GetToolTip(), "图片或视频摆放的宽度");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetHeightEdit().GetToolTip(), "图片或视频摆放的高度");
     EXPECT_EQ(g_layoutTop, 15) << "the custom area sets the shared layout metrics";
 
     // Layout: the content area is 16 : 9 and spans the three radios; the panel ends 5 right of
     // the buttons and 10 below the last radio.
-    const int areaHeight = panel.GetVideoRadio().GetTop() + panel.GetVideoRadio().GetHeight() -
-                           panel.GetTextRadio().GetTop();
-    EXPECT_EQ(panel.GetTextEdit().GetHeight(), areaHeight);
-    EXPECT_EQ(panel.GetTextEdit().GetWidth(), areaHeight / 9 * 16);
-    EXPECT_EQ(panel.GetPreview().GetWidth(), panel.GetTextEdit().GetWidth());
-    EXPECT_GT(panel.GetTextEdit().GetLeft(),
-              panel.GetTextRadio().GetLeft() + panel.GetTextRadio().GetWidth());
-    EXPECT_EQ(panel.GetWidth(),
-              panel.GetCancelButton().GetLeft() + panel.GetCancelButton().GetWidth() + 5);
-    EXPECT_EQ(panel.GetHeight(),
-              panel.GetVideoRadio().GetTop() + panel.GetVideoRadio().GetHeight() + 10);
-    EXPECT_LT(panel.GetAddButton().GetTop(), panel.GetCancelButton().GetTop());
-    EXPECT_LT(panel.GetCancelButton().GetTop(), panel.GetClearButton().GetTop());
+    const int areaHeight = CCustomModulePanelProbe(panel).GetVideoRadio().GetTop() +
+                           CCustomModulePanelProbe(panel).GetVideoRadio().GetHeight() -
+                           CCustomModulePanelProbe(panel).GetTextRadio().GetTop();
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetHeight(), areaHeight);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetWidth(), areaHeight / 9 * 16);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetWidth(),
+              CCustomModulePanelProbe(panel).GetTextEdit().GetWidth());
+    EXPECT_GT(CCustomModulePanelProbe(panel).GetTextEdit().GetLeft(),
+              CCustomModulePanelProbe(panel).GetTextRadio().GetLeft() +
+                  CCustomModulePanelProbe(panel).GetTextRadio().GetWidth());
+    EXPECT_EQ(panel.GetWidth(), CCustomModulePanelProbe(panel).GetCancelButton().GetLeft() +
+                                    CCustomModulePanelProbe(panel).GetCancelButton().GetWidth() +
+                                    5);
+    EXPECT_EQ(panel.GetHeight(), CCustomModulePanelProbe(panel).GetVideoRadio().GetTop() +
+                                     CCustomModulePanelProbe(panel).GetVideoRadio().GetHeight() +
+                                     10);
+    EXPECT_LT(CCustomModulePanelProbe(panel).GetAddButton().GetTop(),
+              CCustomModulePanelProbe(panel).GetCancelButton().GetTop());
+    EXPECT_LT(CCustomModulePanelProbe(panel).GetCancelButton().GetTop(),
+              CCustomModulePanelProbe(panel).GetClearButton().GetTop());
 }
 
 TEST_F(CustomModulePanelTest, EachTypeShowsItsOwnControls) {
@@ -131,18 +147,19 @@ TEST_F(CustomModulePanelTest, EachTypeShowsItsOwnControls) {
         const char* checked;
         const char* visible;
     } cases[] = {
-        {m_panel->GetPictureRadio(), 2, "010", "00011011"},
-        {m_panel->GetVideoRadio(), 3, "001", "00010111"},
-        {m_panel->GetTextRadio(), 1, "100", "11100000"},
+        {CCustomModulePanelProbe(*m_panel).GetPictureRadio(), 2, "010", "00011011"},
+        {CCustomModulePanelProbe(*m_panel).GetVideoRadio(), 3, "001", "00010111"},
+        {CCustomModulePanelProbe(*m_panel).GetTextRadio(), 1, "100", "11100000"},
     };
     for (const Case& c : cases) {
         ptest::UserClick(c.radio);
-        EXPECT_EQ(m_panel->GetModule().type, c.type);
+        EXPECT_EQ(CCustomModulePanelProbe(*m_panel).GetModule().type, c.type);
         EXPECT_EQ(Checked(), c.checked) << c.type;
         EXPECT_EQ(Visible(), c.visible) << c.type;
     }
     m_panel->SetModuleType(4);
-    EXPECT_EQ(m_panel->GetModule().type, 1) << "an unknown type does nothing";
+    EXPECT_EQ(CCustomModulePanelProbe(*m_panel).GetModule().type, 1)
+        << "an unknown type does nothing";
 }
 
 TEST_F(CustomModulePanelTest, SizesFollowEachOtherAtSixteenByNine) {
@@ -158,16 +175,18 @@ TEST_F(CustomModulePanelTest, SizesFollowEachOtherAtSixteenByNine) {
         {false, 350, "800", "450"}, // beyond the spin range, kept as computed
     };
     // The size edits show for a picture or a video module only.
-    ptest::UserClick(m_panel->GetPictureRadio());
+    ptest::UserClick(CCustomModulePanelProbe(*m_panel).GetPictureRadio());
     for (const Case& c : cases) {
-        ptest::UserSpin(c.width ? m_panel->GetWidthEdit() : m_panel->GetHeightEdit(), c.steps);
-        EXPECT_EQ(m_panel->GetWidthEdit().GetText(), c.width_text);
-        EXPECT_EQ(m_panel->GetHeightEdit().GetText(), c.height_text);
+        ptest::UserSpin(c.width ? CCustomModulePanelProbe(*m_panel).GetWidthEdit()
+                                : CCustomModulePanelProbe(*m_panel).GetHeightEdit(),
+                        c.steps);
+        EXPECT_EQ(CCustomModulePanelProbe(*m_panel).GetWidthEdit().GetText(), c.width_text);
+        EXPECT_EQ(CCustomModulePanelProbe(*m_panel).GetHeightEdit().GetText(), c.height_text);
     }
     // "加入" reads both edits again, out-of-range width included.
     ptest::AnswerOpenFile(Path("still.bmp"));
-    ptest::UserClick(m_panel->GetPictureButton());
-    ptest::UserClick(m_panel->GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(*m_panel).GetPictureButton());
+    ptest::UserClick(CCustomModulePanelProbe(*m_panel).GetAddButton());
     ASSERT_EQ(m_added.size(), 1u);
     EXPECT_EQ(m_added[0].width, 800);
     EXPECT_EQ(m_added[0].height, 450);
@@ -175,60 +194,62 @@ TEST_F(CustomModulePanelTest, SizesFollowEachOtherAtSixteenByNine) {
 
 TEST_F(CustomModulePanelTest, TextModulesNeedTextAndKeepTheirEntries) {
     CCustomModulePanel& panel = *m_panel;
-    ptest::UserType(panel.GetTextEdit(), " \r\n  ");
-    ptest::UserClick(panel.GetAddButton());
+    ptest::UserType(CCustomModulePanelProbe(panel).GetTextEdit(), " \r\n  ");
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
     EXPECT_TRUE(m_added.empty());
     ASSERT_EQ(ptest::GetBalloons().size(), 1u);
-    EXPECT_EQ(ptest::GetBalloons()[0].control, panel.GetTextEdit().GetHandle());
+    EXPECT_EQ(ptest::GetBalloons()[0].control,
+              CCustomModulePanelProbe(panel).GetTextEdit().GetHandle());
     EXPECT_EQ(ptest::GetBalloons()[0].title, "提示:");
     EXPECT_EQ(ptest::GetBalloons()[0].text, "请输入展示文本");
 
     ptest::AnswerFont({"黑体", 24, true, false, false, false});
-    ptest::UserClick(panel.GetFontButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetFontButton());
     ptest::AnswerColor(0x0000FF);
-    ptest::UserClick(panel.GetColorButton());
-    ptest::UserType(panel.GetTextEdit(), "  欢迎来到直播间 ");
-    ptest::UserClick(panel.GetAddButton());
-    ptest::UserClick(panel.GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetColorButton());
+    ptest::UserType(CCustomModulePanelProbe(panel).GetTextEdit(), "  欢迎来到直播间 ");
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
     ASSERT_EQ(m_added.size(), 2u) << "the same module can be added again";
     EXPECT_EQ(m_added[0], m_added[1]);
     EXPECT_EQ(m_added[0].type, CCustomModule::TYPE_TEXT);
     EXPECT_EQ(m_added[0].text, "欢迎来到直播间");
     EXPECT_EQ(m_added[0].fontText, "黑体,24,1,0,0,0,0");
     EXPECT_EQ(m_added[0].color, 0x0000FF);
-    EXPECT_EQ(panel.GetTextEdit().GetFont(), "黑体,24,1,0,0,0,0");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetFont(), "黑体,24,1,0,0,0,0");
 
     ptest::AnswerNoColor();
-    ptest::UserClick(panel.GetColorButton());
-    EXPECT_EQ(panel.GetModule().color, -1);
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetColorButton());
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().color, -1);
     ptest::CancelFont();
-    ptest::UserClick(panel.GetFontButton());
-    EXPECT_EQ(panel.GetModule().fontText, "") << "cancel shows the text in the default font";
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetFontButton());
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().fontText, "")
+        << "cancel shows the text in the default font";
     EXPECT_EQ(ptest::GetLastModalCall().presetFont.face, "宋体");
 }
 
 TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
     CCustomModulePanel& panel = *m_panel;
-    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetPictureRadio());
     ptest::AnswerMessageBox(IDOK);
-    ptest::UserClick(panel.GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].text, "请单击“选图片”按钮指定图片");
     EXPECT_EQ(ptest::GetModalCalls()[0].caption, "信息:");
 
-    ptest::UserClick(panel.GetVideoRadio());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoRadio());
     ptest::AnswerMessageBox(IDOK);
-    ptest::UserClick(panel.GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
     ASSERT_EQ(ptest::GetModalCalls().size(), 2u);
     EXPECT_EQ(ptest::GetModalCalls()[1].text, "请单击“选视频”按钮指定加载的视频文件");
     EXPECT_EQ(ptest::GetModalCalls()[1].caption, "信息:");
     EXPECT_TRUE(m_added.empty());
 
     ptest::AnswerOpenFile(Path("clip.mp4"));
-    ptest::UserClick(panel.GetVideoButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
     EXPECT_EQ(ptest::GetModalCalls()[2].filter, FILTER_VIDEOS);
-    EXPECT_EQ(panel.GetPreview().GetFile(), Path("clip.mp4"));
-    ptest::UserClick(panel.GetAddButton());
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), Path("clip.mp4"));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
     ASSERT_EQ(m_added.size(), 1u);
     EXPECT_EQ(m_added[0].type, CCustomModule::TYPE_VIDEO);
     EXPECT_EQ(m_added[0].videoPath, Path("clip.mp4"));
@@ -238,21 +259,21 @@ TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
 
 TEST_F(CustomModulePanelTest, CancelReturnsToTextButKeepsTheChosenFiles) {
     CCustomModulePanel& panel = *m_panel;
-    ptest::UserType(panel.GetTextEdit(), "一段文字");
-    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserType(CCustomModulePanelProbe(panel).GetTextEdit(), "一段文字");
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetPictureRadio());
     ptest::AnswerOpenFile(Path("still.bmp"));
-    ptest::UserClick(panel.GetPictureButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetPictureButton());
     EXPECT_EQ(ptest::GetModalCalls()[0].filter, FILTER_ALL_PICTURES);
-    EXPECT_EQ(panel.GetPreview().GetFile(), Path("still.bmp"));
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), Path("still.bmp"));
 
-    ptest::UserClick(panel.GetCancelButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetCancelButton());
     EXPECT_EQ(Checked(), "100");
     EXPECT_EQ(Visible(), "11100000");
-    EXPECT_EQ(panel.GetTextEdit().GetText(), "");
-    EXPECT_EQ(panel.GetPreview().GetFile(), "");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetText(), "");
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), "");
 
-    ptest::UserClick(panel.GetPictureRadio());
-    ptest::UserClick(panel.GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetPictureRadio());
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
     ASSERT_EQ(m_added.size(), 1u);
     EXPECT_EQ(m_added[0].type, CCustomModule::TYPE_PICTURE);
     EXPECT_EQ(m_added[0].picturePath, Path("still.bmp"));
@@ -260,14 +281,14 @@ TEST_F(CustomModulePanelTest, CancelReturnsToTextButKeepsTheChosenFiles) {
 
 TEST_F(CustomModulePanelTest, ClearAsksFirst) {
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(m_panel->GetClearButton());
+    ptest::UserClick(CCustomModulePanelProbe(*m_panel).GetClearButton());
     EXPECT_EQ(m_clears, 0);
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].text, "是否清当前已创建的自定义模块?");
     EXPECT_EQ(ptest::GetModalCalls()[0].caption, "询问:");
     EXPECT_EQ(ptest::GetModalCalls()[0].type, MB_YESNO | MB_ICONQUESTION);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(m_panel->GetClearButton());
+    ptest::UserClick(CCustomModulePanelProbe(*m_panel).GetClearButton());
     EXPECT_EQ(m_clears, 1);
 }
 

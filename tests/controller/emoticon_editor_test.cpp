@@ -1,6 +1,7 @@
 #include "emoticon_fixture.h"
 
 #include "controller/emoticon_editor.h"
+#include "support/emoticon_editor_probe.h"
 #include "util/folders.h"
 #include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
@@ -43,19 +44,19 @@ protected:
 
     void PickGif(const std::string& path) {
         ptest::AnswerOpenFile(path);
-        ptest::UserClick(m_editor.GetGifButton());
+        ptest::UserClick(CEmoticonEditorProbe(m_editor).GetGifButton());
     }
 
     void PickSound(const std::string& path) {
         ptest::AnswerOpenFile(path);
-        ptest::UserClick(m_editor.GetSoundButton());
+        ptest::UserClick(CEmoticonEditorProbe(m_editor).GetSoundButton());
     }
 
     // Presses "加入" and answers its one message box; returns that message.
     std::string Add() {
         const std::size_t before = ptest::GetModalCalls().size();
         ptest::AnswerMessageBox(IDOK);
-        ptest::UserClick(m_editor.GetAddButton());
+        ptest::UserClick(CEmoticonEditorProbe(m_editor).GetAddButton());
         const auto& calls = ptest::GetModalCalls();
         EXPECT_EQ(calls.size(), before + 1);
         if (calls.size() != before + 1)
@@ -80,22 +81,24 @@ protected:
 TEST_F(EmoticonEditorTest, LaysOutItsRowsInsideTheFrame) {
     const int cw = g_layoutCharWidth;
     const int lh = g_layoutLineHeight;
-    CGroupBox& frame = m_editor.GetFrame();
-    CEditBox& seconds = m_editor.GetSecondsEdit();
+    CGroupBox& frame = CEmoticonEditorProbe(m_editor).GetFrame();
+    CEditBox& seconds = CEmoticonEditorProbe(m_editor).GetSecondsEdit();
     const int secondsRight = seconds.GetLeft() + seconds.GetWidth();
     const int secondsBottom = seconds.GetTop() + seconds.GetHeight();
     EXPECT_EQ(frame.GetLeft(), 5);
     EXPECT_EQ(frame.GetTop(), 10);
     // The frame holds its wider row: the first one, up to the sound's "…", at this font.
-    const CPushButton& sound = m_editor.GetSoundButton();
+    const CPushButton& sound = CEmoticonEditorProbe(m_editor).GetSoundButton();
     EXPECT_EQ(frame.GetWidth(),
               std::max(secondsRight + 45, sound.GetLeft() + sound.GetWidth() + 15));
     EXPECT_EQ(ptest::FindControlsOutsideParents(m_editor), std::vector<std::string>());
     EXPECT_EQ(ptest::FindClippedCaptions(m_editor), std::vector<std::string>());
     EXPECT_TRUE(ptest::IsReachable(sound));
     // Each spin edit shows its largest value whole.
-    for (CEditBox* spin : {&m_editor.GetScaleEdit(), &m_editor.GetDegreeEdit(),
-                           &m_editor.GetCountEdit(), &m_editor.GetSecondsEdit()}) {
+    for (CEditBox* spin : {&CEmoticonEditorProbe(m_editor).GetScaleEdit(),
+                           &CEmoticonEditorProbe(m_editor).GetDegreeEdit(),
+                           &CEmoticonEditorProbe(m_editor).GetCountEdit(),
+                           &CEmoticonEditorProbe(m_editor).GetSecondsEdit()}) {
         spin->SetText(std::to_string(spin->GetSpinMaximum()));
         EXPECT_EQ(ptest::FindClippedCaptions(m_editor), std::vector<std::string>())
             << spin->GetText();
@@ -103,20 +106,23 @@ TEST_F(EmoticonEditorTest, LaysOutItsRowsInsideTheFrame) {
     EXPECT_EQ(frame.GetHeight(), secondsBottom + lh + 25);
     EXPECT_EQ(m_editor.GetWidth(), frame.GetWidth() + 5);
     EXPECT_EQ(m_editor.GetHeight(), frame.GetHeight() + 10);
-    EXPECT_EQ(m_editor.GetNameEdit().GetTop(), 25);
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetTop(), 25);
     // The label after the name edit leaves the end of the name in view.
-    EXPECT_GE(m_editor.GetGifLabel().GetLeft(),
-              m_editor.GetNameEdit().GetLeft() + m_editor.GetNameEdit().GetWidth());
-    EXPECT_EQ(m_editor.GetGifView().GetWidth(), lh + lh / 4);
-    EXPECT_EQ(m_editor.GetScaleEdit().GetTop(),
-              m_editor.GetGifView().GetTop() + m_editor.GetGifView().GetHeight() + 10);
-    CPushButton& add = m_editor.GetAddButton();
+    EXPECT_GE(CEmoticonEditorProbe(m_editor).GetGifLabel().GetLeft(),
+              CEmoticonEditorProbe(m_editor).GetNameEdit().GetLeft() +
+                  CEmoticonEditorProbe(m_editor).GetNameEdit().GetWidth());
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetGifView().GetWidth(), lh + lh / 4);
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetScaleEdit().GetTop(),
+              CEmoticonEditorProbe(m_editor).GetGifView().GetTop() +
+                  CEmoticonEditorProbe(m_editor).GetGifView().GetHeight() + 10);
+    CPushButton& add = CEmoticonEditorProbe(m_editor).GetAddButton();
     EXPECT_EQ(add.GetLeft(), (frame.GetWidth() - 25 - 6 * cw) / 2);
     EXPECT_EQ(add.GetTop(), secondsBottom + 10);
     EXPECT_EQ(add.GetWidth(), 3 * cw);
-    EXPECT_EQ(m_editor.GetCancelButton().GetLeft(), add.GetLeft() + add.GetWidth() + 15);
-    EXPECT_EQ(m_editor.GetNameEdit().GetMaxLength(), 8);
-    EXPECT_EQ(m_editor.GetSecondsEdit().GetSpinMaximum(), 3600);
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetCancelButton().GetLeft(),
+              add.GetLeft() + add.GetWidth() + 15);
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetMaxLength(), 8);
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetSecondsEdit().GetSpinMaximum(), 3600);
 }
 
 TEST_F(EmoticonEditorTest, NameKeepsOnlyChineseCharacters) {
@@ -134,13 +140,14 @@ TEST_F(EmoticonEditorTest, NameKeepsOnlyChineseCharacters) {
     };
     for (const Case& c : cases) {
         const std::size_t balloons = ptest::GetBalloons().size();
-        ptest::UserType(m_editor.GetNameEdit(), c.typed);
-        EXPECT_EQ(m_editor.GetNameEdit().GetText(), c.kept) << c.typed;
+        ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), c.typed);
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetText(), c.kept) << c.typed;
         ASSERT_EQ(ptest::GetBalloons().size(), balloons + (c.balloon ? 1 : 0)) << c.typed;
         if (c.balloon) {
             EXPECT_EQ(ptest::GetBalloons().back().title, "提示");
             EXPECT_EQ(ptest::GetBalloons().back().text, "只支持8个汉字");
-            EXPECT_EQ(ptest::GetBalloons().back().control, m_editor.GetNameEdit().GetHandle());
+            EXPECT_EQ(ptest::GetBalloons().back().control,
+                      CEmoticonEditorProbe(m_editor).GetNameEdit().GetHandle());
         }
     }
 }
@@ -158,7 +165,7 @@ TEST_F(EmoticonEditorTest, AddChecksTheNameFirstThenTheGif) {
     };
     for (const Case& c : cases) {
         m_editor.Reset();
-        ptest::UserType(m_editor.GetNameEdit(), c.name);
+        ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), c.name);
         if (c.gif)
             PickGif(m_gifA);
         EXPECT_EQ(Add(), c.message) << c.name << c.gif;
@@ -168,18 +175,18 @@ TEST_F(EmoticonEditorTest, AddChecksTheNameFirstThenTheGif) {
 }
 
 TEST_F(EmoticonEditorTest, AddStoresEveryEntryAndStartsAfresh) {
-    ptest::UserType(m_editor.GetNameEdit(), "笑脸");
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "笑脸");
     PickGif(m_gifA);
     EXPECT_EQ(ptest::GetLastModalCall().initialFolder, GetProgramSrcFolder() + "img/");
     EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_GIF);
     PickSound(m_wavB);
     EXPECT_EQ(ptest::GetLastModalCall().filter, FILTER_WAV);
-    ptest::UserSpin(m_editor.GetScaleEdit(), -45);
+    ptest::UserSpin(CEmoticonEditorProbe(m_editor).GetScaleEdit(), -45);
     ptest::AnswerNoColor();
-    ptest::UserClick(m_editor.GetColorButton());
-    ptest::UserSpin(m_editor.GetDegreeEdit(), 30);
-    ptest::UserClick(m_editor.GetCountRadio());
-    ptest::UserSpin(m_editor.GetCountEdit(), 5); // from "2"
+    ptest::UserClick(CEmoticonEditorProbe(m_editor).GetColorButton());
+    ptest::UserSpin(CEmoticonEditorProbe(m_editor).GetDegreeEdit(), 30);
+    ptest::UserClick(CEmoticonEditorProbe(m_editor).GetCountRadio());
+    ptest::UserSpin(CEmoticonEditorProbe(m_editor).GetCountEdit(), 5); // from "2"
 
     EXPECT_EQ(Add(), "添加表情成功!");
     const auto rows = ReadRows();
@@ -204,16 +211,16 @@ TEST_F(EmoticonEditorTest, AddStoresEveryEntryAndStartsAfresh) {
     EXPECT_EQ(m_saved[0].gif, m_gifA);
     EXPECT_EQ(m_saved[0].modalsBefore, ptest::GetModalCalls().size());
 
-    EXPECT_EQ(m_editor.GetNameEdit().GetText(), "");
-    EXPECT_EQ(m_editor.GetScaleEdit().GetText(), "100");
-    EXPECT_EQ(m_editor.GetDegreeEdit().GetText(), "0");
-    EXPECT_EQ(m_editor.GetColorButton().GetColor(), 0U);
-    EXPECT_TRUE(m_editor.GetOnceRadio().IsChecked());
-    EXPECT_FALSE(m_editor.GetCountRadio().IsChecked());
-    EXPECT_EQ(m_editor.GetCountEdit().GetText(), "2");
-    EXPECT_EQ(m_editor.GetSecondsEdit().GetText(), "3");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetText(), "");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetScaleEdit().GetText(), "100");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetDegreeEdit().GetText(), "0");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetColorButton().GetColor(), 0U);
+    EXPECT_TRUE(CEmoticonEditorProbe(m_editor).GetOnceRadio().IsChecked());
+    EXPECT_FALSE(CEmoticonEditorProbe(m_editor).GetCountRadio().IsChecked());
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetCountEdit().GetText(), "2");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetSecondsEdit().GetText(), "3");
     EXPECT_EQ(m_editor.GetEditedId(), 0);
-    EXPECT_FALSE(m_editor.GetGifView().HasPicture());
+    EXPECT_FALSE(CEmoticonEditorProbe(m_editor).GetGifView().HasPicture());
 }
 
 TEST_F(EmoticonEditorTest, LoadForEditFillsTheEntries) {
@@ -238,16 +245,18 @@ TEST_F(EmoticonEditorTest, LoadForEditFillsTheEntries) {
         m_editor.LoadForEdit(42, c.text, 5);
         EXPECT_EQ(m_editor.GetEditedId(), 42);
         EXPECT_EQ(m_editor.GetTileIndex(), 5);
-        EXPECT_EQ(m_editor.GetNameEdit().GetText(), c.name) << c.text;
-        EXPECT_EQ(m_editor.GetScaleEdit().GetText(), c.scale) << c.text;
-        EXPECT_EQ(m_editor.GetDegreeEdit().GetText(), c.degree) << c.text;
-        EXPECT_EQ(m_editor.GetColorButton().GetColor(), c.color) << c.text;
-        EXPECT_EQ(m_editor.GetOnceRadio().IsChecked(), c.once) << c.text;
-        EXPECT_EQ(m_editor.GetCountRadio().IsChecked(), c.count) << c.text;
-        EXPECT_EQ(m_editor.GetTimeRadio().IsChecked(), c.time) << c.text;
-        EXPECT_EQ(m_editor.GetCountEdit().GetText(), c.countText) << c.text;
-        EXPECT_EQ(m_editor.GetSecondsEdit().GetText(), c.secondsText) << c.text;
-        EXPECT_EQ(m_editor.GetGifView().HasPicture(), !c.text.empty()) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetText(), c.name) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetScaleEdit().GetText(), c.scale) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetDegreeEdit().GetText(), c.degree) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetColorButton().GetColor(), c.color) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetOnceRadio().IsChecked(), c.once) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetCountRadio().IsChecked(), c.count) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetTimeRadio().IsChecked(), c.time) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetCountEdit().GetText(), c.countText) << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetSecondsEdit().GetText(), c.secondsText)
+            << c.text;
+        EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetGifView().HasPicture(), !c.text.empty())
+            << c.text;
     }
 }
 
@@ -278,7 +287,7 @@ TEST_F(EmoticonEditorTest, PlayingAnotherEmoticonDoesNotChangeWhatIsSaved) {
     };
 
     // A new emoticon: GIF chosen, no sound, then a play from the gallery.
-    ptest::UserType(m_editor.GetNameEdit(), "新的");
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "新的");
     PickGif(m_gifA);
     playOther();
     EXPECT_EQ(Add(), "添加表情成功!");
@@ -304,7 +313,7 @@ TEST_F(EmoticonEditorTest, SavingARowDeletedMeanwhileFails) {
     EXPECT_EQ(Add(), "修改表情失败!");
     EXPECT_TRUE(m_saved.empty());
     EXPECT_EQ(m_editor.GetEditedId(), id);
-    EXPECT_EQ(m_editor.GetNameEdit().GetText(), "自己");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetText(), "自己");
     EXPECT_EQ(ReadRows().size(), 1U);
 }
 
@@ -324,10 +333,10 @@ TEST_F(EmoticonEditorTest, TypedSecondsShowWhatIsStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        ptest::UserType(m_editor.GetNameEdit(), "时长");
+        ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "时长");
         PickGif(m_gifA);
-        ptest::UserClick(m_editor.GetTimeRadio());
-        CEditBox& seconds = m_editor.GetSecondsEdit();
+        ptest::UserClick(CEmoticonEditorProbe(m_editor).GetTimeRadio());
+        CEditBox& seconds = CEmoticonEditorProbe(m_editor).GetSecondsEdit();
         if (c.keyByKey) {
             ptest::UserType(seconds, ""); // emptied first, as a user types a new number
             ptest::UserKeys(seconds, c.typed);
@@ -344,25 +353,25 @@ TEST_F(EmoticonEditorTest, TypedSecondsShowWhatIsStored) {
 
 // A box emptied and left for "加入" stores 0 (no limit) and says so.
 TEST_F(EmoticonEditorTest, EmptiedSecondsShowTheZeroStored) {
-    ptest::UserType(m_editor.GetNameEdit(), "无限");
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "无限");
     PickGif(m_gifA);
-    ptest::UserClick(m_editor.GetTimeRadio());
-    ptest::UserType(m_editor.GetSecondsEdit(), "");
+    ptest::UserClick(CEmoticonEditorProbe(m_editor).GetTimeRadio());
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetSecondsEdit(), "");
     ASSERT_TRUE(RunSql("ALTER TABLE live_tx RENAME TO live_tx_away"));
     EXPECT_EQ(Add(), "添加表情失败！");
-    EXPECT_EQ(m_editor.GetSecondsEdit().GetText(), "0");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetSecondsEdit().GetText(), "0");
     ASSERT_TRUE(RunSql("ALTER TABLE live_tx_away RENAME TO live_tx"));
     EXPECT_EQ(Add(), "添加表情成功!");
     EXPECT_EQ(StoredDocument(SelectLastEmoticonId()).GetInt("value"), 0);
 }
 
 TEST_F(EmoticonEditorTest, FailedInsertKeepsTheEntries) {
-    ptest::UserType(m_editor.GetNameEdit(), "笑脸");
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "笑脸");
     PickGif(m_gifA);
     ASSERT_TRUE(RunSql("ALTER TABLE live_tx RENAME TO live_tx_away"));
     EXPECT_EQ(Add(), "添加表情失败！");
     EXPECT_TRUE(m_saved.empty());
-    EXPECT_EQ(m_editor.GetNameEdit().GetText(), "笑脸");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetText(), "笑脸");
     EXPECT_EQ(m_editor.GetGifPath(), m_gifA);
 
     // Pressing again once the table is back works.
@@ -374,17 +383,17 @@ TEST_F(EmoticonEditorTest, FailedInsertKeepsTheEntries) {
 TEST_F(EmoticonEditorTest, CancelEmptiesTheEntries) {
     const std::int32_t id = AddRow("七次", Document("七次", m_gifA, m_wavB, 550, -1, 20, 2, 7));
     m_editor.LoadForEdit(id, ReadDocumentText(id), 2);
-    ptest::UserClick(m_editor.GetCancelButton());
+    ptest::UserClick(CEmoticonEditorProbe(m_editor).GetCancelButton());
     EXPECT_EQ(m_editor.GetEditedId(), 0);
     EXPECT_EQ(m_editor.GetTileIndex(), -1);
-    EXPECT_EQ(m_editor.GetNameEdit().GetText(), "");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetNameEdit().GetText(), "");
     EXPECT_EQ(m_editor.GetGifPath(), "");
     EXPECT_EQ(m_editor.GetAudioPath(), "");
-    EXPECT_EQ(m_editor.GetScaleEdit().GetText(), "100");
-    EXPECT_TRUE(m_editor.GetOnceRadio().IsChecked());
-    EXPECT_EQ(m_editor.GetCountEdit().GetText(), "2");
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetScaleEdit().GetText(), "100");
+    EXPECT_TRUE(CEmoticonEditorProbe(m_editor).GetOnceRadio().IsChecked());
+    EXPECT_EQ(CEmoticonEditorProbe(m_editor).GetCountEdit().GetText(), "2");
     // After a cancel the next "加入" inserts.
-    ptest::UserType(m_editor.GetNameEdit(), "新的");
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "新的");
     PickGif(m_gifA);
     EXPECT_EQ(Add(), "添加表情成功!");
     EXPECT_EQ(ReadRows().size(), 2U);

@@ -1,6 +1,8 @@
 #include "emoticon_fixture.h"
 
 #include "controller/emoticon_gallery.h"
+#include "support/emoticon_gallery_probe.h"
+#include "support/emoticon_tile_probe.h"
 #include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +53,8 @@ protected:
         std::vector<std::pair<std::int32_t, std::string>> tiles;
         for (int i = 0; i < m_gallery.GetTileCount(); ++i) {
             CEmoticonTile* tile = m_gallery.GetTile(i);
-            tiles.emplace_back(tile->GetEmoticonId(), tile->GetNameLabel().GetText());
+            tiles.emplace_back(tile->GetEmoticonId(),
+                               CEmoticonTileProbe(*tile).GetNameLabel().GetText());
             EXPECT_EQ(tile->GetIndex(), i);
         }
         return tiles;
@@ -68,12 +71,13 @@ TEST_F(EmoticonGalleryTest, SizesItselfFromTheTemplateTile) {
     EXPECT_EQ(m_gallery.GetTileWidth(), tw);
     EXPECT_EQ(m_gallery.GetTileHeight(), th);
     EXPECT_EQ(m_gallery.GetHeight(), 2 * th + 20);
-    EXPECT_EQ(m_gallery.GetScrollBar().GetLeft(), m_gallery.GetWidth() - 20);
-    EXPECT_EQ(m_gallery.GetInnerFrame().GetWidth(), m_gallery.GetWidth() - 20);
-    EXPECT_LT(m_gallery.GetTemplateTile().GetTop(), 0);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetScrollBar().GetLeft(), m_gallery.GetWidth() - 20);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetWidth(),
+              m_gallery.GetWidth() - 20);
+    EXPECT_LT(CEmoticonGalleryProbe(m_gallery).GetTemplateTile().GetTop(), 0);
     // Empty: the frame fills the gallery and nothing scrolls.
-    EXPECT_EQ(m_gallery.GetInnerFrame().GetHeight(), m_gallery.GetHeight());
-    EXPECT_EQ(m_gallery.GetScrollBar().GetMaximum(), 0);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight(), m_gallery.GetHeight());
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetScrollBar().GetMaximum(), 0);
 }
 
 TEST_F(EmoticonGalleryTest, PlacesTilesFourToARow) {
@@ -117,34 +121,37 @@ TEST_F(EmoticonGalleryTest, FrameGrowsFromTheThirdRowAndScrollsToItsEnd) {
         RunSql("DELETE FROM live_tx");
         AddRows(c.count);
         m_gallery.Reload();
-        EXPECT_EQ(m_gallery.GetInnerFrame().GetHeight(), c.frameHeight) << c.count;
-        EXPECT_EQ(m_gallery.GetScrollBar().GetMaximum(), c.frameHeight - visible) << c.count;
+        EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight(), c.frameHeight)
+            << c.count;
+        EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetScrollBar().GetMaximum(),
+                  c.frameHeight - visible)
+            << c.count;
     }
 }
 
 TEST_F(EmoticonGalleryTest, TheLastRowOfALongGalleryCanBeReached) {
     AddRows(30);
     m_gallery.Reload();
-    CScrollBar bar = m_gallery.GetScrollBar();
+    CScrollBar bar = CEmoticonGalleryProbe(m_gallery).GetScrollBar();
     ptest::UserScroll(bar, bar.GetMaximum());
     const CEmoticonTile* last = m_gallery.GetTile(29);
-    const int bottomOnScreen =
-        m_gallery.GetInnerFrame().GetTop() + last->GetTop() + last->GetHeight();
+    const int bottomOnScreen = CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetTop() +
+                               last->GetTop() + last->GetHeight();
     EXPECT_LE(bottomOnScreen, m_gallery.GetHeight());
-    EXPECT_GE(m_gallery.GetInnerFrame().GetTop() + last->GetTop(), 0);
+    EXPECT_GE(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetTop() + last->GetTop(), 0);
 }
 
 TEST_F(EmoticonGalleryTest, WheelMovesOnePixelPerNotchAndStopsAtTheTop) {
     AddRows(13);
     m_gallery.Reload();
-    CGroupBox frame = m_gallery.GetInnerFrame();
+    CGroupBox frame = CEmoticonGalleryProbe(m_gallery).GetInnerFrame();
     ptest::UserWheel(frame, 1);
-    EXPECT_EQ(m_gallery.GetScrollBar().GetPosition(), 0);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetScrollBar().GetPosition(), 0);
     EXPECT_EQ(frame.GetTop(), 0);
     ptest::UserWheel(frame, -1);
-    EXPECT_EQ(m_gallery.GetScrollBar().GetPosition(), 1);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetScrollBar().GetPosition(), 1);
     EXPECT_EQ(frame.GetTop(), -1);
-    CScrollBar bar = m_gallery.GetScrollBar();
+    CScrollBar bar = CEmoticonGalleryProbe(m_gallery).GetScrollBar();
     ptest::UserWheel(bar, -3);
     EXPECT_EQ(frame.GetTop(), -4);
 }
@@ -156,9 +163,10 @@ TEST_F(EmoticonGalleryTest, ReloadFollowsTheTableAndABrokenDocumentShowsNoPictur
     m_gallery.Reload();
     ASSERT_EQ(m_gallery.GetTileCount(), 3);
     EXPECT_EQ(ReadTiles(), ReadRows());
-    EXPECT_TRUE(m_gallery.GetTile(0)->GetPicturePanel().HasBackgroundPicture());
+    EXPECT_TRUE(CEmoticonTileProbe(*m_gallery.GetTile(0)).GetPicturePanel().HasBackgroundPicture());
     EXPECT_EQ(m_gallery.GetTile(2)->GetEmoticonId(), broken);
-    EXPECT_FALSE(m_gallery.GetTile(2)->GetPicturePanel().HasBackgroundPicture());
+    EXPECT_FALSE(
+        CEmoticonTileProbe(*m_gallery.GetTile(2)).GetPicturePanel().HasBackgroundPicture());
     (void)ids;
 }
 
@@ -167,13 +175,13 @@ TEST_F(EmoticonGalleryTest, TileActionsRaiseTheGalleryEvents) {
     m_gallery.Reload();
     CEmoticonTile* tile = m_gallery.GetTile(1);
     const std::string id = std::to_string(tile->GetEmoticonId());
-    CPanel picture = tile->GetPicturePanel();
-    CLabel name = tile->GetNameLabel();
+    CPanel picture = CEmoticonTileProbe(*tile).GetPicturePanel();
+    CLabel name = CEmoticonTileProbe(*tile).GetNameLabel();
     ptest::UserDoubleClick(picture);
     ptest::UserDoubleClick(name);
-    ptest::UserClick(tile->GetTopButton());
-    ptest::UserClick(tile->GetDeleteButton());
-    ptest::UserClick(tile->GetEditButton());
+    ptest::UserClick(CEmoticonTileProbe(*tile).GetTopButton());
+    ptest::UserClick(CEmoticonTileProbe(*tile).GetDeleteButton());
+    ptest::UserClick(CEmoticonTileProbe(*tile).GetEditButton());
     const std::string text = ReadDocumentText(tile->GetEmoticonId());
     ASSERT_FALSE(text.empty());
     const std::vector<std::string> expected = {"play " + id, "play " + id, "top " + id,
@@ -183,7 +191,7 @@ TEST_F(EmoticonGalleryTest, TileActionsRaiseTheGalleryEvents) {
     // A row deleted meanwhile: the edit still goes out, with no document.
     m_log.clear();
     ASSERT_TRUE(DeleteEmoticon(tile->GetEmoticonId()));
-    ptest::UserClick(tile->GetEditButton());
+    ptest::UserClick(CEmoticonTileProbe(*tile).GetEditButton());
     EXPECT_EQ(m_log, std::vector<std::string>{"edit " + id + " 1 "});
     (void)ids;
 }
@@ -191,7 +199,7 @@ TEST_F(EmoticonGalleryTest, TileActionsRaiseTheGalleryEvents) {
 TEST_F(EmoticonGalleryTest, RefreshAndDropFollowMovesAndDeletions) {
     auto ids = AddRows(9);
     m_gallery.Reload();
-    const int tallFrame = m_gallery.GetInnerFrame().GetHeight();
+    const int tallFrame = CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight();
 
     // Move the last row to the top.
     ASSERT_TRUE(UpdateEmoticonOrder(ReadRows().back().first, SelectMaxEmoticonOrder() + 1));
@@ -203,16 +211,16 @@ TEST_F(EmoticonGalleryTest, RefreshAndDropFollowMovesAndDeletions) {
     m_gallery.DropLastTile();
     EXPECT_EQ(m_gallery.GetTileCount(), 8);
     EXPECT_EQ(ReadTiles(), ReadRows());
-    EXPECT_LT(m_gallery.GetInnerFrame().GetHeight(), tallFrame);
-    EXPECT_EQ(m_gallery.GetInnerFrame().GetHeight(), m_gallery.GetHeight());
-    EXPECT_EQ(m_gallery.GetScrollBar().GetMaximum(), 0);
+    EXPECT_LT(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight(), tallFrame);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight(), m_gallery.GetHeight());
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetScrollBar().GetMaximum(), 0);
 
     // Delete all: no tile is left and the frame fills the gallery.
     RunSql("DELETE FROM live_tx");
     while (m_gallery.GetTileCount() > 0)
         m_gallery.DropLastTile();
-    EXPECT_EQ(m_gallery.GetInnerFrame().GetHeight(), m_gallery.GetHeight());
-    EXPECT_EQ(m_gallery.GetInnerFrame().GetTop(), 0);
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight(), m_gallery.GetHeight());
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetTop(), 0);
 }
 
 TEST_F(EmoticonGalleryTest, AppendedTileGoesAfterTheLast) {
@@ -222,9 +230,9 @@ TEST_F(EmoticonGalleryTest, AppendedTileGoesAfterTheLast) {
     ASSERT_EQ(m_gallery.GetTileCount(), 9);
     CEmoticonTile* tile = m_gallery.GetTile(8);
     EXPECT_EQ(tile->GetEmoticonId(), 77);
-    EXPECT_EQ(tile->GetNameLabel().GetText(), "新的");
+    EXPECT_EQ(CEmoticonTileProbe(*tile).GetNameLabel().GetText(), "新的");
     EXPECT_EQ(tile->GetTop(), m_gallery.GetTileTop(8));
-    EXPECT_EQ(m_gallery.GetInnerFrame().GetHeight(),
+    EXPECT_EQ(CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetHeight(),
               m_gallery.GetTileTop(8) + m_gallery.GetTileHeight() + 10);
 }
 

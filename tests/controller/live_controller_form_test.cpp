@@ -1,5 +1,8 @@
 #include "controller_fixture.h"
 
+#include "support/custom_module_panel_probe.h"
+#include "support/emoticon_gallery_probe.h"
+#include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
 
 #include <filesystem>
@@ -153,9 +156,9 @@ TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFoll
         EXPECT_EQ(form.GetHeight(), Bottom(form.GetEmoticonGroup()) + 2 * (g_layoutGapY + t));
         // Every control of the mode lies whole inside its parent and shows its caption whole.
         // The gallery's template tile waits above it, out of view, by design.
-        EXPECT_EQ(
-            ptest::FindControlsOutsideParents(form, {&form.GetEmoticonGallery().GetTemplateTile()}),
-            std::vector<std::string>());
+        EXPECT_EQ(ptest::FindControlsOutsideParents(
+                      form, {&CEmoticonGalleryProbe(form.GetEmoticonGallery()).GetTemplateTile()}),
+                  std::vector<std::string>());
         EXPECT_EQ(ptest::FindClippedCaptions(form), std::vector<std::string>());
         EXPECT_EQ(form.GetEmoticonGallery().GetLeft(), form.GetEmoticonEditor().GetLeft() +
                                                            form.GetEmoticonEditor().GetWidth() +
@@ -266,10 +269,11 @@ TEST_F(CLiveControllerFormTest, ClosingTheControllerClosesItsPreviewsVideo) {
         SCOPED_TRACE(closeBox ? "close box" : "hidden");
         OpenController();
         CCustomModulePanel& panel = Controller().GetCustomModulePanel();
-        ptest::UserClick(panel.GetVideoRadio());
+        ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoRadio());
         ptest::AnswerOpenFile(video);
-        ptest::UserClick(panel.GetVideoButton());
-        const CMediaPlayer& player = panel.GetPreview().GetPlayer();
+        ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+        const CMediaPlayer& player =
+            CMediaPreviewProbe(CCustomModulePanelProbe(panel).GetPreview()).GetPlayer();
         ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(player);
         ASSERT_NE(engine, nullptr);
         ASSERT_EQ(engine->openedUrl, video);

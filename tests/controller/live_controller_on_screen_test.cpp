@@ -1,6 +1,8 @@
 #include "controller_fixture.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/on_screen.h"
+#include "support/custom_module_panel_probe.h"
+#include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
 
 namespace {
@@ -62,12 +64,12 @@ public:
             SCOPED_TRACE(attempt);
             m_room.OpenLiveController();
             ASSERT_TRUE(ptest::WaitUntilFramed(Controller()));
-            CCustomModulePanel& panel = Controller().GetCustomModulePanel();
+            CCustomModulePanelProbe panel(Controller().GetCustomModulePanel());
             ptest::UserClick(panel.GetVideoRadio());
             ptest::AnswerOpenFile(video);
             ptest::UserClick(panel.GetVideoButton());
             ptest::UserClick(panel.GetAddButton());
-            const CMediaPlayer& preview = panel.GetPreview().GetPlayer();
+            const CMediaPlayer& preview = CMediaPreviewProbe(panel.GetPreview()).GetPlayer();
             EXPECT_TRUE(ptest::WaitOnScreen([&] {
                 return ptest::FindFakeMediaBackend(preview) != nullptr;
             })) << "the preview never played the video";

@@ -5,6 +5,8 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_graph.h"
 #include "platform/testing/virtual_time.h"
+#include "support/emoticon_tile_probe.h"
+#include "support/nine_grid_panel_probe.h"
 #include "util/sql_statement.h"
 
 #include <limits>
@@ -109,13 +111,15 @@ TEST_F(CLiveControllerRoutingTest, NoticesOfAnotherReceiverAndStaleTileIndexesAr
     }
     ptest::RunUntilIdle();
     EXPECT_EQ(Form().GetEmoticonGallery().GetTileCount(), 1);
-    EXPECT_EQ(Form().GetEmoticonGallery().GetTile(0)->GetNameLabel().GetText(), "笑");
+    EXPECT_EQ(CEmoticonTileProbe(*Form().GetEmoticonGallery().GetTile(0)).GetNameLabel().GetText(),
+              "笑");
 
     Form().GetNoticeReceiver().Post(
         NOTICE_EMOTICON_CHANGED, id, 0,
         std::make_shared<CNoticeTexts>(std::vector<std::string>{"新", "new.gif"}));
     ptest::RunUntilIdle();
-    EXPECT_EQ(Form().GetEmoticonGallery().GetTile(0)->GetNameLabel().GetText(), "新");
+    EXPECT_EQ(CEmoticonTileProbe(*Form().GetEmoticonGallery().GetTile(0)).GetNameLabel().GetText(),
+              "新");
 }
 
 TEST_F(CLiveControllerRoutingTest, EditorSavesReachTheGalleryByKind) {
@@ -135,7 +139,8 @@ TEST_F(CLiveControllerRoutingTest, EditorSavesReachTheGalleryByKind) {
     editor.Raise(EVT_EMOTICON_SAVED, EMOTICON_SAVED_CHANGED, first, 0, std::string("改"),
                  std::string("one.bmp"));
     ptest::RunUntilIdle();
-    EXPECT_EQ(Form().GetEmoticonGallery().GetTile(0)->GetNameLabel().GetText(), "改");
+    EXPECT_EQ(CEmoticonTileProbe(*Form().GetEmoticonGallery().GetTile(0)).GetNameLabel().GetText(),
+              "改");
 }
 
 TEST_F(CLiveControllerRoutingTest, PlayingShowsTheEmoticonOnALaterTurnOrReportsABadRow) {
@@ -293,7 +298,7 @@ TEST_F(CLiveControllerRoutingTest, MagicEventsDrawTheRuleAndTheAnswer) {
 
 TEST_F(CLiveControllerRoutingTest, NineGridEventsMountDrawAndClear) {
     CNineGridPanel& panel = Form().GetNineGridPanel();
-    CPushButton& button = panel.GetDrawButton();
+    CPushButton& button = CNineGridPanelProbe(panel).GetDrawButton();
 
     // A draw with no grid mounted ends at once and leaves the button usable.
     button.SetEnabled(true);

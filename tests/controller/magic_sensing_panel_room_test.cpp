@@ -5,7 +5,9 @@
 #include "displays/layers.h"
 #include "panels/magic_sensing_panel.h"
 #include "platform/testing/virtual_time.h"
+#include "support/custom_module_panel_probe.h"
 #include "support/live_room_test_env.h"
+#include "support/magic_sensing_panel_probe.h"
 #include "support/picture_files.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +34,8 @@ TEST_F(MagicSensingPanelRoomTest, AGameRunsFromRuleToAnswersToClear) {
     OpenController();
     ASSERT_TRUE(Magic().IsVisible());
 
-    ptest::UserType(Magic().GetRuleEdit(), "心里默想一件事");
-    ptest::UserClick(Magic().GetStartButton());
+    ptest::UserType(CMagicSensingPanelProbe(Magic()).GetRuleEdit(), "心里默想一件事");
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetStartButton());
     ptest::RunUntilIdle();
     std::optional<CSpriteRecord> rule = Find("sq_01");
     ASSERT_TRUE(rule.has_value());
@@ -42,8 +44,8 @@ TEST_F(MagicSensingPanelRoomTest, AGameRunsFromRuleToAnswersToClear) {
     EXPECT_EQ(rule->y, 100);
     EXPECT_EQ(rule->text, "心里默想一件事");
 
-    ptest::UserSpin(Magic().GetClearTimeEdit(), -2); // 3 seconds
-    ptest::UserClick(Magic().GetResultButton());
+    ptest::UserSpin(CMagicSensingPanelProbe(Magic()).GetClearTimeEdit(), -2); // 3 seconds
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetResultButton());
     std::optional<CSpriteRecord> answer = Find("sq_02");
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->layer, LAYER_MAGIC_RESULT);
@@ -52,7 +54,7 @@ TEST_F(MagicSensingPanelRoomTest, AGameRunsFromRuleToAnswersToClear) {
     EXPECT_FALSE(answer->text.empty());
 
     // The rule goes with 清除; the answer stays until its time is up.
-    ptest::UserClick(Magic().GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetClearButton());
     EXPECT_FALSE(Find("sq_01").has_value());
     EXPECT_TRUE(Find("sq_02").has_value());
     ptest::AdvanceVirtualTime(3100);
@@ -62,7 +64,7 @@ TEST_F(MagicSensingPanelRoomTest, AGameRunsFromRuleToAnswersToClear) {
 TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheContent) {
     WriteConfigText("model", "1");
     OpenController();
-    ptest::UserClick(Magic().GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetStartButton());
     ASSERT_EQ(CountSprites("sq_01"), 1);
 
     CSpriteSpec spec;
@@ -70,10 +72,10 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
     spec.SetLayer(LAYER_CONTENT);
     m_room.GetCanvas().AddSprite(spec, 0, 0, 0, "edu_cec");
 
-    ptest::UserClick(Magic().GetClearButton());
-    ptest::UserClick(Magic().GetPictureRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetPictureRadio());
     ptest::AnswerMessageBox(IDYES); // the built-in rule picture
-    ptest::UserClick(Magic().GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetStartButton());
     EXPECT_EQ(CountSprites("edu_cec"), 0);
     std::optional<CSpriteRecord> rule = Find("sq_01");
     ASSERT_TRUE(rule.has_value());
@@ -82,7 +84,7 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
     // A picture chosen while the game runs goes on air in place of the one shown.
     const std::string picture = MakePicture("rule.bmp", 84, 56);
     ptest::AnswerOpenFile(picture);
-    ptest::UserClick(Magic().GetPictureButton());
+    ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetPictureButton());
     EXPECT_EQ(CountSprites("sq_01"), 1);
     rule = Find("sq_01");
     ASSERT_TRUE(rule.has_value());
@@ -96,7 +98,7 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
         const std::string path = testenv::WriteBytes(m_root / name, bytes);
         ptest::AnswerOpenFile(path);
         ptest::AnswerMessageBox(IDOK);
-        ptest::UserClick(Magic().GetPictureButton());
+        ptest::UserClick(CMagicSensingPanelProbe(Magic()).GetPictureButton());
         EXPECT_EQ(CountSprites("sq_01"), 1);
         rule = Find("sq_01");
         ASSERT_TRUE(rule.has_value());
@@ -112,19 +114,19 @@ TEST_F(MagicSensingPanelRoomTest, APictureRuleReplacesTheTextRuleAndClearsTheCon
 
 TEST_F(MagicSensingPanelRoomTest, CustomModulesGoOnTheRoomAndAreClearedTogether) {
     OpenController();
-    ptest::UserType(Custom().GetTextEdit(), "关注主播");
-    ptest::UserClick(Custom().GetAddButton());
-    ptest::UserClick(Custom().GetPictureRadio());
+    ptest::UserType(CCustomModulePanelProbe(Custom()).GetTextEdit(), "关注主播");
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetPictureRadio());
     ptest::AnswerOpenFile(MakePicture("logo.bmp", 64, 36));
-    ptest::UserClick(Custom().GetPictureButton());
-    ptest::UserClick(Custom().GetAddButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetPictureButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetAddButton());
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 2);
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(Custom().GetClearButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetClearButton());
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 2);
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(Custom().GetClearButton());
+    ptest::UserClick(CCustomModulePanelProbe(Custom()).GetClearButton());
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 0);
 }
 

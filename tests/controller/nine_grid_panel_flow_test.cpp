@@ -2,6 +2,7 @@
 
 #include "controller/live_controller_form.h"
 #include "platform/controls/timer.h"
+#include "support/nine_grid_panel_probe.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ protected:
 
 TEST_F(CNineGridPanelFlowTest, MountedRoundIsDrawnAndCleared) {
     ASSERT_TRUE(Panel().HasWindow());
-    ptest::UserSelect(Panel().GetRoundCombo(), 1);
-    ptest::UserClick(Panel().GetMountButton());
+    ptest::UserSelect(CNineGridPanelProbe(Panel()).GetRoundCombo(), 1);
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetMountButton());
     ptest::RunUntilIdle();
 
     std::vector<CSpriteRecord> cells = Cells();
@@ -58,8 +59,8 @@ TEST_F(CNineGridPanelFlowTest, MountedRoundIsDrawnAndCleared) {
         EXPECT_EQ(cell.layer, 200000);
     }
 
-    ptest::UserSelect(Panel().GetDrawModeCombo(), 3); // 指定3号
-    ptest::UserClick(Panel().GetDrawButton());
+    ptest::UserSelect(CNineGridPanelProbe(Panel()).GetDrawModeCombo(), 3); // 指定3号
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetDrawButton());
     cells = Cells();
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0].x, 20);
@@ -70,15 +71,15 @@ TEST_F(CNineGridPanelFlowTest, MountedRoundIsDrawnAndCleared) {
     EXPECT_GE(m_room.GetCanvas().FindSpriteByName("yanhuan"), 0);
     EXPECT_EQ(ButtonStates(&Panel()), "0011");
 
-    ptest::UserClick(Panel().GetClearButton());
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetClearButton());
     ptest::RunUntilIdle();
     EXPECT_TRUE(Cells().empty());
     EXPECT_LT(m_room.GetCanvas().FindSpriteByName("yanhuan"), 0);
 }
 
 TEST_F(CNineGridPanelFlowTest, ClearPressedDuringTheDrawEndsItWithoutAWinner) {
-    ptest::UserSelect(Panel().GetRoundCombo(), 1);
-    ptest::UserClick(Panel().GetMountButton());
+    ptest::UserSelect(CNineGridPanelProbe(Panel()).GetRoundCombo(), 1);
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetMountButton());
     ptest::RunUntilIdle();
     ASSERT_EQ(Cells().size(), 9u);
 
@@ -86,9 +87,9 @@ TEST_F(CNineGridPanelFlowTest, ClearPressedDuringTheDrawEndsItWithoutAWinner) {
     bool pressed = false;
     CTimerQueue::AddTimer(2000, false, [&] {
         pressed = true;
-        ptest::UserClick(Panel().GetClearButton());
+        ptest::UserClick(CNineGridPanelProbe(Panel()).GetClearButton());
     });
-    ptest::UserClick(Panel().GetDrawButton());
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetDrawButton());
     ptest::RunUntilIdle();
 
     EXPECT_TRUE(pressed);
@@ -98,9 +99,9 @@ TEST_F(CNineGridPanelFlowTest, ClearPressedDuringTheDrawEndsItWithoutAWinner) {
     EXPECT_EQ(ButtonStates(&Panel()), "1001");
 
     // Mounted again, the round can be drawn to its end.
-    ptest::UserClick(Panel().GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetMountButton());
     ptest::RunUntilIdle();
-    ptest::UserClick(Panel().GetDrawButton());
+    ptest::UserClick(CNineGridPanelProbe(Panel()).GetDrawButton());
     EXPECT_EQ(Cells().size(), 1u);
     EXPECT_GE(m_room.GetCanvas().FindSpriteByName("yanhuan"), 0);
 }

@@ -10,6 +10,8 @@
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/new_version_form_probe.h"
+#include "support/update_panel_probe.h"
 #include "tests/update/update_fixture.h"
 #include "update/new_version_form.h"
 #include "util/md5.h"
@@ -513,21 +515,21 @@ TEST_F(LiveRoomTest, StartingTheInstallerClosesTheRoom) {
     ASSERT_TRUE(WriteConfigText("update_day", ""));
     OpenRoom();
     CNewVersionForm& offer = m_room.GetNewVersionForm();
-    CUpdatePanel& panel = offer.GetPanel();
+    CUpdatePanel& panel = CNewVersionFormProbe(offer).GetPanel();
     panel.SetPublicKey(CTestUpdateKey::Get().publicPem);
 
     ptest::AdvanceVirtualTime(15000);
-    offer.GetUpdateCheck().Wait();
+    CNewVersionFormProbe(offer).GetUpdateCheck().Wait();
     ptest::RunUntilIdle();
     ASSERT_TRUE(offer.HasWindow());
-    ptest::UserClick(panel.GetDownloadButton());
-    panel.GetWorker().Join();
+    ptest::UserClick(CUpdatePanelProbe(panel).GetDownloadButton());
+    CUpdatePanelProbe(panel).GetWorker().Join();
     ptest::RunUntilIdle();
-    ASSERT_EQ(panel.GetDownloadButton().GetText(), "立即安装");
+    ASSERT_EQ(CUpdatePanelProbe(panel).GetDownloadButton().GetText(), "立即安装");
     EXPECT_TRUE(m_room.HasWindow());
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetDownloadButton());
+    ptest::UserClick(CUpdatePanelProbe(panel).GetDownloadButton());
     ptest::RunUntilIdle();
     unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(ptest::GetStartedPrograms().size(), 1u);

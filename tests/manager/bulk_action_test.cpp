@@ -2,6 +2,10 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/data_manager_form_probe.h"
+#include "support/editor_page_probe.h"
+#include "support/product_editor_probe.h"
+#include "support/query_list_panel_probe.h"
 
 #include <functional>
 #include <string>
@@ -43,7 +47,7 @@ protected:
         for (const char* name : {"一号", "二号", "三号"})
             AddRow(page.table, name, STAMP_NOW, state);
         ASSERT_NE(m_form.Open(), 0);
-        ptest::UserSelectTab(m_form.GetTabControl(), page.page);
+        ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), page.page);
     }
 
     void GuardRow2(const CBulkPage& page, const char* what) {
@@ -52,22 +56,23 @@ protected:
     }
 
     CQueryListPanel& Panel(const CBulkPage& page) {
-        return m_form.FindEditorPage(page.page)->GetListPanel();
+        return CEditorPageProbe(*m_form.FindEditorPage(page.page)).GetListPanel();
     }
 
     // Every row checked by hand, so the three buttons are enabled.
     void CheckEveryRow(const CBulkPage& page) {
-        for (int row = 0; row < Panel(page).GetList().GetCount(); ++row)
-            ptest::UserToggleRow(Panel(page).GetList(), row);
+        for (int row = 0; row < CQueryListPanelProbe(Panel(page)).GetList().GetCount(); ++row)
+            ptest::UserToggleRow(CQueryListPanelProbe(Panel(page)).GetList(), row);
     }
 
     void Press(const CBulkPage& page, CAction action) {
         if (page.asks || action == CAction::DELETE)
             ptest::AnswerMessageBox(IDYES);
         CQueryListPanel& panel = Panel(page);
-        CPushButton& button = action == CAction::DELETE    ? panel.GetDeleteButton()
-                              : action == CAction::DISABLE ? panel.GetDisableButton()
-                                                           : panel.GetEnableButton();
+        CPushButton& button =
+            action == CAction::DELETE    ? CQueryListPanelProbe(panel).GetDeleteButton()
+            : action == CAction::DISABLE ? CQueryListPanelProbe(panel).GetDisableButton()
+                                         : CQueryListPanelProbe(panel).GetEnableButton();
         ptest::UserClick(button);
     }
 
@@ -80,13 +85,13 @@ protected:
 
     std::vector<std::string> ListRows(const CBulkPage& page) {
         std::vector<std::string> rows;
-        const CCheckedListBox& list = Panel(page).GetList();
+        const CCheckedListBox& list = CQueryListPanelProbe(Panel(page)).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row) + (list.IsChecked(row) ? "+" : "-"));
         return rows;
     }
 
-    std::string StatusText() { return m_form.GetStatusBar().GetPartText(1); }
+    std::string StatusText() { return CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(1); }
 
     CDataManagerForm m_form;
 };
@@ -126,9 +131,9 @@ TEST_F(CBulkActionTest, AFailingRowInTheMiddleLeavesEveryRowAsItWas) {
             // Without the guard the same rows, checked again, go whole: the streamer unticks
             // one (which enables the buttons again) and ticks them all with 全选.
             ASSERT_TRUE(RunSql("DROP TRIGGER guard2;"));
-            ptest::UserToggleRow(Panel(page).GetList(), 0);
-            ptest::UserClick(Panel(page).GetSelectAllBox());
-            ASSERT_TRUE(Panel(page).GetSelectAllBox().IsChecked());
+            ptest::UserToggleRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
+            ptest::UserClick(CQueryListPanelProbe(Panel(page)).GetSelectAllBox());
+            ASSERT_TRUE(CQueryListPanelProbe(Panel(page)).GetSelectAllBox().IsChecked());
             Press(page, c.action);
             if (c.action == CAction::DELETE) {
                 EXPECT_TRUE(StoredRows(page).empty());
@@ -180,11 +185,13 @@ TEST_F(CBulkActionTest, AFailedDeleteKeepsTheOpenedRecord) {
     const CBulkPage& page = BULK_PAGES[3];
     ASSERT_NO_FATAL_FAILURE(OpenOn(page, 0));
     ASSERT_NO_FATAL_FAILURE(GuardRow2(page, "DELETE"));
-    ptest::UserDoubleClickRow(Panel(page).GetList(), 2); // 一号, _id 1
-    ASSERT_EQ(m_form.GetProductEditor().GetProduct()._id, 1);
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 2); // 一号, _id 1
+    ASSERT_EQ(
+        CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetProduct()._id, 1);
     CheckEveryRow(page);
     Press(page, CAction::DELETE);
-    EXPECT_EQ(m_form.GetProductEditor().GetProduct()._id, 1);
+    EXPECT_EQ(
+        CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetProduct()._id, 1);
 }
 
 // A file that cannot be written (another program holds it read-only, the disk turned

@@ -2,6 +2,9 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/drawing/screen.h"
+#include "support/data_manager_form_probe.h"
+#include "support/editor_page_probe.h"
+#include "support/query_list_panel_probe.h"
 
 #include <string>
 #include <vector>
@@ -15,9 +18,11 @@ protected:
         CManagerDatabaseTest::TearDown();
     }
 
-    std::string StatusText() { return m_form.GetStatusBar().GetPartText(1); }
+    std::string StatusText() { return CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(1); }
 
-    static int RowCount(CQueryListPanel& panel) { return panel.GetList().GetCount(); }
+    static int RowCount(CQueryListPanel& panel) {
+        return CQueryListPanelProbe(panel).GetList().GetCount();
+    }
 
     CDataManagerForm m_form;
 };
@@ -31,23 +36,31 @@ TEST_F(CDataManagerFormTest, OpensMaximisedOnTheQuizPageWithOnlyItsListFilled) {
     EXPECT_EQ(m_form.GetWindowState(), CWinForm::SHOW_MAXIMIZED);
     EXPECT_TRUE(m_form.HasMaximizeBox());
     EXPECT_FALSE(m_form.IsEscCloses());
-    CTabControl& tabs = m_form.GetTabControl();
+    CTabControl& tabs = CDataManagerFormProbe(m_form).GetTabControl();
     ASSERT_EQ(tabs.GetPageCount(), 4);
     const char* titles[] = {"互动题目管理", "九宫格游戏管理", "教学资料管理", "带货商品管理"};
     for (int page = 0; page < 4; ++page)
         EXPECT_EQ(tabs.GetPageTitle(page), titles[page]);
     EXPECT_EQ(tabs.GetSelectedIndex(), 0);
 
-    EXPECT_EQ(m_form.GetStatusBar().GetPartText(0), "状态提示:");
-    EXPECT_EQ(m_form.GetStatusBar().GetPart(0).width, 80);
+    EXPECT_EQ(CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(0), "状态提示:");
+    EXPECT_EQ(CDataManagerFormProbe(m_form).GetStatusBar().GetPart(0).width, 80);
     EXPECT_EQ(StatusText(), "") << "the quiz page's first count is not shown";
-    EXPECT_EQ(RowCount(m_form.GetQuizEditor().GetListPanel()), 1);
-    EXPECT_EQ(RowCount(m_form.GetRoundEditor().GetListPanel()), 0);
-    EXPECT_EQ(RowCount(m_form.GetCourseEditor().GetListPanel()), 0);
-    EXPECT_EQ(RowCount(m_form.GetProductEditor().GetListPanel()), 0);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetListPanel()),
+        1);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetRoundEditor()).GetListPanel()),
+        0);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetCourseEditor()).GetListPanel()),
+        0);
+    EXPECT_EQ(
+        RowCount(CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel()),
+        0);
 
     // The status bar spans the bottom and the tabs take the rest.
-    const CStatusBar& bar = m_form.GetStatusBar();
+    const CStatusBar& bar = CDataManagerFormProbe(m_form).GetStatusBar();
     EXPECT_EQ(bar.GetTop() + bar.GetHeight(), m_form.GetClientHeight());
     EXPECT_EQ(bar.GetWidth(), m_form.GetClientWidth());
     EXPECT_EQ(tabs.GetHeight(), m_form.GetClientHeight() - bar.GetHeight());
@@ -62,8 +75,10 @@ struct CPageCase {
 TEST_F(CDataManagerFormTest, SwitchingToAPageRunsItsQueryEveryTime) {
     ASSERT_NE(m_form.Open(), 0);
     CQueryListPanel* panels[] = {
-        &m_form.GetQuizEditor().GetListPanel(), &m_form.GetRoundEditor().GetListPanel(),
-        &m_form.GetCourseEditor().GetListPanel(), &m_form.GetProductEditor().GetListPanel()};
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetListPanel(),
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetRoundEditor()).GetListPanel(),
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetCourseEditor()).GetListPanel(),
+        &CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel()};
     const std::vector<CPageCase> cases = {{1, "live_ju", "共检索到:1个局设置"},
                                           {2, "live_edu", "计检索到1个课程"},
                                           {3, "live_sps", "计检索到1个商品"},
@@ -71,27 +86,33 @@ TEST_F(CDataManagerFormTest, SwitchingToAPageRunsItsQueryEveryTime) {
     for (const CPageCase& c : cases) {
         SCOPED_TRACE(c.table);
         AddRow(c.table, "新", STAMP_NOW, 0);
-        ptest::UserSelectTab(m_form.GetTabControl(), c.page);
+        ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), c.page);
         EXPECT_EQ(RowCount(*panels[c.page]), 1);
         EXPECT_EQ(StatusText(), c.status);
     }
 
     // Away and back again: the page's current filter applies.
-    ptest::UserSelectTab(m_form.GetTabControl(), 3);
+    ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 3);
     ptest::UserClick(
-        m_form.GetProductEditor().GetListPanel().GetFilterButton(CQueryListPanel::FILTER_DISABLED));
+        CQueryListPanelProbe(
+            CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel())
+            .GetFilterButton(CQueryListPanel::FILTER_DISABLED));
     AddRow("live_sps", "停", STAMP_NOW, 1);
-    ptest::UserSelectTab(m_form.GetTabControl(), 0);
-    ptest::UserSelectTab(m_form.GetTabControl(), 3);
-    EXPECT_EQ(m_form.GetProductEditor().GetListPanel().GetList().GetItemText(0), "停[停播]");
+    ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 0);
+    ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 3);
+    EXPECT_EQ(CQueryListPanelProbe(
+                  CEditorPageProbe(CDataManagerFormProbe(m_form).GetProductEditor()).GetListPanel())
+                  .GetList()
+                  .GetItemText(0),
+              "停[停播]");
     EXPECT_EQ(StatusText(), "计检索到1个商品");
 }
 
 TEST_F(CDataManagerFormTest, AnyPageStatusReplacesTheLastOneButForeignTagsDoNot) {
     ASSERT_NE(m_form.Open(), 0);
-    m_form.GetRoundEditor().RaiseStatusText("局");
+    CDataManagerFormProbe(m_form).GetRoundEditor().RaiseStatusText("局");
     EXPECT_EQ(StatusText(), "局");
-    m_form.GetProductEditor().RaiseStatusText("商品");
+    CDataManagerFormProbe(m_form).GetProductEditor().RaiseStatusText("商品");
     EXPECT_EQ(StatusText(), "商品") << "from a hidden page too";
     m_form.ShowStatusText(m_form, 5, "外来");
     m_form.ShowStatusText(m_form, 103, "外来");
@@ -105,21 +126,24 @@ TEST_F(CDataManagerFormTest, EscKeepsItOpenAndClosingStartsAfreshNextTime) {
     EXPECT_TRUE(m_form.HasWindow());
     EXPECT_EQ(m_form.Open(), 0) << "a second opening only finds it";
 
-    CQueryListPanel& quizList = m_form.GetQuizEditor().GetListPanel();
-    ptest::UserClick(quizList.GetFilterButton(CQueryListPanel::FILTER_ALL));
-    ptest::UserType(quizList.GetKeywordBox(), "无");
-    ptest::UserSelectTab(m_form.GetTabControl(), 2);
+    CQueryListPanel& quizList =
+        CEditorPageProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetListPanel();
+    ptest::UserClick(CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_ALL));
+    ptest::UserType(CQueryListPanelProbe(quizList).GetKeywordBox(), "无");
+    ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), 2);
     EXPECT_NE(StatusText(), "");
 
     ptest::UserCloseBox(m_form);
     ptest::RunUntilIdle();
     EXPECT_FALSE(m_form.HasWindow());
     ASSERT_NE(m_form.Open(), 0);
-    EXPECT_EQ(m_form.GetTabControl().GetSelectedIndex(), 0);
+    EXPECT_EQ(CDataManagerFormProbe(m_form).GetTabControl().GetSelectedIndex(), 0);
     EXPECT_EQ(StatusText(), "");
-    EXPECT_TRUE(quizList.GetFilterButton(CQueryListPanel::FILTER_TODAY).IsChecked());
-    EXPECT_FALSE(quizList.GetFilterButton(CQueryListPanel::FILTER_ALL).IsChecked());
-    EXPECT_EQ(quizList.GetKeywordBox().GetText(), "");
+    EXPECT_TRUE(
+        CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_TODAY).IsChecked());
+    EXPECT_FALSE(
+        CQueryListPanelProbe(quizList).GetFilterButton(CQueryListPanel::FILTER_ALL).IsChecked());
+    EXPECT_EQ(CQueryListPanelProbe(quizList).GetKeywordBox().GetText(), "");
     EXPECT_EQ(RowCount(quizList), 1);
 }
 
@@ -147,9 +171,11 @@ TEST_F(CDataManagerFormTest, EveryPageShowsEachControlWholeMaximisedAndRestoredB
         } else {
             ASSERT_EQ(m_form.GetClientWidth(), GetScreenWidth());
         }
-        CTabControl& tabs = m_form.GetTabControl();
-        const CPanelBase* pages[] = {&m_form.GetQuizEditor(), &m_form.GetRoundEditor(),
-                                     &m_form.GetCourseEditor(), &m_form.GetProductEditor()};
+        CTabControl& tabs = CDataManagerFormProbe(m_form).GetTabControl();
+        const CPanelBase* pages[] = {&CDataManagerFormProbe(m_form).GetQuizEditor(),
+                                     &CDataManagerFormProbe(m_form).GetRoundEditor(),
+                                     &CDataManagerFormProbe(m_form).GetCourseEditor(),
+                                     &CDataManagerFormProbe(m_form).GetProductEditor()};
         for (int page = 0; page < 4; ++page) {
             SCOPED_TRACE(page);
             ptest::UserSelectTab(tabs, page);

@@ -3,6 +3,7 @@
 #include "manager/data_manager_form.h"
 #include "platform/drawing/screen.h"
 #include "platform/testing/on_screen.h"
+#include "support/data_manager_form_probe.h"
 
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ public:
             << "not the space beside the room";
         for (int page = 0; page < 4; ++page) {
             SCOPED_TRACE(page);
-            ptest::UserSelectTab(form.GetTabControl(), page);
+            ptest::UserSelectTab(CDataManagerFormProbe(form).GetTabControl(), page);
             ptest::SettleOnScreen();
             EXPECT_EQ(ptest::FindControlsNotShownWhole(form), std::vector<std::string>());
             EXPECT_EQ(ptest::FindControlsOutsideParents(form), std::vector<std::string>());

@@ -2,6 +2,13 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/course_editor_probe.h"
+#include "support/data_manager_form_probe.h"
+#include "support/editor_page_probe.h"
+#include "support/product_editor_probe.h"
+#include "support/query_list_panel_probe.h"
+#include "support/quiz_editor_probe.h"
+#include "support/round_editor_probe.h"
 #include "support/sqlite_wait_meter.h"
 
 #include <sqlite3.h>
@@ -89,9 +96,9 @@ protected:
     void OpenRow(const CFailurePage& page) {
         ASSERT_TRUE(RunSql(page.row));
         ASSERT_NE(m_form.Open(), 0);
-        ptest::UserSelectTab(m_form.GetTabControl(), page.page);
+        ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), page.page);
         ASSERT_EQ(ListRows(page).size(), 1u);
-        ptest::UserDoubleClickRow(Panel(page).GetList(), 0);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
         ASSERT_EQ(TitleBox(page).GetText(), "一号");
     }
 
@@ -101,44 +108,50 @@ protected:
     }
 
     CQueryListPanel& Panel(const CFailurePage& page) {
-        return m_form.FindEditorPage(page.page)->GetListPanel();
+        return CEditorPageProbe(*m_form.FindEditorPage(page.page)).GetListPanel();
     }
 
     CEditBox& TitleBox(const CFailurePage& page) {
         switch (page.page) {
         case CDataManagerForm::PAGE_QUIZ:
-            return m_form.GetQuizEditor().GetTitleBox();
+            return CQuizEditorProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetTitleBox();
         case CDataManagerForm::PAGE_ROUNDS:
-            return m_form.GetRoundEditor().GetRoundNameBox();
+            return CNineGridRoundEditorProbe(CDataManagerFormProbe(m_form).GetRoundEditor())
+                .GetRoundNameBox();
         case CDataManagerForm::PAGE_COURSES:
-            return m_form.GetCourseEditor().GetTitleBox();
+            return CCourseEditorProbe(CDataManagerFormProbe(m_form).GetCourseEditor())
+                .GetTitleBox();
         default:
-            return m_form.GetProductEditor().GetNameBox();
+            return CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor())
+                .GetNameBox();
         }
     }
 
     CPushButton& SaveButton(const CFailurePage& page) {
         switch (page.page) {
         case CDataManagerForm::PAGE_QUIZ:
-            return m_form.GetQuizEditor().GetSaveButton();
+            return CQuizEditorProbe(CDataManagerFormProbe(m_form).GetQuizEditor()).GetSaveButton();
         case CDataManagerForm::PAGE_ROUNDS:
-            return m_form.GetRoundEditor().GetSaveButton();
+            return CNineGridRoundEditorProbe(CDataManagerFormProbe(m_form).GetRoundEditor())
+                .GetSaveButton();
         case CDataManagerForm::PAGE_COURSES:
-            return m_form.GetCourseEditor().GetSaveButton();
+            return CCourseEditorProbe(CDataManagerFormProbe(m_form).GetCourseEditor())
+                .GetSaveButton();
         default:
-            return m_form.GetProductEditor().GetSaveButton();
+            return CProductEditorProbe(CDataManagerFormProbe(m_form).GetProductEditor())
+                .GetSaveButton();
         }
     }
 
     std::vector<std::string> ListRows(const CFailurePage& page) {
         std::vector<std::string> rows;
-        const CCheckedListBox& list = Panel(page).GetList();
+        const CCheckedListBox& list = CQueryListPanelProbe(Panel(page)).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row));
         return rows;
     }
 
-    std::string StatusText() { return m_form.GetStatusBar().GetPartText(1); }
+    std::string StatusText() { return CDataManagerFormProbe(m_form).GetStatusBar().GetPartText(1); }
 
     std::unique_ptr<testenv::CSqliteWaitMeter> m_meter;
 
@@ -173,7 +186,7 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseIsNamedAndKeepsTheListAndTheFields) 
         ASSERT_TRUE(holder.Lock());
 
         m_meter->Reset();
-        ptest::UserClick(Panel(page).GetQueryButton());
+        ptest::UserClick(CQueryListPanelProbe(Panel(page)).GetQueryButton());
         EXPECT_EQ(StatusText(), TEXT_BUSY);
         EXPECT_EQ(ListRows(page), listed) << "a refused read is no empty table";
         EXPECT_LE(m_meter->GetWaitedMs(), DB_BUSY_TIMEOUT_MS);
@@ -187,7 +200,7 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseIsNamedAndKeepsTheListAndTheFields) 
         EXPECT_LE(m_meter->GetWaitedMs(), 2 * DB_BUSY_TIMEOUT_MS);
 
         m_meter->Reset();
-        ptest::UserDoubleClickRow(Panel(page).GetList(), 0);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(Panel(page)).GetList(), 0);
         EXPECT_EQ(StatusText(), std::string(page.openFailure) + TEXT_BUSY);
         EXPECT_EQ(TitleBox(page).GetText(), "一号改");
         EXPECT_LE(m_meter->GetWaitedMs(), DB_BUSY_TIMEOUT_MS);
@@ -208,21 +221,21 @@ TEST_F(CDatabaseFailureTest, ALockedDatabaseProposesNoRoundNumber) {
     ASSERT_TRUE(RunSql(page.row));
     ASSERT_TRUE(RunSql("UPDATE live_ju SET juindex=3;"));
     ASSERT_NE(m_form.Open(), 0);
-    ptest::UserSelectTab(m_form.GetTabControl(), page.page);
-    CNineGridRoundEditor& editor = m_form.GetRoundEditor();
-    ASSERT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    ptest::UserSelectTab(CDataManagerFormProbe(m_form).GetTabControl(), page.page);
+    CNineGridRoundEditor& editor = CDataManagerFormProbe(m_form).GetRoundEditor();
+    ASSERT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
 
     testenv::CSqliteLockHolder holder(DatabasePath());
     ASSERT_TRUE(holder.Lock());
-    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 2);
-    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    ptest::UserSetDate(CNineGridRoundEditorProbe(editor).GetDatePicker(), 2024, 3, 2);
+    EXPECT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
     EXPECT_EQ(StatusText(), TEXT_BUSY);
 
     holder.Release();
-    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 3);
-    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "1");
-    ptest::UserSetDate(editor.GetDatePicker(), 2024, 3, 1);
-    EXPECT_EQ(editor.GetRoundNumberBox().GetText(), "4");
+    ptest::UserSetDate(CNineGridRoundEditorProbe(editor).GetDatePicker(), 2024, 3, 3);
+    EXPECT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "1");
+    ptest::UserSetDate(CNineGridRoundEditorProbe(editor).GetDatePicker(), 2024, 3, 1);
+    EXPECT_EQ(CNineGridRoundEditorProbe(editor).GetRoundNumberBox().GetText(), "4");
 }
 
 // A database that fails as a whole is named after the page's own text; a duplicate name, the
@@ -239,7 +252,10 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
          [](CDatabaseFailureTest& test) {
              ASSERT_TRUE(test.RunSql("INSERT INTO live_sps(spname,bgpimg,spimgs,way) VALUES "
                                      "('二号','','{}',0);"));
-             ptest::UserType(test.m_form.GetProductEditor().GetNameBox(), "二号");
+             ptest::UserType(
+                 CProductEditorProbe(CDataManagerFormProbe(test.m_form).GetProductEditor())
+                     .GetNameBox(),
+                 "二号");
          },
          ""},
         {"read-only file",
@@ -251,8 +267,10 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
          [](CDatabaseFailureTest& test) {
              ASSERT_TRUE(test.RunSql(
                  "PRAGMA max_page_count=" + test.QueryTexts("PRAGMA page_count;").at(0) + ";"));
-             ptest::UserType(test.m_form.GetProductEditor().GetScriptBox(),
-                             std::string(100000, 'w'));
+             ptest::UserType(
+                 CProductEditorProbe(CDataManagerFormProbe(test.m_form).GetProductEditor())
+                     .GetScriptBox(),
+                 std::string(100000, 'w'));
          },
          "磁盘已满，数据库无法写入"},
         {"damaged file",
@@ -271,7 +289,7 @@ TEST_F(CDatabaseFailureTest, TheStatusBarSaysWhatIsWrongWithTheDatabase) {
         EXPECT_EQ(StatusText(), std::string(page.updateFailure) + c.reason);
         EXPECT_EQ(ListRows(page).size(), 1u);
         if (c.readsFail) {
-            ptest::UserClick(Panel(page).GetQueryButton());
+            ptest::UserClick(CQueryListPanelProbe(Panel(page)).GetQueryButton());
             EXPECT_EQ(StatusText(), c.reason);
             EXPECT_EQ(ListRows(page).size(), 1u) << "not shown as an empty table";
         }

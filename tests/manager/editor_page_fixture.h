@@ -8,7 +8,9 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/editor_page_probe.h"
 #include "support/live_room_test_env.h"
+#include "support/query_list_panel_probe.h"
 #include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +97,8 @@ protected:
     // The texts of the page's list panel, top to bottom.
     std::vector<std::string> ListedRows() {
         std::vector<std::string> rows;
-        CCheckedListBox& list = m_editor->GetListPanel().GetList();
+        CCheckedListBox& list =
+            CQueryListPanelProbe(CEditorPageProbe(*m_editor).GetListPanel()).GetList();
         for (int row = 0; row < list.GetCount(); ++row)
             rows.push_back(list.GetItemText(row));
         return rows;

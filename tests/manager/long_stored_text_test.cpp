@@ -12,6 +12,12 @@
 #include "manager/quiz_editor.h"
 #include "manager/round_editor.h"
 #include "manager/stored_text_field.h"
+#include "support/course_editor_probe.h"
+#include "support/editor_page_probe.h"
+#include "support/product_editor_probe.h"
+#include "support/query_list_panel_probe.h"
+#include "support/quiz_editor_probe.h"
+#include "support/round_editor_probe.h"
 #include "util/text_helpers.h"
 
 #include <string>
@@ -55,11 +61,12 @@ template <class Editor> class CLongTextPageTest : public CEditorPageTest<Editor>
 protected:
     // Every row of the page's table, whatever its day.
     void ListAll() {
-        ptest::UserClick(
-            this->m_editor->GetListPanel().GetFilterButton(CQueryListPanel::FILTER_ALL));
+        ptest::UserClick(CQueryListPanelProbe(CEditorPageProbe(*this->m_editor).GetListPanel())
+                             .GetFilterButton(CQueryListPanel::FILTER_ALL));
     }
     void OpenRow(int row) {
-        ptest::UserDoubleClickRow(this->m_editor->GetListPanel().GetList(), row);
+        ptest::UserDoubleClickRow(
+            CQueryListPanelProbe(CEditorPageProbe(*this->m_editor).GetListPanel()).GetList(), row);
     }
     static std::string Stored(const std::string& sql) {
         const std::vector<std::string> rows = CEditorPageTest<Editor>::QueryRows(sql);
@@ -78,14 +85,14 @@ TEST_F(CQuizLongTextTest, ListShowsTheCutTitleAndTheRowOpensReadOnlyAndSavesWhol
     EXPECT_SAME_TEXT(ListedRows()[0], CutTextForLine(title) + "[启用]");
 
     OpenRow(0);
-    ExpectHeld(m_editor->GetTitleBox(), title);
-    ExpectHeld(m_editor->GetAnswerBox(), answer);
-    EXPECT_FALSE(m_editor->GetScriptBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetScriptBox().GetText(), "旧方案");
+    ExpectHeld(CQuizEditorProbe(*m_editor).GetTitleBox(), title);
+    ExpectHeld(CQuizEditorProbe(*m_editor).GetAnswerBox(), answer);
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetScriptBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetScriptBox().GetText(), "旧方案");
     EXPECT_EQ(LastStatus(), Notice("“名称”“答案”"));
 
-    ptest::UserType(m_editor->GetScriptBox(), "新方案");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetScriptBox(), "新方案");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), TEXT_QUIZ_UPDATED);
     EXPECT_SAME_TEXT(Stored("SELECT title FROM live_subject"), title);
     EXPECT_SAME_TEXT(Stored("SELECT answer FROM live_subject"), answer);
@@ -96,9 +103,9 @@ TEST_F(CQuizLongTextTest, ListShowsTheCutTitleAndTheRowOpensReadOnlyAndSavesWhol
     ASSERT_TRUE(InsertQuizQuestion("短题", WritePicture("s.bmp"), "短答", "", STAMP_NOW));
     ListAll();
     OpenRow(0);
-    EXPECT_FALSE(m_editor->GetTitleBox().IsReadOnly());
-    EXPECT_FALSE(m_editor->GetAnswerBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "短答");
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetTitleBox().IsReadOnly());
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetAnswerBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "短答");
     EXPECT_EQ(LastStatus(), "需要对“短题”题目进行重新编辑");
 }
 
@@ -112,22 +119,22 @@ TEST_F(CQuizLongTextTest, DoubleClickReplacesAHeldTextOnlyWhenConfirmed) {
     OpenRow(0);
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserDoubleClick(m_editor->GetAnswerBox());
-    ExpectHeld(m_editor->GetAnswerBox(), answer);
+    ptest::UserDoubleClick(CQuizEditorProbe(*m_editor).GetAnswerBox());
+    ExpectHeld(CQuizEditorProbe(*m_editor).GetAnswerBox(), answer);
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserDoubleClick(m_editor->GetAnswerBox());
-    EXPECT_FALSE(m_editor->GetAnswerBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetAnswerBox().GetText(), "");
-    ptest::UserType(m_editor->GetAnswerBox(), " 新答案 ");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserDoubleClick(CQuizEditorProbe(*m_editor).GetAnswerBox());
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetAnswerBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetAnswerBox().GetText(), "");
+    ptest::UserType(CQuizEditorProbe(*m_editor).GetAnswerBox(), " 新答案 ");
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), TEXT_QUIZ_UPDATED);
     EXPECT_EQ(Stored("SELECT answer FROM live_subject"), "新答案");
     EXPECT_SAME_TEXT(Stored("SELECT title FROM live_subject"), title);
 
     // The page is empty again and takes typing as before.
-    EXPECT_FALSE(m_editor->GetTitleBox().IsReadOnly());
-    EXPECT_EQ(m_editor->GetTitleBox().GetText(), "");
+    EXPECT_FALSE(CQuizEditorProbe(*m_editor).GetTitleBox().IsReadOnly());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetTitleBox().GetText(), "");
 }
 
 using CProductLongTextTest = CLongTextPageTest<CProductEditor>;
@@ -143,13 +150,13 @@ TEST_F(CProductLongTextTest, NameAndScriptOpenReadOnlyAndSaveWhole) {
     EXPECT_SAME_TEXT(ListedRows()[0], CutTextForLine(name) + "[可播]");
 
     OpenRow(0);
-    ExpectHeld(m_editor->GetNameBox(), name);
-    ExpectHeld(m_editor->GetScriptBox(), script);
-    EXPECT_FALSE(m_editor->GetPriceBox().IsReadOnly());
+    ExpectHeld(CProductEditorProbe(*m_editor).GetNameBox(), name);
+    ExpectHeld(CProductEditorProbe(*m_editor).GetScriptBox(), script);
+    EXPECT_FALSE(CProductEditorProbe(*m_editor).GetPriceBox().IsReadOnly());
     EXPECT_EQ(LastStatus(), Notice("“名称”“文案”"));
 
-    ptest::UserType(m_editor->GetPriceBox(), "49.9");
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserType(CProductEditorProbe(*m_editor).GetPriceBox(), "49.9");
+    ptest::UserClick(CProductEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), "恭喜您！修改商品成功!");
     EXPECT_SAME_TEXT(Stored("SELECT spname FROM live_sps"), name);
     EXPECT_SAME_TEXT(Stored("SELECT spword FROM live_sps"), script);
@@ -174,21 +181,21 @@ TEST_F(CCourseLongTextTest, TitleAndSectionTextsOpenReadOnlyAndSaveWhole) {
     EXPECT_SAME_TEXT(ListedRows()[0], CutTextForLine(title) + "[启用]");
 
     OpenRow(0);
-    ExpectHeld(m_editor->GetTitleBox(), title);
+    ExpectHeld(CCourseEditorProbe(*m_editor).GetTitleBox(), title);
     EXPECT_EQ(LastStatus(), Notice("“课标题”"));
-    CListView& sections = m_editor->GetSectionList();
+    CListView& sections = CCourseEditorProbe(*m_editor).GetSectionList();
     ASSERT_EQ(sections.GetRowCount(), 2);
     EXPECT_SAME_TEXT(sections.GetItemText(0, 3), script);
 
     ptest::UserDoubleClickRow(sections, 0);
-    ExpectHeld(m_editor->GetSectionNameBox(), sectionName);
-    ExpectHeld(m_editor->GetScriptBox(), script);
+    ExpectHeld(CCourseEditorProbe(*m_editor).GetSectionNameBox(), sectionName);
+    ExpectHeld(CCourseEditorProbe(*m_editor).GetScriptBox(), script);
     EXPECT_EQ(LastStatus(), Notice("“节名”“教案”"));
-    ptest::UserClick(m_editor->GetAddButton());
+    ptest::UserClick(CCourseEditorProbe(*m_editor).GetAddButton());
     EXPECT_EQ(LastStatus(), "修改节点成功");
-    EXPECT_FALSE(m_editor->GetScriptBox().IsReadOnly());
+    EXPECT_FALSE(CCourseEditorProbe(*m_editor).GetScriptBox().IsReadOnly());
 
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserClick(CCourseEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), "修改课程成功");
     EXPECT_SAME_TEXT(Stored("SELECT eduname FROM live_edu"), title);
     EXPECT_SAME_TEXT(Stored("SELECT edujson FROM live_edu"), document);
@@ -211,17 +218,18 @@ TEST_F(CRoundLongTextTest, NameNotesAndPrizeNameOpenReadOnlyAndSaveWhole) {
     EXPECT_SAME_TEXT(ListedRows()[0], CutTextForLine(name) + "[启用]");
 
     OpenRow(0);
-    ExpectHeld(m_editor->GetRoundNameBox(), name);
-    ExpectHeld(m_editor->GetNotesBox(), notes);
+    ExpectHeld(CNineGridRoundEditorProbe(*m_editor).GetRoundNameBox(), name);
+    ExpectHeld(CNineGridRoundEditorProbe(*m_editor).GetNotesBox(), notes);
     EXPECT_EQ(LastStatus(), Notice("“局名称”“说明”"));
 
-    ptest::UserDoubleClickRow(m_editor->GetItemList(), 0);
-    ExpectHeld(m_editor->GetItemNameBox(), prizeName);
+    ptest::UserDoubleClickRow(CNineGridRoundEditorProbe(*m_editor).GetItemList(), 0);
+    ExpectHeld(CNineGridRoundEditorProbe(*m_editor).GetItemNameBox(), prizeName);
     EXPECT_EQ(LastStatus(), Notice("“名称”"));
-    ptest::UserClick(m_editor->GetAddButton());
-    EXPECT_SAME_TEXT(m_editor->GetItemList().GetItemText(0, 1), prizeName);
+    ptest::UserClick(CNineGridRoundEditorProbe(*m_editor).GetAddButton());
+    EXPECT_SAME_TEXT(CNineGridRoundEditorProbe(*m_editor).GetItemList().GetItemText(0, 1),
+                     prizeName);
 
-    ptest::UserClick(m_editor->GetSaveButton());
+    ptest::UserClick(CNineGridRoundEditorProbe(*m_editor).GetSaveButton());
     EXPECT_EQ(LastStatus(), "恭喜您！修改游戏局成功！");
     CNineGridRoundRecord stored;
     stored._id = 1;

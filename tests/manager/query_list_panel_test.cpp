@@ -3,6 +3,7 @@
 #include "manager/query_list_panel.h"
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
+#include "support/query_list_panel_probe.h"
 #include "util/font_text.h"
 
 #include <functional>
@@ -38,24 +39,26 @@ protected:
 
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        for (int row = 0; row < m_panel.GetList().GetCount(); ++row)
-            rows.push_back(m_panel.GetList().GetItemText(row));
+        for (int row = 0; row < CQueryListPanelProbe(m_panel).GetList().GetCount(); ++row)
+            rows.push_back(CQueryListPanelProbe(m_panel).GetList().GetItemText(row));
         return rows;
     }
 
     std::vector<int> Ids() {
         std::vector<int> ids;
-        for (int row = 0; row < m_panel.GetList().GetCount(); ++row)
-            ids.push_back(m_panel.GetList().GetItemData(row));
+        for (int row = 0; row < CQueryListPanelProbe(m_panel).GetList().GetCount(); ++row)
+            ids.push_back(CQueryListPanelProbe(m_panel).GetList().GetItemData(row));
         return ids;
     }
 
     // Enabled states of 全选, 删除所选项, 全部停用, 全部启用 as "1"/"0".
     std::string ButtonStates() {
         std::string states;
-        for (CWinControl* control : std::initializer_list<CWinControl*>{
-                 &m_panel.GetSelectAllBox(), &m_panel.GetDeleteButton(),
-                 &m_panel.GetDisableButton(), &m_panel.GetEnableButton()})
+        for (CWinControl* control :
+             std::initializer_list<CWinControl*>{&CQueryListPanelProbe(m_panel).GetSelectAllBox(),
+                                                 &CQueryListPanelProbe(m_panel).GetDeleteButton(),
+                                                 &CQueryListPanelProbe(m_panel).GetDisableButton(),
+                                                 &CQueryListPanelProbe(m_panel).GetEnableButton()})
             states += control->IsEnabled() ? "1" : "0";
         return states;
     }
@@ -68,11 +71,12 @@ protected:
 };
 
 TEST_F(CQueryListPanelTest, NewPanelShowsTodayCheckedAndAnEmptyList) {
-    EXPECT_TRUE(m_panel.GetFilterButton(CQueryListPanel::FILTER_TODAY).IsChecked());
+    EXPECT_TRUE(
+        CQueryListPanelProbe(m_panel).GetFilterButton(CQueryListPanel::FILTER_TODAY).IsChecked());
     for (int tag : {1, 3, 4, 5})
-        EXPECT_FALSE(m_panel.GetFilterButton(tag).IsChecked()) << tag;
+        EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetFilterButton(tag).IsChecked()) << tag;
     EXPECT_EQ(m_panel.GetGroupBox().GetText(), "数据查询:(双击表项进行修改)");
-    EXPECT_EQ(m_panel.GetList().GetCount(), 0);
+    EXPECT_EQ(CQueryListPanelProbe(m_panel).GetList().GetCount(), 0);
     EXPECT_EQ(ButtonStates(), "0000");
     EXPECT_EQ(m_queries, 0) << "checking 今天 at creation runs no query";
     EXPECT_TRUE(m_status.empty());
@@ -116,18 +120,18 @@ TEST_F(CQueryListPanelTest, FiltersAndKeywordsSelectTheRightRows) {
     };
     for (const CFilterCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ptest::UserClick(m_panel.GetFilterButton(c.filter));
-        ptest::UserType(m_panel.GetKeywordBox(), c.keyword);
+        ptest::UserClick(CQueryListPanelProbe(m_panel).GetFilterButton(c.filter));
+        ptest::UserType(CQueryListPanelProbe(m_panel).GetKeywordBox(), c.keyword);
         EXPECT_EQ(Ids(), c.ids);
         EXPECT_EQ(m_status.back(), "计检索到" + std::to_string(c.ids.size()) + "个商品");
-        EXPECT_EQ(m_panel.GetFilterTag(), c.filter);
-        ptest::UserType(m_panel.GetKeywordBox(), "");
+        EXPECT_EQ(CQueryListPanelProbe(m_panel).GetFilterTag(), c.filter);
+        ptest::UserType(CQueryListPanelProbe(m_panel).GetKeywordBox(), "");
     }
 }
 
 struct CConfigCase {
     const char* table;
-    void (CQueryListPanel::*query)();
+    const CQueryListConfig* config;
     const char* enabledRow;
     const char* disabledRow;
     const char* emptyStatus;
@@ -136,25 +140,25 @@ struct CConfigCase {
 
 TEST_F(CQueryListPanelTest, EachPageListsItsTableWithItsLabelsAndStatus) {
     const std::vector<CConfigCase> cases = {
-        {"live_subject", &CQueryListPanel::QueryQuestions, "开[启用]", "关[停用]",
+        {"live_subject", &CQueryListPanel::CONFIG_QUESTIONS, "开[启用]", "关[停用]",
          "计检索到0道题目", "计检索到2道题目"},
-        {"live_ju", &CQueryListPanel::QueryRounds, "开[启用]", "关[停用]", "共检索到:0个局设置",
+        {"live_ju", &CQueryListPanel::CONFIG_ROUNDS, "开[启用]", "关[停用]", "共检索到:0个局设置",
          "共检索到:2个局设置"},
-        {"live_edu", &CQueryListPanel::QueryCourses, "开[启用]", "关[停用]", "计检索到0个课程",
+        {"live_edu", &CQueryListPanel::CONFIG_COURSES, "开[启用]", "关[停用]", "计检索到0个课程",
          "计检索到2个课程"},
-        {"live_sps", &CQueryListPanel::QueryProducts, "开[可播]", "关[停播]", "计检索到0个商品",
+        {"live_sps", &CQueryListPanel::CONFIG_PRODUCTS, "开[可播]", "关[停播]", "计检索到0个商品",
          "计检索到2个商品"},
     };
     for (const CConfigCase& c : cases) {
         SCOPED_TRACE(c.table);
-        (m_panel.*c.query)();
+        m_panel.RunListQuery(*c.config);
         EXPECT_TRUE(Rows().empty());
         EXPECT_EQ(m_status.back(), c.emptyStatus);
-        EXPECT_FALSE(m_panel.GetSelectAllBox().IsEnabled());
+        EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsEnabled());
 
         AddRow(c.table, "开", STAMP_NOW, 0);
         AddRow(c.table, "关", STAMP_NOW, 1);
-        (m_panel.*c.query)();
+        m_panel.RunListQuery(*c.config);
         EXPECT_EQ(Rows(), (std::vector<std::string>{c.disabledRow, c.enabledRow}));
         EXPECT_EQ(Ids(), (std::vector<int>{2, 1}));
         EXPECT_EQ(m_status.back(), c.status);
@@ -163,57 +167,58 @@ TEST_F(CQueryListPanelTest, EachPageListsItsTableWithItsLabelsAndStatus) {
 
 TEST_F(CQueryListPanelTest, AStateOutsideZeroAndOneShowsItsNumber) {
     AddRow("live_sps", "怪", STAMP_NOW, 7);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     EXPECT_EQ(Rows(), std::vector<std::string>{"怪[7]"});
 }
 
 TEST_F(CQueryListPanelTest, EveryKeywordChangeRunsOneQuery) {
-    ptest::UserType(m_panel.GetKeywordBox(), "苹");
-    ptest::UserType(m_panel.GetKeywordBox(), "苹果");
+    ptest::UserType(CQueryListPanelProbe(m_panel).GetKeywordBox(), "苹");
+    ptest::UserType(CQueryListPanelProbe(m_panel).GetKeywordBox(), "苹果");
     EXPECT_EQ(m_queries, 2);
-    ptest::UserClick(m_panel.GetFilterButton(CQueryListPanel::FILTER_TODAY));
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetFilterButton(CQueryListPanel::FILTER_TODAY));
     EXPECT_EQ(m_queries, 3) << "clicking the checked filter queries again";
-    ptest::UserClick(m_panel.GetQueryButton());
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetQueryButton());
     EXPECT_EQ(m_queries, 4);
 }
 
 TEST_F(CQueryListPanelTest, ButtonsFollowTheMarksAndTheSelection) {
     for (const char* name : {"一", "二", "三"})
         AddRow("live_sps", name, STAMP_NOW, 0);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     EXPECT_EQ(ButtonStates(), "1000") << "after a query: only 全选";
 
-    ptest::UserToggleRow(m_panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 0);
     EXPECT_EQ(ButtonStates(), "1111");
-    ptest::UserToggleRow(m_panel.GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 0);
     EXPECT_EQ(ButtonStates(), "1000") << "count back to 0";
 
-    ptest::UserClick(m_panel.GetSelectAllBox());
-    EXPECT_TRUE(m_panel.GetSelectAllBox().IsChecked());
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
+    EXPECT_TRUE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsChecked());
     EXPECT_EQ(ButtonStates(), "1100") << "全选 leaves the state buttons as they were";
     for (int row = 0; row < 3; ++row)
-        EXPECT_TRUE(m_panel.GetList().IsChecked(row));
+        EXPECT_TRUE(CQueryListPanelProbe(m_panel).GetList().IsChecked(row));
 
-    ptest::UserToggleRow(m_panel.GetList(), 1);
-    EXPECT_EQ(m_panel.GetCheckedCount(), -1);
+    ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 1);
+    EXPECT_EQ(CQueryListPanelProbe(m_panel).GetCheckedCount(), -1);
     EXPECT_EQ(ButtonStates(), "1111") << "a count of -1 enables all three";
 
-    ptest::UserClick(m_panel.GetSelectAllBox());
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
     EXPECT_EQ(ButtonStates(), "1011") << "unchecking 全选 disables only 删除所选项";
     for (int row = 0; row < 3; ++row)
-        EXPECT_FALSE(m_panel.GetList().IsChecked(row));
+        EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetList().IsChecked(row));
 
-    ptest::UserClick(m_panel.GetSelectAllBox());
-    m_panel.QueryProducts();
-    EXPECT_TRUE(m_panel.GetSelectAllBox().IsChecked()) << "a query keeps 全选's check";
-    EXPECT_FALSE(m_panel.GetList().IsChecked(0));
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
+    EXPECT_TRUE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsChecked())
+        << "a query keeps 全选's check";
+    EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetList().IsChecked(0));
     EXPECT_EQ(ButtonStates(), "1000");
 }
 
 TEST_F(CQueryListPanelTest, BulkButtonsHandTheCheckedIdsTopToBottom) {
     for (const char* name : {"一", "二", "三"})
         AddRow("live_sps", name, STAMP_NOW, 0);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     std::vector<std::string> raised;
     m_panel.Bind(EVT_LIST_SET_STATE,
                  [&](CObjectBase&, int, const CIntArray& ids, CCheckedListBox& list, int state) {
@@ -221,7 +226,7 @@ TEST_F(CQueryListPanelTest, BulkButtonsHandTheCheckedIdsTopToBottom) {
                      for (int id : ids)
                          text += std::to_string(id);
                      raised.push_back(text);
-                     EXPECT_TRUE(list.IsSameControl(m_panel.GetList()));
+                     EXPECT_TRUE(list.IsSameControl(CQueryListPanelProbe(m_panel).GetList()));
                      return 0;
                  });
     m_panel.Bind(EVT_LIST_DELETE, [&](CObjectBase&, int, const CIntArray& ids, CCheckedListBox&) {
@@ -235,31 +240,33 @@ TEST_F(CQueryListPanelTest, BulkButtonsHandTheCheckedIdsTopToBottom) {
     const struct {
         CPushButton& button;
         const char* expected;
-    } cases[] = {{m_panel.GetDisableButton(), "state1:31"},
-                 {m_panel.GetEnableButton(), "state0:31"},
-                 {m_panel.GetDeleteButton(), "delete:31"}};
+    } cases[] = {{CQueryListPanelProbe(m_panel).GetDisableButton(), "state1:31"},
+                 {CQueryListPanelProbe(m_panel).GetEnableButton(), "state0:31"},
+                 {CQueryListPanelProbe(m_panel).GetDeleteButton(), "delete:31"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         raised.clear();
-        ptest::UserClick(m_panel.GetSelectAllBox());
-        ptest::UserToggleRow(m_panel.GetList(), 1); // rows 0 and 2 stay checked: ids 3 and 1
+        ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
+        ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(),
+                             1); // rows 0 and 2 stay checked: ids 3 and 1
         ptest::UserClick(c.button);
         EXPECT_EQ(raised, std::vector<std::string>{c.expected});
-        EXPECT_FALSE(m_panel.GetSelectAllBox().IsChecked());
+        EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetSelectAllBox().IsChecked());
         EXPECT_EQ(ButtonStates(), "1100") << "row 1 is still selected";
-        m_panel.QueryProducts();
+        m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     }
 
     // Enabled but with nothing checked: nothing is raised and 全选 keeps its check.
     raised.clear();
-    ptest::UserToggleRow(m_panel.GetList(), 0);
-    ptest::UserToggleRow(m_panel.GetList(), 1);
-    ptest::UserToggleRow(m_panel.GetList(), 1);
-    ptest::UserClick(m_panel.GetSelectAllBox());
-    ptest::UserClick(m_panel.GetSelectAllBox()); // checked, then unchecked: no marks left
-    ptest::UserClick(m_panel.GetDisableButton());
+    ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 0);
+    ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 1);
+    ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), 1);
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
+    ptest::UserClick(
+        CQueryListPanelProbe(m_panel).GetSelectAllBox()); // checked, then unchecked: no marks left
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetDisableButton());
     EXPECT_TRUE(raised.empty());
-    EXPECT_EQ(m_panel.GetCheckedCount(), 1);
+    EXPECT_EQ(CQueryListPanelProbe(m_panel).GetCheckedCount(), 1);
 }
 
 struct CRequeryCase {
@@ -279,21 +286,25 @@ TEST_F(CQueryListPanelTest, MarksLabelsAndTheOpenedRowFollowEachQuery) {
     AddRow("live_sps", "橙子", STAMP_NOW, 0);        // 4
     const std::vector<CRequeryCase> cases = {
         {"a keyword",
-         [](CQueryListPanel& panel) { ptest::UserType(panel.GetKeywordBox(), "苹果"); },
+         [](CQueryListPanel& panel) {
+             ptest::UserType(CQueryListPanelProbe(panel).GetKeywordBox(), "苹果");
+         },
          {"苹果[可播]"},
          0,
          1},
         {"全部 with a keyword",
          [](CQueryListPanel& panel) {
-             ptest::UserType(panel.GetKeywordBox(), "苹果");
-             ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
+             ptest::UserType(CQueryListPanelProbe(panel).GetKeywordBox(), "苹果");
+             ptest::UserClick(
+                 CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
          },
          {"苹果干[可播]", "苹果[可播]"},
          1,
          1},
         {"停用",
          [](CQueryListPanel& panel) {
-             ptest::UserClick(panel.GetFilterButton(CQueryListPanel::FILTER_DISABLED));
+             ptest::UserClick(
+                 CQueryListPanelProbe(panel).GetFilterButton(CQueryListPanel::FILTER_DISABLED));
          },
          {"香蕉[停播]"},
          0,
@@ -301,7 +312,7 @@ TEST_F(CQueryListPanelTest, MarksLabelsAndTheOpenedRowFollowEachQuery) {
         {"a state written under the list",
          [](CQueryListPanel& panel) {
              ASSERT_TRUE(RunSql("UPDATE live_sps SET spstate=1 WHERE _id=4;"));
-             ptest::UserClick(panel.GetQueryButton());
+             ptest::UserClick(CQueryListPanelProbe(panel).GetQueryButton());
          },
          {"橙子[停播]", "香蕉[停播]", "苹果[可播]"},
          2,
@@ -309,7 +320,7 @@ TEST_F(CQueryListPanelTest, MarksLabelsAndTheOpenedRowFollowEachQuery) {
         {"a row deleted under the list",
          [](CQueryListPanel& panel) {
              ASSERT_TRUE(RunSql("DELETE FROM live_sps WHERE _id=2;"));
-             ptest::UserClick(panel.GetQueryButton());
+             ptest::UserClick(CQueryListPanelProbe(panel).GetQueryButton());
          },
          {"橙子[可播]", "苹果[可播]"},
          1,
@@ -332,41 +343,42 @@ TEST_F(CQueryListPanelTest, MarksLabelsAndTheOpenedRowFollowEachQuery) {
         ASSERT_TRUE(RunSql("INSERT OR IGNORE INTO live_sps(_id,spname,bgpimg,spimgs,way,sptime,"
                            "spstate) VALUES (2,'香蕉','','{}',0," +
                            std::to_string(STAMP_NOW) + ",1);"));
-        ptest::UserType(m_panel.GetKeywordBox(), "");
-        ptest::UserClick(m_panel.GetFilterButton(CQueryListPanel::FILTER_TODAY));
+        ptest::UserType(CQueryListPanelProbe(m_panel).GetKeywordBox(), "");
+        ptest::UserClick(
+            CQueryListPanelProbe(m_panel).GetFilterButton(CQueryListPanel::FILTER_TODAY));
         // Every row of the list before ticked, one opened.
-        ptest::UserClick(m_panel.GetSelectAllBox());
-        ptest::UserDoubleClickRow(m_panel.GetList(), 0);
+        ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(m_panel).GetList(), 0);
 
         c.requery(m_panel);
         ASSERT_EQ(Rows(), c.rows);
-        for (int row = 0; row < m_panel.GetList().GetCount(); ++row)
-            EXPECT_FALSE(m_panel.GetList().IsChecked(row)) << row;
+        for (int row = 0; row < CQueryListPanelProbe(m_panel).GetList().GetCount(); ++row)
+            EXPECT_FALSE(CQueryListPanelProbe(m_panel).GetList().IsChecked(row)) << row;
 
         opened.clear();
         handed.clear();
-        ptest::UserToggleRow(m_panel.GetList(), c.pickedRow);
-        ptest::UserClick(m_panel.GetDisableButton());
+        ptest::UserToggleRow(CQueryListPanelProbe(m_panel).GetList(), c.pickedRow);
+        ptest::UserClick(CQueryListPanelProbe(m_panel).GetDisableButton());
         EXPECT_EQ(handed, CIntArray{c.pickedId});
-        ptest::UserDoubleClickRow(m_panel.GetList(), c.pickedRow);
+        ptest::UserDoubleClickRow(CQueryListPanelProbe(m_panel).GetList(), c.pickedRow);
         EXPECT_EQ(opened, std::vector<int>{c.pickedId});
-        if (m_panel.GetSelectAllBox().IsChecked())
-            ptest::UserClick(m_panel.GetSelectAllBox());
+        if (CQueryListPanelProbe(m_panel).GetSelectAllBox().IsChecked())
+            ptest::UserClick(CQueryListPanelProbe(m_panel).GetSelectAllBox());
     }
 }
 
 TEST_F(CQueryListPanelTest, DoubleClickOpensTheSelectedRow) {
     AddRow("live_sps", "一", STAMP_NOW, 0);
     AddRow("live_sps", "二", STAMP_NOW, 0);
-    m_panel.QueryProducts();
+    m_panel.RunListQuery(CQueryListPanel::CONFIG_PRODUCTS);
     std::vector<int> opened;
     m_panel.Bind(EVT_LIST_OPEN, [&](CObjectBase&, int, int id) {
         opened.push_back(id);
         return 0;
     });
-    ptest::UserDoubleClickRow(m_panel.GetList(), -1);
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_panel).GetList(), -1);
     EXPECT_TRUE(opened.empty()) << "no row selected";
-    ptest::UserDoubleClickRow(m_panel.GetList(), 1);
+    ptest::UserDoubleClickRow(CQueryListPanelProbe(m_panel).GetList(), 1);
     EXPECT_EQ(opened, std::vector<int>{1});
 }
 
@@ -384,9 +396,10 @@ TEST_F(CQueryListPanelTest, PanelWidthComesFromTheFontWhateverTheOwnerGives) {
         ASSERT_FALSE(layouts.empty());
         EXPECT_EQ(layouts.back(), (std::vector<int>{4, 6, 18 * cw + 80, 640}));
     }
-    EXPECT_GT(m_panel.GetSelectAllBox().GetWidth(), 0);
-    EXPECT_EQ(m_panel.GetDeleteButton().GetLeft(),
-              m_panel.GetSelectAllBox().GetLeft() + m_panel.GetSelectAllBox().GetWidth() + 5);
+    EXPECT_GT(CQueryListPanelProbe(m_panel).GetSelectAllBox().GetWidth(), 0);
+    EXPECT_EQ(CQueryListPanelProbe(m_panel).GetDeleteButton().GetLeft(),
+              CQueryListPanelProbe(m_panel).GetSelectAllBox().GetLeft() +
+                  CQueryListPanelProbe(m_panel).GetSelectAllBox().GetWidth() + 5);
 }
 
 class CQueryListPanelNoDatabaseTest : public CQueryListPanelTest {
@@ -395,8 +408,8 @@ protected:
 };
 
 TEST_F(CQueryListPanelNoDatabaseTest, ListsNothingWithoutADatabase) {
-    ptest::UserClick(m_panel.GetFilterButton(CQueryListPanel::FILTER_ALL));
-    EXPECT_EQ(m_panel.GetList().GetCount(), 0);
+    ptest::UserClick(CQueryListPanelProbe(m_panel).GetFilterButton(CQueryListPanel::FILTER_ALL));
+    EXPECT_EQ(CQueryListPanelProbe(m_panel).GetList().GetCount(), 0);
     EXPECT_EQ(m_status.back(), "计检索到0个商品");
 }
 

@@ -3,6 +3,8 @@
 #include "data/course_document.h"
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/course_panel_probe.h"
+#include "support/media_preview_probe.h"
 #include "util/text_helpers.h"
 
 #include <functional>
@@ -25,8 +27,12 @@ protected:
         return sections;
     }
 
-    void SelectCourse(int index) { ptest::UserSelect(m_panel->GetCourseBox(), index); }
-    void SelectSection(int index) { ptest::UserSelect(m_panel->GetSectionBox(), index); }
+    void SelectCourse(int index) {
+        ptest::UserSelect(CCoursePanelProbe(*m_panel).GetCourseBox(), index);
+    }
+    void SelectSection(int index) {
+        ptest::UserSelect(CCoursePanelProbe(*m_panel).GetSectionBox(), index);
+    }
     void Press(int tag) { ptest::UserClick(m_panel->GetButton(tag)); }
 
     // The course videos still playing in the room.
@@ -49,8 +55,8 @@ TEST_F(CoursePanelTest, CombosShowEachSituation) {
     ASSERT_TRUE(UpdateCourseState(1, off));
     CreatePanel();
 
-    const CComboBox& courses = m_panel->GetCourseBox();
-    const CComboBox& sections = m_panel->GetSectionBox();
+    const CComboBox& courses = CCoursePanelProbe(*m_panel).GetCourseBox();
+    const CComboBox& sections = CCoursePanelProbe(*m_panel).GetSectionBox();
     EXPECT_EQ(ComboTexts(courses), (std::vector<std::string>{"选择课程", "语文", "空课", "删课"}));
     EXPECT_EQ(ComboData(courses)[1], first);
     ASSERT_TRUE(DeleteCourse(gone));
@@ -104,7 +110,7 @@ TEST_F(CoursePanelTest, ButtonsFollowTheStreamersSteps) {
         step.act();
         EXPECT_EQ(ButtonStates(), step.states) << step.what;
     }
-    EXPECT_EQ(ComboTexts(m_panel->GetSectionBox()),
+    EXPECT_EQ(ComboTexts(CCoursePanelProbe(*m_panel).GetSectionBox()),
               (std::vector<std::string>{"当前课程暂未设计内容"}));
     EXPECT_FALSE(HasSprite("edu_cec"));
 }
@@ -119,7 +125,7 @@ TEST_F(CoursePanelTest, LongSectionScriptIsCutBetweenCharacters) {
     CreatePanel();
     SelectCourse(1);
     SelectSection(1);
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
+    EXPECT_EQ(CCoursePanelProbe(*m_panel).GetScriptBox().GetText(), kept);
 }
 
 TEST_F(CoursePanelTest, MountsPicturesAndVideos) {
@@ -133,7 +139,7 @@ TEST_F(CoursePanelTest, MountsPicturesAndVideos) {
 
     SelectCourse(1);
     SelectSection(1);
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), "教案节1");
+    EXPECT_EQ(CCoursePanelProbe(*m_panel).GetScriptBox().GetText(), "教案节1");
     Press(CCoursePanel::BUTTON_MOUNT);
     EXPECT_FALSE(HasSprite("sub_title"));
     EXPECT_TRUE(HasSprite("big"));
@@ -169,7 +175,7 @@ TEST_F(CoursePanelTest, PreviewOfNoSectionShowsNoEarlierPicture) {
     sections.push_back({"视频", MakeFile("lesson.mp4"), "看视频"});
     StoreCourse("甲", sections);
     CreatePanel();
-    const CMediaPreview& preview = m_panel->GetPreview();
+    const CMediaPreview& preview = CCoursePanelProbe(*m_panel).GetPreview();
     constexpr std::uint32_t PICTURE = 0x404040;
     constexpr std::uint32_t FRAME = 0x00FF00;
 
@@ -177,7 +183,8 @@ TEST_F(CoursePanelTest, PreviewOfNoSectionShowsNoEarlierPicture) {
     SelectSection(1);
     EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
     SelectSection(2);
-    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ptest::CFakeMediaBackend* engine =
+        ptest::FindFakeMediaBackend(CMediaPreviewProbe(preview).GetPlayer());
     ASSERT_NE(engine, nullptr);
     engine->DeliverFrame(FRAME);
     ptest::RunUntilIdle();
@@ -235,11 +242,11 @@ TEST_F(CoursePanelTest, RefreshLeavesTheSectionOnAir) {
     Press(CCoursePanel::BUTTON_MOUNT);
     StoreCourse("乙", PictureSections("乙", 1));
 
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    ptest::UserDoubleClick(CCoursePanelProbe(*m_panel).GetRefreshPicture());
     EXPECT_TRUE(HasSprite("edu_cec"));
     EXPECT_EQ(ButtonStates(), "0000000");
-    EXPECT_EQ(m_panel->GetCourseBox().GetCount(), 3);
-    EXPECT_NE(m_panel->GetPreview().GetFile(), "");
+    EXPECT_EQ(CCoursePanelProbe(*m_panel).GetCourseBox().GetCount(), 3);
+    EXPECT_NE(CCoursePanelProbe(*m_panel).GetPreview().GetFile(), "");
 }
 
 TEST_F(CoursePanelTest, AnotherCourseForgetsTheSectionOfThePrevious) {
@@ -251,8 +258,8 @@ TEST_F(CoursePanelTest, AnotherCourseForgetsTheSectionOfThePrevious) {
 
     for (int course : {2, 0}) {
         SelectCourse(course);
-        EXPECT_EQ(m_panel->GetPreview().GetFile(), "") << course;
-        EXPECT_EQ(m_panel->GetScriptBox().GetText(), "") << course;
+        EXPECT_EQ(CCoursePanelProbe(*m_panel).GetPreview().GetFile(), "") << course;
+        EXPECT_EQ(CCoursePanelProbe(*m_panel).GetScriptBox().GetText(), "") << course;
         EXPECT_EQ(ButtonStates(), "0000000") << course;
     }
     m_panel->GetButton(CCoursePanel::BUTTON_MOUNT).Click();
@@ -267,8 +274,8 @@ TEST_F(CoursePanelTest, DamagedCourseShowsNoSectionsOfAnother) {
     CreatePanel();
     SelectCourse(1);
     SelectCourse(2);
-    EXPECT_EQ(m_panel->GetSectionBox().GetCount(), 1);
-    EXPECT_FALSE(m_panel->GetSectionBox().IsEnabled());
+    EXPECT_EQ(CCoursePanelProbe(*m_panel).GetSectionBox().GetCount(), 1);
+    EXPECT_FALSE(CCoursePanelProbe(*m_panel).GetSectionBox().IsEnabled());
 }
 
 TEST_F(CoursePanelTest, SteppingToAVanishedCourseShowsNothing) {
@@ -281,7 +288,7 @@ TEST_F(CoursePanelTest, SteppingToAVanishedCourseShowsNothing) {
     ASSERT_TRUE(DeleteCourse(gone));
 
     Press(CCoursePanel::BUTTON_NEXT_COURSE);
-    EXPECT_EQ(m_panel->GetCourseBox().GetSelectedIndex(), 2);
+    EXPECT_EQ(CCoursePanelProbe(*m_panel).GetCourseBox().GetSelectedIndex(), 2);
     EXPECT_FALSE(HasSprite("edu_cec"));
     EXPECT_EQ(ButtonStates(), "0000000");
 }
@@ -289,7 +296,7 @@ TEST_F(CoursePanelTest, SteppingToAVanishedCourseShowsNothing) {
 TEST_F(CoursePanelTest, SizesItselfAndCentresTheButtons) {
     CreatePanel();
     const int cw = g_layoutCharWidth;
-    const CEditBox& script = m_panel->GetScriptBox();
+    const CEditBox& script = CCoursePanelProbe(*m_panel).GetScriptBox();
     EXPECT_EQ(m_panel->GetWidth(), script.GetLeft() + script.GetWidth() + 15);
     EXPECT_EQ(script.GetWidth(), 37 * cw);
     const CPushButton& first = m_panel->GetButton(CCoursePanel::BUTTON_MOUNT);
@@ -307,8 +314,9 @@ TEST_F(CoursePanelTest, ReopenedPanelStartsAfresh) {
     CreatePanel();
     SelectCourse(1);
     RecreatePanel();
-    EXPECT_EQ(m_panel->GetCourseBox().GetSelectedIndex(), 0);
-    EXPECT_EQ(ComboTexts(m_panel->GetSectionBox()), (std::vector<std::string>{"<---请先选择课程"}));
+    EXPECT_EQ(CCoursePanelProbe(*m_panel).GetCourseBox().GetSelectedIndex(), 0);
+    EXPECT_EQ(ComboTexts(CCoursePanelProbe(*m_panel).GetSectionBox()),
+              (std::vector<std::string>{"<---请先选择课程"}));
     SelectCourse(1);
     SelectSection(1);
     Press(CCoursePanel::BUTTON_MOUNT);

@@ -8,6 +8,10 @@
 #include "panels/nine_grid_panel.h"
 #include "panels/product_panel.h"
 #include "panels/quiz_panel.h"
+#include "support/course_panel_probe.h"
+#include "support/nine_grid_panel_probe.h"
+#include "support/product_panel_probe.h"
+#include "support/quiz_panel_probe.h"
 #include "support/sqlite_wait_meter.h"
 
 namespace {
@@ -15,30 +19,43 @@ namespace {
 constexpr const char TEXT_BUSY[] = "数据库正被其他程序占用，请稍后再试";
 constexpr std::int64_t STAMP_TODAY = 20261209100000;
 
-// What differs between the panels: how one listed row is stored and which box lists it.
+// What differs between the panels: how one listed row is stored, which box lists it and which
+// picture refreshes it.
 struct CCourseTraits {
     using Panel = CCoursePanel;
     static bool AddRow(const std::string& name) { return InsertCourse(name, "{}", STAMP_TODAY); }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetCourseBox(); }
+    static CComboBox& GetBox(Panel& panel) { return CCoursePanelProbe(panel).GetCourseBox(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CCoursePanelProbe(panel).GetRefreshPicture();
+    }
 };
 struct CProductTraits {
     using Panel = CProductPanel;
     static bool AddRow(const std::string& name) {
         return InsertProduct(name, "", "9", 0, "{}", "", STAMP_TODAY);
     }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetProductBox(); }
+    static CComboBox& GetBox(Panel& panel) { return CProductPanelProbe(panel).GetProductBox(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CProductPanelProbe(panel).GetRefreshPicture();
+    }
 };
 struct CQuizTraits {
     using Panel = CQuizPanel;
     static bool AddRow(const std::string& name) {
         return InsertQuizQuestion(name, "", "", "", STAMP_TODAY);
     }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetQuestionBox(); }
+    static CComboBox& GetBox(Panel& panel) { return CQuizPanelProbe(panel).GetQuestionBox(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CQuizPanelProbe(panel).GetRefreshPicture();
+    }
 };
 struct CRoundTraits {
     using Panel = CNineGridPanel;
     static bool AddRow(const std::string& name) { return InsertRound(STAMP_TODAY, 1, name, "{}"); }
-    static CComboBox& GetBox(Panel& panel) { return panel.GetRoundCombo(); }
+    static CComboBox& GetBox(Panel& panel) { return CNineGridPanelProbe(panel).GetRoundCombo(); }
+    static CPanel& GetRefreshPicture(Panel& panel) {
+        return CNineGridPanelProbe(panel).GetRefreshPicture();
+    }
 };
 
 // Another program (a database browser with an unfinished write) holds live.db's lock while the
@@ -67,7 +84,7 @@ TYPED_TEST(LockedDatabaseTest, RefreshKeepsTheRowsAndNamesTheLock) {
     testenv::CSqliteLockHolder holder(g_liveDatabase.GetPath());
     ASSERT_TRUE(holder.Lock());
     ptest::AnswerMessageBox(IDOK);
-    ptest::UserDoubleClick(this->m_panel->GetRefreshPicture());
+    ptest::UserDoubleClick(TypeParam::GetRefreshPicture(*this->m_panel));
     EXPECT_EQ(this->ComboTexts(this->Box()), listed);
     EXPECT_EQ(this->Box().GetSelectedIndex(), 1);
     ASSERT_FALSE(ptest::GetModalCalls().empty());
@@ -75,7 +92,7 @@ TYPED_TEST(LockedDatabaseTest, RefreshKeepsTheRowsAndNamesTheLock) {
     EXPECT_EQ(ptest::GetPendingAnswerCount(), 0);
 
     holder.Release();
-    ptest::UserDoubleClick(this->m_panel->GetRefreshPicture());
+    ptest::UserDoubleClick(TypeParam::GetRefreshPicture(*this->m_panel));
     EXPECT_EQ(this->ComboTexts(this->Box()).size(), 3u);
 }
 

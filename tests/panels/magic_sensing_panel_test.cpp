@@ -4,6 +4,7 @@
 #include "displays/layers.h"
 #include "magic_sensing_fixture.h"
 #include "platform/testing/virtual_time.h"
+#include "support/magic_sensing_panel_probe.h"
 #include "util/font_text.h"
 #include "widgets/file_choosers.h"
 
@@ -60,20 +61,23 @@ protected:
     // Enabled states of 开始, 显示结果, 清除 as "1" and "0".
     std::string States() const {
         std::string states;
-        for (CPushButton* button :
-             {&m_panel->GetStartButton(), &m_panel->GetResultButton(), &m_panel->GetClearButton()})
+        for (CPushButton* button : {&CMagicSensingPanelProbe(*m_panel).GetStartButton(),
+                                    &CMagicSensingPanelProbe(*m_panel).GetResultButton(),
+                                    &CMagicSensingPanelProbe(*m_panel).GetClearButton()})
             states += button->IsEnabled() ? '1' : '0';
         return states;
     }
 
     bool TextGroupVisible() const {
-        return m_panel->GetRuleEdit().IsVisible() && m_panel->GetRuleFontButton().IsVisible() &&
-               m_panel->GetRuleColorButton().IsVisible();
+        return CMagicSensingPanelProbe(*m_panel).GetRuleEdit().IsVisible() &&
+               CMagicSensingPanelProbe(*m_panel).GetRuleFontButton().IsVisible() &&
+               CMagicSensingPanelProbe(*m_panel).GetRuleColorButton().IsVisible();
     }
     bool PictureGroupVisible() const {
-        return m_panel->GetPictureButton().IsVisible() && m_panel->GetPreview().IsVisible() &&
-               m_panel->GetBrightnessLabel().IsVisible() &&
-               m_panel->GetBrightnessEdit().IsVisible();
+        return CMagicSensingPanelProbe(*m_panel).GetPictureButton().IsVisible() &&
+               CMagicSensingPanelProbe(*m_panel).GetPreview().IsVisible() &&
+               CMagicSensingPanelProbe(*m_panel).GetBrightnessLabel().IsVisible() &&
+               CMagicSensingPanelProbe(*m_panel).GetBrightnessEdit().IsVisible();
     }
 
     int AddContentSprite(const std::string& name) {
@@ -84,7 +88,8 @@ protected:
     }
 
     std::string ExpectedAnswer(std::int64_t later = 0) const {
-        return m_panel->GetAnswers().PickAnswerAt(CMagicAnswerList::GetAnswerClockMs() + later);
+        return CMagicSensingPanelProbe(*m_panel).GetAnswers().PickAnswerAt(
+            CMagicAnswerList::GetAnswerClockMs() + later);
     }
 
     std::unique_ptr<CMagicSensingPanel> m_panel;
@@ -93,25 +98,27 @@ protected:
 
 TEST_F(MagicSensingPanelTest, FirstStartShowsTheDefaultRuleWithoutStoringIt) {
     CMagicSensingPanel& panel = CreatePanel();
-    EXPECT_TRUE(panel.GetTextRadio().IsChecked());
-    EXPECT_FALSE(panel.GetPictureRadio().IsChecked());
-    EXPECT_EQ(panel.GetRuleEdit().GetText(), g_magicDefaultRule);
-    EXPECT_EQ(panel.GetBrightnessEdit().GetText(), "0");
-    EXPECT_EQ(panel.GetClearTimeEdit().GetText(), "5");
-    EXPECT_EQ(panel.GetHintLabel().GetText(), TEXT_MAGIC_HINT_TEXT);
+    EXPECT_TRUE(CMagicSensingPanelProbe(panel).GetTextRadio().IsChecked());
+    EXPECT_FALSE(CMagicSensingPanelProbe(panel).GetPictureRadio().IsChecked());
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetRuleEdit().GetText(), g_magicDefaultRule);
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetBrightnessEdit().GetText(), "0");
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetClearTimeEdit().GetText(), "5");
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetHintLabel().GetText(), TEXT_MAGIC_HINT_TEXT);
     EXPECT_EQ(States(), "100");
     EXPECT_TRUE(TextGroupVisible());
-    EXPECT_FALSE(panel.GetPictureButton().IsVisible());
-    EXPECT_FALSE(panel.GetPreview().IsVisible());
-    EXPECT_TRUE(panel.GetPreview().HasBackgroundPicture()) << "the built-in rule picture";
-    EXPECT_EQ(panel.GetAnswers().phrases.size(), 370u);
+    EXPECT_FALSE(CMagicSensingPanelProbe(panel).GetPictureButton().IsVisible());
+    EXPECT_FALSE(CMagicSensingPanelProbe(panel).GetPreview().IsVisible());
+    EXPECT_TRUE(CMagicSensingPanelProbe(panel).GetPreview().HasBackgroundPicture())
+        << "the built-in rule picture";
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetAnswers().phrases.size(), 370u);
     EXPECT_EQ(RawValue("sq_type"), "1");
     EXPECT_EQ(RawValue("sq_text"), "(missing)");
     EXPECT_EQ(RawValue("sq_time"), "(missing)") << "showing the settings writes nothing back";
     EXPECT_EQ(RawValue("sq_light"), "(missing)");
-    EXPECT_GT(panel.GetWidth(), panel.GetRuleEdit().GetWidth());
-    EXPECT_EQ(panel.GetHeight(),
-              panel.GetStartButton().GetTop() + panel.GetStartButton().GetHeight() + 10);
+    EXPECT_GT(panel.GetWidth(), CMagicSensingPanelProbe(panel).GetRuleEdit().GetWidth());
+    EXPECT_EQ(panel.GetHeight(), CMagicSensingPanelProbe(panel).GetStartButton().GetTop() +
+                                     CMagicSensingPanelProbe(panel).GetStartButton().GetHeight() +
+                                     10);
 }
 
 TEST_F(MagicSensingPanelTest, CreationFollowsTheStoredRuleKind) {
@@ -136,20 +143,21 @@ TEST_F(MagicSensingPanelTest, CreationFollowsTheStoredRuleKind) {
         WriteConfigText("sq_type", c.type);
         m_panel.reset();
         CMagicSensingPanel& panel = CreatePanel();
-        EXPECT_EQ(panel.GetTextRadio().IsChecked(), c.text);
-        EXPECT_EQ(panel.GetPictureRadio().IsChecked(), c.picture);
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetTextRadio().IsChecked(), c.text);
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetPictureRadio().IsChecked(), c.picture);
         EXPECT_EQ(TextGroupVisible(), c.text);
         EXPECT_EQ(PictureGroupVisible(), c.picture);
-        EXPECT_EQ(panel.GetHintLabel().GetText(), c.hint);
-        EXPECT_EQ(panel.GetRuleEdit().GetText(), "存下的规则");
-        EXPECT_EQ(panel.GetBrightnessEdit().GetText(), "30");
-        EXPECT_EQ(panel.GetClearTimeEdit().GetText(), "9");
-        EXPECT_EQ(panel.GetRuleColorButton().GetColor(), CColorButton::COLOR_NONE);
-        EXPECT_TRUE(panel.GetPreview().HasBackgroundPicture());
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetHintLabel().GetText(), c.hint);
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetRuleEdit().GetText(), "存下的规则");
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetBrightnessEdit().GetText(), "30");
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetClearTimeEdit().GetText(), "9");
+        EXPECT_EQ(CMagicSensingPanelProbe(panel).GetRuleColorButton().GetColor(),
+                  CColorButton::COLOR_NONE);
+        EXPECT_TRUE(CMagicSensingPanelProbe(panel).GetPreview().HasBackgroundPicture());
         EXPECT_EQ(States(), "100");
     }
     // With no kind checked, 开始 only starts the game.
-    ptest::UserClick(m_panel->GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(*m_panel).GetStartButton());
     EXPECT_TRUE(m_raised.empty());
     EXPECT_TRUE(m_panel->IsRunning());
     EXPECT_EQ(States(), "111");
@@ -169,8 +177,8 @@ TEST_F(MagicSensingPanelTest, ButtonStatesFollowKindRuleTextAndRunning) {
     };
     for (const Case& c : cases) {
         panel.SetRuleType(c.kind);
-        panel.GetRuleEdit().SetText(c.text);
-        panel.GetAnswers().running = c.running;
+        CMagicSensingPanelProbe(panel).GetRuleEdit().SetText(c.text);
+        CMagicSensingPanelProbe(panel).GetAnswers().running = c.running;
         panel.UpdateButtons();
         EXPECT_EQ(States(), c.states) << c.kind << " '" << c.text << "' " << c.running;
     }
@@ -178,7 +186,7 @@ TEST_F(MagicSensingPanelTest, ButtonStatesFollowKindRuleTextAndRunning) {
 
 TEST_F(MagicSensingPanelTest, StartingATextRuleStoresTrimmedTextAndRaisesIt) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(m_raised.size(), 1u);
     EXPECT_EQ(m_raised[0].kind, "text");
     EXPECT_EQ(m_raised[0].text, g_magicDefaultRule);
@@ -191,34 +199,36 @@ TEST_F(MagicSensingPanelTest, StartingATextRuleStoresTrimmedTextAndRaisesIt) {
     EXPECT_TRUE(ptest::GetBalloons().empty());
 
     // Blanking the rule while running enables 开始 again, which only shows the balloon.
-    ptest::UserType(panel.GetRuleEdit(), "  \n ");
+    ptest::UserType(CMagicSensingPanelProbe(panel).GetRuleEdit(), "  \n ");
     EXPECT_EQ(States(), "111");
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(ptest::GetBalloons().size(), 1u);
-    EXPECT_EQ(ptest::GetBalloons()[0].control, panel.GetRuleEdit().GetHandle());
+    EXPECT_EQ(ptest::GetBalloons()[0].control,
+              CMagicSensingPanelProbe(panel).GetRuleEdit().GetHandle());
     EXPECT_EQ(ptest::GetBalloons()[0].title, "提示:");
     EXPECT_EQ(ptest::GetBalloons()[0].text, "请输入游戏规则");
     EXPECT_EQ(m_raised.size(), 1u);
     EXPECT_TRUE(panel.IsRunning());
 
-    ptest::UserType(panel.GetRuleEdit(), "  新的规则\n第二行 ");
+    ptest::UserType(CMagicSensingPanelProbe(panel).GetRuleEdit(), "  新的规则\n第二行 ");
     EXPECT_EQ(ReadMagicRuleText(), "  新的规则\n第二行 ") << "stored as typed";
-    ptest::UserClick(panel.GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetClearButton());
     WriteMagicRuleColor(0x0000FF);
     WriteMagicRuleFont("黑体,20,0,0,0,0,0");
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(m_raised.size(), 3u);
     EXPECT_EQ(m_raised[2].text, "新的规则\n第二行");
     EXPECT_EQ(m_raised[2].font, "黑体,20,0,0,0,0,0");
     EXPECT_EQ(m_raised[2].value, 0x0000FF);
     EXPECT_EQ(ReadMagicRuleText(), "新的规则\n第二行");
-    EXPECT_EQ(panel.GetRuleEdit().GetText(), "  新的规则\n第二行 ") << "the box keeps its text";
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetRuleEdit().GetText(), "  新的规则\n第二行 ")
+        << "the box keeps its text";
 }
 
 TEST_F(MagicSensingPanelTest, BlankRuleAtIdleShowsTheBalloonAndStaysIdle) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserType(panel.GetRuleEdit(), "   ");
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserType(CMagicSensingPanelProbe(panel).GetRuleEdit(), "   ");
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     EXPECT_EQ(ptest::GetBalloons().size(), 1u);
     EXPECT_TRUE(m_raised.empty());
     EXPECT_FALSE(panel.IsRunning());
@@ -234,7 +244,7 @@ TEST_F(MagicSensingPanelTest, StartingAPictureRuleClearsTheRoomAndAsksForAMissin
     AddContentSprite("gds_main");
 
     ptest::AnswerMessageBox(IDNO);
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].caption, "询问:");
     EXPECT_EQ(ptest::GetModalCalls()[0].text,
@@ -246,7 +256,7 @@ TEST_F(MagicSensingPanelTest, StartingAPictureRuleClearsTheRoomAndAsksForAMissin
     EXPECT_GE(m_room.GetCanvas().FindSpriteByName("gds_main"), 0) << "No clears nothing";
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(m_raised.size(), 1u);
     EXPECT_EQ(m_raised[0].kind, "image");
     EXPECT_EQ(m_raised[0].text, "") << "the built-in rule picture";
@@ -256,11 +266,11 @@ TEST_F(MagicSensingPanelTest, StartingAPictureRuleClearsTheRoomAndAsksForAMissin
     EXPECT_EQ(States(), "011");
 
     // A picture that exists goes on air without a question.
-    ptest::UserClick(panel.GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetClearButton());
     const std::string picture = WriteBmp("rule.bmp", 40, 20);
     WriteConfigText("sq_image", picture);
     AddContentSprite("edu_cec");
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     EXPECT_EQ(ptest::GetModalCalls().size(), 2u);
     ASSERT_EQ(m_raised.size(), 3u);
     EXPECT_EQ(m_raised[2].kind, "image");
@@ -270,8 +280,8 @@ TEST_F(MagicSensingPanelTest, StartingAPictureRuleClearsTheRoomAndAsksForAMissin
 
 TEST_F(MagicSensingPanelTest, ResultRaisesTheAnswerOfTheMomentWithTheAnswerSettings) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserClick(panel.GetStartButton());
-    ptest::UserClick(panel.GetResultButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultButton());
     ASSERT_EQ(m_raised.size(), 2u);
     EXPECT_EQ(m_raised[1].kind, "result");
     EXPECT_EQ(m_raised[1].text, ExpectedAnswer());
@@ -284,10 +294,10 @@ TEST_F(MagicSensingPanelTest, ResultRaisesTheAnswerOfTheMomentWithTheAnswerSetti
     WriteMagicResultFont("楷体,30,1,0,0,0,0");
     WriteMagicResultColor(0x00FF00);
     WriteMagicClearSeconds(12);
-    ptest::UserClick(panel.GetResultButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultButton());
     ASSERT_EQ(m_raised.size(), 3u);
     EXPECT_EQ(m_raised[2].text, ExpectedAnswer());
-    const auto& phrases = panel.GetAnswers().phrases;
+    const auto& phrases = CMagicSensingPanelProbe(panel).GetAnswers().phrases;
     const auto at = [&](const std::string& text) {
         return std::find(phrases.begin(), phrases.end(), text) - phrases.begin();
     };
@@ -302,19 +312,19 @@ TEST_F(MagicSensingPanelTest, ResultRaisesTheAnswerOfTheMomentWithTheAnswerSetti
 TEST_F(MagicSensingPanelTest, AnEmptiedClearTimeBecomesFiveSecondsAtTheNextResult) {
     WriteConfigText("sq_time", "");
     CMagicSensingPanel& panel = CreatePanel();
-    EXPECT_EQ(panel.GetClearTimeEdit().GetText(), "0");
-    ptest::UserClick(panel.GetStartButton());
-    ptest::UserClick(panel.GetResultButton());
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetClearTimeEdit().GetText(), "0");
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultButton());
     ASSERT_EQ(m_raised.size(), 2u);
     EXPECT_EQ(m_raised[1].seconds, 5);
-    EXPECT_EQ(panel.GetClearTimeEdit().GetText(), "5");
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetClearTimeEdit().GetText(), "5");
     EXPECT_EQ(RawValue("sq_time"), "5");
 }
 
 TEST_F(MagicSensingPanelTest, ClearEndsTheGame) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserClick(panel.GetStartButton());
-    ptest::UserClick(panel.GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetClearButton());
     ASSERT_EQ(m_raised.size(), 2u);
     EXPECT_EQ(m_raised[1].kind, "clear");
     EXPECT_FALSE(panel.IsRunning());
@@ -323,60 +333,60 @@ TEST_F(MagicSensingPanelTest, ClearEndsTheGame) {
 
 TEST_F(MagicSensingPanelTest, EveryChangeIsStoredAtOnce) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserSpin(panel.GetClearTimeEdit(), 2);
+    ptest::UserSpin(CMagicSensingPanelProbe(panel).GetClearTimeEdit(), 2);
     EXPECT_EQ(RawValue("sq_time"), "7");
-    ptest::UserSpin(panel.GetClearTimeEdit(), -10);
+    ptest::UserSpin(CMagicSensingPanelProbe(panel).GetClearTimeEdit(), -10);
     EXPECT_EQ(RawValue("sq_time"), "1") << "the spin stops at 1";
     // The brightness and the picture belong to a picture rule and show with it.
-    ptest::UserClick(panel.GetPictureRadio());
-    ptest::UserSpin(panel.GetBrightnessEdit(), -3);
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureRadio());
+    ptest::UserSpin(CMagicSensingPanelProbe(panel).GetBrightnessEdit(), -3);
     EXPECT_EQ(RawValue("sq_light"), "-3");
 
     ptest::AnswerColor(0x0000FF);
-    ptest::UserClick(panel.GetResultColorButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultColorButton());
     EXPECT_EQ(RawValue("sqg_color"), "255");
     ptest::AnswerNoColor();
-    ptest::UserClick(panel.GetResultColorButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultColorButton());
     EXPECT_EQ(RawValue("sqg_color"), "-1");
 
-    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureRadio());
     EXPECT_EQ(RawValue("sq_type"), "2");
     EXPECT_TRUE(PictureGroupVisible());
-    EXPECT_FALSE(panel.GetRuleEdit().IsVisible());
-    EXPECT_EQ(panel.GetHintLabel().GetText(), TEXT_MAGIC_HINT_PICTURE);
-    ptest::UserClick(panel.GetTextRadio());
+    EXPECT_FALSE(CMagicSensingPanelProbe(panel).GetRuleEdit().IsVisible());
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetHintLabel().GetText(), TEXT_MAGIC_HINT_PICTURE);
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetTextRadio());
     EXPECT_EQ(RawValue("sq_type"), "1");
     EXPECT_TRUE(TextGroupVisible());
 }
 
 TEST_F(MagicSensingPanelTest, ARuleColourChangeOffersToPutTheRuleOnAirAgain) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(States(), "011");
     ptest::AnswerColor(0x00FF00);
-    ptest::UserClick(panel.GetRuleColorButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetRuleColorButton());
     EXPECT_EQ(RawValue("sq_color"), std::to_string(0x00FF00));
     EXPECT_EQ(States(), "101");
     EXPECT_TRUE(panel.IsRunning());
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(m_raised.size(), 2u);
     EXPECT_EQ(m_raised[1].value, 0x00FF00);
 
     ptest::AnswerNoColor();
-    ptest::UserClick(panel.GetRuleColorButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetRuleColorButton());
     EXPECT_EQ(RawValue("sq_color"), "-1");
 }
 
 TEST_F(MagicSensingPanelTest, ChoosingAPictureStoresItAndPutsItOnAirWhileRunning) {
     CMagicSensingPanel& panel = CreatePanel();
     WriteConfigText("sq_light", "25");
-    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureRadio());
     const std::string first = WriteBmp("first.bmp", 40, 20);
     ptest::AnswerOpenFile(first);
-    ptest::UserClick(panel.GetPictureButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureButton());
     EXPECT_EQ(RawValue("sq_image"), first);
     EXPECT_EQ(RawValue("rul_img"), first);
-    EXPECT_TRUE(panel.GetPreview().HasBackgroundPicture());
+    EXPECT_TRUE(CMagicSensingPanelProbe(panel).GetPreview().HasBackgroundPicture());
     EXPECT_TRUE(m_raised.empty()) << "idle: nothing goes on air";
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].filter, FILTER_ALL_PICTURES);
@@ -384,12 +394,12 @@ TEST_F(MagicSensingPanelTest, ChoosingAPictureStoresItAndPutsItOnAirWhileRunning
 
     // Running a text rule: a new picture goes on air at once, whatever the rule kind (the
     // streamer turns to the picture rule to reach the chooser).
-    ptest::UserClick(panel.GetTextRadio());
-    ptest::UserClick(panel.GetStartButton());
-    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetTextRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureRadio());
     const std::string second = WriteBmp("second.bmp", 30, 30);
     ptest::AnswerOpenFile(second);
-    ptest::UserClick(panel.GetPictureButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureButton());
     ASSERT_EQ(m_raised.size(), 2u);
     EXPECT_EQ(m_raised[1].kind, "image");
     EXPECT_EQ(m_raised[1].text, second);
@@ -402,62 +412,63 @@ TEST_F(MagicSensingPanelTest, CancellingThePictureChooserChangesNothing) {
     WriteConfigText("sq_image", picture);
     WriteConfigText("rul_img", picture);
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserClick(panel.GetPictureRadio());
-    ptest::UserClick(panel.GetStartButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
     ASSERT_EQ(m_raised.size(), 1u);
     ptest::CancelOpenFile();
-    ptest::UserClick(panel.GetPictureButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureButton());
     EXPECT_EQ(RawValue("sq_image"), picture);
     EXPECT_EQ(RawValue("rul_img"), picture);
     EXPECT_EQ(m_raised.size(), 1u) << "the picture rule on air is not replaced";
-    EXPECT_TRUE(panel.GetPreview().HasBackgroundPicture());
+    EXPECT_TRUE(CMagicSensingPanelProbe(panel).GetPreview().HasBackgroundPicture());
     EXPECT_EQ(States(), "011");
 }
 
 TEST_F(MagicSensingPanelTest, ChosenFontsAreStoredAndCancelKeepsThem) {
     CMagicSensingPanel& panel = CreatePanel();
     ptest::AnswerFont({"黑体", 20, true, false, false, false});
-    ptest::UserClick(panel.GetRuleFontButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetRuleFontButton());
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].caption, "字体选择");
     EXPECT_EQ(ptest::GetModalCalls()[0].presetFont.face, "宋体");
     EXPECT_EQ(RawValue("sq_font"), "黑体,20,1,0,0,0,0");
-    EXPECT_EQ(panel.GetRuleEdit().GetFont(), "黑体,20,1,0,0,0,0");
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetRuleEdit().GetFont(), "黑体,20,1,0,0,0,0");
     EXPECT_EQ(States(), "101") << "idle: 开始 and 清除 on, 显示结果 off";
-    ptest::UserClick(panel.GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetClearButton());
     EXPECT_FALSE(panel.IsRunning());
     EXPECT_EQ(States(), "100");
 
     ptest::CancelFont();
-    ptest::UserClick(panel.GetRuleFontButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetRuleFontButton());
     EXPECT_EQ(ptest::GetLastModalCall().presetFont.face, "黑体");
     EXPECT_EQ(RawValue("sq_font"), "黑体,20,1,0,0,0,0");
     EXPECT_EQ(States(), "100");
 
     ptest::AnswerFont({"楷体", 16, false, true, false, false});
-    ptest::UserClick(panel.GetResultFontButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultFontButton());
     EXPECT_EQ(RawValue("sqg_font"), "楷体,16,0,1,0,0,0");
     ptest::CancelFont();
-    ptest::UserClick(panel.GetResultFontButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetResultFontButton());
     EXPECT_EQ(RawValue("sqg_font"), "楷体,16,0,1,0,0,0");
-    EXPECT_EQ(panel.GetRuleEdit().GetFont(), "黑体,20,1,0,0,0,0") << "no control shows it";
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetRuleEdit().GetFont(), "黑体,20,1,0,0,0,0")
+        << "no control shows it";
 }
 
 TEST_F(MagicSensingPanelTest, AWindowMadeAgainShowsTheStoredSettingsAndKeepsTheGame) {
     CMagicSensingPanel& panel = CreatePanel();
-    ptest::UserClick(panel.GetStartButton());
-    ptest::UserSpin(panel.GetClearTimeEdit(), 3);
-    ptest::UserClick(panel.GetPictureRadio());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetStartButton());
+    ptest::UserSpin(CMagicSensingPanelProbe(panel).GetClearTimeEdit(), 3);
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetPictureRadio());
     panel.Destroy();
     ptest::RunUntilIdle();
     WriteConfigText("sq_light", "");
     ASSERT_TRUE(panel.Create(m_host, 15, 10, 1, 1));
-    EXPECT_TRUE(panel.GetPictureRadio().IsChecked());
-    EXPECT_EQ(panel.GetClearTimeEdit().GetText(), "8");
+    EXPECT_TRUE(CMagicSensingPanelProbe(panel).GetPictureRadio().IsChecked());
+    EXPECT_EQ(CMagicSensingPanelProbe(panel).GetClearTimeEdit().GetText(), "8");
     EXPECT_EQ(RawValue("sq_light"), "") << "showing it again writes nothing back";
     EXPECT_TRUE(panel.IsRunning());
     EXPECT_EQ(States(), "011");
-    ptest::UserClick(panel.GetClearButton());
+    ptest::UserClick(CMagicSensingPanelProbe(panel).GetClearButton());
     EXPECT_EQ(m_raised.back().kind, "clear");
 }
 

@@ -12,6 +12,7 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
+#include "support/nine_grid_panel_probe.h"
 #include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,13 @@ protected:
             EVT_NINEGRID_DRAW,
             [this](CObjectBase&, int, int id, CPushButton& button, int mode) {
                 m_events.push_back(
-                    {"draw", "", 0, {}, id, button.IsSameControl(m_panel->GetDrawButton()), mode});
+                    {"draw",
+                     "",
+                     0,
+                     {},
+                     id,
+                     button.IsSameControl(CNineGridPanelProbe(*m_panel).GetDrawButton()),
+                     mode});
                 // As the live room's draw does: the button is off while the draw runs and on
                 // again when it ends.
                 button.SetDisabled(true);
@@ -135,8 +142,10 @@ protected:
     std::string ButtonStates(CNineGridPanel* other = nullptr) {
         CNineGridPanel& panel = other ? *other : *m_panel;
         std::string states;
-        for (CPushButton* button : {&panel.GetMountButton(), &panel.GetDrawButton(),
-                                    &panel.GetNextButton(), &panel.GetClearButton()})
+        for (CPushButton* button : {&CNineGridPanelProbe(panel).GetMountButton(),
+                                    &CNineGridPanelProbe(panel).GetDrawButton(),
+                                    &CNineGridPanelProbe(panel).GetNextButton(),
+                                    &CNineGridPanelProbe(panel).GetClearButton()})
             states += button->IsEnabled() ? "1" : "0";
         return states;
     }
@@ -159,7 +168,9 @@ protected:
     std::string StripPictures() {
         std::string shown;
         for (int i = 0; i < CNineGridPrizeStrip::CELL_COUNT; ++i)
-            shown += m_panel->GetPrizeStrip().GetCell(i).HasBackgroundPicture() ? "1" : "0";
+            shown += CNineGridPanelProbe(*m_panel).GetPrizeStrip().GetCell(i).HasBackgroundPicture()
+                         ? "1"
+                         : "0";
         return shown;
     }
 

@@ -3,6 +3,7 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/controls/date_picker.h"
 #include "platform/testing/platform_test.h"
+#include "support/nine_grid_panel_probe.h"
 #include "util/text_helpers.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_F(CNineGridPanelTest, ListsOnlyTheEnabledRoundsOfThePickedDay) {
     AddRound(7, 9, (DAY + 1) * 1000000);    // the next day
     CreatePanel();
 
-    CComboBox& combo = m_panel->GetRoundCombo();
+    CComboBox& combo = CNineGridPanelProbe(*m_panel).GetRoundCombo();
     EXPECT_EQ(ComboTexts(combo), (std::vector<std::string>{"指定预设局", "第1局", "第2局", "第3局",
                                                            "第5局", "第6局"}));
     EXPECT_EQ(ComboData(combo), (std::vector<int>{0, 1, 2, 3, 5, 6}));
@@ -41,7 +42,7 @@ TEST_F(CNineGridPanelTest, ListsOnlyTheEnabledRoundsOfThePickedDay) {
 
 TEST_F(CNineGridPanelTest, OffersRandomAndEachCellAsDrawModes) {
     CreatePanel();
-    CComboBox& modes = m_panel->GetDrawModeCombo();
+    CComboBox& modes = CNineGridPanelProbe(*m_panel).GetDrawModeCombo();
     EXPECT_EQ(ComboTexts(modes),
               (std::vector<std::string>{"真随机开", "指定1号", "指定2号", "指定3号", "指定4号",
                                         "指定5号", "指定6号", "指定7号", "指定8号", "指定9号"}));
@@ -86,19 +87,20 @@ TEST_F(CNineGridPanelTest, ButtonsFollowTheStreamersSteps) {
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const CStep& step = c.steps[i];
             if (step.action == "select")
-                ptest::UserSelect(m_panel->GetRoundCombo(), step.arg);
+                ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), step.arg);
             else if (step.action == "mount")
-                ptest::UserClick(m_panel->GetMountButton());
+                ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
             else if (step.action == "draw")
-                ptest::UserClick(m_panel->GetDrawButton());
+                ptest::UserClick(CNineGridPanelProbe(*m_panel).GetDrawButton());
             else if (step.action == "next")
-                ptest::UserClick(m_panel->GetNextButton());
+                ptest::UserClick(CNineGridPanelProbe(*m_panel).GetNextButton());
             else if (step.action == "clear")
-                ptest::UserClick(m_panel->GetClearButton());
+                ptest::UserClick(CNineGridPanelProbe(*m_panel).GetClearButton());
             else if (step.action == "refresh")
-                ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+                ptest::UserDoubleClick(CNineGridPanelProbe(*m_panel).GetRefreshPicture());
             else if (step.action == "date")
-                ptest::UserSetDate(m_panel->GetDatePicker(), 2026, 12, step.arg);
+                ptest::UserSetDate(CNineGridPanelProbe(*m_panel).GetDatePicker(), 2026, 12,
+                                   step.arg);
             EXPECT_EQ(ButtonStates(), step.buttons)
                 << c.rounds << " rounds, step " << i << " " << step.action << " " << step.arg;
         }
@@ -112,8 +114,8 @@ TEST_F(CNineGridPanelTest, LongRoundNameIsCutBetweenCharacters) {
     const std::string name = kept + "😀" + std::string(20000, 'n');
     ASSERT_TRUE(InsertRound(stamp, 1, name, RoundDocument(stamp, 1, name, 9, m_picture)));
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), kept);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), kept);
 }
 
 TEST_F(CNineGridPanelTest, MountClearsTheRoomContentAndRaisesTheRound) {
@@ -124,22 +126,22 @@ TEST_F(CNineGridPanelTest, MountClearsTheRoomContentAndRaisesTheRound) {
     AddSprite("edu_cec", 500000);
     AddSprite("nice_4", 200000);
 
-    ptest::UserSelect(m_panel->GetRoundCombo(), 2);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局2");
-    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 2);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "局2");
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
 
     ASSERT_EQ(m_events.size(), 1u);
     const CNineGridPanelEvent& mount = m_events[0];
     EXPECT_EQ(mount.kind, "mount");
     EXPECT_EQ(mount.name, "局2");
     EXPECT_EQ(mount.number, 2);
-    EXPECT_EQ(mount.items, m_panel->GetRound().itemTexts);
+    EXPECT_EQ(mount.items, CNineGridPanelProbe(*m_panel).GetRound().itemTexts);
     EXPECT_EQ(mount.items.size(), 10u);
     EXPECT_EQ(m_namesAtMount, (std::vector<std::string>{"big"}));
 
     // Clearing takes away only the grid, which the controller does; the panel leaves the room.
     AddSprite("edu_cec", 500000);
-    ptest::UserClick(m_panel->GetClearButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetClearButton());
     ASSERT_EQ(m_events.size(), 2u);
     EXPECT_EQ(m_events[1].kind, "clear");
     EXPECT_EQ(SpriteNames(), (std::vector<std::string>{"big", "edu_cec"}));
@@ -148,16 +150,16 @@ TEST_F(CNineGridPanelTest, MountClearsTheRoomContentAndRaisesTheRound) {
 TEST_F(CNineGridPanelTest, DrawCarriesTheRoundTheButtonAndTheChosenCell) {
     AddRound(1);
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    const int id = m_panel->GetRound()._id;
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    const int id = CNineGridPanelProbe(*m_panel).GetRound()._id;
     ASSERT_GT(id, 0);
 
-    ptest::UserClick(m_panel->GetMountButton());
-    ptest::UserClick(m_panel->GetDrawButton());
-    ptest::UserSelect(m_panel->GetDrawModeCombo(), 3); // 指定3号
-    ptest::UserClick(m_panel->GetClearButton());
-    ptest::UserClick(m_panel->GetMountButton());
-    ptest::UserClick(m_panel->GetDrawButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetDrawButton());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetDrawModeCombo(), 3); // 指定3号
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetClearButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetDrawButton());
 
     ASSERT_EQ(CountEvents("draw"), 2);
     EXPECT_EQ(m_events[1].id, id);
@@ -169,15 +171,15 @@ TEST_F(CNineGridPanelTest, DrawCarriesTheRoundTheButtonAndTheChosenCell) {
 TEST_F(CNineGridPanelTest, ReopenedPanelDrawsAtRandomAsItsComboShows) {
     AddRound(1);
     CreatePanel();
-    ptest::UserSelect(m_panel->GetDrawModeCombo(), 5); // 指定5号
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetDrawModeCombo(), 5); // 指定5号
     ASSERT_EQ(m_panel->GetDrawMode(), 4);
 
     m_panel->Destroy();
     CreatePanel();
-    EXPECT_EQ(m_panel->GetDrawModeCombo().GetSelectedIndex(), 0);
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    ptest::UserClick(m_panel->GetMountButton());
-    ptest::UserClick(m_panel->GetDrawButton());
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetDrawModeCombo().GetSelectedIndex(), 0);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetDrawButton());
     ASSERT_EQ(CountEvents("draw"), 1);
     EXPECT_EQ(m_events.back().mode, -1);
     // One binding per event, however often the window was made.
@@ -197,7 +199,7 @@ TEST_F(CNineGridPanelTest, StripShowsPrizesAndFillsMissingOnes) {
         {{ItemText(1, m_picture), ItemText(2, missing)}, "101111111"},
         {{}, "101111111"}, // nothing given: the strip keeps what it showed
     };
-    CNineGridPrizeStrip& strip = m_panel->GetPrizeStrip();
+    CNineGridPrizeStrip& strip = CNineGridPanelProbe(*m_panel).GetPrizeStrip();
     for (const CCase& c : cases) {
         strip.ShowItems(c.items);
         EXPECT_EQ(StripPictures(), c.shown) << c.items.size() << " items";
@@ -223,41 +225,44 @@ TEST_F(CNineGridPanelTest, PanelLaysItselfOutInLayoutUnits) {
     const int lh = g_layoutLineHeight;
     ASSERT_GT(cw, 0);
     CNineGridPanel& p = *m_panel;
-    EXPECT_EQ(p.GetDatePicker().GetLeft(), 5);
-    EXPECT_EQ(p.GetDatePicker().GetTop(), 10);
-    EXPECT_EQ(p.GetDatePicker().GetWidth(), 9 * cw);
-    EXPECT_EQ(p.GetNameCaption().GetWidth(), 4 * cw);
-    EXPECT_EQ(p.GetNameBox().GetWidth(), 30 * cw);
-    EXPECT_EQ(p.GetPrizeStrip().GetLeft(), 5);
-    EXPECT_EQ(p.GetPrizeStrip().GetTop(), 10 + lh + 10);
-    EXPECT_EQ(p.GetDrawModeCombo().GetTop(), p.GetPrizeStrip().GetTop() + 85 + 10);
-    EXPECT_EQ(p.GetMountButton().GetWidth(), 5 * cw);
-    EXPECT_EQ(p.GetDrawButton().GetWidth(), 2 * cw);
-    EXPECT_EQ(p.GetRoundCombo().GetToolTip(), "当前局数,界定多样玩法的");
-    EXPECT_TRUE(p.GetNameBox().IsDisabled());
-    EXPECT_EQ(p.GetWidth(), p.GetNameBox().GetLeft() + 30 * cw + 5);
-    EXPECT_EQ(p.GetHeight(), p.GetNextButton().GetTop() + p.GetNextButton().GetHeight() + 10);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetDatePicker().GetLeft(), 5);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetDatePicker().GetTop(), 10);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetDatePicker().GetWidth(), 9 * cw);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetNameCaption().GetWidth(), 4 * cw);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetNameBox().GetWidth(), 30 * cw);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetPrizeStrip().GetLeft(), 5);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetPrizeStrip().GetTop(), 10 + lh + 10);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetDrawModeCombo().GetTop(),
+              CNineGridPanelProbe(p).GetPrizeStrip().GetTop() + 85 + 10);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetMountButton().GetWidth(), 5 * cw);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetDrawButton().GetWidth(), 2 * cw);
+    EXPECT_EQ(CNineGridPanelProbe(p).GetRoundCombo().GetToolTip(), "当前局数,界定多样玩法的");
+    EXPECT_TRUE(CNineGridPanelProbe(p).GetNameBox().IsDisabled());
+    EXPECT_EQ(p.GetWidth(), CNineGridPanelProbe(p).GetNameBox().GetLeft() + 30 * cw + 5);
+    EXPECT_EQ(p.GetHeight(), CNineGridPanelProbe(p).GetNextButton().GetTop() +
+                                 CNineGridPanelProbe(p).GetNextButton().GetHeight() + 10);
 }
 
 TEST_F(CNineGridPanelTest, ReloadKeepsTheShownRoundUntilAnotherIsPicked) {
     AddRound(1);
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
     ASSERT_EQ(StripPictures(), "111111111");
-    ptest::UserSetDate(m_panel->GetDatePicker(), 2026, 12, 10);
-    EXPECT_EQ(ComboTexts(m_panel->GetRoundCombo()), (std::vector<std::string>{"指定预设局"}));
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    ptest::UserSetDate(CNineGridPanelProbe(*m_panel).GetDatePicker(), 2026, 12, 10);
+    EXPECT_EQ(ComboTexts(CNineGridPanelProbe(*m_panel).GetRoundCombo()),
+              (std::vector<std::string>{"指定预设局"}));
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "局1");
     EXPECT_EQ(StripPictures(), "111111111");
 
     // A document without prizes updates the name and leaves the strip alone.
     ASSERT_TRUE(InsertRound(20261210120000, 1, "空", "{\"name\":\"空\",\"index\":1}"));
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "空");
+    ptest::UserDoubleClick(CNineGridPanelProbe(*m_panel).GetRefreshPicture());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "空");
     EXPECT_EQ(StripPictures(), "111111111");
 
-    ptest::UserSelect(m_panel->GetRoundCombo(), 0);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "");
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 0);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "");
     EXPECT_EQ(StripPictures(), "000000000");
 }
 
@@ -265,28 +270,28 @@ TEST_F(CNineGridPanelTest, NextRoundRereadsTheListAndStartsAgainPastItsEnd) {
     for (int n = 1; n <= 3; ++n)
         AddRound(n);
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 3);
-    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 3);
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
     AddRound(4);
-    ptest::UserClick(m_panel->GetNextButton());
-    CComboBox& combo = m_panel->GetRoundCombo();
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetNextButton());
+    CComboBox& combo = CNineGridPanelProbe(*m_panel).GetRoundCombo();
     EXPECT_EQ(combo.GetCount(), 5);
     EXPECT_EQ(combo.GetSelectedIndex(), 1);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "局1");
     EXPECT_EQ(ButtonStates(), "1000");
 
-    ptest::UserClick(m_panel->GetMountButton());
-    ptest::UserClick(m_panel->GetNextButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetNextButton());
     EXPECT_EQ(combo.GetSelectedIndex(), 2);
-    EXPECT_EQ(m_panel->GetRound().juindex, 2);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetRound().juindex, 2);
 
     // A list that became shorter meanwhile: the step lands on its first round.
-    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
     RunSql("UPDATE live_ju SET justate=1 WHERE juindex>=2;");
-    ptest::UserClick(m_panel->GetNextButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetNextButton());
     EXPECT_EQ(ComboTexts(combo), (std::vector<std::string>{"指定预设局", "第1局"}));
     EXPECT_EQ(combo.GetSelectedIndex(), 1);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "局1");
     EXPECT_EQ(ButtonStates(), "1000");
 }
 
@@ -294,11 +299,11 @@ TEST_F(CNineGridPanelTest, RoundWithTooFewPrizesIsNotMounted) {
     AddRound(1, 7);
     CreatePanel();
     AddSprite("edu_cec", 500000);
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
     EXPECT_EQ(StripPictures(), "111111111"); // seven prizes and two fillers
 
     ptest::AnswerMessageBox(IDOK);
-    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].caption, "信息:");
     EXPECT_EQ(ptest::GetModalCalls()[0].text, "最低需要八个物料信息,还需要:1个");
@@ -311,21 +316,21 @@ TEST_F(CNineGridPanelTest, RoundGoneSinceListingIsNeitherShownNorMounted) {
     AddRound(1);
     AddRound(2);
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
     RunSql("DELETE FROM live_ju WHERE juindex=2;");
-    ptest::UserSelect(m_panel->GetRoundCombo(), 2);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 2);
 
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "");
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "");
     EXPECT_EQ(StripPictures(), "000000000");
-    EXPECT_EQ(m_panel->GetRound()._id, 0);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetRound()._id, 0);
     EXPECT_EQ(ButtonStates(), "0000");
     // 清除 then 挂载开局 has no round left to mount.
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    ptest::UserClick(m_panel->GetMountButton());
-    ptest::UserClick(m_panel->GetClearButton());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetClearButton());
     RunSql("DELETE FROM live_ju;");
-    ptest::UserSelect(m_panel->GetRoundCombo(), 2);
-    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 2);
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
     EXPECT_EQ(CountEvents("mount"), 1);
 }
 
@@ -333,17 +338,17 @@ TEST_F(CNineGridPanelTest, ActionsDuringTheDrawKeepTheirButtonStates) {
     AddRound(1);
     AddRound(2);
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    ptest::UserClick(m_panel->GetMountButton());
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
 
     // The draw pumps messages: the streamer picks and mounts another round meanwhile, whose
     // draw must stay possible once the first draw returns.
     m_duringDraw = [this] {
         m_duringDraw = nullptr;
-        ptest::UserSelect(m_panel->GetRoundCombo(), 2);
-        ptest::UserClick(m_panel->GetMountButton());
+        ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 2);
+        ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
     };
-    ptest::UserClick(m_panel->GetDrawButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetDrawButton());
     EXPECT_EQ(CountEvents("mount"), 2);
     EXPECT_EQ(m_events.back().name, "局2");
     EXPECT_EQ(ButtonStates(), "0111");
@@ -351,9 +356,9 @@ TEST_F(CNineGridPanelTest, ActionsDuringTheDrawKeepTheirButtonStates) {
     // 清除 during a draw: the grid is gone, so no draw and no next round until a mount.
     m_duringDraw = [this] {
         m_duringDraw = nullptr;
-        ptest::UserClick(m_panel->GetClearButton());
+        ptest::UserClick(CNineGridPanelProbe(*m_panel).GetClearButton());
     };
-    ptest::UserClick(m_panel->GetDrawButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetDrawButton());
     EXPECT_EQ(ButtonStates(), "1001");
 }
 
@@ -396,12 +401,14 @@ TEST_F(CNineGridPanelTest, EachListedRoundMountsItselfWhenNumbersRepeat) {
                    " WHERE _id=(SELECT max(_id) FROM live_ju);");
         }
         m_panel->ReloadRounds();
-        ASSERT_EQ(ComboTexts(m_panel->GetRoundCombo()), c.listed);
+        ASSERT_EQ(ComboTexts(CNineGridPanelProbe(*m_panel).GetRoundCombo()), c.listed);
         for (std::size_t item = 1; item < c.listed.size(); ++item) {
             m_events.clear();
-            ptest::UserSelect(m_panel->GetRoundCombo(), static_cast<int>(item));
-            EXPECT_EQ(m_panel->GetNameBox().GetText(), c.mounted[item - 1].first);
-            ptest::UserClick(m_panel->GetMountButton());
+            ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(),
+                              static_cast<int>(item));
+            EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(),
+                      c.mounted[item - 1].first);
+            ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
             ASSERT_EQ(m_events.size(), 1u);
             EXPECT_EQ(m_events[0].name, c.mounted[item - 1].first);
             EXPECT_EQ(m_events[0].items.size(), c.mounted[item - 1].second);
@@ -415,11 +422,11 @@ TEST_F(CNineGridPanelTest, NextRoundStepsToTheSecondRoundOfARepeatedNumber) {
     AddRound(1, 10);
     RunSql("UPDATE live_ju SET jujson=replace(jujson,'\"局1\"','\"晚场\"') WHERE _id=2;");
     CreatePanel();
-    ptest::UserSelect(m_panel->GetRoundCombo(), 1);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "局1");
-    ptest::UserClick(m_panel->GetMountButton());
-    ptest::UserClick(m_panel->GetNextButton());
-    EXPECT_EQ(m_panel->GetRoundCombo().GetSelectedIndex(), 2);
-    EXPECT_EQ(m_panel->GetNameBox().GetText(), "晚场");
-    EXPECT_EQ(m_panel->GetRound()._id, 2);
+    ptest::UserSelect(CNineGridPanelProbe(*m_panel).GetRoundCombo(), 1);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "局1");
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetMountButton());
+    ptest::UserClick(CNineGridPanelProbe(*m_panel).GetNextButton());
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetRoundCombo().GetSelectedIndex(), 2);
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetNameBox().GetText(), "晚场");
+    EXPECT_EQ(CNineGridPanelProbe(*m_panel).GetRound()._id, 2);
 }

@@ -4,6 +4,8 @@
 #include "data/product_layout.h"
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/media_preview_probe.h"
+#include "support/product_panel_probe.h"
 #include "util/text_helpers.h"
 
 #include <functional>
@@ -26,7 +28,9 @@ protected:
                 "", ""};
     }
 
-    void Select(int index) { ptest::UserSelect(m_panel->GetProductBox(), index); }
+    void Select(int index) {
+        ptest::UserSelect(CProductPanelProbe(*m_panel).GetProductBox(), index);
+    }
     void Press(int tag) { ptest::UserClick(m_panel->GetButton(tag)); }
 };
 
@@ -37,7 +41,7 @@ TEST_F(ProductPanelTest, ListsOnAirProductsAfterThePlaceholder) {
     ASSERT_TRUE(UpdateProductState(1, off));
 
     CreatePanel();
-    const CComboBox& box = m_panel->GetProductBox();
+    const CComboBox& box = CProductPanelProbe(*m_panel).GetProductBox();
     EXPECT_EQ(ComboTexts(box), (std::vector<std::string>{"选择商品", "茶叶", "杯子"}));
     EXPECT_EQ(ComboData(box), (std::vector<int>{-1, first, second}));
     EXPECT_EQ(box.GetSelectedIndex(), 0);
@@ -46,7 +50,7 @@ TEST_F(ProductPanelTest, ListsOnAirProductsAfterThePlaceholder) {
     // A product stored later appears after a double click on the refresh picture only.
     StoreProduct("灯", PictureSlots("d"));
     EXPECT_EQ(box.GetCount(), 3);
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    ptest::UserDoubleClick(CProductPanelProbe(*m_panel).GetRefreshPicture());
     EXPECT_EQ(box.GetCount(), 4);
     EXPECT_EQ(box.GetSelectedIndex(), 0);
 }
@@ -97,7 +101,7 @@ TEST_F(ProductPanelTest, LongScriptIsCutBetweenCharacters) {
     StoreProduct("长文案", PictureSlots("l"), 0, "1", "", kept + "😀" + std::string(50000, 's'));
     CreatePanel();
     Select(1);
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetScriptBox().GetText(), kept);
 }
 
 TEST_F(ProductPanelTest, LoadingFillsPriceScriptAndPreviews) {
@@ -107,20 +111,20 @@ TEST_F(ProductPanelTest, LoadingFillsPriceScriptAndPreviews) {
     CreatePanel();
 
     Select(1);
-    EXPECT_EQ(m_panel->GetPriceLabel().GetText(), "参考价:100元");
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), "今天特价");
-    EXPECT_EQ(m_panel->GetBackgroundPreview().GetFile(), background);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetPriceLabel().GetText(), "参考价:100元");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetScriptBox().GetText(), "今天特价");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetBackgroundPreview().GetFile(), background);
     for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot)
-        EXPECT_EQ(m_panel->GetSlotPreview(slot).GetFile(), slots[slot]) << slot;
+        EXPECT_EQ(CProductPanelProbe(*m_panel).GetSlotPreview(slot).GetFile(), slots[slot]) << slot;
 
     // Back to the placeholder: previews and script go, price and miniature stay.
-    const int mainLeft = m_panel->GetSlotPreview(0).GetLeft();
+    const int mainLeft = CProductPanelProbe(*m_panel).GetSlotPreview(0).GetLeft();
     Select(0);
-    EXPECT_EQ(m_panel->GetPriceLabel().GetText(), "参考价:100元");
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), "");
-    EXPECT_EQ(m_panel->GetBackgroundPreview().GetFile(), "");
-    EXPECT_EQ(m_panel->GetSlotPreview(0).GetFile(), "");
-    EXPECT_EQ(m_panel->GetSlotPreview(0).GetLeft(), mainLeft);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetPriceLabel().GetText(), "参考价:100元");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetScriptBox().GetText(), "");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetBackgroundPreview().GetFile(), "");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetSlotPreview(0).GetFile(), "");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetSlotPreview(0).GetLeft(), mainLeft);
 }
 
 // The host must never see another product's picture: a product with a main picture, one with a
@@ -130,20 +134,21 @@ TEST_F(ProductPanelTest, EmptySlotShowsNoPictureOfAnotherProduct) {
     StoreProduct("二", {MakeFile("b_main.mp4"), "", "", "", ""});
     StoreProduct("三", {"", WriteBmp("c_1.bmp", 104, 104), "", "", ""});
     CreatePanel();
-    const CComboBox& box = m_panel->GetProductBox();
+    const CComboBox& box = CProductPanelProbe(*m_panel).GetProductBox();
     auto selectNamed = [&](const std::string& name) {
         for (int i = 1; i < box.GetCount(); ++i)
             if (box.GetItemText(i) == name)
                 Select(i);
     };
-    const CMediaPreview& preview = m_panel->GetSlotPreview(0);
+    const CMediaPreview& preview = CProductPanelProbe(*m_panel).GetSlotPreview(0);
     constexpr std::uint32_t PICTURE = 0x404040;
     constexpr std::uint32_t FRAME = 0x00FF00;
 
     selectNamed("一");
     EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
     selectNamed("二");
-    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ptest::CFakeMediaBackend* engine =
+        ptest::FindFakeMediaBackend(CMediaPreviewProbe(preview).GetPlayer());
     ASSERT_NE(engine, nullptr);
     engine->DeliverFrame(FRAME);
     ptest::RunUntilIdle();
@@ -165,24 +170,24 @@ TEST_F(ProductPanelTest, MiniatureFollowsTheLayout) {
     ASSERT_TRUE(RunSql("UPDATE live_sps SET way=8 WHERE _id=" + std::to_string(broken) + ";"));
     CreatePanel();
 
-    const int originX =
-        m_panel->GetBackgroundPreview().GetLeft() + m_panel->GetBackgroundPreview().GetWidth() + 5;
-    const int originY =
-        m_panel->GetLayoutCaption().GetTop() + m_panel->GetLayoutCaption().GetHeight() + 1;
+    const int originX = CProductPanelProbe(*m_panel).GetBackgroundPreview().GetLeft() +
+                        CProductPanelProbe(*m_panel).GetBackgroundPreview().GetWidth() + 5;
+    const int originY = CProductPanelProbe(*m_panel).GetLayoutCaption().GetTop() +
+                        CProductPanelProbe(*m_panel).GetLayoutCaption().GetHeight() + 1;
     for (int way = 0; way < PRODUCT_LAYOUT_COUNT; ++way) {
         Select(way + 1);
         const CProductLayoutBoxes boxes = *GetProductMiniatureBoxes(way);
         for (int slot = 0; slot < PRODUCT_SLOT_COUNT; ++slot) {
-            const CMediaPreview& preview = m_panel->GetSlotPreview(slot);
+            const CMediaPreview& preview = CProductPanelProbe(*m_panel).GetSlotPreview(slot);
             EXPECT_EQ(preview.GetLeft(), originX + boxes[slot].x) << way << "/" << slot;
             EXPECT_EQ(preview.GetTop(), originY + boxes[slot].y) << way << "/" << slot;
             EXPECT_EQ(preview.GetWidth(), boxes[slot].width) << way << "/" << slot;
         }
     }
     // A layout number outside the table leaves the previews where they were.
-    const int left = m_panel->GetSlotPreview(2).GetLeft();
+    const int left = CProductPanelProbe(*m_panel).GetSlotPreview(2).GetLeft();
     Select(PRODUCT_LAYOUT_COUNT + 1);
-    EXPECT_EQ(m_panel->GetSlotPreview(2).GetLeft(), left);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetSlotPreview(2).GetLeft(), left);
 }
 
 TEST_F(ProductPanelTest, ShowClearsContentAndPlacesTheProduct) {
@@ -226,11 +231,11 @@ TEST_F(ProductPanelTest, SteppingShowsTheNeighbourWithoutClearing) {
     AddPicture("sub_title", 500000);
 
     Press(CProductPanel::BUTTON_PREVIOUS);
-    EXPECT_EQ(m_panel->GetProductBox().GetSelectedIndex(), 1);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetProductBox().GetSelectedIndex(), 1);
     EXPECT_TRUE(HasSprite("sub_title"));
     EXPECT_TRUE(m_room.GetProductPlayers().empty());
     EXPECT_TRUE(HasSprite("gds_one"));
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), "");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetScriptBox().GetText(), "");
 }
 
 TEST_F(ProductPanelTest, ClearAsksFirst) {
@@ -250,8 +255,8 @@ TEST_F(ProductPanelTest, ClearAsksFirst) {
     EXPECT_FALSE(HasSprite("gds_main"));
     EXPECT_FALSE(HasSprite("gds_one"));
     EXPECT_TRUE(HasSprite("sub_title"));
-    EXPECT_EQ(m_panel->GetProductBox().GetSelectedIndex(), 1);
-    EXPECT_NE(m_panel->GetSlotPreview(0).GetFile(), "");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetProductBox().GetSelectedIndex(), 1);
+    EXPECT_NE(CProductPanelProbe(*m_panel).GetSlotPreview(0).GetFile(), "");
     EXPECT_EQ(ButtonStates(), "10000");
 
     const auto& calls = ptest::GetModalCalls();
@@ -285,9 +290,9 @@ TEST_F(ProductPanelTest, VanishedProductIsNeverShownUnderItsName) {
     ASSERT_TRUE(DeleteProduct(gone));
 
     Select(2);
-    EXPECT_EQ(m_panel->GetPriceLabel().GetText(), "参考价:0元");
-    EXPECT_EQ(m_panel->GetSlotPreview(0).GetFile(), "");
-    EXPECT_EQ(m_panel->GetProduct()._id, 0);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetPriceLabel().GetText(), "参考价:0元");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetSlotPreview(0).GetFile(), "");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetProduct()._id, 0);
     EXPECT_FALSE(m_panel->GetButton(CProductPanel::BUTTON_SHOW).IsEnabled());
     m_panel->GetButton(CProductPanel::BUTTON_SHOW).Click();
     EXPECT_FALSE(HasSprite("gds_main"));
@@ -297,9 +302,9 @@ TEST_F(ProductPanelTest, VanishedProductIsNeverShownUnderItsName) {
     Press(CProductPanel::BUTTON_SHOW);
     const int shownId = m_room.GetCanvas().FindSpriteByName("gds_main");
     Press(CProductPanel::BUTTON_NEXT);
-    EXPECT_EQ(m_panel->GetProductBox().GetSelectedIndex(), 2);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetProductBox().GetSelectedIndex(), 2);
     EXPECT_EQ(m_room.GetCanvas().FindSpriteByName("gds_main"), shownId);
-    EXPECT_EQ(m_panel->GetPriceLabel().GetText(), "参考价:0元");
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetPriceLabel().GetText(), "参考价:0元");
 }
 
 TEST_F(ProductPanelTest, NoDatabaseListsThePlaceholderAlone) {
@@ -307,11 +312,12 @@ TEST_F(ProductPanelTest, NoDatabaseListsThePlaceholderAlone) {
     CreatePanel();
     Select(1);
     CloseLiveDatabase();
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
-    EXPECT_EQ(ComboTexts(m_panel->GetProductBox()), (std::vector<std::string>{"选择商品"}));
+    ptest::UserDoubleClick(CProductPanelProbe(*m_panel).GetRefreshPicture());
+    EXPECT_EQ(ComboTexts(CProductPanelProbe(*m_panel).GetProductBox()),
+              (std::vector<std::string>{"选择商品"}));
     EXPECT_EQ(ButtonStates(), "00000");
     // The previews are left to the next selection.
-    EXPECT_NE(m_panel->GetSlotPreview(0).GetFile(), "");
+    EXPECT_NE(CProductPanelProbe(*m_panel).GetSlotPreview(0).GetFile(), "");
 }
 
 TEST_F(ProductPanelTest, SizesItselfAndCentresTheButtons) {
@@ -325,14 +331,14 @@ TEST_F(ProductPanelTest, SizesItselfAndCentresTheButtons) {
     for (int tag = 1; tag <= CProductPanel::BUTTON_COUNT; ++tag)
         widths += m_panel->GetButton(tag).GetWidth();
     EXPECT_EQ(first.GetLeft(), 5 + (m_panel->GetWidth() - 30 - widths) / 2);
-    EXPECT_TRUE(m_panel->GetRefreshPicture().HasBackgroundPicture());
+    EXPECT_TRUE(CProductPanelProbe(*m_panel).GetRefreshPicture().HasBackgroundPicture());
 }
 
 TEST_F(ProductPanelTest, ReopenedPanelHandlesEachPressOnce) {
     StoreProduct("茶叶", PictureSlots("r"));
     CreatePanel();
     RecreatePanel();
-    EXPECT_EQ(m_panel->GetProductBox().GetCount(), 2);
+    EXPECT_EQ(CProductPanelProbe(*m_panel).GetProductBox().GetCount(), 2);
     Select(1);
     Press(CProductPanel::BUTTON_SHOW);
     ptest::AnswerMessageBox(IDYES);

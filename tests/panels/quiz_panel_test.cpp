@@ -2,6 +2,8 @@
 
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/media_preview_probe.h"
+#include "support/quiz_panel_probe.h"
 #include "util/text_helpers.h"
 
 #include <functional>
@@ -24,7 +26,7 @@ protected:
         StoreQuestion("三", WriteBmp("q3.bmp", 832, 468), 20261209100000);
     }
 
-    void Select(int index) { ptest::UserSelect(m_panel->GetQuestionBox(), index); }
+    void Select(int index) { ptest::UserSelect(CQuizPanelProbe(*m_panel).GetQuestionBox(), index); }
     void Press(int tag) { ptest::UserClick(m_panel->GetButton(tag)); }
     std::string Caption(int tag) { return m_panel->GetButton(tag).GetText(); }
 
@@ -46,14 +48,14 @@ TEST_F(QuizPanelTest, ListsTheDaysOpenQuestionsNewestFirst) {
     ASSERT_TRUE(UpdateQuizQuestionState(closed, 1));
     CreatePanel();
 
-    const CComboBox& box = m_panel->GetQuestionBox();
+    const CComboBox& box = CQuizPanelProbe(*m_panel).GetQuestionBox();
     EXPECT_EQ(ComboTexts(box),
               (std::vector<std::string>{"请选择即将直播的题目", "深夜", "中午", "清晨"}));
     EXPECT_EQ(ComboData(box), (std::vector<int>{-1, last, noon, first}));
     EXPECT_EQ(box.GetSelectedIndex(), 0);
 
     // Another day through the picker.
-    ptest::UserSetDate(m_panel->GetDatePicker(), 2026, 12, 10);
+    ptest::UserSetDate(CQuizPanelProbe(*m_panel).GetDatePicker(), 2026, 12, 10);
     EXPECT_EQ(ComboTexts(box), (std::vector<std::string>{"请选择即将直播的题目", "明天"}));
 }
 
@@ -84,15 +86,15 @@ TEST_F(QuizPanelTest, ButtonsFollowTheSelection) {
 
 TEST_F(QuizPanelTest, EmptyDayAndSingleQuestion) {
     CreatePanel();
-    EXPECT_EQ(m_panel->GetQuestionBox().GetCount(), 1);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetCount(), 1);
     EXPECT_EQ(ButtonStates(), "000000");
 
     StoreQuestion("唯一", "only.bmp");
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    ptest::UserDoubleClick(CQuizPanelProbe(*m_panel).GetRefreshPicture());
     Select(1);
     EXPECT_EQ(ButtonStates(), "100100");
-    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), "答案");
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), "文案");
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetAnswerBox().GetText(), "答案");
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetScriptBox().GetText(), "文案");
 }
 
 // Answers and scripts come from live.db: a box lays out a word only up to LIMIT_BOX_LINE_UNITS
@@ -106,10 +108,11 @@ TEST_F(QuizPanelTest, LongAnswersAndScriptsAreCutBetweenCharacters) {
     const std::string word = kept + "😀" + std::string(3 * LIMIT_BOX_LINE_UNITS, 'w');
     CreatePanel();
     StoreQuestion("长文", "long.bmp", 20261209100000, answer, word);
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
+    ptest::UserDoubleClick(CQuizPanelProbe(*m_panel).GetRefreshPicture());
     Select(1);
-    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), answer.substr(0, 3 * LIMIT_BOX_LINE_UNITS));
-    EXPECT_EQ(m_panel->GetScriptBox().GetText(), kept);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetAnswerBox().GetText(),
+              answer.substr(0, 3 * LIMIT_BOX_LINE_UNITS));
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetScriptBox().GetText(), kept);
 }
 
 TEST_F(QuizPanelTest, ShowsByFileType) {
@@ -136,7 +139,7 @@ TEST_F(QuizPanelTest, ShowsByFileType) {
 
     // Newest first: the list runs backwards through the cases, all stamped alike; find by title.
     for (const CCase& c : cases) {
-        const CComboBox& box = m_panel->GetQuestionBox();
+        const CComboBox& box = CQuizPanelProbe(*m_panel).GetQuestionBox();
         int index = 0;
         for (int i = 1; i < box.GetCount(); ++i)
             if (box.GetItemText(i) == c.what)
@@ -176,7 +179,7 @@ TEST_F(QuizPanelTest, SteppingMarksTheEnds) {
     AddPicture("big", 10);
 
     Press(CQuizPanel::BUTTON_NEXT);
-    EXPECT_EQ(m_panel->GetQuestionBox().GetSelectedIndex(), 2);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetSelectedIndex(), 2);
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_NEXT), "下一题");
     EXPECT_TRUE(HasSprite("big"));
     EXPECT_EQ(m_room.GetCanvas().FindSpriteByName("sub_title"), titleId);
@@ -189,7 +192,7 @@ TEST_F(QuizPanelTest, SteppingMarksTheEnds) {
 
     Press(CQuizPanel::BUTTON_PREVIOUS);
     Press(CQuizPanel::BUTTON_PREVIOUS);
-    EXPECT_EQ(m_panel->GetQuestionBox().GetSelectedIndex(), 1);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetSelectedIndex(), 1);
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_PREVIOUS), "到顶了");
     EXPECT_FALSE(m_panel->GetButton(CQuizPanel::BUTTON_PREVIOUS).IsEnabled());
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_NEXT), "下一题");
@@ -206,23 +209,23 @@ TEST_F(QuizPanelTest, CloseAsksAndTakesTheQuestionOut) {
     StoreThreePictures();
     CreatePanel();
     Select(1);
-    const int id = m_panel->GetQuestion()._id;
+    const int id = CQuizPanelProbe(*m_panel).GetQuestion()._id;
     Press(CQuizPanel::BUTTON_SHOW);
 
     ptest::AnswerMessageBox(IDNO);
     Press(CQuizPanel::BUTTON_CLOSE);
     EXPECT_EQ(QueryInt("SELECT substate FROM live_subject WHERE _id=" + std::to_string(id)), 0);
     EXPECT_TRUE(HasSprite("sub_title"));
-    EXPECT_EQ(m_panel->GetQuestionBox().GetCount(), 4);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetCount(), 4);
 
     ptest::AnswerMessageBox(IDYES);
     Press(CQuizPanel::BUTTON_CLOSE);
     EXPECT_EQ(QueryInt("SELECT substate FROM live_subject WHERE _id=" + std::to_string(id)), 1);
     EXPECT_FALSE(HasSprite("sub_title"));
-    EXPECT_EQ(m_panel->GetQuestionBox().GetCount(), 3);
-    EXPECT_EQ(m_panel->GetQuestionBox().GetSelectedIndex(), 0);
-    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), "");
-    EXPECT_EQ(m_panel->GetPreview().GetFile(), "");
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetCount(), 3);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetSelectedIndex(), 0);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetAnswerBox().GetText(), "");
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetPreview().GetFile(), "");
 
     const auto& calls = ptest::GetModalCalls();
     ASSERT_EQ(calls.size(), 2U);
@@ -258,13 +261,13 @@ TEST_F(QuizPanelTest, VanishedQuestionLeavesNoAnswerBehind) {
     const int gone = StoreQuestion("新题", WriteBmp("new.bmp", 416, 234), 20261209090000, "新答案");
     CreatePanel();
     Select(2);
-    ASSERT_EQ(m_panel->GetAnswerBox().GetText(), "旧答案");
+    ASSERT_EQ(CQuizPanelProbe(*m_panel).GetAnswerBox().GetText(), "旧答案");
     ASSERT_TRUE(DeleteQuizQuestion(gone));
 
     Select(1);
-    EXPECT_EQ(m_panel->GetAnswerBox().GetText(), "");
-    EXPECT_EQ(m_panel->GetPreview().GetFile(), "");
-    EXPECT_EQ(m_panel->GetQuestion()._id, 0);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetAnswerBox().GetText(), "");
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetPreview().GetFile(), "");
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestion()._id, 0);
     EXPECT_FALSE(m_panel->GetButton(CQuizPanel::BUTTON_SHOW).IsEnabled());
     EXPECT_FALSE(m_panel->GetButton(CQuizPanel::BUTTON_CLOSE).IsEnabled());
 }
@@ -274,29 +277,29 @@ TEST_F(QuizPanelTest, FailedCloseChangesNothing) {
     CreatePanel();
     Select(1);
     Press(CQuizPanel::BUTTON_SHOW);
-    const int id = m_panel->GetQuestion()._id;
+    const int id = CQuizPanelProbe(*m_panel).GetQuestion()._id;
     CloseLiveDatabase();
 
     ptest::AnswerMessageBox(IDYES);
     Press(CQuizPanel::BUTTON_CLOSE);
     EXPECT_EQ(ptest::GetModalCalls().size(), 1U);
-    EXPECT_EQ(m_panel->GetQuestion()._id, id);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestion()._id, id);
     EXPECT_TRUE(HasSprite("sub_title"));
-    EXPECT_EQ(m_panel->GetQuestionBox().GetCount(), 4);
-    EXPECT_EQ(m_panel->GetQuestionBox().GetSelectedIndex(), 1);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetCount(), 4);
+    EXPECT_EQ(CQuizPanelProbe(*m_panel).GetQuestionBox().GetSelectedIndex(), 1);
 
     // Without a database a reload lists the placeholder alone.
-    ptest::UserDoubleClick(m_panel->GetRefreshPicture());
-    EXPECT_EQ(ComboTexts(m_panel->GetQuestionBox()),
+    ptest::UserDoubleClick(CQuizPanelProbe(*m_panel).GetRefreshPicture());
+    EXPECT_EQ(ComboTexts(CQuizPanelProbe(*m_panel).GetQuestionBox()),
               (std::vector<std::string>{"请选择即将直播的题目"}));
     EXPECT_EQ(ButtonStates(), "011000");
 }
 
 TEST_F(QuizPanelTest, SizesItselfAndCentresTheButtons) {
     CreatePanel();
-    const CEditBox& answer = m_panel->GetAnswerBox();
-    const CEditBox& script = m_panel->GetScriptBox();
-    const CMediaPreview& preview = m_panel->GetPreview();
+    const CEditBox& answer = CQuizPanelProbe(*m_panel).GetAnswerBox();
+    const CEditBox& script = CQuizPanelProbe(*m_panel).GetScriptBox();
+    const CMediaPreview& preview = CQuizPanelProbe(*m_panel).GetPreview();
     EXPECT_EQ(m_panel->GetWidth(), answer.GetLeft() + answer.GetWidth() + 5);
     EXPECT_EQ(script.GetTop() + script.GetHeight(), preview.GetTop() + preview.GetHeight());
     const CPushButton& first = m_panel->GetButton(CQuizPanel::BUTTON_SHOW);
@@ -312,14 +315,15 @@ TEST_F(QuizPanelTest, PreviewOfNoQuestionShowsNoEarlierPicture) {
     StoreQuestion("图", WriteBmp("q.bmp", 832, 468), 20261209080000);
     StoreQuestion("视频", MakeFile("q.mp4"), 20261209090000);
     CreatePanel();
-    const CMediaPreview& preview = m_panel->GetPreview();
+    const CMediaPreview& preview = CQuizPanelProbe(*m_panel).GetPreview();
     constexpr std::uint32_t PICTURE = 0x404040;
     constexpr std::uint32_t FRAME = 0x00FF00;
 
     Select(2); // newest first: the picture
     EXPECT_TRUE(ptest::GrabControl(preview).Contains(PICTURE));
     Select(1);
-    ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(preview.GetPlayer());
+    ptest::CFakeMediaBackend* engine =
+        ptest::FindFakeMediaBackend(CMediaPreviewProbe(preview).GetPlayer());
     ASSERT_NE(engine, nullptr);
     engine->DeliverFrame(FRAME);
     ptest::RunUntilIdle();

@@ -1,6 +1,7 @@
 #include "platform/controls/label.h"
 #include "platform/drawing/screen.h"
 #include "platform/testing/platform_test.h"
+#include "support/about_form_probe.h"
 #include "update/about_form.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,12 @@ TEST_F(AboutFormTest, ShowsNameVersionAndAuthor) {
         const char* text;
         int align;
     } rows[] = {
-        {m_form.GetNameCaption(), "软件名称:", CLabel::ALIGN_RIGHT},
-        {m_form.GetVersionCaption(), "软件版本:", CLabel::ALIGN_RIGHT},
-        {m_form.GetAuthorCaption(), "作者:", CLabel::ALIGN_RIGHT},
-        {m_form.GetNameValue(), "Plumvane", CLabel::ALIGN_LEFT},
-        {m_form.GetVersionValue(), "1.0.0 正式版", CLabel::ALIGN_LEFT},
-        {m_form.GetAuthorValue(), TEXT_ABOUT_AUTHOR, CLabel::ALIGN_LEFT},
+        {CAboutFormProbe(m_form).GetNameCaption(), "软件名称:", CLabel::ALIGN_RIGHT},
+        {CAboutFormProbe(m_form).GetVersionCaption(), "软件版本:", CLabel::ALIGN_RIGHT},
+        {CAboutFormProbe(m_form).GetAuthorCaption(), "作者:", CLabel::ALIGN_RIGHT},
+        {CAboutFormProbe(m_form).GetNameValue(), "Plumvane", CLabel::ALIGN_LEFT},
+        {CAboutFormProbe(m_form).GetVersionValue(), "1.0.0 正式版", CLabel::ALIGN_LEFT},
+        {CAboutFormProbe(m_form).GetAuthorValue(), TEXT_ABOUT_AUTHOR, CLabel::ALIGN_LEFT},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -67,7 +68,7 @@ TEST_F(AboutFormTest, ShowsNameVersionAndAuthor) {
         EXPECT_EQ(row.label.GetText(), row.text);
         EXPECT_EQ(row.label.GetAlignment(), row.align);
     }
-    EXPECT_EQ(m_form.GetCloseButton().GetText(), "关闭");
+    EXPECT_EQ(CAboutFormProbe(m_form).GetCloseButton().GetText(), "关闭");
 }
 
 // The rows and the form's size follow the measured caption "软件名称:", whatever the font's size.
@@ -77,18 +78,23 @@ TEST_F(AboutFormTest, LayoutFollowsTheMeasuredCaption) {
         SCOPED_TRACE(dpi);
         ptest::SetScreenDpiY(dpi);
         ASSERT_NE(m_form.Open(), 0);
-        const int w = m_form.GetNameCaption().MeasureTextWidth();
-        const int d = 2 * m_form.GetNameCaption().MeasureTextHeight();
+        const int w = CAboutFormProbe(m_form).GetNameCaption().MeasureTextWidth();
+        const int d = 2 * CAboutFormProbe(m_form).GetNameCaption().MeasureTextHeight();
         ASSERT_GT(w, 0);
         ASSERT_GT(d, 0);
         const int a = (60 - w) / 2;
-        ExpectBounds(m_form.GetNameCaption(), {10, 10, w, d}, "name caption");
-        ExpectBounds(m_form.GetNameValue(), {w + 20, 10, 3 * w, d}, "name value");
-        ExpectBounds(m_form.GetVersionCaption(), {10, d + 20, w, d}, "version caption");
-        ExpectBounds(m_form.GetVersionValue(), {w + 20, d + 20, 3 * w, d}, "version value");
-        ExpectBounds(m_form.GetAuthorCaption(), {10, 2 * d + 30, w, d}, "author caption");
-        ExpectBounds(m_form.GetAuthorValue(), {w + 20, 2 * d + 30, 3 * w, d}, "author value");
-        ExpectBounds(m_form.GetCloseButton(), {a + 3 * w + 10, 11 * d + 50, w, d}, "close button");
+        ExpectBounds(CAboutFormProbe(m_form).GetNameCaption(), {10, 10, w, d}, "name caption");
+        ExpectBounds(CAboutFormProbe(m_form).GetNameValue(), {w + 20, 10, 3 * w, d}, "name value");
+        ExpectBounds(CAboutFormProbe(m_form).GetVersionCaption(), {10, d + 20, w, d},
+                     "version caption");
+        ExpectBounds(CAboutFormProbe(m_form).GetVersionValue(), {w + 20, d + 20, 3 * w, d},
+                     "version value");
+        ExpectBounds(CAboutFormProbe(m_form).GetAuthorCaption(), {10, 2 * d + 30, w, d},
+                     "author caption");
+        ExpectBounds(CAboutFormProbe(m_form).GetAuthorValue(), {w + 20, 2 * d + 30, 3 * w, d},
+                     "author value");
+        ExpectBounds(CAboutFormProbe(m_form).GetCloseButton(), {a + 3 * w + 10, 11 * d + 50, w, d},
+                     "close button");
         EXPECT_EQ(m_form.GetWidth(), 6 * w + 80);
         EXPECT_EQ(m_form.GetHeight(), 12 * d + 100);
         // The larger font of the higher DPI gives a larger form.
@@ -116,7 +122,8 @@ TEST_F(AboutFormTest, CloseButtonEscAndCloseBoxDestroyTheWindowOnly) {
         const char* how;
         void (*close)(CAboutForm&);
     } ways[] = {
-        {"关闭", [](CAboutForm& form) { ptest::UserClick(form.GetCloseButton()); }},
+        {"关闭",
+         [](CAboutForm& form) { ptest::UserClick(CAboutFormProbe(form).GetCloseButton()); }},
         {"Esc", [](CAboutForm& form) { ptest::UserPressEsc(form); }},
         {"close box", [](CAboutForm& form) { ptest::UserCloseBox(form); }},
     };
@@ -129,8 +136,8 @@ TEST_F(AboutFormTest, CloseButtonEscAndCloseBoxDestroyTheWindowOnly) {
     }
     // Reopened, the same object shows the same texts again.
     ASSERT_NE(m_form.Open(), 0);
-    EXPECT_EQ(m_form.GetNameValue().GetText(), "Plumvane");
-    EXPECT_EQ(m_form.GetVersionValue().GetText(), "1.0.0 正式版");
+    EXPECT_EQ(CAboutFormProbe(m_form).GetNameValue().GetText(), "Plumvane");
+    EXPECT_EQ(CAboutFormProbe(m_form).GetVersionValue().GetText(), "1.0.0 正式版");
     EXPECT_EQ(m_form.GetCaption(), "关于本软件-Plumvane");
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/clock.h"
 #include "platform/testing/virtual_time.h"
+#include "support/new_version_form_probe.h"
+#include "support/update_panel_probe.h"
 #include "update/new_version_form.h"
 #include "update/server_request.h"
 #include "update_fixture.h"
@@ -59,9 +61,9 @@ protected:
     // Runs one check against the server and hands its result back as the loop would.
     void RunCheck(CNewVersionForm& form) {
         form.CheckForUpdate();
-        form.GetUpdateCheck().Wait();
+        CNewVersionFormProbe(form).GetUpdateCheck().Wait();
         ptest::RunUntilIdle();
-        EXPECT_FALSE(form.GetUpdateCheck().IsRunning());
+        EXPECT_FALSE(CNewVersionFormProbe(form).GetUpdateCheck().IsRunning());
     }
 };
 
@@ -146,21 +148,21 @@ TEST_F(UpdateCheckTest, TheOfferShowsTheDocumentInTheForm) {
 
     ASSERT_TRUE(form.HasWindow());
     EXPECT_EQ(form.GetCaption(), "发现新版本");
-    CUpdatePanel& panel = form.GetPanel();
-    EXPECT_EQ(panel.GetNameLabel().GetText(), "软件名称:Plumvane");
-    EXPECT_EQ(panel.GetCurrentVersionLabel().GetText(), "当前版本:1.0.0");
-    EXPECT_EQ(panel.GetLatestVersionLabel().GetText(), "最新版本:2.0.0");
-    EXPECT_EQ(panel.GetDateLabel().GetText(), "发布日期:2026年12月9日10时30分");
-    EXPECT_EQ(panel.GetSizeLabel().GetText(), "文件大小:1.5MB");
+    CUpdatePanel& panel = CNewVersionFormProbe(form).GetPanel();
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetNameLabel().GetText(), "软件名称:Plumvane");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetCurrentVersionLabel().GetText(), "当前版本:1.0.0");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetLatestVersionLabel().GetText(), "最新版本:2.0.0");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetDateLabel().GetText(), "发布日期:2026年12月9日10时30分");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetSizeLabel().GetText(), "文件大小:1.5MB");
     // The box shows CR LF as line breaks and reads them back as LF.
-    std::string notes = panel.GetNotesBox().GetText();
+    std::string notes = CUpdatePanelProbe(panel).GetNotesBox().GetText();
     std::erase(notes, '\r');
     EXPECT_EQ(notes, "更新内容:\na;\nb;\n");
     EXPECT_EQ(panel.GetFingerprint(), "D41D8CD98F00B204E9800998ECF8427E");
     // The document's "url" does not open with the program's key: no address.
     EXPECT_EQ(panel.GetDownloadAddress(), "");
-    EXPECT_EQ(panel.GetDownloadButton().GetText(), "立即下载");
-    EXPECT_EQ(panel.GetProgressLabel().GetText(), "");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetDownloadButton().GetText(), "立即下载");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetProgressLabel().GetText(), "");
     EXPECT_NE(ReadConfig().find("update_day=2026年1月9日"), std::string::npos);
     form.Destroy();
 }
@@ -187,7 +189,7 @@ TEST_F(UpdateCheckTest, ReleasingTheFormDuringACheckEndsItQuietly) {
     {
         CNewVersionForm form;
         form.CheckForUpdate();
-        EXPECT_TRUE(form.GetUpdateCheck().IsRunning());
+        EXPECT_TRUE(CNewVersionFormProbe(form).GetUpdateCheck().IsRunning());
     }
     ptest::RunUntilIdle();
     EXPECT_EQ(ReadConfig().find("update_day"), std::string::npos);

@@ -1,3 +1,5 @@
+#include "support/new_version_form_probe.h"
+#include "support/update_panel_probe.h"
 #include "update/new_version_form.h"
 #include "update_fixture.h"
 #include "util/md5.h"
@@ -26,7 +28,7 @@ protected:
     void SetUp() override {
         CUpdateFixture::SetUp();
         m_form = std::make_unique<CNewVersionForm>();
-        m_form->GetPanel().SetPublicKey(CTestUpdateKey::Get().publicPem);
+        CNewVersionFormProbe(*m_form).GetPanel().SetPublicKey(CTestUpdateKey::Get().publicPem);
         m_form->Bind(EVT_NEW_VERSION_INSTALLING, [this](CObjectBase&, int) {
             ++m_installing;
             return 0;
@@ -45,17 +47,17 @@ protected:
         m_form->ShowUpdate("32002E0030002E003000", "2026-12-09", size, md5, "a;b;",
                            CTestUpdateKey::Get().EncipherAddress(address));
     }
-    CUpdatePanel& Panel() { return m_form->GetPanel(); }
+    CUpdatePanel& Panel() { return CNewVersionFormProbe(*m_form).GetPanel(); }
     // Presses "立即下载" and waits for the worker, serving its calls to the UI thread.
     void Download() {
-        ptest::UserClick(Panel().GetDownloadButton());
-        Panel().GetWorker().Join();
+        ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
+        CUpdatePanelProbe(Panel()).GetWorker().Join();
         ptest::RunUntilIdle();
     }
     void ExpectButtons(bool enabled, const std::string& caption) {
-        EXPECT_EQ(Panel().GetLaterButton().IsEnabled(), enabled);
-        EXPECT_EQ(Panel().GetDownloadButton().IsEnabled(), enabled);
-        EXPECT_EQ(Panel().GetDownloadButton().GetText(), caption);
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetLaterButton().IsEnabled(), enabled);
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetDownloadButton().IsEnabled(), enabled);
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetDownloadButton().GetText(), caption);
     }
 
     std::unique_ptr<CNewVersionForm> m_form;
@@ -73,13 +75,13 @@ TEST_F(UpdatePanelTest, FormHostsThePanelWithItsButtonsVisible) {
     const int l = g_layoutLineHeight;
     const int b = 5 * g_layoutCharWidth;
     EXPECT_EQ(w, 320);
-    EXPECT_EQ(panel.GetNameLabel().GetTop(), 10);
-    EXPECT_EQ(panel.GetNameLabel().GetWidth(), w - 20);
-    EXPECT_EQ(panel.GetCurrentVersionLabel().GetTop(), 10 + l + 10);
-    EXPECT_EQ(panel.GetNotesBox().GetHeight(), 5 * l);
-    EXPECT_EQ(panel.GetProgressBar().GetWidth(), w - 30);
-    CPushButton& later = panel.GetLaterButton();
-    CPushButton& download = panel.GetDownloadButton();
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetNameLabel().GetTop(), 10);
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetNameLabel().GetWidth(), w - 20);
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetCurrentVersionLabel().GetTop(), 10 + l + 10);
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetNotesBox().GetHeight(), 5 * l);
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetProgressBar().GetWidth(), w - 30);
+    CPushButton& later = CUpdatePanelProbe(panel).GetLaterButton();
+    CPushButton& download = CUpdatePanelProbe(panel).GetDownloadButton();
     EXPECT_EQ(later.GetWidth(), b);
     EXPECT_EQ(later.GetLeft(), (w - 15 - 2 * b) / 2);
     EXPECT_EQ(download.GetLeft(), later.GetLeft() + b + 5);
@@ -89,7 +91,7 @@ TEST_F(UpdatePanelTest, FormHostsThePanelWithItsButtonsVisible) {
     // The whole panel shows, buttons included.
     EXPECT_LE(panel.GetTop() + panel.GetHeight(), m_form->GetClientHeight());
     EXPECT_LE(panel.GetLeft() + download.GetLeft() + b, m_form->GetClientWidth());
-    EXPECT_TRUE(panel.GetNotesBox().IsDisabled());
+    EXPECT_TRUE(CUpdatePanelProbe(panel).GetNotesBox().IsDisabled());
 
     // "下次再说" closes the form; the offer stays with the objects.
     ptest::UserClick(later);
@@ -115,12 +117,12 @@ TEST_F(UpdatePanelTest, ProgressShowsOnlySensibleReports) {
         {1, 3, 1, 33, "文件大小:0/已下载:0MB"},
         {1, total, total, 100, "文件大小:25.3/已下载:25.3MB"},
     };
-    Panel().GetProgressBar().SetRange(0, 100);
+    CUpdatePanelProbe(Panel()).GetProgressBar().SetRange(0, 100);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.tag * 1000 + test.position);
         Panel().OnProgress(Panel(), test.tag, test.total, test.now, 0, 0);
-        EXPECT_EQ(Panel().GetProgressBar().GetPosition(), test.position);
-        EXPECT_EQ(Panel().GetProgressLabel().GetText(), test.label);
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressBar().GetPosition(), test.position);
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), test.label);
     }
 }
 
@@ -135,16 +137,16 @@ TEST_F(UpdatePanelTest, DownloadedInstallerStartsAfterTheFingerprintAndYes) {
     Offer(ComputeMd5Hex(Bytes(content)));
     EXPECT_EQ(Panel().GetInstallerPath(), InstallerPath());
 
-    ptest::UserClick(Panel().GetDownloadButton());
+    ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
     // While the worker runs both buttons are off, and pressing again does nothing.
     ExpectButtons(false, "立即下载");
-    ptest::UserClick(Panel().GetDownloadButton());
-    Panel().GetWorker().Join();
+    ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
+    CUpdatePanelProbe(Panel()).GetWorker().Join();
     ptest::RunUntilIdle();
 
     ExpectButtons(true, "立即安装");
-    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "恭喜您！更新下载成功");
-    EXPECT_EQ(Panel().GetProgressBar().GetPosition(), 100);
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), "恭喜您！更新下载成功");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressBar().GetPosition(), 100);
     EXPECT_EQ(server.GetRequests(),
               (std::vector<std::string>{"HEAD " + FILE_PATH, "GET " + FILE_PATH}));
     EXPECT_EQ(ComputeFileMd5Hex(InstallerPath()), ComputeMd5Hex(Bytes(content)));
@@ -153,7 +155,7 @@ TEST_F(UpdatePanelTest, DownloadedInstallerStartsAfterTheFingerprintAndYes) {
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 
     ptest::AnswerMessageBox(IDYES);
-    ptest::UserClick(Panel().GetDownloadButton());
+    ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
     ASSERT_EQ(ptest::GetModalCalls().size(), 1u);
     EXPECT_EQ(ptest::GetModalCalls()[0].caption, "询问:");
     EXPECT_EQ(ptest::GetModalCalls()[0].text, "在安装更新前需要关闭Plumvane,是否安装更新?");
@@ -161,7 +163,7 @@ TEST_F(UpdatePanelTest, DownloadedInstallerStartsAfterTheFingerprintAndYes) {
     EXPECT_EQ(ptest::GetStartedPrograms(), std::vector<std::string>{InstallerPath()});
     EXPECT_EQ(m_installing, 1);
     ExpectButtons(false, "立即安装");
-    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "验证指纹中");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), "验证指纹中");
     struct stat installer {};
     ASSERT_EQ(::stat(InstallerPath().c_str(), &installer), 0);
     EXPECT_EQ(installer.st_mode & 0777, 0700u);
@@ -192,14 +194,14 @@ TEST_F(UpdatePanelTest, InstallStopsAtAWrongFingerprintANoOrAFailedStart) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         Offer(test.md5);
-        if (Panel().GetDownloadButton().GetText() != "立即安装")
+        if (CUpdatePanelProbe(Panel()).GetDownloadButton().GetText() != "立即安装")
             Download();
-        ASSERT_EQ(Panel().GetDownloadButton().GetText(), "立即安装");
+        ASSERT_EQ(CUpdatePanelProbe(Panel()).GetDownloadButton().GetText(), "立即安装");
         if (test.answer != 0)
             ptest::AnswerMessageBox(test.answer);
         ptest::SetRunProgramResult(test.startable);
-        ptest::UserClick(Panel().GetDownloadButton());
-        EXPECT_EQ(Panel().GetProgressLabel().GetText(), test.label);
+        ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), test.label);
         ExpectButtons(true, "立即安装");
         EXPECT_EQ(m_installing, 0);
         EXPECT_EQ(ptest::GetPendingAnswerCount(), 0);
@@ -219,7 +221,7 @@ TEST_F(UpdatePanelTest, FailedDownloadsCanBeTriedAgain) {
     Offer(ComputeMd5Hex(Bytes(INSTALLER)));
     Download();
     ExpectButtons(true, "立即下载");
-    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
     EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
 
     Download();
@@ -237,21 +239,21 @@ TEST_F(UpdatePanelTest, TruncatedOrUnaddressedDownloadsFail) {
     Offer("X");
     Download();
     ExpectButtons(true, "立即下载");
-    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
     EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
 
     // An address that does not open with the key: nothing is even requested.
     const std::size_t requests = server.GetRequests().size();
     m_form->ShowUpdate("", "", 0, "X", "", "00FF");
     Download();
-    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
     EXPECT_EQ(server.GetRequests().size(), requests);
 
     // A good address with an offered size of 0: without a bound nothing is requested either.
     Offer("X", FILE_PATH, 0);
     Download();
     ExpectButtons(true, "立即下载");
-    EXPECT_EQ(Panel().GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(), "对不起，下载错误,稍候再试");
     EXPECT_EQ(server.GetRequests().size(), requests);
     EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
 }
@@ -284,7 +286,7 @@ TEST_F(UpdatePanelTest, DownloadsLongerThanTheOfferedSizeFail) {
               static_cast<std::int64_t>(INSTALLER.size()));
         Download();
         ExpectButtons(true, test.downloaded ? "立即安装" : "立即下载");
-        EXPECT_EQ(Panel().GetProgressLabel().GetText(),
+        EXPECT_EQ(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText(),
                   test.downloaded ? "恭喜您！更新下载成功" : "对不起，下载错误,稍候再试");
         EXPECT_EQ(std::filesystem::exists(InstallerPath()), test.downloaded);
     }
@@ -299,12 +301,12 @@ TEST_F(UpdatePanelTest, ClosingTheFormLetsTheDownloadFinish) {
     });
     server.Route();
     Offer("X");
-    ptest::UserClick(Panel().GetDownloadButton());
+    ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
     m_form->Destroy();
-    Panel().GetWorker().Join();
+    CUpdatePanelProbe(Panel()).GetWorker().Join();
     ptest::RunUntilIdle();
     EXPECT_FALSE(m_form->HasWindow());
-    EXPECT_EQ(Panel().GetDownloadButton().GetText(), "立即安装");
+    EXPECT_EQ(CUpdatePanelProbe(Panel()).GetDownloadButton().GetText(), "立即安装");
     EXPECT_TRUE(std::filesystem::exists(InstallerPath()));
 }
 
@@ -317,13 +319,14 @@ TEST_F(UpdatePanelTest, ReleasingThePanelDuringADownloadCancelsAndJoins) {
     });
     server.Route();
     Offer("X", FILE_PATH, 4 << 20);
-    ptest::UserClick(Panel().GetDownloadButton());
+    ptest::UserClick(CUpdatePanelProbe(Panel()).GetDownloadButton());
     // Until the transfer is under way (bounded: the server trickles from the start).
-    for (int i = 0; i < 2000 && Panel().GetProgressLabel().GetText().empty(); ++i) {
+    for (int i = 0; i < 2000 && CUpdatePanelProbe(Panel()).GetProgressLabel().GetText().empty();
+         ++i) {
         ptest::RunUntilIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_FALSE(Panel().GetProgressLabel().GetText().empty());
+    ASSERT_FALSE(CUpdatePanelProbe(Panel()).GetProgressLabel().GetText().empty());
     m_form.reset();
     EXPECT_FALSE(std::filesystem::exists(InstallerPath()));
     EXPECT_FALSE(std::filesystem::exists(InstallerPath() + ".part"));

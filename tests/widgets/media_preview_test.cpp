@@ -3,6 +3,7 @@
 #include "platform/forms/win_form.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/media_preview_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -87,16 +88,18 @@ protected:
 
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     ptest::CFakeMediaBackend& Fake() {
-        ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(m_preview->GetPlayer());
+        ptest::CFakeMediaBackend* fake =
+            ptest::FindFakeMediaBackend(CMediaPreviewProbe(*m_preview).GetPlayer());
         EXPECT_NE(fake, nullptr);
         static ptest::CFakeMediaBackend none;
         return fake ? *fake : none;
     }
 
     void ExpectShown(CShown shown) {
-        EXPECT_EQ(m_preview->GetPicturePanel().IsVisible(), shown == CShown::PICTURE);
-        EXPECT_EQ(m_preview->GetGifView().IsVisible(), shown == CShown::GIF);
-        EXPECT_EQ(m_preview->GetPlayer().IsVisible(), shown == CShown::PLAYER);
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPicturePanel().IsVisible(),
+                  shown == CShown::PICTURE);
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetGifView().IsVisible(), shown == CShown::GIF);
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().IsVisible(), shown == CShown::PLAYER);
     }
 
     fs::path m_dir;
@@ -108,10 +111,10 @@ protected:
 
 TEST_F(MediaPreviewTest, StartsEmptyWithAMutedDisabledPlayer) {
     ExpectShown(CShown::PICTURE);
-    EXPECT_FALSE(m_preview->GetPicturePanel().HasBackgroundPicture());
-    EXPECT_EQ(m_preview->GetPicturePanel().GetBackgroundColor(), 0x808080u);
-    EXPECT_TRUE(m_preview->GetPicturePanel().IsBackgroundStretch());
-    const CMediaPlayer& player = m_preview->GetPlayer();
+    EXPECT_FALSE(CMediaPreviewProbe(*m_preview).GetPicturePanel().HasBackgroundPicture());
+    EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPicturePanel().GetBackgroundColor(), 0x808080u);
+    EXPECT_TRUE(CMediaPreviewProbe(*m_preview).GetPicturePanel().IsBackgroundStretch());
+    const CMediaPlayer& player = CMediaPreviewProbe(*m_preview).GetPlayer();
     EXPECT_EQ(player.GetUiMode(), "none");
     EXPECT_TRUE(player.IsStretchToFit());
     EXPECT_TRUE(player.IsMute());
@@ -149,13 +152,14 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
         m_preview->ShowFile(path);
         ExpectShown(c.shown);
         EXPECT_EQ(m_preview->GetFile(), path);
-        EXPECT_EQ(m_preview->GetPicturePanel().HasBackgroundPicture(), c.picture);
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPicturePanel().HasBackgroundPicture(),
+                  c.picture);
         if (c.shown == CShown::GIF) {
             // Braced: the assertion macro ends in an else of its own.
-            EXPECT_EQ(m_preview->GetGifView().GetFrameCount(), 2);
+            EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetGifView().GetFrameCount(), 2);
         }
         if (c.shown == CShown::PLAYER) {
-            EXPECT_EQ(m_preview->GetPlayer().GetUrl(), path);
+            EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), path);
             EXPECT_EQ(Fake().openedUrl, path);
         }
         m_preview->Clear();
@@ -166,8 +170,8 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
     m_preview->ShowFile(PathOf("anim.GIF"));
     m_preview->ShowFile("");
     ExpectShown(CShown::PICTURE);
-    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), "");
-    EXPECT_FALSE(m_preview->GetGifView().HasPicture());
+    EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), "");
+    EXPECT_FALSE(CMediaPreviewProbe(*m_preview).GetGifView().HasPicture());
     EXPECT_EQ(m_preview->GetFile(), "");
 }
 
@@ -176,21 +180,21 @@ TEST_F(MediaPreviewTest, ClearEmptiesWhatTheStoredPathShows) {
     m_preview->Clear();
     ExpectShown(CShown::PICTURE);
     EXPECT_EQ(m_preview->GetFile(), "");
-    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), "");
+    EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), "");
     EXPECT_EQ(Fake().openedUrl, "");
 
     m_preview->ShowFile(PathOf("anim.GIF"));
     m_preview->Clear();
     ExpectShown(CShown::PICTURE);
-    EXPECT_FALSE(m_preview->GetGifView().HasPicture());
+    EXPECT_FALSE(CMediaPreviewProbe(*m_preview).GetGifView().HasPicture());
 
     // A picture's Clear removes the picture only: a video shown before goes on behind it.
     m_preview->ShowFile(PathOf("clip.mp4"));
     m_preview->ShowFile(PathOf("still.bmp"));
     m_preview->Clear();
     ExpectShown(CShown::PICTURE);
-    EXPECT_FALSE(m_preview->GetPicturePanel().HasBackgroundPicture());
-    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), PathOf("clip.mp4"));
+    EXPECT_FALSE(CMediaPreviewProbe(*m_preview).GetPicturePanel().HasBackgroundPicture());
+    EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), PathOf("clip.mp4"));
     EXPECT_EQ(m_preview->GetFile(), "");
 }
 
@@ -216,7 +220,7 @@ TEST_F(MediaPreviewTest, VideoPlaysAgainWheneverItStops) {
         SCOPED_TRACE(step.name);
         const int before = fake.playCount;
         fake.Emit(step.event);
-        EXPECT_EQ(m_preview->GetPlayer().GetPlayState(), step.expectedState);
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetPlayState(), step.expectedState);
         EXPECT_EQ(fake.playCount - before, step.playsAgain ? 1 : 0);
     }
 
@@ -230,7 +234,7 @@ TEST_F(MediaPreviewTest, VideoPlaysAgainWheneverItStops) {
 TEST_F(MediaPreviewTest, ReadyStatePlaysToo) {
     // Ready (10) is reported when the media opens without auto start; the preview plays then.
     int played = 0;
-    CMediaPlayer& player = const_cast<CMediaPlayer&>(m_preview->GetPlayer());
+    CMediaPlayer& player = const_cast<CMediaPlayer&>(CMediaPreviewProbe(*m_preview).GetPlayer());
     for (int state : {PLAYSTATE_READY, PLAYSTATE_TRANSITIONING, PLAYSTATE_STOPPED}) {
         m_preview->ShowFile(PathOf("clip.mp4"));
         const int before = Fake().playCount;
@@ -248,9 +252,10 @@ TEST_F(MediaPreviewTest, ReadyStatePlaysToo) {
 TEST_F(MediaPreviewTest, ResizingStretchesEveryChildAlsoHiddenOnes) {
     m_preview->ShowFile(PathOf("clip.mp4"));
     m_preview->Move(20, 30, 240, 135);
-    for (const CWinControl* child : {static_cast<const CWinControl*>(&m_preview->GetPicturePanel()),
-                                     static_cast<const CWinControl*>(&m_preview->GetGifView()),
-                                     static_cast<const CWinControl*>(&m_preview->GetPlayer())}) {
+    for (const CWinControl* child :
+         {static_cast<const CWinControl*>(&CMediaPreviewProbe(*m_preview).GetPicturePanel()),
+          static_cast<const CWinControl*>(&CMediaPreviewProbe(*m_preview).GetGifView()),
+          static_cast<const CWinControl*>(&CMediaPreviewProbe(*m_preview).GetPlayer())}) {
         EXPECT_EQ(child->GetLeft(), 0);
         EXPECT_EQ(child->GetTop(), 0);
         EXPECT_EQ(child->GetWidth(), 240);
@@ -262,9 +267,10 @@ TEST_F(MediaPreviewTest, ResizingStretchesEveryChildAlsoHiddenOnes) {
 TEST_F(MediaPreviewTest, ChildrenLeaveTheBorderInView) {
     m_preview->SetBorder(true);
     m_preview->Move(20, 30, 240, 135);
-    for (const CWinControl* child : {static_cast<const CWinControl*>(&m_preview->GetPicturePanel()),
-                                     static_cast<const CWinControl*>(&m_preview->GetGifView()),
-                                     static_cast<const CWinControl*>(&m_preview->GetPlayer())}) {
+    for (const CWinControl* child :
+         {static_cast<const CWinControl*>(&CMediaPreviewProbe(*m_preview).GetPicturePanel()),
+          static_cast<const CWinControl*>(&CMediaPreviewProbe(*m_preview).GetGifView()),
+          static_cast<const CWinControl*>(&CMediaPreviewProbe(*m_preview).GetPlayer())}) {
         EXPECT_EQ(child->GetLeft(), 1);
         EXPECT_EQ(child->GetTop(), 1);
         EXPECT_EQ(child->GetWidth(), 238);
@@ -278,7 +284,8 @@ TEST_F(MediaPreviewTest, ChildrenLeaveTheBorderInView) {
 
 TEST_F(MediaPreviewTest, LatePlayerEventAfterDestructionReachesNothing) {
     m_preview->ShowFile(PathOf("clip.mp4"));
-    const CMediaPlayer player = m_preview->GetPlayer(); // keeps the player core alive
+    const CMediaPlayer player =
+        CMediaPreviewProbe(*m_preview).GetPlayer(); // keeps the player core alive
     ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(player);
     ASSERT_NE(fake, nullptr);
     fake->Emit(CMediaEvent::LOADED);
@@ -294,9 +301,9 @@ TEST_F(MediaPreviewTest, MissingVideoGivesAnEmptyPlayerThatNeverPlays) {
     m_preview->ShowFile(path);
     ExpectShown(CShown::PLAYER);
     EXPECT_EQ(m_preview->GetFile(), path);
-    EXPECT_EQ(m_preview->GetPlayer().GetUrl(), path);
+    EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), path);
     // Nothing was handed to an engine; none was even made.
-    EXPECT_EQ(ptest::FindFakeMediaBackend(m_preview->GetPlayer()), nullptr);
+    EXPECT_EQ(ptest::FindFakeMediaBackend(CMediaPreviewProbe(*m_preview).GetPlayer()), nullptr);
     EXPECT_TRUE(ptest::GrabControl(*m_preview).IsAll(0x000000));
 
     // After a video that played, the engine of that video may still report and deliver frames:
@@ -316,7 +323,7 @@ TEST_F(MediaPreviewTest, MissingVideoGivesAnEmptyPlayerThatNeverPlays) {
     fake.DeliverFrame(0xFF0000);
     ptest::RunUntilIdle();
     EXPECT_EQ(fake.playCount, plays);
-    EXPECT_EQ(m_preview->GetPlayer().GetPlayState(), PLAYSTATE_UNDEFINED);
+    EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetPlayState(), PLAYSTATE_UNDEFINED);
     EXPECT_TRUE(ptest::GrabControl(*m_preview).IsAll(0x000000));
 }
 
@@ -342,7 +349,7 @@ TEST_F(MediaPreviewTest, ClearedPreviewShowsNothingOfWhatCameBefore) {
         for (const std::string& name : c.shown) {
             m_preview->ShowFile(PathOf(name));
             if (ptest::CFakeMediaBackend* engine =
-                    ptest::FindFakeMediaBackend(m_preview->GetPlayer()))
+                    ptest::FindFakeMediaBackend(CMediaPreviewProbe(*m_preview).GetPlayer()))
                 engine->DeliverFrame(0x00FF00);
             ptest::RunUntilIdle();
         }
