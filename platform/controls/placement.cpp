@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
@@ -174,21 +175,15 @@ QPoint ClientOnScreenNow(QWidget* w) {
 }
 
 void MoveClientFromWhereItIs(QWidget* w, const QPoint& client) {
-    xcb_connection_t* connection = X11Connection();
-    if (w->geometry().topLeft() != client || !connection ||
-        !w->testAttribute(Qt::WA_WState_Created)) {
+    if (w->geometry().topLeft() != client || !w->windowHandle() || ClientOnScreenNow(w) == client) {
         MoveClientTo(w, client);
         return;
     }
-    if (ClientOnScreenNow(w) == client)
-        return;
-    // Qt places its windows by the client area (static gravity), so the request names the
-    // client's place as the window manager reads it.
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(client.x()),
-                                    static_cast<std::uint32_t>(client.y())};
-    xcb_configure_window(connection, static_cast<xcb_window_t>(w->winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-    xcb_flush(connection);
+    // Qt's record says the window is there already, so a move through Qt sends nothing. Placing
+    // the frame sends its place whatever Qt's record says, as a frame's place, which every window
+    // manager reads the same way.
+    const QMargins margins = FrameMarginsOf(w);
+    w->windowHandle()->setFramePosition(client - QPoint(margins.left(), margins.top()));
 }
 
 // The window manager handles the requests it gets in order: once it announced the frame of a

@@ -51,7 +51,7 @@ bool HasWindowManager();
 // one (Qt's geometry may not have caught up with the window manager yet).
 QPoint ClientOnScreenNow(QWidget* w);
 // Moves the window's client area to `client` on the screen even where Qt's record of its place
-// is stale and already says `client` (Qt then sends the window system nothing).
+// is stale and already says `client` (a move through Qt then sends the window system nothing).
 void MoveClientFromWhereItIs(QWidget* w, const QPoint& client);
 // Runs `then` on the UI thread once the window manager has carried out everything the program
 // asked of it so far (it answered a request sent after them), while `context` lives; on the next
