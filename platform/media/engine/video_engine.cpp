@@ -45,8 +45,9 @@ constexpr long long LIMIT_THREAD_PIXELS = 3LL * 3840 * 2160;
 constexpr double LIMIT_STALL_SECONDS = 2.0;
 // Behind its clock, a player still shows a picture this often, however late it is.
 constexpr double LIMIT_DROP_SECONDS = 0.25;
-// A timestamp this far past where the frame before ended is a break in the file (a joined or
-// damaged recording), not a picture held that long: the clock starts again from it.
+// In a format whose timestamps may jump (MPEG-TS, program streams), a timestamp this far past
+// where the frame before ended is a break in the stream (a joined or damaged recording), not a
+// picture held that long: the clock starts again from it.
 constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
@@ -422,6 +423,7 @@ private:
         const AVStream& stream = *m_format->streams[m_stream];
         m_timeBase = av_q2d(stream.time_base);
         m_stepsInDecodeOrder = std::strstr(m_format->iformat->name, "mp4") != nullptr;
+        m_mayJump = (m_format->iformat->flags & AVFMT_TS_DISCONT) != 0;
         m_steps.clear();
         m_lastDts = AV_NOPTS_VALUE;
         m_turn = ReadClockwiseTurn(stream);
@@ -429,12 +431,29 @@ private:
             stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
         m_frameSeconds =
             rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : FALLBACK_FRAME_SECONDS;
+        m_fileEnd = FindEnd(*m_format, stream);
         m_fullWidth = stream.codecpar->width;
         m_fullHeight = stream.codecpar->height;
         const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
         m_lowres = ChooseLowres(*decoder, m_fullWidth, m_fullHeight);
         m_keepPacket = CanDecodeSmaller(*decoder);
         return true;
+    }
+
+    // Where the stream says its pictures end, in seconds: the stream's own length, else the
+    // file's. None where timestamps may jump (a length there is guessed from the bit rate).
+    static std::optional<double> FindEnd(const AVFormatContext& format, const AVStream& stream) {
+        if ((format.iformat->flags & AVFMT_TS_DISCONT) != 0)
+            return std::nullopt;
+        if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+            const std::int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+            return static_cast<double>(start + stream.duration) * av_q2d(stream.time_base);
+        }
+        if (format.duration != AV_NOPTS_VALUE && format.duration > 0) {
+            const std::int64_t start = format.start_time != AV_NOPTS_VALUE ? format.start_time : 0;
+            return static_cast<double>(start + format.duration) / AV_TIME_BASE;
+        }
+        return std::nullopt;
     }
 
     // The file's own choice of video stream (its default one first); a cover picture of a song
@@ -696,21 +715,28 @@ private:
     }
 
     // The frame's time and duration in seconds: its own duration, else the stream's frame
-    // interval, says where it ends. One without a timestamp follows the one before. One that
-    // goes back, or lies more than LIMIT_GAP_SECONDS beyond where the one before ended, is a
-    // break in the file: the clock starts again from it, after the frame before has had its time.
+    // interval, says where it ends where no picture follows (most writers give every frame the
+    // nominal interval, a still's too: the next picture's time is what ends a picture). One
+    // without a timestamp follows the one before. One that goes back, or, where the format may
+    // jump, lies more than LIMIT_GAP_SECONDS beyond where the one before ended, is a break: the
+    // clock starts again from it, after the frame before has had its time.
     void TakeTimestamp() {
         const std::int64_t pts = m_frame->best_effort_timestamp;
         const std::int64_t ownDuration = FindSampleDuration(pts).value_or(FrameDuration(*m_frame));
-        const double duration =
+        double duration =
             ownDuration > 0 ? static_cast<double>(ownDuration) * m_timeBase : m_frameSeconds;
         double seconds = 0;
         if (pts != AV_NOPTS_VALUE)
             seconds = static_cast<double>(pts) * m_timeBase;
         else if (m_lastPts)
             seconds = m_lastEnd;
+        // Matroska writers give the last picture the average interval of a whole recording
+        // whose stills were dropped: the file's end bounds it.
+        if (m_fileEnd && *m_fileEnd > seconds)
+            duration = std::min(duration, *m_fileEnd - seconds);
         m_pendingJump = false;
-        if (m_lastPts && (seconds < *m_lastPts || seconds > m_lastEnd + LIMIT_GAP_SECONDS)) {
+        if (m_lastPts &&
+            (seconds < *m_lastPts || (m_mayJump && seconds > m_lastEnd + LIMIT_GAP_SECONDS))) {
             m_pendingJump = true;
             m_jumpFrom = m_lastEnd;
         }
@@ -1099,6 +1125,7 @@ private:
     int m_fullHeight = 0;
     double m_timeBase = 0;
     double m_frameSeconds = FALLBACK_FRAME_SECONDS;
+    std::optional<double> m_fileEnd; // where the pictures end, where the file says
     // The decoded frame waiting for its time.
     bool m_havePending = false;
     double m_pendingPts = 0;
@@ -1119,6 +1146,7 @@ private:
     bool m_reopenToRewind = false; // seeking does not return to the first picture
     // Samples' durations in decoding order (MP4): each decoding time and the step after it.
     bool m_stepsInDecodeOrder = false;
+    bool m_mayJump = false; // the format's timestamps may jump forward
     std::deque<std::pair<std::int64_t, std::int64_t>> m_steps;
     std::int64_t m_lastDts = AV_NOPTS_VALUE;
     bool m_loop = false;

@@ -953,9 +953,11 @@ TEST(VideoEngine, EveryContainerLoopsBackToTheFirstPicture) {
     }
 }
 
-// Time comes from the file: a picture stays until the next one's time, where its own duration
-// says it lasts (a screen recording's still); a timestamp beyond where the picture before ends
-// by more than 2 s, or one going back, is a break and starts the clock again after that picture.
+// Time comes from the file: a picture stays until the next one's time, however long its written
+// duration (a screen recording's still, whose frames Matroska and WebM writers all give the
+// nominal rate's). Only a timestamp going back, or one beyond where the picture before ends by
+// more than 2 s in a format whose timestamps may jump (MPEG-TS), is a break that starts the clock
+// again after that picture.
 TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
     QTemporaryDir dir;
     const QStringList h264 = {"-c:v",     "libx264", "-bf",       "0",
@@ -981,6 +983,13 @@ TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
                            "testsrc2=s=320x180:r=25:d=0.4[b];[a][b]concat=n=2,mpdecimate[out]",
                            "-map", "[out]", "-fps_mode", "vfr", "-c:v", "libx264", "-pix_fmt",
                            "yuv420p", recording}));
+    auto convert = [&](const QString& name, const QStringList& encode) {
+        const QString path = QDir(dir.path()).filePath(name);
+        return RunFfmpeg(QStringList{"-i", recording} + encode + QStringList{path}) ? path
+                                                                                    : QString();
+    };
+    const QStringList vp9 = {"-c:v",      "libvpx-vp9", "-deadline", "realtime",
+                             "-cpu-used", "8",          "-fps_mode", "passthrough"};
     std::vector<long long> recorded;
     for (int i = 0; i < 20; ++i)
         recorded.push_back(40LL * i + (i >= 10 ? 6000 : 0));
@@ -992,10 +1001,15 @@ TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
     };
     const CCase cases[] = {
         {"a screen recording with a still", recording, recorded, 6800},
+        {"the recording in Matroska", convert("recording.mkv", {"-c", "copy"}), recorded, 6800},
+        {"the recording in VP9 WebM", convert("recording.webm", vp9), recorded, 6800},
+        // As a browser's recorder writes it.
+        {"the recording in WebM without index or duration",
+         convert("live.webm", vp9 + QStringList{"-live", "1"}), recorded, 6800},
         // Durations 0.04, 6.0, 0.04, 0.04 in the file's own samples.
         {"a still of 6 s", timed("still.mp4", "(N+gte(N\\,2)*149)"), {0, 40, 6040, 6080}, 6120},
-        // No duration of its own: 10 s beyond its frame's time is a break.
-        {"a break of 10 s", timed("break.mkv", "(N+gte(N\\,2)*250)"), {0, 40, 80, 120}, 160},
+        // 10 s beyond its frame's time in a format that may jump is a break.
+        {"a break of 10 s", timed("break.ts", "(N+gte(N\\,2)*250)"), {0, 40, 80, 120}, 160},
         {"a timestamp going back", back, {0, 40, 80, 120, 160, 200, 240, 280}, 320},
     };
     for (const CCase& c : cases) {
