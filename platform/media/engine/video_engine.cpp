@@ -86,6 +86,15 @@ public:
 // Engines with a decoder open, in the whole program: they share the machine's cores.
 std::atomic<int> g_openDecoders{0};
 
+// A decoded frame's time in seconds, where it ends where no picture follows it, and whether it
+// starts the clock again after the frame before (ended at jumpFrom).
+struct CTiming {
+    double pts = 0;
+    double duration = 0;
+    bool jump = false;
+    double jumpFrom = 0;
+};
+
 enum class CCommandKind { OPEN, PLAY, PAUSE, STOP };
 
 struct CCommand {
@@ -278,6 +287,7 @@ private:
         m_packet = av_packet_alloc();
         m_lastPacket = av_packet_alloc();
         m_frame = av_frame_alloc();
+        m_aheadFrame = av_frame_alloc();
         for (;;) {
             CCommand command;
             bool haveCommand = false;
@@ -305,6 +315,7 @@ private:
         sws_freeContext(m_hdrScaler);
         av_frame_free(&m_shown);
         av_frame_free(&m_frame);
+        av_frame_free(&m_aheadFrame);
         av_packet_free(&m_packet);
         av_packet_free(&m_lastPacket);
     }
@@ -393,7 +404,7 @@ private:
             }
             return;
         }
-        m_firstFramePts = m_pendingPts;
+        m_firstFramePts = m_pending.pts;
         if (!ShowFrame())
             return;
         Report(CMediaEvent::LOADED);
@@ -542,6 +553,7 @@ private:
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
         m_havePending = false;
+        ForgetAhead();
         m_playing = false;
         m_resting = false;
         m_atEnd = false;
@@ -563,7 +575,7 @@ private:
         m_lastEnd = 0;
         m_framesThisPass = 0;
         m_dropped = 0;
-        m_pendingJump = false;
+        m_pending.jump = false;
     }
 
     void Fail() {
@@ -588,7 +600,7 @@ private:
             return m_format == nullptr ? CPass::FAILED : CPass::EMPTY;
         // Landed after the first picture (a seek the format does not do exactly): from now
         // on this file is opened again for each pass.
-        if (!m_reopenToRewind && m_firstFramePts && m_pendingPts > *m_firstFramePts) {
+        if (!m_reopenToRewind && m_firstFramePts && m_pending.pts > *m_firstFramePts) {
             m_reopenToRewind = true;
             if (!Reopen())
                 return CPass::FAILED;
@@ -634,6 +646,7 @@ private:
         av_frame_unref(m_frame);
         m_codec->skip_frame = AVDISCARD_DEFAULT;
         m_havePending = false;
+        ForgetAhead();
         m_atEnd = false;
         m_inputEnded = false;
         m_clockSet = false;
@@ -641,9 +654,21 @@ private:
         ForgetTimes();
     }
 
+    void ForgetAhead() {
+        av_frame_unref(m_aheadFrame);
+        m_haveAhead = false;
+    }
+
     // The next decoded frame into m_frame; false at the end of what can be read, or where the
     // decoder could not be opened again (the media has failed then: m_format is null).
     bool DecodeFrame() {
+        if (m_haveAhead) {
+            std::swap(m_frame, m_aheadFrame);
+            m_pending = m_ahead;
+            m_haveAhead = false;
+            m_havePending = true;
+            return true;
+        }
         int errors = 0;
         for (;;) {
             const int received = avcodec_receive_frame(m_codec, m_frame);
@@ -734,14 +759,14 @@ private:
         // whose stills were dropped: the file's end bounds it.
         if (m_fileEnd && *m_fileEnd > seconds)
             duration = std::min(duration, *m_fileEnd - seconds);
-        m_pendingJump = false;
+        m_pending.jump = false;
         if (m_lastPts &&
             (seconds < *m_lastPts || (m_mayJump && seconds > m_lastEnd + LIMIT_GAP_SECONDS))) {
-            m_pendingJump = true;
-            m_jumpFrom = m_lastEnd;
+            m_pending.jump = true;
+            m_pending.jumpFrom = m_lastEnd;
         }
-        m_pendingPts = seconds;
-        m_pendingDuration = duration;
+        m_pending.pts = seconds;
+        m_pending.duration = duration;
         m_lastPts = seconds;
         m_lastEnd = seconds + duration;
     }
@@ -801,30 +826,55 @@ private:
         }
         const std::int64_t now = m_clock.Now();
         if (!m_clockSet)
-            StartClock(now, m_pendingPts);
+            StartClock(now, m_pending.pts);
         else if (m_rebase)
-            StartClock(m_rebaseAt, m_pendingPts); // the next pass, after the last picture
-        else if (m_pendingJump)
-            StartClock(DueTime(m_jumpFrom), m_pendingPts); // after the picture before
+            StartClock(m_rebaseAt, m_pending.pts); // the next pass, after the last picture
+        else if (m_pending.jump)
+            StartClock(DueTime(m_pending.jumpFrom), m_pending.pts); // after the picture before
         m_rebase = false;
-        m_pendingJump = false;
-        const std::int64_t due = DueTime(m_pendingPts);
+        m_pending.jump = false;
+        const std::int64_t due = DueTime(m_pending.pts);
         if (now - due > ToNanos(LIMIT_STALL_SECONDS)) {
-            StartClock(now, m_pendingPts);
-        } else if (now > due + ToNanos(m_pendingDuration) &&
+            StartClock(now, m_pending.pts);
+        } else if (now > due + ToNanos(m_pending.duration) &&
                    now - m_lastShownAt < ToNanos(LIMIT_DROP_SECONDS)) {
-            // Its time is over: dropped, and until decoding catches up, the pictures no other
-            // picture is predicted from are not decoded at all.
-            av_frame_unref(m_frame);
-            m_havePending = false;
-            ++m_dropped;
-            m_codec->skip_frame = AVDISCARD_NONREF;
-            return;
+            const bool over = IsTimeOver(now);
+            if (m_format == nullptr)
+                return;
+            if (over) {
+                // Dropped, and until decoding catches up, the pictures no other picture is
+                // predicted from are not decoded at all.
+                av_frame_unref(m_frame);
+                m_havePending = false;
+                ++m_dropped;
+                m_codec->skip_frame = AVDISCARD_NONREF;
+                return;
+            }
         }
         m_codec->skip_frame = AVDISCARD_DEFAULT;
-        if (WaitUntil(DueTime(m_pendingPts)))
+        if (WaitUntil(DueTime(m_pending.pts)))
             return;
         ShowFrame();
+    }
+
+    // Whether the pending picture's time is over: the next picture is due (a picture written
+    // with the nominal interval may be a still that lasts until then), else no picture
+    // follows it in this pass, or the next starts the clock again, and its own time is over.
+    bool IsTimeOver(std::int64_t now) {
+        if (!m_haveAhead) {
+            std::swap(m_frame, m_aheadFrame);
+            const CTiming pending = m_pending;
+            const bool decoded = DecodeFrame();
+            if (m_format == nullptr)
+                return false; // failed: nothing is shown anyway
+            std::swap(m_frame, m_aheadFrame);
+            if (decoded)
+                m_ahead = m_pending;
+            m_pending = pending;
+            m_havePending = true;
+            m_haveAhead = decoded;
+        }
+        return !m_haveAhead || m_ahead.jump || now >= DueTime(m_ahead.pts);
     }
 
     // The end of a pass: the last picture stays for its time, then the end is reported; media
@@ -940,8 +990,8 @@ private:
             av_frame_unref(m_frame);
             return true; // a frame of a layout that cannot be read is skipped
         }
-        m_shownPts = m_pendingPts;
-        m_shownDuration = m_pendingDuration;
+        m_shownPts = m_pending.pts;
+        m_shownDuration = m_pending.duration;
         m_lastShownAt = m_clock.Now();
         av_frame_unref(m_frame);
         CVideoPicture picture;
@@ -1112,7 +1162,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVPacket* m_lastPacket = nullptr; // the picture last sent, where it may be decoded again
     bool m_keepPacket = false;
-    AVFrame* m_frame = nullptr;       // the one decoded frame held, waiting for its time
+    AVFrame* m_frame = nullptr;       // the decoded frame held, waiting for its time
     SwsContext* m_scaler = nullptr;   // to RGB
     SwsContext* m_shrinker = nullptr; // YUV to the size shown
     AVFrame* m_shown = nullptr;       // a YUV frame at the size shown
@@ -1128,10 +1178,12 @@ private:
     std::optional<double> m_fileEnd; // where the pictures end, where the file says
     // The decoded frame waiting for its time.
     bool m_havePending = false;
-    double m_pendingPts = 0;
-    double m_pendingDuration = 0;
-    bool m_pendingJump = false;
-    double m_jumpFrom = 0; // where the frame before a jump ended
+    CTiming m_pending;
+    // The frame after it, decoded early where the pending one is late, to learn whether its
+    // time is over.
+    AVFrame* m_aheadFrame = nullptr;
+    bool m_haveAhead = false;
+    CTiming m_ahead;
     // The frame decoded last (and where it ends), and the picture shown last.
     std::optional<double> m_lastPts;
     double m_lastEnd = 0;

@@ -1073,6 +1073,40 @@ TEST(VideoEngine, ASlowDecoderStillShowsAPictureEveryQuarterSecond) {
     EXPECT_EQ(longest, 300 * MS);
 }
 
+// A late picture is dropped only once the next one is due: where the next comes 2 s later (a
+// recording's still, written in Matroska with the nominal interval), the late picture is shown
+// and stays, wherever in the slow decoder's drops it falls.
+TEST(VideoEngine, ASlowDecoderNeverDropsThePictureAStillHolds) {
+    QTemporaryDir dir;
+    for (const int red : {5, 6, 7, 8, 9}) {
+        SCOPED_TRACE(red);
+        // `red` red pictures, a blue one that stays 2 s, five green ones; 0.04 s each.
+        const QString clip = QDir(dir.path()).filePath(QString("still%1.mkv").arg(red));
+        const QString graph =
+            QString("color=c=red:s=64x36:r=25:d=%1[a];color=c=blue:s=64x36:r=25:d=0.04[b];"
+                    "color=c=0x00FF00:s=64x36:r=25:d=0.2[c];[a][b][c]concat=n=3,"
+                    "setpts=(N+gte(N\\,%2)*50)/25/TB[out]")
+                .arg(red * 0.04)
+                .arg(red + 1);
+        ASSERT_TRUE(
+            RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-fps_mode", "passthrough",
+                       "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", clip}));
+        CDrivenEngine driven(clip, false);
+        g_slowDecoding = &driven.clock;
+        const bool ended = driven.RunToEnd(1);
+        g_slowDecoding = nullptr;
+        ASSERT_TRUE(ended);
+        driven.engine.reset();
+        const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+        const auto blue = std::find_if(shown.begin(), shown.end(),
+                                       [](const auto& s) { return IsNear(s.centre, BLUE, 40); });
+        ASSERT_NE(blue, shown.end());
+        ASSERT_NE(blue + 1, shown.end());
+        EXPECT_TRUE(IsNear(blue[1].centre, GREEN, 40)) << std::hex << blue[1].centre;
+        EXPECT_GE(blue[1].at - blue->at, 1000 * MS);
+    }
+}
+
 // The listener is called with no lock of the engine's held: a call back from it is taken.
 TEST(VideoEngine, ACallFromACallbackIsTaken) {
     QTemporaryDir dir;
