@@ -21,8 +21,9 @@ struct CModuleState {
     // engines and sounds of it may live until the end.
     std::map<std::string, CMediaModule*> opened;
     CMediaModule* module = nullptr;
-    // UI thread only: whether a worker is opening the module, and who waits for it.
-    bool opening = false;
+    // UI thread only: whether an answer is on its way (a worker opening the module, or the
+    // open module's answer posted), and who waits for it.
+    bool answering = false;
     std::vector<std::function<void(const CMediaModuleResult&)>> waiting;
 };
 
@@ -77,10 +78,25 @@ void NoteOutcome(const CMediaModuleResult& result) {
     }
 }
 
+// Every request waiting is answered, in the order made; a request made by one of these answers
+// starts afresh, after them.
+void AnswerWaiting(const CMediaModuleResult& result) {
+    NoteOutcome(result);
+    CModuleState& state = State();
+    state.answering = false;
+    for (auto& answer : std::exchange(state.waiting, {}))
+        answer(result);
+}
+
 } // namespace
 
 void RequestMediaModule(std::function<void(const CMediaModuleResult&)> ready) {
     CModuleState& state = State();
+    state.waiting.push_back(std::move(ready));
+    // Answered with the requests before it.
+    if (state.answering)
+        return;
+    state.answering = true;
     const std::string path = GetModulePath();
     CMediaModuleResult open;
     {
@@ -88,25 +104,15 @@ void RequestMediaModule(std::function<void(const CMediaModuleResult&)> ready) {
         if (const auto kept = state.opened.find(path); kept != state.opened.end())
             open.module = kept->second;
     }
-    // Answered outside the lock: `ready` may ask for the module again.
+    // Never inside the call, even where the module is open: a caller finishes what it was doing
+    // before it hears, however the request goes.
     if (open.module != nullptr) {
-        ready(open);
+        PostToUiThread([open] { AnswerWaiting(open); });
         return;
     }
-    state.waiting.push_back(std::move(ready));
-    if (state.opening)
-        return;
-    state.opening = true;
     std::thread([path] {
         CMediaModuleResult result = Open(path);
-        PostToUiThread([result = std::move(result)] {
-            NoteOutcome(result);
-            CModuleState& opened = State();
-            opened.opening = false;
-            // A request made by one of these answers starts afresh.
-            for (auto& answer : std::exchange(opened.waiting, {}))
-                answer(result);
-        });
+        PostToUiThread([result = std::move(result)] { AnswerWaiting(result); });
     }).detach();
 }
 

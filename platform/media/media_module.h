@@ -17,9 +17,9 @@ struct CMediaModuleResult {
 
 // The module, opened on a worker thread the first time it is asked for, so the room keeps
 // answering while the libraries load (tens of milliseconds). `ready` runs on the UI thread with
-// the module or the reason (asked again by the next request): at once where the module is open
-// already, later otherwise; every request made while it opens gets its answer. The reason is
-// printed on stderr under PLUMVANE_DEBUG=1. UI thread.
+// the module or the reason (asked again by the next request), never inside the call, and
+// requests are answered in the order made. The reason is printed on stderr under
+// PLUMVANE_DEBUG=1. UI thread.
 void RequestMediaModule(std::function<void(const CMediaModuleResult&)> ready);
 // The module, opened now on the calling thread.
 CMediaModuleResult LoadMediaModule();

@@ -873,13 +873,31 @@ TEST(MediaModule, RequestsAreAnsweredOnTheUiThreadWithTheModuleOrItsFailure) {
     TurnLoopFor(300);
     EXPECT_TRUE(ptest::GetPlayedSounds().empty());
 
-    // Once open, a request is answered at once.
+    // In the order asked and never inside the call, also where the module is open already
+    // while another request still waits for a module being opened.
     ptest::SetMediaModuleFile("");
     ASSERT_NE(LoadMediaModule().module, nullptr);
-    answers.clear();
-    RequestMediaModule(answer);
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].module, FindLoadedMediaModule());
+    std::vector<std::string> order;
+    const auto tagged = [&](std::string tag) {
+        return [&order, tag](const CMediaModuleResult& opened) {
+            order.push_back(tag + (opened.module != nullptr ? "" : " without"));
+        };
+    };
+    const std::string withModuleLast = folder("last");
+    std::filesystem::create_symlink(module, withModuleLast + MEDIA_MODULE_FILE);
+    ptest::SetMediaModuleFile(withModuleLast + MEDIA_MODULE_FILE);
+    RequestMediaModule(tagged("opening"));
+    ptest::SetMediaModuleFile("");
+    RequestMediaModule(tagged("open"));
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(WaitFor([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"opening", "open"}));
+    order.clear();
+    RequestMediaModule(tagged("first"));
+    RequestMediaModule(tagged("second"));
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(WaitFor([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
 }
 
 } // namespace
