@@ -649,6 +649,75 @@ TEST_F(MediaPlayerRealBackend, RefusesMediaOverThePictureBoundWhenItOpens) {
     QImageReader::setAllocationLimit(bound);
 }
 
+// A picture of media left behind may reach the player after the player has moved on (the
+// engine made it just before): it is never shown, whatever the player moved on to; a picture of
+// the media open now is.
+TEST_F(MediaPlayerRealBackend, APictureOfMediaLeftBehindIsNeverShown) {
+    void* scripted = dlopen(PLUMVANE_SCRIPTED_MEDIA, RTLD_NOW);
+    ASSERT_NE(scripted, nullptr) << dlerror();
+    const auto present = reinterpret_cast<bool (*)(std::uint64_t, std::uint32_t)>(
+        dlsym(scripted, "PlumvaneScriptedPresent"));
+    const auto ticket =
+        reinterpret_cast<std::uint64_t (*)()>(dlsym(scripted, "PlumvaneScriptedTicket"));
+    ASSERT_TRUE(present != nullptr && ticket != nullptr);
+    ptest::SetMediaModuleFile(PLUMVANE_SCRIPTED_MEDIA);
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.mp4"), second = dir.filePath("second.mp4");
+    for (const QString& name : {first, second}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not decoded by the scripted engine");
+    }
+    constexpr std::uint32_t BLACK = 0x000000, RED = 0xFF0000, BLUE = 0x0000FF, GREEN = 0x00FF00;
+    enum class CStep { OTHER_VIDEO, SAME_VIDEO_AGAIN, EMPTY_URL, CLOSE };
+    struct CCase {
+        const char* name;
+        CStep step;
+        bool hasMedia; // media is open after the step, and its pictures are shown
+    };
+    const CCase cases[] = {
+        {"another video", CStep::OTHER_VIDEO, true},
+        {"the same video again", CStep::SAME_VIDEO_AGAIN, true},
+        {"an empty URL", CStep::EMPTY_URL, false},
+        {"closed", CStep::CLOSE, false},
+    };
+    player.SetStretchToFit(true);
+    player.Show();
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        player.SetUrl(first.toStdString());
+        ASSERT_TRUE(realtime::WaitFor([&] { return ticket() != 0; }));
+        const std::uint64_t left = ticket();
+        ASSERT_TRUE(present(left, RED));
+        ASSERT_TRUE(realtime::WaitFor([&] { return ptest::GrabControl(player).IsAll(RED); }));
+        switch (c.step) {
+        case CStep::OTHER_VIDEO:
+            player.SetUrl(second.toStdString());
+            break;
+        case CStep::SAME_VIDEO_AGAIN:
+            player.SetUrl(first.toStdString());
+            break;
+        case CStep::EMPTY_URL:
+            player.SetUrl("");
+            break;
+        case CStep::CLOSE:
+            player.Close();
+            break;
+        }
+        ASSERT_GT(ticket(), left);
+        ASSERT_TRUE(present(left, BLUE));
+        ptest::RunUntilIdle();
+        EXPECT_TRUE(ptest::GrabControl(player).IsAll(BLACK))
+            << std::hex << ptest::GrabControl(player).At(16, 9);
+        if (c.hasMedia) {
+            ASSERT_TRUE(present(ticket(), GREEN));
+            EXPECT_TRUE(realtime::WaitFor([&] { return ptest::GrabControl(player).IsAll(GREEN); }));
+        }
+    }
+    player.Destroy();
+    ptest::SetMediaModuleFile("");
+}
+
 TEST(GifView, LoadsAnimationsAndClears) {
     CWinForm form;
     ASSERT_NE(form.Open(), 0);
