@@ -215,8 +215,8 @@ public:
     bool ChooseSizeOf(std::uint64_t ticket, int frameWidth, int frameHeight, int& width,
                       int& height) {
         std::unique_lock guard(m_lock);
-        if (ticket != 0 && ticket != m_ticket)
-            return false; // media left behind: nothing of it is shown
+        if (IsLeftBehind(ticket))
+            return false; // nothing of it is shown
         if (!IsFrameWithinBound(frameWidth, frameHeight)) {
             m_refusedMedia = currentMedia.load();
             Notify(guard);
@@ -249,7 +249,7 @@ public:
     void Present(const CVideoPicture& picture) override { PresentOf(0, picture); }
     void PresentOf(std::uint64_t ticket, const CVideoPicture& picture) {
         std::unique_lock guard(m_lock);
-        if (ticket != 0 && ticket != m_ticket)
+        if (IsLeftBehind(ticket))
             return;
         if (!m_writing.isNull() &&
             picture.pixels == reinterpret_cast<const std::uint32_t*>(m_writing.constBits())) {
@@ -273,9 +273,19 @@ public:
     // UI thread: `open` tells the engine to open other media (or none) and gives the number its
     // pictures carry; from then on, pictures of earlier media are dropped or known as late.
     void BeginMedia(const std::function<std::uint64_t()>& open) {
+        {
+            std::lock_guard guard(m_lock);
+            // The engine numbers newer media higher: what it has open now is behind from here.
+            m_firstTicket = m_lastTicket + 1;
+            ++currentMedia;
+        }
+        // Told outside the mailbox's lock: the engine's lock is never taken inside it.
+        const std::uint64_t ticket = open();
+        if (ticket == 0)
+            return; // the engine was told nothing
         std::lock_guard guard(m_lock);
-        m_ticket = open();
-        ++currentMedia;
+        m_lastTicket = ticket;
+        m_firstTicket = ticket;
     }
 
     // UI thread: the window's size and fit, which the next pictures are made for.
@@ -311,6 +321,9 @@ public:
     std::atomic<std::uint64_t> currentMedia{1};
 
 private:
+    // `ticket`: the engine's number of the media a picture belongs to (0: said by no number).
+    bool IsLeftBehind(std::uint64_t ticket) const { return ticket != 0 && ticket < m_firstTicket; }
+
     void Notify(std::unique_lock<std::mutex>& guard) {
         if (m_queued)
             return;
@@ -325,7 +338,9 @@ private:
     QImage m_picture;
     QSize m_frameSize;
     std::uint64_t m_media = 0;
-    std::uint64_t m_ticket = 0; // the engine's number of the media open
+    // The engine's numbers: the lowest of media not left behind, and the latest it gave.
+    std::uint64_t m_firstTicket = 1;
+    std::uint64_t m_lastTicket = 0;
     std::uint64_t m_refusedMedia = 0;
     bool m_havePicture = false;
     bool m_queued = false;
