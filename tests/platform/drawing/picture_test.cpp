@@ -172,6 +172,14 @@ TEST(Picture, PngAndWebpFollowTheirExifChunk) {
             EXPECT_EQ(GetPictureSize(file.bytes).height, height);
         }
     }
+    // RIFF pads a chunk of odd length to an even one: the EXIF chunk after it is still found.
+    SCOPED_TRACE("WebP, EXIF after a chunk of odd length");
+    const CBytes afterOdd =
+        testenv::AddWebpChunks(webp, 40, 20, {{"XMP ", {'<', 'x', '/'}}, {"EXIF", six}});
+    const CGdiBitmap bitmap = DecodePicture(afterOdd);
+    ASSERT_FALSE(bitmap.IsEmpty());
+    EXPECT_EQ(ReadCorners(*bitmap.GetImage()), "GRWB");
+    EXPECT_EQ(GetPictureSize(afterOdd).width, 20);
 }
 
 } // namespace
