@@ -5,6 +5,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "support/custom_module_panel_probe.h"
+#include "support/media_files.h"
 #include "util/font_text.h"
 #include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
@@ -42,7 +43,7 @@ protected:
         fs::create_directories(m_dir);
         const std::vector<char> bmp = MakeBmp();
         std::ofstream(m_dir / "still.bmp", std::ios::binary).write(bmp.data(), bmp.size());
-        std::ofstream(m_dir / "clip.mp4") << "x";
+        ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, Path("clip.mp4")));
         ASSERT_NE(m_host.Open(), 0);
         m_host.Move(0, 0, 900, 400);
         m_panel = std::make_unique<CCustomModulePanel>();
@@ -247,6 +248,7 @@ TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
 
     ptest::AnswerOpenFile(Path("clip.mp4"));
     ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
     EXPECT_EQ(ptest::GetModalCalls()[2].filter, FILTER_VIDEOS);
     EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), Path("clip.mp4"));
     ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
