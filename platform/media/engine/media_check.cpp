@@ -181,8 +181,15 @@ CMediaCheck ExplainVideo(const std::string& path, const std::string& engineReaso
 } // namespace
 
 CMediaCheck CheckVideoFile(const std::string& path) {
-    CFirstPictureListener listener;
     CMediaCheck check;
+    // A named pipe or a device would hold the demuxer's first read for good: only a regular file
+    // that can be read is tried.
+    std::vector<std::uint8_t> start;
+    if (!ReadStart(path, start, check.detail)) {
+        check.fault = CMediaFault::UNREADABLE;
+        return check;
+    }
+    CFirstPictureListener listener;
     std::string reason;
     bool loaded = false;
     {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +71,10 @@ TEST_F(MediaCheckTest, AVideoIsTriedUpToItsFirstPictureAndAFailureSaysWhy) {
         }
     }
     EXPECT_EQ(CheckVideoFile((m_dir / "gone.mp4").string()).fault, CMediaFault::UNREADABLE);
+    // A pipe with no writer would hold the first read for good.
+    const std::string pipe = (m_dir / "pipe.mp4").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(CheckVideoFile(pipe).fault, CMediaFault::UNREADABLE);
 }
 
 // A sound is tried as the emoticon's voice plays it: a WAV only, whatever its name says.
