@@ -219,10 +219,11 @@ int CCustomModulePanel::OnButton(CObjectBase&, int tag) {
         break;
     }
     case TAG_VIDEO: {
+        // A pick still being tried is dropped: the streamer is choosing again.
+        m_videoPick.Cancel();
         CPickFileDialog dialog;
         const std::string path = PickImageFile(dialog, m_videoButton, "", FILTER_VIDEOS);
         if (path.empty()) {
-            m_videoPick.Cancel();
             m_module.videoPath = path;
             m_preview.ShowFile(path);
             break;

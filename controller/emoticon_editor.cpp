@@ -264,6 +264,8 @@ void CEmoticonEditor::PickGif() {
 }
 
 void CEmoticonEditor::PickSound() {
+    // A pick still being tried is dropped: the streamer is choosing again.
+    m_soundPick.Cancel();
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_soundButton, "", FILTER_WAV);
     if (path.empty())

@@ -283,13 +283,14 @@ int CCourseEditor::OnButton(CObjectBase&, int tag) {
 }
 
 void CCourseEditor::PickMaterial() {
+    // A pick still being tried is dropped: the streamer is choosing again.
+    m_videoPick.Cancel();
     CPickFileDialog dialog;
     const std::string path = PickImageFile(
         dialog, m_pickButton, "", std::string(FILTER_PICTURES) + "|" + std::string(FILTER_VIDEOS));
     if (path.empty())
         return;
     if (!IsVideoFile(path)) {
-        m_videoPick.Cancel();
         m_preview.ShowFile(path);
         return;
     }

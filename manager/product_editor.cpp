@@ -268,11 +268,12 @@ void CProductEditor::OnButton(int action) {
     if (tag >= TAG_PICK_FIRST && tag < TAG_PICK_FIRST + PRODUCT_SLOT_COUNT) {
         const int slot = tag - TAG_PICK_FIRST;
         CMediaPreview& preview = *m_previews[slot];
+        // A pick still being tried is dropped: the streamer is choosing again.
+        m_videoPicks[slot].Cancel();
         const std::string path = PickMediaFile(preview);
         if (path.empty())
             return;
         if (!IsVideoFile(path)) {
-            m_videoPicks[slot].Cancel();
             preview.ShowFile(path);
             return;
         }

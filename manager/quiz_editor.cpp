@@ -139,6 +139,8 @@ int CQuizEditor::OnButton(CObjectBase&, int tag) {
 }
 
 void CQuizEditor::PickFile() {
+    // A pick still being tried is dropped: the streamer is choosing again.
+    m_videoPick.Cancel();
     CPickFileDialog dialog;
     const std::string filter = std::string(FILTER_PICTURES) + "|" + FILTER_VIDEOS;
     const std::string path = PickImageFile(dialog, m_pickButton, std::string(), filter);
@@ -149,7 +151,6 @@ void CQuizEditor::PickFile() {
         m_preview.ShowFile(path);
     };
     if (!IsVideoFile(path)) {
-        m_videoPick.Cancel();
         take();
         return;
     }

@@ -259,6 +259,32 @@ TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
     EXPECT_EQ(m_added[0].height, 180);
 }
 
+// The streamer picks again before the first pick has been tried: only the last pick counts, and
+// the first says nothing, whether it would have been refused or taken.
+TEST_F(CustomModulePanelTest, APickMadeWhileTheOneBeforeIsTriedReplacesIt) {
+    CCustomModulePanel& panel = *m_panel;
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::CUT_VIDEO, Path("cut.mp4")));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoRadio());
+    for (const char* name : {"cut.mp4", "clip.mp4", "cut.mp4"}) {
+        ptest::AnswerOpenFile(Path(name));
+        ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    }
+    ptest::AnswerMessageBox(IDOK);
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
+    ASSERT_EQ(ptest::GetModalCalls().size(), 4u);
+    EXPECT_NE(ptest::GetModalCalls()[3].text.find(Path("cut.mp4")), std::string::npos);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().videoPath, "");
+
+    ptest::AnswerOpenFile(Path("cut.mp4"));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    ptest::AnswerOpenFile(Path("clip.mp4"));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
+    EXPECT_EQ(ptest::GetModalCalls().size(), 6u) << "the replaced pick showed a box";
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().videoPath, Path("clip.mp4"));
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), Path("clip.mp4"));
+}
+
 TEST_F(CustomModulePanelTest, CancelReturnsToTextButKeepsTheChosenFiles) {
     CCustomModulePanel& panel = *m_panel;
     ptest::UserType(CCustomModulePanelProbe(panel).GetTextEdit(), "一段文字");
