@@ -219,9 +219,21 @@ int CCustomModulePanel::OnButton(CObjectBase&, int tag) {
         break;
     }
     case TAG_VIDEO: {
+        // A pick still being tried is dropped: the streamer is choosing again.
+        m_videoPick.Cancel();
         CPickFileDialog dialog;
-        m_module.videoPath = PickImageFile(dialog, m_videoButton, "", FILTER_VIDEOS);
-        m_preview.ShowFile(m_module.videoPath);
+        const std::string path = PickImageFile(dialog, m_videoButton, "", FILTER_VIDEOS);
+        if (path.empty()) {
+            m_module.videoPath = path;
+            m_preview.ShowFile(path);
+            break;
+        }
+        // A video that cannot play is refused here: the one chosen before stays, so "加入" never
+        // puts a black box on air.
+        m_videoPick.CheckVideo(m_videoButton, path, [this, path] {
+            m_module.videoPath = path;
+            m_preview.ShowFile(path);
+        });
         break;
     }
     case TAG_ADD:
@@ -246,6 +258,7 @@ int CCustomModulePanel::OnButton(CObjectBase&, int tag) {
         Raise(EVT_CUSTOM_MODULE_ADD, m_module);
         break;
     case TAG_CANCEL:
+        m_videoPick.Cancel();
         SetModuleType(CCustomModule::TYPE_TEXT);
         m_textEdit.SetText("");
         m_preview.Clear();

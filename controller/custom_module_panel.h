@@ -8,6 +8,7 @@
 #include "platform/controls/radio_button.h"
 #include "platform/core/event_target.h"
 #include "widgets/media_preview.h"
+#include "widgets/playable_picks.h"
 
 #include <string>
 
@@ -100,4 +101,6 @@ private:
     CPushButton m_clearButton;
     CCustomModule m_module;
     CEventTarget m_target;
+    // Declared last: gone first, so no answer comes to a panel being destroyed.
+    CPlayablePick m_videoPick;
 };

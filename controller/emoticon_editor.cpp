@@ -264,12 +264,18 @@ void CEmoticonEditor::PickGif() {
 }
 
 void CEmoticonEditor::PickSound() {
+    // A pick still being tried is dropped: the streamer is choosing again.
+    m_soundPick.Cancel();
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_soundButton, "", FILTER_WAV);
     if (path.empty())
         return;
-    m_audioPath = path;
-    GetCurrentEmoticon().audioPath = path;
+    // A sound that cannot play (an MP3 under a WAV name) is refused here rather than stored as an
+    // emoticon that is silent on air.
+    m_soundPick.CheckSound(m_soundButton, path, [this, path] {
+        m_audioPath = path;
+        GetCurrentEmoticon().audioPath = path;
+    });
 }
 
 void CEmoticonEditor::Save() {
@@ -353,6 +359,7 @@ void CEmoticonEditor::Reset() {
     BindNameEdit();
     m_gifView.LoadData({});
     m_gifPath.clear();
+    m_soundPick.Cancel();
     m_audioPath.clear();
     current.gifPath.clear();
     current.audioPath.clear();
@@ -383,6 +390,7 @@ void CEmoticonEditor::LoadForEdit(std::int32_t id, const std::string& documentTe
     SetCurrentEmoticonDocument(document);
     LoadCurrentEmoticonFields();
     m_gifPath = current.gifPath;
+    m_soundPick.Cancel();
     m_audioPath = current.audioPath;
 
     m_nameEdit.Unbind(EVT_TEXT_CHANGED);

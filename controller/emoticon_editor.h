@@ -9,6 +9,7 @@
 #include "platform/controls/radio_button.h"
 #include "platform/core/event_target.h"
 #include "platform/media/gif_view.h"
+#include "widgets/playable_picks.h"
 
 #include <cstdint>
 #include <string>
@@ -87,4 +88,6 @@ private:
     std::int32_t m_editedId = 0;
     std::int32_t m_tileIndex = -1;
     CEventTarget m_target;
+    // Declared last: gone first, so no answer comes to an editor being destroyed.
+    CPlayablePick m_soundPick;
 };

@@ -3,6 +3,7 @@
 #include "data/course_document.h"
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
+#include "util/file_types.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
 #include "widgets/auto_layout.h"
@@ -241,6 +242,7 @@ void CCourseEditor::ResetFields() {
     UpdateSectionButtons();
     m_scriptField.Clear();
     m_sectionNameField.Clear();
+    m_videoPick.Cancel();
     m_preview.Clear();
     m_editedSection = -1;
 }
@@ -281,11 +283,19 @@ int CCourseEditor::OnButton(CObjectBase&, int tag) {
 }
 
 void CCourseEditor::PickMaterial() {
+    // A pick still being tried is dropped: the streamer is choosing again.
+    m_videoPick.Cancel();
     CPickFileDialog dialog;
     const std::string path = PickImageFile(
         dialog, m_pickButton, "", std::string(FILTER_PICTURES) + "|" + std::string(FILTER_VIDEOS));
-    if (!path.empty())
+    if (path.empty())
+        return;
+    if (!IsVideoFile(path)) {
         m_preview.ShowFile(path);
+        return;
+    }
+    // A video that cannot play never becomes a section that shows black on air.
+    m_videoPick.CheckVideo(m_pickButton, path, [this, path] { m_preview.ShowFile(path); });
 }
 
 void CCourseEditor::AddSection() {
@@ -323,6 +333,7 @@ void CCourseEditor::AddSection() {
     }
     m_sectionNameField.Clear();
     m_scriptField.Clear();
+    m_videoPick.Cancel();
     m_preview.Clear();
     m_sectionNameBox.SetFocus();
 }
@@ -350,6 +361,7 @@ int CCourseEditor::OnSectionClicked(CObjectBase&, int tag) {
 void CCourseEditor::CancelSection() {
     m_editedSection = -1;
     m_sectionNameField.Clear();
+    m_videoPick.Cancel();
     m_preview.Clear();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/controls/label.h"
 #include "platform/controls/list_view.h"
 #include "widgets/media_preview.h"
+#include "widgets/playable_picks.h"
 
 #include <cstdint>
 #include <string>
@@ -87,6 +88,8 @@ private:
     CStoredTextField m_scriptField{m_scriptBox, "教案"};
     std::int32_t m_editedSection = -1;
     CCourseRecord m_course;
+    // Declared last: gone first, so no answer comes to an editor being destroyed.
+    CPlayablePick m_videoPick;
 };
 
 // Refills the list view (columns 序号, 节名, 资料, 教案) with one row per section of the course

@@ -6,6 +6,7 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/system/files.h"
 #include "util/date_stamps.h"
+#include "util/file_types.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
 #include "util/utf16.h"
@@ -265,11 +266,21 @@ int CProductEditor::OnButtonClicked(CObjectBase&, int tag) {
 void CProductEditor::OnButton(int action) {
     const int tag = action + TAG_ACTION_OFFSET;
     if (tag >= TAG_PICK_FIRST && tag < TAG_PICK_FIRST + PRODUCT_SLOT_COUNT) {
-        CMediaPreview& preview = *m_previews[tag - TAG_PICK_FIRST];
+        const int slot = tag - TAG_PICK_FIRST;
+        CMediaPreview& preview = *m_previews[slot];
+        // A pick still being tried is dropped: the streamer is choosing again.
+        m_videoPicks[slot].Cancel();
         const std::string path = PickMediaFile(preview);
-        if (!path.empty())
+        if (path.empty())
+            return;
+        if (!IsVideoFile(path)) {
             preview.ShowFile(path);
+            return;
+        }
+        // A video that cannot play never becomes a slot that shows black on air.
+        m_videoPicks[slot].CheckVideo(preview, path, [&preview, path] { preview.ShowFile(path); });
     } else if (tag >= TAG_CLEAR_FIRST && tag < TAG_CLEAR_FIRST + PRODUCT_SLOT_COUNT) {
+        m_videoPicks[tag - TAG_CLEAR_FIRST].Cancel();
         m_previews[tag - TAG_CLEAR_FIRST]->Clear();
     } else if (tag == TAG_SAVE) {
         SaveProduct();
@@ -372,6 +383,8 @@ void CProductEditor::ResetFields() {
     m_backgroundBox.ClearBackground();
     for (CMediaPreview* preview : m_previews)
         preview->Clear();
+    for (CPlayablePick& pick : m_videoPicks)
+        pick.Cancel();
     m_layoutBox.Select(0);
     ArrangeDemo(0);
 }

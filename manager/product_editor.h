@@ -8,6 +8,7 @@
 #include "platform/controls/edit_box.h"
 #include "platform/controls/label.h"
 #include "widgets/media_preview.h"
+#include "widgets/playable_picks.h"
 
 #include <array>
 #include <cstdint>
@@ -81,4 +82,6 @@ private:
     CStoredTextField m_priceField{m_priceBox, "价格"};
     CStoredTextField m_scriptField{m_scriptBox, "文案"};
     CProductRecord m_product;
+    // One per slot, declared last: gone first, so no answer comes to an editor being destroyed.
+    std::array<CPlayablePick, 5> m_videoPicks;
 };

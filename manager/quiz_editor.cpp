@@ -4,6 +4,7 @@
 #include "platform/controls/common_dialogs.h"
 #include "platform/system/files.h"
 #include "util/date_stamps.h"
+#include "util/file_types.h"
 #include "util/font_text.h"
 #include "util/text_helpers.h"
 #include "widgets/file_choosers.h"
@@ -138,13 +139,23 @@ int CQuizEditor::OnButton(CObjectBase&, int tag) {
 }
 
 void CQuizEditor::PickFile() {
+    // A pick still being tried is dropped: the streamer is choosing again.
+    m_videoPick.Cancel();
     CPickFileDialog dialog;
     const std::string filter = std::string(FILTER_PICTURES) + "|" + FILTER_VIDEOS;
     const std::string path = PickImageFile(dialog, m_pickButton, std::string(), filter);
     if (path.empty() || !FileExists(path))
         return;
-    m_question.file = path;
-    m_preview.ShowFile(path);
+    const auto take = [this, path] {
+        m_question.file = path;
+        m_preview.ShowFile(path);
+    };
+    if (!IsVideoFile(path)) {
+        take();
+        return;
+    }
+    // A video that cannot play never becomes a question that shows black on air.
+    m_videoPick.CheckVideo(m_pickButton, path, take);
 }
 
 void CQuizEditor::SaveQuestion() {
@@ -203,6 +214,7 @@ void CQuizEditor::CancelEdit() {
 void CQuizEditor::ClearPage() {
     m_question.Clear();
     m_titleField.Clear();
+    m_videoPick.Cancel();
     m_preview.Clear();
     m_answerField.Clear();
     m_scriptField.Clear();

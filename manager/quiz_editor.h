@@ -7,6 +7,7 @@
 #include "platform/controls/edit_box.h"
 #include "platform/controls/label.h"
 #include "widgets/media_preview.h"
+#include "widgets/playable_picks.h"
 
 #include <cstdint>
 #include <string>
@@ -67,4 +68,6 @@ private:
     CStoredTextField m_scriptField{m_scriptBox, "方案"};
     std::string m_fontText;
     CQuizQuestionRecord m_question;
+    // Declared last: gone first, so no answer comes to an editor being destroyed.
+    CPlayablePick m_videoPick;
 };

@@ -89,7 +89,9 @@ void CMediaPreview::ShowFile(const std::string& path) {
         m_player.Hide();
         m_gifView.Hide();
         m_picture.Show();
-        m_picture.ClearBackground();
+        // Decoded by its bytes, as the room decodes a picture it is given: a WebP, a TIFF or a
+        // JPEG named .jpeg shows here as it will on air; anything else leaves the panel empty.
+        m_picture.SetBackgroundFile(path);
         m_player.Close();
         m_player.SetUrl("");
         m_gifView.LoadFile("");

@@ -21,8 +21,9 @@ public:
     CMediaPreview& operator=(const CMediaPreview&) = delete;
     ~CMediaPreview() override;
 
-    // Shows the file by its type (GIF, other picture, video; anything else shows the empty grey
-    // panel) and keeps the path, whether or not the file loads.
+    // Shows the file by its type (a GIF or a video by its extension; anything else as a picture
+    // decoded by its bytes, the empty grey panel where it is none) and keeps the path, whether or
+    // not the file loads.
     void ShowFile(const std::string& path);
     // Empties what is shown and the path.
     void Clear();

@@ -2,6 +2,7 @@
 
 #include "platform/media/camera_source.h"
 #include "platform/media/media_player.h"
+#include "platform/media/playable_check.h"
 #include "platform/media/sound_player.h"
 
 #include "platform/controls/button_base.h"
@@ -367,6 +368,20 @@ bool WaitForSoundAnswer() {
             return false;
         // Waits for the answer's event instead of spinning: the module loads on another thread
         // that a busy loop here would slow on a small machine.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool WaitForPlayableChecks() {
+    const QDeadlineTimer deadline(30000);
+    while (IsPlayableCheckRunning()) {
+        if (deadline.hasExpired())
+            return false;
+        // The check runs on a thread of its own (and the module may be loading on another): the
+        // loop waits for the answer's event instead of spinning.
         QEventLoop loop;
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();

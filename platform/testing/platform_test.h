@@ -101,6 +101,10 @@ void ClearPlayedSounds();
 // Turns the event loop in real time until the sound player has an answer for the sound asked for
 // last (taken or refused); false where none came within 10 s.
 bool WaitForSoundAnswer();
+// Turns the event loop in real time until every check of a picked video or sound has been
+// answered (and whatever box its answer showed has been answered); false where one was still
+// running after 30 s.
+bool WaitForPlayableChecks();
 
 // --- Menus and tray ----------------------------------------------------------------------------
 struct CShownMenu {

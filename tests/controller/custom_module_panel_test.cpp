@@ -5,6 +5,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "support/custom_module_panel_probe.h"
+#include "support/media_files.h"
 #include "util/font_text.h"
 #include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
@@ -42,7 +43,7 @@ protected:
         fs::create_directories(m_dir);
         const std::vector<char> bmp = MakeBmp();
         std::ofstream(m_dir / "still.bmp", std::ios::binary).write(bmp.data(), bmp.size());
-        std::ofstream(m_dir / "clip.mp4") << "x";
+        ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, Path("clip.mp4")));
         ASSERT_NE(m_host.Open(), 0);
         m_host.Move(0, 0, 900, 400);
         m_panel = std::make_unique<CCustomModulePanel>();
@@ -247,6 +248,7 @@ TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
 
     ptest::AnswerOpenFile(Path("clip.mp4"));
     ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
     EXPECT_EQ(ptest::GetModalCalls()[2].filter, FILTER_VIDEOS);
     EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), Path("clip.mp4"));
     ptest::UserClick(CCustomModulePanelProbe(panel).GetAddButton());
@@ -255,6 +257,32 @@ TEST_F(CustomModulePanelTest, PictureAndVideoModulesNeedAFile) {
     EXPECT_EQ(m_added[0].videoPath, Path("clip.mp4"));
     EXPECT_EQ(m_added[0].width, 320);
     EXPECT_EQ(m_added[0].height, 180);
+}
+
+// The streamer picks again before the first pick has been tried: only the last pick counts, and
+// the first says nothing, whether it would have been refused or taken.
+TEST_F(CustomModulePanelTest, APickMadeWhileTheOneBeforeIsTriedReplacesIt) {
+    CCustomModulePanel& panel = *m_panel;
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::CUT_VIDEO, Path("cut.mp4")));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoRadio());
+    for (const char* name : {"cut.mp4", "clip.mp4", "cut.mp4"}) {
+        ptest::AnswerOpenFile(Path(name));
+        ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    }
+    ptest::AnswerMessageBox(IDOK);
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
+    ASSERT_EQ(ptest::GetModalCalls().size(), 4u);
+    EXPECT_NE(ptest::GetModalCalls()[3].text.find(Path("cut.mp4")), std::string::npos);
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().videoPath, "");
+
+    ptest::AnswerOpenFile(Path("cut.mp4"));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    ptest::AnswerOpenFile(Path("clip.mp4"));
+    ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
+    EXPECT_EQ(ptest::GetModalCalls().size(), 6u) << "the replaced pick showed a box";
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().videoPath, Path("clip.mp4"));
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetPreview().GetFile(), Path("clip.mp4"));
 }
 
 TEST_F(CustomModulePanelTest, CancelReturnsToTextButKeepsTheChosenFiles) {

@@ -2,6 +2,7 @@
 
 #include "controller/emoticon_editor.h"
 #include "support/emoticon_editor_probe.h"
+#include "support/media_files.h"
 #include "util/folders.h"
 #include "widgets/auto_layout.h"
 #include "widgets/file_choosers.h"
@@ -50,6 +51,7 @@ protected:
     void PickSound(const std::string& path) {
         ptest::AnswerOpenFile(path);
         ptest::UserClick(CEmoticonEditorProbe(m_editor).GetSoundButton());
+        EXPECT_TRUE(ptest::WaitForPlayableChecks());
     }
 
     // Presses "加入" and answers its one message box; returns that message.
@@ -172,6 +174,43 @@ TEST_F(EmoticonEditorTest, AddChecksTheNameFirstThenTheGif) {
     }
     EXPECT_TRUE(ReadRows().empty());
     EXPECT_TRUE(m_saved.empty());
+}
+
+// A sound of another format under a WAV name would be a silent emoticon on air: it is refused
+// where it is picked, in a box that names what it really is, and the sound picked before stays.
+TEST_F(EmoticonEditorTest, ASoundThatCannotPlayIsRefusedAndTheOneBeforeIsStored) {
+    ptest::UserType(CEmoticonEditorProbe(m_editor).GetNameEdit(), "笑脸");
+    PickGif(m_gifA);
+    PickSound(m_wavB);
+    const std::size_t modalsBefore = ptest::GetModalCalls().size();
+    struct CCase {
+        testenv::CMediaFile kind;
+        const char* name;
+        const char* why;
+    };
+    const CCase cases[] = {
+        {testenv::CMediaFile::MP3_AS_WAV, "song.wav", "这是一个MP3声音文件，只是扩展名为.wav"},
+        {testenv::CMediaFile::AAC_AS_WAV, "voice.wav", "这是一个AAC声音文件，只是扩展名为.wav"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (m_root / c.name).string();
+        ASSERT_TRUE(testenv::MakeMediaFile(c.kind, path));
+        ptest::AnswerOpenFile(path);
+        ptest::AnswerMessageBox(IDOK);
+        ptest::UserClick(CEmoticonEditorProbe(m_editor).GetSoundButton());
+        ASSERT_TRUE(ptest::WaitForPlayableChecks());
+        const ptest::CModalCall& box = ptest::GetLastModalCall();
+        EXPECT_EQ(box.caption, "信息:");
+        EXPECT_NE(box.text.find("无法播放所选的声音文件:\n" + path + "\n"), std::string::npos)
+            << box.text;
+        EXPECT_NE(box.text.find(c.why), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(ptest::GetModalCalls().size(), modalsBefore + 4) << "a dialog and a box each";
+    EXPECT_EQ(Add(), "添加表情成功!");
+    const auto rows = ReadRows();
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(StoredDocument(rows[0].first).GetText("audio"), m_wavB);
 }
 
 TEST_F(EmoticonEditorTest, AddStoresEveryEntryAndStartsAfresh) {

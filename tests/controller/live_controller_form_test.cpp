@@ -2,6 +2,7 @@
 
 #include "support/custom_module_panel_probe.h"
 #include "support/emoticon_gallery_probe.h"
+#include "support/media_files.h"
 #include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
 
@@ -264,7 +265,8 @@ TEST_F(CLiveControllerFormTest, TheNineGridStartsTwentyPixelsIn) {
 // A closed controller plays nothing: the video last picked in its module preview stops with it,
 // whether the close box destroys its window or the controller is put away hidden.
 TEST_F(CLiveControllerFormTest, ClosingTheControllerClosesItsPreviewsVideo) {
-    const std::string video = MakeFile("clip.mp4");
+    const std::string video = (m_root / "clip.mp4").string();
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, video));
     for (const bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "close box" : "hidden");
         OpenController();
@@ -272,6 +274,7 @@ TEST_F(CLiveControllerFormTest, ClosingTheControllerClosesItsPreviewsVideo) {
         ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoRadio());
         ptest::AnswerOpenFile(video);
         ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());
+        ASSERT_TRUE(ptest::WaitForPlayableChecks());
         const CMediaPlayer& player =
             CMediaPreviewProbe(CCustomModulePanelProbe(panel).GetPreview()).GetPlayer();
         ptest::CFakeMediaBackend* engine = ptest::FindFakeMediaBackend(player);

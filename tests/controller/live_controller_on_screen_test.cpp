@@ -2,6 +2,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/on_screen.h"
 #include "support/custom_module_panel_probe.h"
+#include "support/media_files.h"
 #include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
 
@@ -57,7 +58,8 @@ private:
 class CControllerCloseOnScreenTest : public controllertest::CControllerFixture {
 public:
     void TestBody() override {
-        const std::string video = MakeFile("clip.mp4");
+        const std::string video = (m_root / "clip.mp4").string();
+        ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, video));
         ptest::UseFakeMediaBackend();
         constexpr int TRIES = 5;
         for (int attempt = 0; attempt < TRIES; ++attempt) {
@@ -68,6 +70,7 @@ public:
             ptest::UserClick(panel.GetVideoRadio());
             ptest::AnswerOpenFile(video);
             ptest::UserClick(panel.GetVideoButton());
+            ASSERT_TRUE(ptest::WaitForPlayableChecks());
             ptest::UserClick(panel.GetAddButton());
             const CMediaPlayer& preview = CMediaPreviewProbe(panel.GetPreview()).GetPlayer();
             EXPECT_TRUE(ptest::WaitOnScreen([&] {

@@ -4,6 +4,7 @@
 #include "platform/forms/win_form.h"
 #include "platform/testing/platform_test.h"
 #include "support/editor_page_probe.h"
+#include "support/media_files.h"
 #include "support/query_list_panel_probe.h"
 #include "support/quiz_editor_probe.h"
 #include "util/font_text.h"
@@ -142,6 +143,26 @@ TEST_F(CQuizEditorTest, PickingAMissingFileOrCancellingChangesNothing) {
     ptest::UserClick(CQuizEditorProbe(*m_editor).GetPickButton());
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
     EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion().file, "");
+}
+
+// A question's video that cannot play is refused in a box and never becomes the question's file.
+TEST_F(CQuizEditorTest, AVideoThatCannotPlayIsRefused) {
+    CreatePage();
+    const std::string cut = (m_folder / "cut.mp4").string();
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::CUT_VIDEO, cut));
+    ptest::AnswerOpenFile(cut);
+    ptest::AnswerMessageBox(IDOK);
+    ptest::UserClick(CQuizEditorProbe(*m_editor).GetPickButton());
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
+    EXPECT_NE(ptest::GetLastModalCall().text.find("文件不完整"), std::string::npos);
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetPreview().GetFile(), "");
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion().file, "");
+
+    const std::string good = (m_folder / "good.mp4").string();
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, good));
+    PickFile(good);
+    ASSERT_TRUE(ptest::WaitForPlayableChecks());
+    EXPECT_EQ(CQuizEditorProbe(*m_editor).GetQuestion().file, good);
 }
 
 TEST_F(CQuizEditorTest, EditingAnOldClosedQuestionMovesItToTodayAndOpensIt) {

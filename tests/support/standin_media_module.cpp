@@ -16,6 +16,8 @@ public:
     void PlaySound(const CSoundSource&, std::function<void(bool)>) override {}
     void StopSound() override {}
     void SetLibraryMessages(bool) override {}
+    CMediaCheck CheckVideo(const std::string&) override { return {}; }
+    CMediaCheck CheckSound(const std::string&) override { return {}; }
 };
 
 } // namespace

@@ -74,6 +74,14 @@ protected:
         WriteFile(m_dir / "anim.GIF", GIF_TWO_FRAMES);
         WriteFile(m_dir / "clip.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
         WriteFile(m_dir / "photo.jpeg", MakeBmp());
+        // 8 x 4 red, lossy, as an encoder writes it.
+        WriteFile(m_dir / "red.webp",
+                  {0x52, 0x49, 0x46, 0x46, 0x3c, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50,
+                   0x56, 0x50, 0x38, 0x20, 0x30, 0x00, 0x00, 0x00, 0xd0, 0x01, 0x00, 0x9d,
+                   0x01, 0x2a, 0x08, 0x00, 0x04, 0x00, 0x02, 0x00, 0x34, 0x25, 0xa0, 0x02,
+                   0x74, 0xba, 0x01, 0xf8, 0x00, 0x03, 0xb0, 0x00, 0xfe, 0xf0, 0xe8, 0xf7,
+                   0xff, 0x20, 0xb9, 0x61, 0x75, 0xc8, 0xd7, 0xff, 0x20, 0x3f, 0xe4, 0x07,
+                   0xfc, 0x80, 0xff, 0xf8, 0xf2, 0x00, 0x00, 0x00});
         WriteFile(m_dir / "notes.txt", {'h', 'i'});
         ASSERT_NE(m_form.Open(), 0);
         m_preview = std::make_unique<CMediaPreview>();
@@ -142,7 +150,9 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
         {"picture", "still.bmp", CShown::PICTURE, true, false, ""},
         {"GIF in capitals, though also a picture", "anim.GIF", CShown::GIF, false, true, ""},
         {"video", "clip.mp4", CShown::PLAYER, false, false, "clip.mp4"},
-        {"jpeg is no known type", "photo.jpeg", CShown::PICTURE, false, false, ""},
+        // Shown as the room shows a picture it is given: decoded by its bytes, whatever its name.
+        {"a picture named .jpeg", "photo.jpeg", CShown::PICTURE, true, false, ""},
+        {"WebP", "red.webp", CShown::PICTURE, true, false, ""},
         {"text file", "notes.txt", CShown::PICTURE, false, false, ""},
         {"missing picture keeps its path", "gone.png", CShown::PICTURE, false, false, ""},
     };

@@ -1,3 +1,4 @@
+#include "platform/media/engine/media_check.h"
 #include "platform/media/engine/sound_engine.h"
 #include "platform/media/engine/video_engine.h"
 #include "platform/media/module_api/media_module_api.h"
@@ -23,6 +24,8 @@ public:
         av_log_set_level(on ? AV_LOG_INFO : AV_LOG_QUIET);
         CSoundEngine::SetMessages(on);
     }
+    CMediaCheck CheckVideo(const std::string& path) override { return CheckVideoFile(path); }
+    CMediaCheck CheckSound(const std::string& path) override { return CheckSoundFile(path); }
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 // shows no video never loads a codec. Plain C++ and the standard library only: the program and
 // the module are built together, by the same compiler.
 
+#include "platform/media/module_api/media_check.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -98,6 +100,11 @@ public:
     virtual void StopSound() = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
     virtual void SetLibraryMessages(bool on) = 0;
+    // On any thread but the UI thread (it opens the file and decodes up to its first picture):
+    // whether a player would show the file, and why not.
+    virtual CMediaCheck CheckVideo(const std::string& path) = 0;
+    // The same for a sound, as the emoticon's voice would play it (up to its first samples).
+    virtual CMediaCheck CheckSound(const std::string& path) = 0;
 
 protected:
     ~CMediaModule() = default;
@@ -106,7 +113,7 @@ protected:
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
-inline constexpr int MEDIA_MODULE_VERSION = 5;
+inline constexpr int MEDIA_MODULE_VERSION = 6;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {

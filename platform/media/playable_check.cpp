@@ -1,0 +1,63 @@
+#include "platform/media/playable_check.h"
+
+#include "platform/core/message_loop.h"
+#include "platform/media/media_module.h"
+
+#include <QImageReader>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// Checks asked for and not yet answered; UI thread.
+std::atomic<int> g_running{0};
+
+// The same bound the player holds its frames to (the pictures' allocation limit).
+bool IsFrameWithinBound(int width, int height) {
+    const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
+    return limitBytes <= 0 || static_cast<qint64>(width) * height * 4 <= limitBytes;
+}
+
+void Answer(const std::function<void(const CMediaCheck&)>& answered, const CMediaCheck& check) {
+    answered(check);
+    --g_running;
+}
+
+void Check(const std::string& path, bool video, std::function<void(const CMediaCheck&)> answered) {
+    ++g_running;
+    RequestMediaModule(
+        [path, video, answered = std::move(answered)](const CMediaModuleResult& opened) mutable {
+            if (opened.module == nullptr) {
+                CMediaCheck missing;
+                missing.fault = CMediaFault::NO_MODULE;
+                missing.detail = opened.error;
+                Answer(answered, missing);
+                return;
+            }
+            // Opening a large file and decoding its first picture may take a while: never on the
+            // UI thread.
+            std::thread([module = opened.module, path, video, answered = std::move(answered)] {
+                CMediaCheck check = video ? module->CheckVideo(path) : module->CheckSound(path);
+                if (video && check.fault == CMediaFault::NONE &&
+                    !IsFrameWithinBound(check.frameWidth, check.frameHeight))
+                    check.fault = CMediaFault::TOO_LARGE;
+                PostToUiThread([answered, check = std::move(check)] { Answer(answered, check); });
+            }).detach();
+        });
+}
+
+} // namespace
+
+void CheckVideoPlayable(const std::string& path, std::function<void(const CMediaCheck&)> answered) {
+    Check(path, true, std::move(answered));
+}
+
+void CheckSoundPlayable(const std::string& path, std::function<void(const CMediaCheck&)> answered) {
+    Check(path, false, std::move(answered));
+}
+
+bool IsPlayableCheckRunning() {
+    return g_running.load() > 0;
+}

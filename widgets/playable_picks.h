@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/media/module_api/media_check.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CWinControl;
+
+// One picker's check of the video or sound the streamer has just picked: a file that cannot play
+// is refused there, with the reason in a box, so nothing that would show black or stay silent
+// reaches the room or the database. The check runs off the UI thread; a newer pick supersedes
+// an older one still being checked, and no answer comes once the checker is gone.
+class CPlayablePick {
+public:
+    // Where the video plays, `accepted` runs later on the UI thread; otherwise a box owned by the
+    // owner names the file and says why it cannot play, and nothing runs.
+    void CheckVideo(const CWinControl& owner, const std::string& path,
+                    std::function<void()> accepted);
+    // The same for a sound played as an emoticon's voice.
+    void CheckSound(const CWinControl& owner, const std::string& path,
+                    std::function<void()> accepted);
+
+    // The check still running (if any) is answered with nothing: the pick is dropped.
+    void Cancel() { m_pending.reset(); }
+
+private:
+    void Check(const CWinControl& owner, const std::string& path, bool video,
+               std::function<void()> accepted);
+    std::shared_ptr<int> m_pending;
+};
+
+// The boxes' texts: the file, why it cannot play in the streamer's words, and what to do.
+std::string DescribeUnplayableVideo(const std::string& path, const CMediaCheck& check);
+std::string DescribeUnplayableSound(const std::string& path, const CMediaCheck& check);
