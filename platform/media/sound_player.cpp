@@ -43,7 +43,7 @@ void Start(CSoundSource sound) {
             State().starting = false;
             return;
         }
-        module->PlaySound(sound, [ticket, sound](bool taken) {
+        module->PlaySound(sound, [ticket, sound](bool taken, const std::string&) {
             if (ticket != State().ticket)
                 return;
             State().starting = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The media module's interface: what the program may ask of the shared library that holds the
-// video engine and the sound output (and, through them, FFmpeg's libraries and Qt Multimedia).
+// video engine and the sound output (and, through them, FFmpeg's libraries and libpulse).
 // The program opens the library the first time a video or a sound plays and asks its one C entry
 // for the interface of the version below; nothing else of the library is used, so a room that
 // shows no video never loads a codec. Plain C++ and the standard library only: the program and
@@ -90,10 +90,11 @@ public:
     virtual std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) = 0;
     // On the UI thread: stops the sound playing and starts this one, opened and decoded as it
     // plays on the module's own thread. `answered` runs later on the UI thread, once: true when
-    // the sound's first samples decoded (heard wherever there is an output), false where the
-    // source holds no sound or cannot be read. A sound stopped or replaced before its answer is
-    // never answered, and never starts if it had not yet.
-    virtual void PlaySound(const CSoundSource& sound, std::function<void(bool taken)> answered) = 0;
+    // the sound plays on the desktop's sound server, false with the reason where the source holds
+    // no sound or cannot be read, or there is no sound server. A sound stopped or replaced before
+    // its answer is never answered, and never starts if it had not yet.
+    virtual void PlaySound(const CSoundSource& sound,
+                           std::function<void(bool taken, const std::string& reason)> answered) = 0;
     // On the UI thread: the sound playing ends, and one still opening never starts.
     virtual void StopSound() = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
@@ -106,7 +107,7 @@ protected:
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
-inline constexpr int MEDIA_MODULE_VERSION = 5;
+inline constexpr int MEDIA_MODULE_VERSION = 6;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {
