@@ -647,7 +647,8 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
         // A guard against a run that hangs, not a timing.
         EXPECT_TRUE(r.process->waitForFinished(300000));
         const QByteArray output = r.process->readAll();
-        const QByteArray tested = output.left(output.indexOf(LINE_RUN_ENDS));
+        const qsizetype ends = output.indexOf(LINE_RUN_ENDS);
+        const QByteArray tested = ends < 0 ? output : output.left(ends);
         EXPECT_EQ(r.process->exitCode(), 0) << output.constData();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
         EXPECT_EQ(tested.count(LINE_LOST), r.run.linesLost) << output.constData();
