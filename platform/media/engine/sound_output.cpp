@@ -137,7 +137,7 @@ public:
         m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         m_loop = pa_threaded_mainloop_new();
         if (m_loop == nullptr || m_wakeFd < 0) {
-            m_lostReason = "the sound output cannot start";
+            m_lostReason = std::string(SOUND_NO_OUTPUT) + ": the sound output cannot start";
             return;
         }
         pa_threaded_mainloop_set_name(m_loop, "plumvane-audio");
@@ -147,7 +147,7 @@ public:
         Post([this] { Connect(); });
         if (pa_threaded_mainloop_start(m_loop) < 0) {
             m_api = nullptr;
-            m_lostReason = "the sound output cannot start";
+            m_lostReason = std::string(SOUND_NO_OUTPUT) + ": the sound output cannot start";
         }
     }
 
@@ -291,7 +291,7 @@ private:
     void Lose(const std::string& reason) {
         m_ready = false;
         m_connected = false;
-        m_lostReason = "no sound output: " + reason;
+        m_lostReason = std::string(SOUND_NO_OUTPUT) + ": " + reason;
         EndVoice(m_lostReason);
         if (pa_context* context = std::exchange(m_context, nullptr)) {
             pa_context_set_state_callback(context, nullptr, nullptr);
@@ -432,7 +432,9 @@ private:
         }
         voice->pipe->Close();
         if (voice->answered)
-            voice->answered(false, reason);
+            voice->answered(false, reason.starts_with(SOUND_NO_OUTPUT)
+                                       ? reason
+                                       : std::string(SOUND_NO_OUTPUT) + ": " + reason);
     }
 
     // A stream of a voice that ended, on its way out.
@@ -465,7 +467,7 @@ private:
     pa_context* m_context = nullptr;
     bool m_ready = false;
     bool m_toldLost = false;
-    std::string m_lostReason = "no sound output";
+    std::string m_lostReason = SOUND_NO_OUTPUT;
     pa_time_event* m_timer = nullptr;
     pa_usec_t m_retryAfter = US_RETRY_FIRST;
     std::unique_ptr<CVoice> m_voice;

@@ -104,6 +104,10 @@ protected:
     ~CMediaModule() = default;
 };
 
+// How the reason of a sound answered as not taken begins where the sound itself could play but
+// there is no sound output to play it on (no server, or one that does not answer or refuses).
+inline constexpr const char* SOUND_NO_OUTPUT = "no sound output";
+
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
