@@ -7,6 +7,8 @@
 //                        just before the start until the sound was answered and 500 ms more;
 //                        goal <= 16;
 //     play_call_ms       PlayFile's own wall time;
+//     ui_cpu_ms          the UI thread's CPU time from just before PlayFile until the sound was
+//                        answered (a start of its own, without the ping watch); goal <= 10;
 //     read_whole_ms      reading the same file whole and copying it once, on the UI thread:
 //                        what starting it cost before sounds were streamed (the file read and
 //                        copied on the UI thread), for comparison.
@@ -25,6 +27,13 @@
 //                        was woken (its voluntary context switches) per second of play; it need
 //                        only wake as the output takes a refill's worth. Skipped without an
 //                        audio output (run it with PULSE_SERVER naming a server to play to).
+//   BM_TwentyEmoticons   20 one-second sounds fired 100 ms apart (CSoundPlayer::PlayFile), as a
+//                        streamer double-clicks emoticons in a row:
+//     threads_added      this process's threads after the 20th minus after the first; goal 0.
+//                        Skipped without a sound server.
+//   BM_IdleOutputWakeups the output after a sound ended, 3 seconds with nothing playing:
+//     idle_wakeups_per_s how often every thread but the UI thread slept and was woken, per
+//                        second; goal 0. Skipped without a sound server.
 // The first sound after start (the module opened) is measured by first_sound_bench.
 //
 // Run: ./sound_play_bench (offscreen; the machine's audio output, if any, plays the sounds).
@@ -42,6 +51,9 @@
 #include "bench/ping_watch.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,6 +81,12 @@ bool MakeTone(const QString& path, int seconds) {
                                         "-ac", "2", "-c:a", "pcm_s16le", path}) == 0;
 }
 
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void BM_StartLargeSound(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("seven_minutes.wav");
@@ -80,7 +98,15 @@ void BM_StartLargeSound(benchmark::State& state) {
     double blockMs = 0;
     double callMs = 0;
     double readMs = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
+        RunLoopFor(100);
+        const double cpuBefore = ThreadCpuMs();
+        CSoundPlayer::PlayFile(path.toStdString());
+        while (CSoundPlayer::IsStarting())
+            RunLoopFor(1);
+        cpuMs = std::max(cpuMs, ThreadCpuMs() - cpuBefore);
+        CSoundPlayer::Stop();
         RunLoopFor(100);
         watch.Start();
         const auto started = CClock::now();
@@ -102,6 +128,7 @@ void BM_StartLargeSound(benchmark::State& state) {
     const auto runs = static_cast<double>(state.iterations());
     state.counters["ui_block_ms"] = blockMs;
     state.counters["play_call_ms"] = callMs / runs;
+    state.counters["ui_cpu_ms"] = cpuMs;
     state.counters["read_whole_ms"] = readMs / runs;
     state.counters["file_mb"] = static_cast<double>(QFile(path).size()) / 1e6;
 }
@@ -244,9 +271,86 @@ void BM_SoundDecodingWakeups(benchmark::State& state) {
     state.counters["decode_wakeups_per_s"] = perSecond;
 }
 
+// This process's threads.
+int CountThreads() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Voluntary context switches of every thread of this process but the UI thread, so far.
+long OtherThreadsWakeups() {
+    long total = 0;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream status(task.path() / "status");
+        std::string key;
+        while (status >> key) {
+            if (key == "voluntary_ctxt_switches:") {
+                long count = 0;
+                status >> count;
+                total += count;
+                break;
+            }
+            status.ignore(1 << 12, '\n');
+        }
+    }
+    return total;
+}
+
+void BM_TwentyEmoticons(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("one_second.wav");
+    if (!MakeTone(path, 1)) {
+        state.SkipWithError("no test sound (is ffmpeg installed?)");
+        return;
+    }
+    int added = 0;
+    for (auto _ : state) {
+        int afterFirst = 0;
+        for (int i = 0; i < 20; ++i) {
+            CSoundPlayer::PlayFile(path.toStdString());
+            while (CSoundPlayer::IsStarting())
+                RunLoopFor(1);
+            RunLoopFor(100);
+            if (i == 0)
+                afterFirst = CountThreads();
+        }
+        added = std::max(added, CountThreads() - afterFirst);
+        RunLoopFor(1500);
+    }
+    state.counters["threads_added"] = added;
+}
+
+void BM_IdleOutputWakeups(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("one_second.wav");
+    if (!MakeTone(path, 1)) {
+        state.SkipWithError("no test sound (is ffmpeg installed?)");
+        return;
+    }
+    double perSecond = 0;
+    for (auto _ : state) {
+        CSoundPlayer::PlayFile(path.toStdString());
+        while (CSoundPlayer::IsStarting())
+            RunLoopFor(1);
+        // Past its end, and what the output holds after it.
+        RunLoopFor(2500);
+        const long before = OtherThreadsWakeups();
+        RunLoopFor(3000);
+        perSecond = static_cast<double>(OtherThreadsWakeups() - before) / 3.0;
+    }
+    state.counters["idle_wakeups_per_s"] = perSecond;
+}
+
 BENCHMARK(BM_StartLargeSound)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_HourLongSoundMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SoundDecodingWakeups)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TwentyEmoticons)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IdleOutputWakeups)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -54,7 +54,7 @@ PACKAGE_HEADERS = {
     "JPEG::JPEG": ("jpeglib.h", "jerror.h"),
 }
 # A pkg-config module's headers are the folder named after it, except these.
-MODULE_HEADERS = {"jsoncpp": "json/"}
+MODULE_HEADERS = {"jsoncpp": "json/", "libpulse": "pulse/"}
 QT_HEADER = re.compile(r"^Q[A-Za-z0-9]*(/|$)")
 # Where Qt 6 keeps its headers, one folder per module (QtCore/, QtWidgets/, ...).
 QT_HEADER_FOLDERS = ("/usr/include/*/qt6", "/usr/include/qt6", "/usr/local/include/qt6")

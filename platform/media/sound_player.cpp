@@ -21,8 +21,8 @@ CPlayerState& State() {
     return state;
 }
 
-// Told only of what the module takes, output or not: a machine without sound still hears in its
-// tests what a streamer's machine would play.
+// Told of what the module takes, and of what it would play but for a sound output: a machine
+// without sound still hears in its tests what a streamer's machine would play.
 void NoteTaken(const CSoundSource& sound) {
     const auto& heard = GetPlatformHooks().soundPlayed;
     if (!heard)
@@ -43,11 +43,11 @@ void Start(CSoundSource sound) {
             State().starting = false;
             return;
         }
-        module->PlaySound(sound, [ticket, sound](bool taken) {
+        module->PlaySound(sound, [ticket, sound](bool taken, const std::string& reason) {
             if (ticket != State().ticket)
                 return;
             State().starting = false;
-            if (taken)
+            if (taken || reason.starts_with(SOUND_NO_OUTPUT))
                 NoteTaken(sound);
         });
     });

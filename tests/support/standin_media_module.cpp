@@ -13,7 +13,7 @@ namespace {
 class CStandInMediaModule final : public CMediaModule {
 public:
     std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener&) override { return {}; }
-    void PlaySound(const CSoundSource&, std::function<void(bool)>) override {}
+    void PlaySound(const CSoundSource&, std::function<void(bool, const std::string&)>) override {}
     void StopSound() override {}
     void SetLibraryMessages(bool) override {}
     CMediaCheck CheckVideo(const std::string&) override { return {}; }

@@ -16,7 +16,8 @@ public:
     std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) override {
         return MakeFfmpegVideoEngine(listener);
     }
-    void PlaySound(const CSoundSource& sound, std::function<void(bool taken)> answered) override {
+    void PlaySound(const CSoundSource& sound,
+                   std::function<void(bool taken, const std::string& reason)> answered) override {
         CSoundEngine::Play(sound, std::move(answered));
     }
     void StopSound() override { CSoundEngine::Stop(); }

@@ -1,6 +1,7 @@
 #include "platform/media/engine/sound_decoder.h"
 #include "platform/media/engine/ffmpeg_error_internal.h"
 #include "platform/media/engine/sound_decoder_internal.h"
+#include "platform/media/engine/sound_layout_internal.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +20,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -294,7 +296,7 @@ public:
         : m_target(target), m_targetFormat(ToAvFormat(target.sampleType)),
           m_frameBytes(static_cast<std::size_t>(target.channels) *
                        static_cast<std::size_t>(av_get_bytes_per_sample(m_targetFormat))) {
-        av_channel_layout_default(&m_targetLayout, target.channels);
+        ChooseChannelLayout(target, m_targetLayout);
     }
     ~CSampleConverter() { av_channel_layout_uninit(&m_targetLayout); }
     CSampleConverter(const CSampleConverter&) = delete;
@@ -303,7 +305,8 @@ public:
     std::size_t GetFrameBytes() const { return m_frameBytes; }
 
     bool Accepts(const AVFrame& frame) const {
-        return m_resampler && frame.sample_rate == m_sourceRate && frame.format == m_sourceFormat &&
+        return (m_resampler || m_passthrough) && frame.sample_rate == m_sourceRate &&
+               frame.format == m_sourceFormat &&
                av_channel_layout_compare(&frame.ch_layout, m_frameLayout.get()) == 0;
     }
 
@@ -327,6 +330,16 @@ public:
             return false;
         if (source->nb_channels <= 0 || !IsConvertible(frame))
             return false;
+        m_passthrough = frame.sample_rate == m_target.sampleRate &&
+                        frame.format == m_targetFormat &&
+                        av_channel_layout_compare(source.get(), &m_targetLayout) == 0;
+        if (m_passthrough) {
+            m_resampler.reset();
+            m_planes = 1;
+            m_inputFrameStep = m_frameBytes;
+            m_inputStep = SIZE_BLOCK_FRAMES;
+            return true;
+        }
         SwrContext* resampler = nullptr;
         if (swr_alloc_set_opts2(&resampler, &m_targetLayout, m_targetFormat, m_target.sampleRate,
                                 source.get(), static_cast<AVSampleFormat>(frame.format),
@@ -356,6 +369,12 @@ public:
     // yet (the start of a short sound, while the filter fills).
     int ConvertSome(const AVFrame& frame, int offset, std::vector<std::uint8_t>& out) {
         const int count = std::min(frame.nb_samples - offset, m_inputStep);
+        if (m_passthrough) {
+            const std::uint8_t* from =
+                frame.extended_data[0] + static_cast<std::size_t>(offset) * m_frameBytes;
+            out.insert(out.end(), from, from + static_cast<std::size_t>(count) * m_frameBytes);
+            return count;
+        }
         std::vector<const std::uint8_t*>& planes = m_planePointers;
         planes.resize(static_cast<std::size_t>(m_planes));
         for (int plane = 0; plane < m_planes; ++plane)
@@ -431,6 +450,8 @@ private:
     std::size_t m_frameBytes;
     AVChannelLayout m_targetLayout{};
     std::unique_ptr<SwrContext, CResamplerCloser> m_resampler;
+    // The frames are in the target's format already: copied, never converted.
+    bool m_passthrough = false;
     // The layout as the decoder gives it, to tell when it changes.
     CLayoutPtr m_frameLayout;
     int m_sourceRate = 0;
@@ -452,9 +473,8 @@ private:
 // converter that turns them into the target's samples.
 class CSoundStream::CImpl {
 public:
-    explicit CImpl(const CSoundFormat& target) : m_converter(target) {}
-
-    bool Open(const CSoundSource& source) {
+    bool Open(const CSoundSource& source,
+              const std::function<CSoundFormat(const CSoundFormat& own)>& chooseTarget) {
         if (!source.path.empty()) {
             auto file = std::make_unique<CFileSource>();
             if (!file->Open(source.path, m_error))
@@ -524,12 +544,16 @@ public:
         m_frame.reset(av_frame_alloc());
         if (!m_packet || !m_frame)
             return Fail("out of memory");
+        const CSoundFormat target = chooseTarget(GetOwnFormat());
+        if (!IsTargetValid(target))
+            return Fail("the output takes no such format");
+        m_converter.emplace(target);
         m_open = true;
         return true;
     }
 
     std::size_t Read(std::uint8_t* out, std::size_t capacity) {
-        const std::size_t frameBytes = m_converter.GetFrameBytes();
+        const std::size_t frameBytes = m_open ? m_converter->GetFrameBytes() : 0;
         if (!m_open || frameBytes == 0)
             return 0;
         capacity -= capacity % frameBytes;
@@ -549,10 +573,35 @@ public:
         return given;
     }
 
-    std::size_t GetFrameBytes() const { return m_open ? m_converter.GetFrameBytes() : 0; }
+    std::size_t GetFrameBytes() const { return m_open ? m_converter->GetFrameBytes() : 0; }
     const std::string& GetError() const { return m_error; }
 
 private:
+    // The decoder's rate, channels and layout, and the output's sample type nearest its own.
+    CSoundFormat GetOwnFormat() const {
+        CSoundFormat own;
+        own.sampleRate = m_decoder->sample_rate;
+        own.channels = m_decoder->ch_layout.nb_channels;
+        own.channelMask =
+            m_decoder->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? m_decoder->ch_layout.u.mask : 0;
+        switch (av_get_packed_sample_fmt(m_decoder->sample_fmt)) {
+        case AV_SAMPLE_FMT_U8:
+            own.sampleType = ESampleType::UINT8;
+            break;
+        case AV_SAMPLE_FMT_S16:
+            own.sampleType = ESampleType::INT16;
+            break;
+        case AV_SAMPLE_FMT_S32:
+        case AV_SAMPLE_FMT_S64:
+            own.sampleType = ESampleType::INT32;
+            break;
+        default:
+            own.sampleType = ESampleType::FLOAT;
+            break;
+        }
+        return own;
+    }
+
     bool Fail(std::string reason) {
         m_error = std::move(reason);
         return false;
@@ -562,32 +611,32 @@ private:
     bool Refill() {
         while (m_ready.empty()) {
             if (m_draining) {
-                if (m_converter.DrainSome(m_ready))
+                if (m_converter->DrainSome(m_ready))
                     continue;
                 m_draining = false;
             }
             if (m_ended)
                 return false;
             if (m_frameAt < m_frame->nb_samples) {
-                if (!m_converter.Accepts(*m_frame)) {
+                if (!m_converter->Accepts(*m_frame)) {
                     // What the old converter holds goes out before the new one is made.
                     if (!m_drainedForChange) {
                         m_drainedForChange = true;
-                        m_draining = m_converter.BeginDrain();
+                        m_draining = m_converter->BeginDrain();
                         continue;
                     }
-                    if (!m_converter.Configure(*m_frame)) {
+                    if (!m_converter->Configure(*m_frame)) {
                         m_ended = true;
                         continue;
                     }
                 }
                 m_drainedForChange = false;
-                m_frameAt += m_converter.ConvertSome(*m_frame, m_frameAt, m_ready);
+                m_frameAt += m_converter->ConvertSome(*m_frame, m_frameAt, m_ready);
                 continue;
             }
             if (!NextFrame()) {
                 m_ended = true;
-                m_draining = m_converter.BeginDrain();
+                m_draining = m_converter->BeginDrain();
             }
         }
         return true;
@@ -621,7 +670,7 @@ private:
         }
     }
 
-    CSampleConverter m_converter;
+    std::optional<CSampleConverter> m_converter;
     std::unique_ptr<CByteSource> m_source;
     std::unique_ptr<AVIOContext, CReaderCloser> m_reader;
     // Declared after the reader it reads through, so it is closed first.
@@ -651,8 +700,13 @@ bool CSoundStream::Open(const CSoundSource& source, const CSoundFormat& target) 
         m_impl.reset();
         return false;
     }
-    m_impl = std::make_unique<CImpl>(target);
-    return m_impl->Open(source);
+    return Open(source, [target](const CSoundFormat&) { return target; });
+}
+
+bool CSoundStream::Open(const CSoundSource& source,
+                        const std::function<CSoundFormat(const CSoundFormat& own)>& chooseTarget) {
+    m_impl = std::make_unique<CImpl>();
+    return m_impl->Open(source, chooseTarget);
 }
 
 std::size_t CSoundStream::Read(std::uint8_t* out, std::size_t capacity) {

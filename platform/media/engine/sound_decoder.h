@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ struct CSoundFormat {
     int sampleRate = 48000;
     int channels = 2;
     ESampleType sampleType = ESampleType::INT16;
+    // Which channels, in FFmpeg's mask bits, in their order; 0 (or a mask that names another
+    // count) is the usual layout for the count.
+    std::uint64_t channelMask = 0;
 };
 
 // Decodes a WAV, whatever codec it carries (PCM of any width and either byte order, float,
@@ -33,6 +37,11 @@ public:
     // source cannot be read, is no WAV, carries a codec no decoder takes, or the target is no
     // format; the stream then gives nothing.
     bool Open(const CSoundSource& source, const CSoundFormat& target);
+    // The same, with the target chosen once the sound's own format is known (its rate, channels
+    // and layout, and the nearest sample type the output has): where the two are the same the
+    // samples are given as decoded, without conversion.
+    bool Open(const CSoundSource& source,
+              const std::function<CSoundFormat(const CSoundFormat& own)>& chooseTarget);
     // Writes up to `capacity` bytes of the next samples into `out`, in whole frames; returns how
     // many. 0 once the sound has ended: at its end, where the rest cannot be read or decoded, or
     // where the file was cut short or rewritten since it was opened (what it held until then is

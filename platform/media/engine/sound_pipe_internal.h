@@ -2,8 +2,6 @@
 
 // The sound engine's own: the ring its decoding thread fills and the audio output drains.
 
-#include <QIODevice>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +56,7 @@ public:
         return m_held;
     }
 
-    // Output side (the audio thread).
+    // Output side (the output's thread).
     std::size_t Take(char* out, std::size_t capacity) {
         bool wake = false;
         std::size_t size = 0;
@@ -111,31 +109,4 @@ private:
     bool m_finished = false;
     bool m_closed = false;
     bool m_starved = false;
-};
-
-// The output's view of the pipe: what the sink pulls from, on the audio thread, never waiting.
-// It never tells the sink that it has ended, whatever the pipe holds: Qt 6.4's PulseAudio sink
-// then asks the server to drain the stream with itself as the answer's receiver, an answer that
-// may come after the sink is deleted. The engine sees the end in the pipe instead (IsDrained).
-class CPipeDevice final : public QIODevice {
-public:
-    explicit CPipeDevice(std::shared_ptr<CSamplePipe> pipe) : m_pipe(std::move(pipe)) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        return static_cast<qint64>(m_pipe->GetHeld()) + QIODevice::bytesAvailable();
-    }
-    bool atEnd() const override { return false; }
-    // Samples (or the end) came after the output ran dry; it stopped asking until told.
-    void Nudge() { emit readyRead(); }
-
-protected:
-    qint64 readData(char* data, qint64 capacity) override {
-        return static_cast<qint64>(m_pipe->Take(data, static_cast<std::size_t>(capacity)));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<CSamplePipe> m_pipe;
 };

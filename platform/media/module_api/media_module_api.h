@@ -1,7 +1,7 @@
 #pragma once
 
 // The media module's interface: what the program may ask of the shared library that holds the
-// video engine and the sound output (and, through them, FFmpeg's libraries and Qt Multimedia).
+// video engine and the sound output (and, through them, FFmpeg's libraries and libpulse).
 // The program opens the library the first time a video or a sound plays and asks its one C entry
 // for the interface of the version below; nothing else of the library is used, so a room that
 // shows no video never loads a codec. Plain C++ and the standard library only: the program and
@@ -92,10 +92,11 @@ public:
     virtual std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) = 0;
     // On the UI thread: stops the sound playing and starts this one, opened and decoded as it
     // plays on the module's own thread. `answered` runs later on the UI thread, once: true when
-    // the sound's first samples decoded (heard wherever there is an output), false where the
-    // source holds no sound or cannot be read. A sound stopped or replaced before its answer is
-    // never answered, and never starts if it had not yet.
-    virtual void PlaySound(const CSoundSource& sound, std::function<void(bool taken)> answered) = 0;
+    // the sound plays on the desktop's sound server, false with the reason where the source holds
+    // no sound or cannot be read, or there is no sound server. A sound stopped or replaced before
+    // its answer is never answered, and never starts if it had not yet.
+    virtual void PlaySound(const CSoundSource& sound,
+                           std::function<void(bool taken, const std::string& reason)> answered) = 0;
     // On the UI thread: the sound playing ends, and one still opening never starts.
     virtual void StopSound() = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
@@ -109,6 +110,10 @@ public:
 protected:
     ~CMediaModule() = default;
 };
+
+// How the reason of a sound answered as not taken begins where the sound itself could play but
+// there is no sound output to play it on (no server, or one that does not answer or refuses).
+inline constexpr const char* SOUND_NO_OUTPUT = "no sound output";
 
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another

@@ -1,4 +1,5 @@
 #include "platform/media/engine/sound_engine.h"
+#include "platform/media/engine/sound_output_internal.h"
 #include "platform/media/engine/sound_pipe_internal.h"
 #include "platform/testing/platform_test.h"
 #include "real_time_loop.h"
@@ -7,72 +8,51 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Qt's PulseAudio sink calls these first (the test program's own definitions come before the
-// library's). Drains that name a receiver for their answer are counted: the answer may come after
-// the receiver is deleted. A stream sent to a sink that is gone fails to open, as one does when
-// the device goes at the wrong moment.
+// The output calls this first (the test program's own definitions come before the library's). A
+// stream sent to a sink that is gone fails to open, as one does when the device goes at the wrong
+// moment.
 struct pa_stream;
-struct pa_operation;
 struct pa_buffer_attr;
 struct pa_cvolume;
-using CDrainAnswered = void (*)(pa_stream*, int, void*);
 
 namespace {
-std::atomic<int> g_drainsNamingReceiver{0};
 std::atomic<int> g_streamsToFail{0}; // above 0: the next streams are sent to a sink that is gone
-std::atomic<int> g_writesToFail{0};  // above 0: the next writes fail
-
-template <typename CFunction> CFunction FindNext(const char* name) {
-    return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
-}
 } // namespace
-
-extern "C" pa_operation* pa_stream_drain(pa_stream* stream, CDrainAnswered answered,
-                                         void* receiver) {
-    static const auto real =
-        FindNext<pa_operation* (*)(pa_stream*, CDrainAnswered, void*)>("pa_stream_drain");
-    if (receiver != nullptr)
-        ++g_drainsNamingReceiver;
-    return real(stream, answered, receiver);
-}
 
 extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device,
                                           const pa_buffer_attr* buffer, int flags,
                                           const pa_cvolume* volume, pa_stream* sync) {
-    static const auto real =
-        FindNext<int (*)(pa_stream*, const char*, const pa_buffer_attr*, int, const pa_cvolume*,
-                         pa_stream*)>("pa_stream_connect_playback");
+    static const auto real = reinterpret_cast<int (*)(
+        pa_stream*, const char*, const pa_buffer_attr*, int, const pa_cvolume*, pa_stream*)>(
+        dlsym(RTLD_NEXT, "pa_stream_connect_playback"));
     if (g_streamsToFail.load() > 0 && g_streamsToFail-- > 0)
         device = "plumvane-gone";
     return real(stream, device, buffer, flags, volume, sync);
-}
-
-extern "C" int pa_stream_begin_write(pa_stream* stream, void** data, std::size_t* size) {
-    static const auto real =
-        FindNext<int (*)(pa_stream*, void**, std::size_t*)>("pa_stream_begin_write");
-    if (g_writesToFail.load() > 0 && g_writesToFail-- > 0)
-        return -1;
-    return real(stream, data, size);
 }
 
 namespace {
@@ -80,17 +60,16 @@ namespace {
 using namespace realtime;
 using namespace tonewav;
 
-// The streams playing on the sound server this process plays to, as its own tool lists them;
-// -1 where the tool cannot ask.
-int CountServerStreams() {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "short", "sink-inputs"});
-    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
-        return -1;
-    return static_cast<int>(pactl.readAllStandardOutput().count('\n'));
-}
-
+// Set in a sound-server run: the folder its private server lives in.
 constexpr const char* ENV_SOUND_SERVER_RUN = "PLUMVANE_SOUND_SERVER_RUN";
+// What the output says on stderr when it is lost and when it is back.
+constexpr const char* LINE_LOST = "plumvane: no sound output";
+constexpr const char* LINE_BACK = "plumvane: the sound output is back";
+constexpr const char* LINE_RUN_ENDS = "the run ends";
+// The monitor is recorded at this rate, one channel, 16-bit; the tone is looked for in windows
+// of 10 ms, so lengths and onsets below are in the server's time.
+constexpr int MONITOR_RATE = 48000;
+constexpr int WINDOW_FRAMES = MONITOR_RATE / 100;
 
 CSoundSource FromMemory(const std::vector<std::uint8_t>& bytes) {
     return {{}, std::make_shared<const std::vector<std::uint8_t>>(bytes)};
@@ -98,49 +77,20 @@ CSoundSource FromMemory(const std::vector<std::uint8_t>& bytes) {
 
 // The answers the engine gives, in the order the UI thread hears them, by the name of the sound.
 struct CAnswers {
-    std::vector<std::pair<std::string, bool>> heard;
-    std::function<void(bool)> For(const std::string& name) {
-        return [this, name](bool taken) { heard.emplace_back(name, taken); };
+    struct CAnswer {
+        std::string name;
+        bool taken;
+        std::string reason;
+    };
+    std::vector<CAnswer> heard;
+    CSoundEngine::CAnswered For(const std::string& name) {
+        return [this, name](bool taken, const std::string& reason) {
+            heard.push_back({name, taken, reason});
+        };
     }
 };
 
-// The output is never told that its source ended, whatever the pipe holds (told so, Qt 6.4's
-// PulseAudio sink asks the server for a drain whose answer may come after the sink is deleted);
-// the engine's own end check sees the end only once a finished sound's every sample went out.
-TEST(SoundEngine, TheOutputIsNeverToldItsSourceEnded) {
-    struct CCase {
-        const char* name;
-        bool finished;
-        bool samplesHeld;
-        bool closed;
-        bool ended;
-    };
-    const CCase cases[] = {
-        {"finished and drained", true, false, false, true},
-        {"finished with samples held", true, true, false, false},
-        {"empty but not finished", false, false, false, false},
-        {"closed", false, true, true, false},
-    };
-    for (const CCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto pipe = std::make_shared<CSamplePipe>(64, 16, nullptr);
-        CPipeDevice device(pipe);
-        const std::uint8_t samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-        pipe->Put(samples, sizeof samples);
-        char out[4];
-        device.read(out, sizeof out);
-        if (!c.samplesHeld)
-            device.read(out, sizeof out);
-        if (c.finished)
-            pipe->Finish();
-        if (c.closed)
-            pipe->Close();
-        EXPECT_FALSE(device.atEnd());
-        EXPECT_EQ(pipe->IsDrained(), c.ended);
-    }
-}
-
-// The samples the output pulls are the ones decoded, in order, however the ring's ends fall
+// The samples the output takes are the ones decoded, in order, however the ring's ends fall
 // across many wraps (a wrong wrap garbles every sound longer than the ring). The producer
 // refills only when the ring wakes it, as the decoding thread sleeps: a wake lost or never
 // made starves the output.
@@ -149,11 +99,10 @@ TEST(SoundEngine, SamplesComeOutOfTheRingAsTheyWentIn) {
     constexpr std::size_t wantedRoom = capacity / 4;
     int wakes = 0;
     bool woken = true;
-    auto pipe = std::make_shared<CSamplePipe>(capacity, wantedRoom, [&] {
+    CSamplePipe pipe(capacity, wantedRoom, [&] {
         ++wakes;
         woken = true;
     });
-    CPipeDevice device(pipe);
     std::mt19937 random(7);
     std::vector<std::uint8_t> in(capacity * 200);
     for (std::size_t i = 0; i < in.size(); ++i)
@@ -163,157 +112,269 @@ TEST(SoundEngine, SamplesComeOutOfTheRingAsTheyWentIn) {
     std::vector<char> period;
     while (out.size() < in.size()) {
         if (std::exchange(woken, false)) {
-            while (put < in.size() && pipe->GetRoom() > 0) {
+            while (put < in.size() && pipe.GetRoom() > 0) {
                 const std::size_t step =
                     std::min<std::size_t>(1 + random() % 1500, in.size() - put);
-                const std::size_t room = std::min(step, pipe->GetRoom());
-                pipe->Put(in.data() + put, room);
+                const std::size_t room = std::min(step, pipe.GetRoom());
+                pipe.Put(in.data() + put, room);
                 put += room;
             }
             if (put == in.size())
-                pipe->Finish();
+                pipe.Finish();
         }
         period.resize(1 + random() % 700);
-        const qint64 got = device.read(period.data(), static_cast<qint64>(period.size()));
-        ASSERT_GE(got, 0);
+        const std::size_t got = pipe.Take(period.data(), period.size());
         if (got == 0)
             break;
-        out.insert(out.end(), period.begin(), period.begin() + got);
+        out.insert(out.end(), period.begin(), period.begin() + static_cast<std::ptrdiff_t>(got));
     }
     ASSERT_EQ(out.size(), in.size()) << "the output ran dry";
     EXPECT_TRUE(out == in) << "the samples came out garbled";
-    EXPECT_TRUE(pipe->IsDrained());
-    // Woken once a refill's worth, not at each of the output's pulls.
+    EXPECT_TRUE(pipe.IsDrained());
+    // Woken once a refill's worth, not at each of the output's takes.
     EXPECT_LE(wakes, static_cast<int>(in.size() / wantedRoom) + 1);
 }
 
-// The real voice, on a machine without an audio output: each sound is taken or refused as on a
-// streamer's machine, once its first samples decode off the UI thread; a new one replaces the
-// one still opening, which is then never answered; nothing is heard or crashes.
-TEST(SoundEngine, AnswersEachSoundWithoutAnOutput) {
-    const std::vector<std::uint8_t> first = MakeToneWav({.bits = 24, .channels = 2});
-    const std::vector<std::uint8_t> second = MakeToneWav({.formatTag = TAG_FLOAT, .bits = 32});
+// The pipe is drained (the output's cue to play out and end) only once it is finished and
+// empty; one that ran dry before its end is told to the decoding thread, so it feeds the output
+// again rather than the sound ending there.
+TEST(SoundEngine, APipeEndsOnlyWhenFinishedAndEmpty) {
+    struct CCase {
+        const char* name;
+        bool finished;
+        bool samplesHeld;
+        bool ended;
+    };
+    const CCase cases[] = {
+        {"finished and drained", true, false, true},
+        {"finished with samples held", true, true, false},
+        {"run dry before the end", false, false, false},
+        {"samples held", false, true, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSamplePipe pipe(64, 16, nullptr);
+        const std::uint8_t samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        pipe.Put(samples, sizeof samples);
+        char out[8];
+        pipe.Take(out, c.samplesHeld ? 4 : 8);
+        // The output asks again: with nothing held, it has run dry.
+        const std::size_t more = c.samplesHeld ? 0 : pipe.Take(out, 8);
+        EXPECT_EQ(more, 0u);
+        const bool told = c.finished ? pipe.Finish() : pipe.Put(samples, 0);
+        // The next Put (or Finish) says whether the output ran dry.
+        EXPECT_EQ(told, !c.samplesHeld);
+        EXPECT_EQ(pipe.IsDrained(), c.ended);
+    }
+}
+
+// --- The sound-server runs -----------------------------------------------------------------
+// Each runs in a process of its own (the output is one per process, and its first connection is
+// part of what is tested) with a private PulseAudio server in a folder of its own, which the run
+// starts, stops, hangs and kills itself. The server's sink discards what it plays; its monitor
+// is recorded to hear what played, in the server's time.
+
+QProcessEnvironment ServerEnvironment(const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", folder);
+    env.insert("XDG_RUNTIME_DIR", folder);
+    env.insert("XDG_CONFIG_HOME", folder + "/config");
+    env.insert("PULSE_SERVER", "unix:" + folder + "/pulse/native");
+    return env;
+}
+
+// The private server of a run, in the run's folder.
+class CPrivateServer {
+public:
+    CPrivateServer() : m_folder(qEnvironmentVariable(ENV_SOUND_SERVER_RUN)) {}
+    // The output's lines after this are of the run's end, not of what it tested.
+    ~CPrivateServer() {
+        std::printf("%s\n", LINE_RUN_ENDS);
+        std::fflush(stdout);
+        Kill();
+    }
+
+    // Starts it and waits until it answers.
+    bool Start() {
+        const QString socket = m_folder + "/pulse/native";
+        QFile::remove(socket);
+        m_server = std::make_unique<QProcess>();
+        m_server->setProcessEnvironment(ServerEnvironment(m_folder));
+        m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server->setStandardOutputFile(QProcess::nullDevice());
+        m_server->start("pulseaudio",
+                        {"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
+                         "--log-level=error", "--load=module-null-sink sink_name=discard",
+                         "--load=module-native-protocol-unix"});
+        if (!m_server->waitForStarted(30000))
+            return false;
+        return WaitFor([&] { return QFileInfo::exists(socket) && Ask({"info"}).has_value(); },
+                       30000);
+    }
+    void Stop() {
+        if (!m_server)
+            return;
+        m_server->terminate();
+        if (!m_server->waitForFinished(30000))
+            Kill();
+        m_server.reset();
+    }
+    void Hang() { ::kill(static_cast<pid_t>(m_server->processId()), SIGSTOP); }
+    void Kill() {
+        if (!m_server)
+            return;
+        m_server->kill();
+        m_server->waitForFinished(30000);
+        m_server.reset();
+    }
+
+    // What the server's tool says; nothing where it fails.
+    static std::optional<QByteArray> Ask(const QStringList& arguments) {
+        QProcess pactl;
+        pactl.start("pactl", arguments);
+        if (!pactl.waitForFinished(30000) || pactl.exitCode() != 0)
+            return std::nullopt;
+        return pactl.readAllStandardOutput();
+    }
+    // The streams playing on the server; -1 where it does not answer.
+    static int CountStreams() {
+        const std::optional<QByteArray> list = Ask({"list", "short", "sink-inputs"});
+        return list ? static_cast<int>(list->count('\n')) : -1;
+    }
+    // Whether the program's output is connected, as the server sees it.
+    static bool HasOurClient() {
+        const std::optional<QByteArray> list = Ask({"list", "clients"});
+        return list && list->contains("application.name = \"Plumvane\"");
+    }
+
+private:
+    QString m_folder;
+    std::unique_ptr<QProcess> m_server;
+};
+
+// What the server's sink played, recorded from its monitor.
+class CMonitor {
+public:
+    bool Start() {
+        m_recorder.start("parec", {"--device=discard.monitor", "--raw", "--format=s16le",
+                                   "--rate=48000", "--channels=1", "--latency-msec=20"});
+        return m_recorder.waitForStarted(30000);
+    }
+    // Stops recording; every 10-ms window of what was recorded, loud (the tone) or not.
+    std::vector<bool> Stop() {
+        m_recorder.terminate();
+        m_recorder.waitForFinished(30000);
+        const QByteArray bytes = m_recorder.readAllStandardOutput();
+        std::vector<bool> windows;
+        const auto frames = static_cast<std::size_t>(bytes.size()) / 2;
+        for (std::size_t at = 0; at + WINDOW_FRAMES <= frames; at += WINDOW_FRAMES) {
+            double sum = 0;
+            for (std::size_t i = at; i < at + WINDOW_FRAMES; ++i) {
+                std::int16_t sample = 0;
+                std::memcpy(&sample, bytes.constData() + 2 * i, 2);
+                sum += static_cast<double>(sample) * sample;
+            }
+            // The tone's RMS is about a third of full scale.
+            windows.push_back(std::sqrt(sum / WINDOW_FRAMES) > 3000);
+        }
+        return windows;
+    }
+
+private:
+    QProcess m_recorder;
+};
+
+// Milliseconds of tone in what the monitor recorded.
+int ToneMs(const std::vector<bool>& windows) {
+    return 10 * static_cast<int>(std::count(windows.begin(), windows.end(), true));
+}
+// Milliseconds from the start of the recording to the tone; -1 where none played.
+int ToneOnsetMs(const std::vector<bool>& windows) {
+    const auto first = std::find(windows.begin(), windows.end(), true);
+    return first == windows.end() ? -1 : 10 * static_cast<int>(first - windows.begin());
+}
+
+// Plays `sound`, waits for its answer and (when taken) for its stream to end.
+CAnswers::CAnswer PlayToTheEnd(const std::vector<std::uint8_t>& sound) {
+    CAnswers answers;
+    CSoundEngine::Play(FromMemory(sound), answers.For("sound"));
+    EXPECT_TRUE(WaitFor([&] { return !answers.heard.empty(); }, 60000));
+    if (answers.heard.empty())
+        return {"sound", false, "never answered"};
+    const bool ended = !answers.heard[0].taken ||
+                       WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 60000);
+    EXPECT_TRUE(ended);
+    return answers.heard[0];
+}
+
+// Without a server every sound is answered, and not taken: a sound that would play with the
+// reason that there is no output, one that never could with its own; a sound replaced or
+// stopped before its answer is never answered.
+void AnswersWithoutAServer() {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.bits = 24, .channels = 2});
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("tone.wav");
     ASSERT_TRUE(WriteToneWavFile(file, {.bits = 16, .channels = 2}));
-    CAnswers answers;
-    CSoundEngine::Play(FromMemory(first), answers.For("first"));
-    CSoundEngine::Play(FromMemory(second), answers.For("second"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
     const std::uint8_t noise[] = {1, 2, 3};
-    CSoundEngine::Play(FromMemory({std::begin(noise), std::end(noise)}), answers.For("noise"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 2; }));
-    CSoundEngine::Play({}, answers.For("nothing"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 3; }));
-    CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("file"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 4; }));
-    CSoundEngine::Play({dir.filePath("missing.wav").toStdString(), nullptr},
-                       answers.For("missing"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 5; }));
-    CSoundEngine::Play({dir.path().toStdString(), nullptr}, answers.For("a folder"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 6; }));
-    CSoundEngine::Play(FromMemory(first), answers.For("stopped"));
-    CSoundEngine::Stop();
-    CSoundEngine::Stop();
-    TurnLoopFor(100);
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"second", true}, {"noise", false},   {"nothing", false},
-        {"file", true},   {"missing", false}, {"a folder", false},
+    struct CCase {
+        const char* name;
+        CSoundSource source;
+        const char* reason;
     };
-    EXPECT_EQ(answers.heard, expected);
-}
-
-// Sounds are decoded on the engine's own thread from the source's bytes: the caller's buffer
-// may go the moment Play returns, and a sound stopped or replaced while it opens or plays never
-// starts, whatever the order in which the decoding ends and the UI thread hears of it.
-TEST(SoundEngine, SoundsDecodingWhenReplacedOrStoppedLeaveNothingBehind) {
-    CAnswers answers;
-    for (int round = 0; round < 3; ++round) {
-        auto longSound = std::make_unique<std::vector<std::uint8_t>>(
-            MakeToneWav({.bits = 24, .channels = 2, .sampleRate = 96000, .seconds = 4}));
-        CSoundEngine::Play(FromMemory(*longSound), answers.For("long"));
-        longSound.reset(); // the caller's bytes are gone while they decode
-        const std::vector<std::uint8_t> shortSound = MakeToneWav({.seconds = 0.05});
-        CSoundEngine::Play(FromMemory(shortSound), answers.For("short"));
-        if (round == 1)
-            CSoundEngine::Stop();
-        TurnLoopFor(round * 40);
+    const CCase cases[] = {
+        {"memory", FromMemory(tone), "no sound output"},
+        {"file", {file.toStdString(), nullptr}, "no sound output"},
+        {"noise", FromMemory({std::begin(noise), std::end(noise)}), ""},
+        {"nothing", {}, "no sound given"},
+        {"missing", {dir.filePath("missing.wav").toStdString(), nullptr}, "No such file"},
+        {"a folder", {dir.path().toStdString(), nullptr}, "not a regular file"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAnswers answers;
+        CSoundEngine::Play(FromMemory(tone), answers.For("replaced"));
+        CSoundEngine::Play(c.source, answers.For(c.name));
+        ASSERT_TRUE(WaitFor([&] { return !answers.heard.empty(); }, 60000));
+        TurnLoopFor(50);
+        ASSERT_EQ(answers.heard.size(), 1u);
+        EXPECT_EQ(answers.heard[0].name, c.name);
+        EXPECT_FALSE(answers.heard[0].taken);
+        EXPECT_NE(answers.heard[0].reason.find(c.reason), std::string::npos)
+            << answers.heard[0].reason;
+        EXPECT_FALSE(answers.heard[0].reason.empty());
     }
+    CAnswers stopped;
+    CSoundEngine::Play(FromMemory(tone), stopped.For("stopped"));
     CSoundEngine::Stop();
-    TurnLoopFor(200);
-    for (const auto& [name, taken] : answers.heard) {
-        EXPECT_EQ(name, "short");
-        EXPECT_TRUE(taken);
-    }
+    TurnLoopFor(300);
+    EXPECT_TRUE(stopped.heard.empty());
 }
 
-// The voice on a real output: a private PulseAudio server with a sink that discards what it
-// plays, which this executable's sound-server run plays to (see below). Skips where PulseAudio
-// or its tool is not installed.
-TEST(SoundEngine, PlaysOnARealAudioOutput) {
-    if (qEnvironmentVariableIsSet(ENV_SOUND_SERVER_RUN))
-        GTEST_SKIP() << "this is the sound-server run";
-    const QString daemon = QStandardPaths::findExecutable("pulseaudio");
-    if (daemon.isEmpty() || QStandardPaths::findExecutable("pactl").isEmpty())
-        GTEST_SKIP() << "PulseAudio and pactl are not installed";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString socket = home.filePath("pulse/native");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("PULSE_SERVER", "unix:" + socket);
-    QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(daemon, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
-                          "--load=module-null-sink sink_name=discard",
-                          "--load=module-native-protocol-unix"});
-    ASSERT_TRUE(server.waitForStarted(5000));
-    const bool listening = WaitFor([&] { return QFileInfo::exists(socket); });
-    if (listening) {
-        env.insert(ENV_SOUND_SERVER_RUN, "1");
-        // The run makes its own offscreen screen; this process's is gone by now.
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        // Each run whose stream fails ends on its own, so that the others end as usual (with the
-        // leak check of a sanitized build).
-        const std::pair<const char*, const char*> runs[] = {
-            {"SoundServerRun.*:-*Fails*", "[  PASSED  ] 2 tests"},
-            {"SoundServerRun.*FailsToOpen", "[  PASSED  ] 1 test"},
-            {"SoundServerRun.*WriteFails", "[  PASSED  ] 1 test"},
-        };
-        for (const auto& [filter, passed] : runs) {
-            QProcess run;
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::MergedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                      {QString("--gtest_filter=") + filter});
-            EXPECT_TRUE(run.waitForFinished(100000));
-            const QByteArray output = run.readAll();
-            EXPECT_EQ(run.exitCode(), 0) << output.constData();
-            EXPECT_TRUE(output.contains(passed)) << output.constData();
-        }
-    }
-    server.terminate();
-    if (!server.waitForFinished(5000))
-        server.kill();
-    ASSERT_TRUE(listening) << "the server did not start: " << server.readAll().constData();
-}
-
-// Inside that run only: a sound starts on the server once its first samples decode, a stop
-// ends it, a sound stopped before it started never starts, a sound that ends gives its stream
-// back, and a file cut while it plays ends its sound.
+// A sound starts on the server once its first samples decode, at the WAV's own rate and layout
+// where the server takes them; a stop ends it; a sound stopped before it started never starts;
+// a sound plays its whole length, fed as it plays, and gives its stream back; a file cut while it
+// plays ends its sound.
 void SoundsStartStopAndEndOnTheServer() {
-    ASSERT_EQ(CountServerStreams(), 0);
-    const std::vector<std::uint8_t> second = MakeToneWav({.channels = 2, .seconds = 1.0});
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
     CAnswers answers;
-    CSoundEngine::Play(FromMemory(second), answers.For("second"));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
+    const std::vector<std::uint8_t> surround = MakeToneWav({.formatTag = TAG_EXTENSIBLE,
+                                                            .bits = 24,
+                                                            .channels = 6,
+                                                            .sampleRate = 44100,
+                                                            .channelMask = 0x60F,
+                                                            .seconds = 2.0});
+    CSoundEngine::Play(FromMemory(surround), answers.For("surround"));
+    ASSERT_TRUE(WaitFor([&] { return !answers.heard.empty(); }, 60000));
+    EXPECT_TRUE(answers.heard[0].taken) << answers.heard[0].reason;
+    const std::optional<QByteArray> streams = CPrivateServer::Ask({"list", "sink-inputs"});
+    ASSERT_TRUE(streams.has_value());
+    EXPECT_TRUE(streams->contains("s32le 6ch 44100Hz")) << streams->constData();
+    EXPECT_TRUE(streams->contains("front-left,front-right,front-center,lfe,side-left,side-right"))
+        << streams->constData();
     CSoundEngine::Stop();
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+    EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 60000));
 
     // Stopped before its first samples were ready, and just after.
     const std::vector<std::uint8_t> slow =
@@ -324,50 +385,158 @@ void SoundsStartStopAndEndOnTheServer() {
         TurnLoopFor(decodingMs);
         CSoundEngine::Stop();
         TurnLoopFor(500);
-        EXPECT_EQ(CountServerStreams(), 0);
+        EXPECT_EQ(CPrivateServer::CountStreams(), 0);
     }
 
-    const std::vector<std::uint8_t> blip = MakeToneWav({.bits = 24, .seconds = 0.2});
-    CSoundEngine::Play(FromMemory(blip), answers.For("blip"));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
-
-    // A sound longer than what the engine decodes ahead is fed as it plays, to its end: its
-    // stream lasts as long as the sound.
+    // A sound longer than what the engine decodes ahead is fed as it plays, to its end.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString whole = dir.filePath("whole.wav");
     ASSERT_TRUE(WriteToneWavFile(whole, {.channels = 2, .sampleRate = 44100, .seconds = 3}));
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
     CSoundEngine::Play({whole.toStdString(), nullptr}, answers.For("whole"));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
-    QElapsedTimer playing;
-    playing.start();
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
-    EXPECT_GT(playing.elapsed(), 2700);
-    EXPECT_LT(playing.elapsed(), 5000);
+    EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 1; }, 60000));
+    EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 60000));
+    const int wholeMs = ToneMs(monitor.Stop());
+    EXPECT_GE(wholeMs, 2950);
+    EXPECT_LE(wholeMs, 3050);
 
     // A minute-long file plays from the file; cut to its header while it plays, its sound ends
     // within what the engine and the output hold ahead.
     const QString file = dir.filePath("minute.wav");
     ASSERT_TRUE(WriteToneWavFile(file, {.channels = 2, .sampleRate = 44100, .seconds = 60}));
+    CMonitor cut;
+    ASSERT_TRUE(cut.Start());
     CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("minute"));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }));
-    TurnLoopFor(1500);
-    EXPECT_EQ(CountServerStreams(), 1);
+    EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 1; }, 60000));
     ASSERT_TRUE(QFile::resize(file, 44));
-    EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }, 6000));
+    EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 60000));
+    EXPECT_LT(ToneMs(cut.Stop()), 5000);
     // A slow sound may have started in the 5 ms before its stop; the others all did.
-    std::erase_if(answers.heard, [](const auto& answer) { return answer.first == "slow"; });
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {"second", true}, {"blip", true}, {"whole", true}, {"minute", true}};
-    EXPECT_EQ(answers.heard, expected);
+    std::vector<std::string> taken;
+    for (const auto& answer : answers.heard)
+        if (answer.name != "slow" && answer.taken)
+            taken.push_back(answer.name);
+    EXPECT_EQ(taken, (std::vector<std::string>{"surround", "whole", "minute"}));
 }
 
-// Inside that run only: short sounds ended, replaced and stopped just as they run dry, while
-// another client plays on the same server, each give their stream back, and the output is never
-// asked for a drain whose answer names it (the answer may come after it is deleted). The table
-// runs PLUMVANE_SOUND_STRESS_ROUNDS times (once unless set).
+// The server is not there when the program starts, and a sound is played (silence, with the
+// reason); the server starts: the output finds it without another sound, and the next sound
+// plays at once.
+void FindsAServerThatStartsLate() {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 1.0});
+    const CAnswers::CAnswer early = PlayToTheEnd(tone);
+    EXPECT_FALSE(early.taken);
+    EXPECT_NE(early.reason.find("no sound output"), std::string::npos) << early.reason;
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(WaitFor(&CPrivateServer::HasOurClient, 60000));
+    const CAnswers::CAnswer late = PlayToTheEnd(tone);
+    EXPECT_TRUE(late.taken) << late.reason;
+    const std::vector<bool> played = monitor.Stop();
+    EXPECT_GE(ToneMs(played), 950);
+    // Found within the output's longest back-off of the server's start, the sound played after.
+    EXPECT_GE(ToneOnsetMs(played), 0);
+    EXPECT_LE(ToneOnsetMs(played), 5000);
+}
+
+// The server stops for 5 s and starts again: the next sound is heard.
+void ComesBackAfterAnOutage() {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 0.5});
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    EXPECT_TRUE(PlayToTheEnd(tone).taken);
+    server.Stop();
+    TurnLoopFor(5000);
+    EXPECT_FALSE(PlayToTheEnd(tone).taken);
+    ASSERT_TRUE(server.Start());
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(WaitFor(&CPrivateServer::HasOurClient, 60000));
+    const CAnswers::CAnswer after = PlayToTheEnd(tone);
+    EXPECT_TRUE(after.taken) << after.reason;
+    EXPECT_GE(ToneMs(monitor.Stop()), 450);
+}
+
+// The server hangs, a sound is played (answered, not taken, rather than left starting), the
+// server is killed and started again: the next sound is heard.
+void ComesBackAfterAHungServerIsKilled() {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 0.5});
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    EXPECT_TRUE(PlayToTheEnd(tone).taken);
+    server.Hang();
+    const CAnswers::CAnswer hung = PlayToTheEnd(tone);
+    EXPECT_FALSE(hung.taken);
+    server.Kill();
+    ASSERT_TRUE(server.Start());
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    ASSERT_TRUE(WaitFor(&CPrivateServer::HasOurClient, 60000));
+    const CAnswers::CAnswer after = PlayToTheEnd(tone);
+    EXPECT_TRUE(after.taken) << after.reason;
+    EXPECT_GE(ToneMs(monitor.Stop()), 450);
+}
+
+// A source that stalls once mid-way (a slow disk, a busy machine): the server runs dry, and the
+// sound plays on when the samples come, to its full length.
+void AStallMidWayPlaysToTheEnd() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(WaitFor([] { return CSoundOutput::Get().IsConnected(); }, 60000));
+    const CSoundFormat format{MONITOR_RATE, 1, ESampleType::INT16, 0};
+    std::vector<std::uint8_t> tone(MONITOR_RATE * 2 * 3 / 2); // 1.5 s
+    for (std::size_t i = 0; i < tone.size() / 2; ++i) {
+        const auto sample = static_cast<std::int16_t>(std::lround(
+            16000 * std::sin(2 * 3.14159265358979 * 1000 * static_cast<double>(i) / MONITOR_RATE)));
+        std::memcpy(tone.data() + 2 * i, &sample, 2);
+    }
+    const std::size_t before = tone.size() / 3; // 0.5 s, then the stall
+    auto pipe = std::make_shared<CSamplePipe>(tone.size(), tone.size(), nullptr);
+    pipe->Put(tone.data(), before);
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    std::atomic<int> answer{-1};
+    CSoundOutput::Get().Start(
+        pipe, format, [&](bool taken, const std::string&) { answer = taken ? 1 : 0; });
+    ASSERT_TRUE(WaitFor([&] { return answer.load() >= 0; }, 60000));
+    EXPECT_EQ(answer.load(), 1);
+    ASSERT_TRUE(WaitFor([&] { return pipe->GetHeld() == 0; }, 60000));
+    // Long past what the server held: it has run dry.
+    TurnLoopFor(800);
+    EXPECT_EQ(CPrivateServer::CountStreams(), 1) << "the stall ended the sound";
+    const bool ranDry = pipe->Put(tone.data() + before, tone.size() - before);
+    EXPECT_TRUE(ranDry);
+    pipe->Finish();
+    CSoundOutput::Get().Feed(pipe);
+    EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 60000));
+    const int playedMs = ToneMs(monitor.Stop());
+    EXPECT_GE(playedMs, 1450);
+    EXPECT_LE(playedMs, 1550);
+}
+
+// A stream the server fails to make is answered with the reason, and the next sounds play.
+void SoundsPlayOnAfterAStreamFailsToOpen() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 0.3});
+    g_streamsToFail = 1;
+    const CAnswers::CAnswer failed = PlayToTheEnd(tone);
+    EXPECT_FALSE(failed.taken);
+    EXPECT_FALSE(failed.reason.empty());
+    EXPECT_EQ(g_streamsToFail.load(), 0);
+    EXPECT_TRUE(PlayToTheEnd(tone).taken);
+}
+
+// Short sounds ended, replaced and stopped just as they run dry, while another client plays on
+// the same server, each give their stream back. The table runs PLUMVANE_SOUND_STRESS_ROUNDS
+// times (once unless set).
 void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
     std::vector<std::unique_ptr<QProcess>> others;
     for (int i = 0; i < 2; ++i) {
         auto& other = others.emplace_back(std::make_unique<QProcess>());
@@ -376,8 +545,7 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
                                "--channels=2", "--latency-msec=20"});
     }
     const int otherStreams = static_cast<int>(others.size());
-    ASSERT_TRUE(WaitFor([&] { return CountServerStreams() == otherStreams; }));
-    g_drainsNamingReceiver = 0;
+    ASSERT_TRUE(WaitFor([&] { return CPrivateServer::CountStreams() == otherStreams; }, 60000));
     enum class EAtTheEnd { END, REPLACE, STOP };
     const double lengths[] = {0.03, 0.08, 0.2};
     const CToneWav formats[] = {{.bits = 8},
@@ -387,7 +555,6 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
     const int offsetsMs[] = {-10, 10, 30};
     const int rounds = std::max(1, qEnvironmentVariableIntValue("PLUMVANE_SOUND_STRESS_ROUNDS"));
     const std::vector<std::uint8_t> next = MakeToneWav({.seconds = 0.03});
-    int ran = 0;
     for (int round = 0; round < rounds; ++round) {
         for (const double seconds : lengths) {
             for (CToneWav format : formats) {
@@ -401,8 +568,12 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
                                      << int(atTheEnd) << ", " << offsetMs << " ms");
                         bool answered = false;
                         CSoundEngine::Play(
-                            FromMemory(sound), [&](bool) { answered = true; });
-                        ASSERT_TRUE(WaitFor([&] { return answered; }));
+                            FromMemory(sound),
+                            [&](bool taken, const std::string& reason) {
+                                EXPECT_TRUE(taken) << reason;
+                                answered = true;
+                            });
+                        ASSERT_TRUE(WaitFor([&] { return answered; }, 60000));
                         TurnLoopFor(static_cast<int>(seconds * 1000) + offsetMs);
                         if (atTheEnd == EAtTheEnd::REPLACE)
                             CSoundEngine::Play(FromMemory(next), nullptr);
@@ -410,50 +581,79 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
                             CSoundEngine::Stop();
                         else
                             EXPECT_TRUE(WaitFor(
-                                [&] { return CountServerStreams() == otherStreams; }, 5000));
-                        ++ran;
+                                [&] { return CPrivateServer::CountStreams() == otherStreams; },
+                                60000));
                     }
                 }
             }
         }
     }
-    EXPECT_TRUE(WaitFor([&] { return CountServerStreams() == otherStreams; }));
-    EXPECT_EQ(g_drainsNamingReceiver.load(), 0);
-    std::printf("short sounds ended, replaced or stopped at their end: %d\n", ran);
+    EXPECT_TRUE(WaitFor([&] { return CPrivateServer::CountStreams() == otherStreams; }, 60000));
     for (auto& other : others) {
         other->kill();
-        other->waitForFinished(5000);
+        other->waitForFinished(30000);
     }
 }
 
-// Inside a run of its own each: a stream that fails to open or to write (Qt 6.4's sink then
-// waits without end, or keeps the server's lock) holds up neither the next sounds, which are
-// answered and play where the server still can, nor the program's end (the run must still end,
-// with its status, for its test to pass).
-void SoundsGoOnAfterAStreamFails(std::atomic<int>& toFail, bool nextPlays) {
-    ASSERT_EQ(CountServerStreams(), 0);
-    const std::vector<std::uint8_t> sound = MakeToneWav({.channels = 2, .seconds = 2});
-    toFail = 1;
-    CAnswers answers;
-    CSoundEngine::Play(FromMemory(sound), answers.For("failing"));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return toFail.load() == 0; }));
-    for (const char* name : {"next", "last"})
-        CSoundEngine::Play(FromMemory(sound), answers.For(name));
-    EXPECT_TRUE(WaitFor([&] { return answers.heard.size() == 2; }, 30000));
-    if (nextPlays) {
-        EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 1; }, 30000));
-        CSoundEngine::Stop();
-        EXPECT_TRUE(WaitFor([] { return CountServerStreams() == 0; }));
+struct CServerRun {
+    const char* name;
+    void (*body)();
+    // The lines the output writes on stderr: when it is lost, when it is back.
+    int linesLost;
+    int linesBack;
+};
+
+const CServerRun SERVER_RUNS[] = {
+    {"AnswersWithoutAServer", &AnswersWithoutAServer, 1, 0},
+    {"SoundsStartStopAndEndOnTheServer", &SoundsStartStopAndEndOnTheServer, 0, 0},
+    {"FindsAServerThatStartsLate", &FindsAServerThatStartsLate, 1, 1},
+    {"ComesBackAfterAnOutage", &ComesBackAfterAnOutage, 1, 1},
+    {"ComesBackAfterAHungServerIsKilled", &ComesBackAfterAHungServerIsKilled, 1, 1},
+    {"AStallMidWayPlaysToTheEnd", &AStallMidWayPlaysToTheEnd, 0, 0},
+    {"SoundsPlayOnAfterAStreamFailsToOpen", &SoundsPlayOnAfterAStreamFailsToOpen, 0, 0},
+    {"ShortSoundsAtTheirEndGiveTheirStreamsBack", &ShortSoundsAtTheirEndGiveTheirStreamsBack, 0, 0},
+};
+
+// Runs every sound-server run at once, each in its own process with its own server, and reads
+// what each said. Skips where PulseAudio or its tools are not installed.
+TEST(SoundEngine, PlaysOnARealAudioOutput) {
+    if (qEnvironmentVariableIsSet(ENV_SOUND_SERVER_RUN))
+        GTEST_SKIP() << "this is a sound-server run";
+    for (const char* tool : {"pulseaudio", "pactl", "parec", "pacat"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << "PulseAudio and its tools are not installed";
+    struct CRunning {
+        const CServerRun& run;
+        std::unique_ptr<QTemporaryDir> folder;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<CRunning> running;
+    for (const CServerRun& run : SERVER_RUNS) {
+        auto folder = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(folder->isValid());
+        QProcessEnvironment env = ServerEnvironment(folder->path());
+        env.insert(ENV_SOUND_SERVER_RUN, folder->path());
+        // The run makes its own offscreen screen.
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(QCoreApplication::applicationFilePath(),
+                       {QString("--gtest_filter=SoundServerRun.") + run.name});
+        running.push_back({run, std::move(folder), std::move(process)});
     }
-}
-
-void SoundsPlayOnAfterAStreamFailsToOpen() {
-    SoundsGoOnAfterAStreamFails(g_streamsToFail, true);
-}
-
-void SoundsGoOnAfterAWriteFails() {
-    SoundsGoOnAfterAStreamFails(g_writesToFail, false);
+    for (CRunning& r : running) {
+        SCOPED_TRACE(r.run.name);
+        // A guard against a run that hangs, not a timing.
+        EXPECT_TRUE(r.process->waitForFinished(300000));
+        const QByteArray output = r.process->readAll();
+        const qsizetype ends = output.indexOf(LINE_RUN_ENDS);
+        const QByteArray tested = ends < 0 ? output : output.left(ends);
+        EXPECT_EQ(r.process->exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        EXPECT_EQ(tested.count(LINE_LOST), r.run.linesLost) << output.constData();
+        EXPECT_EQ(tested.count(LINE_BACK), r.run.linesBack) << output.constData();
+    }
 }
 
 class CSoundServerCase : public ::testing::Test {
@@ -465,20 +665,16 @@ private:
     void (*m_body)();
 };
 
-// Registered before main runs, in the sound-server run only.
+// Registered before main runs, in a sound-server run only.
 const bool s_registered = [] {
     if (!qEnvironmentVariableIsSet(ENV_SOUND_SERVER_RUN))
         return false;
-    const std::pair<const char*, void (*)()> bodies[] = {
-        {"SoundsStartStopAndEndOnTheServer", &SoundsStartStopAndEndOnTheServer},
-        {"ShortSoundsAtTheirEndGiveTheirStreamsBack", &ShortSoundsAtTheirEndGiveTheirStreamsBack},
-        {"SoundsPlayOnAfterAStreamFailsToOpen", &SoundsPlayOnAfterAStreamFailsToOpen},
-        {"SoundsGoOnAfterAWriteFails", &SoundsGoOnAfterAWriteFails},
-    };
-    for (const auto& [name, body] : bodies)
+    for (const CServerRun& run : SERVER_RUNS) {
+        void (*body)() = run.body;
         ::testing::RegisterTest(
-            "SoundServerRun", name, nullptr, nullptr, __FILE__, __LINE__,
+            "SoundServerRun", run.name, nullptr, nullptr, __FILE__, __LINE__,
             [body]() -> ::testing::Test* { return new CSoundServerCase(body); });
+    }
     return true;
 }();
 
