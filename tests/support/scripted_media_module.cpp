@@ -42,9 +42,11 @@ public:
     std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener& listener) override {
         return std::make_unique<CScriptedVideoEngine>(listener);
     }
-    void PlaySound(const CSoundSource&, std::function<void(bool)>) override {}
+    void PlaySound(const CSoundSource&, std::function<void(bool, const std::string&)>) override {}
     void StopSound() override {}
     void SetLibraryMessages(bool) override {}
+    CMediaCheck CheckVideo(const std::string&) override { return {}; }
+    CMediaCheck CheckSound(const std::string&) override { return {}; }
 };
 
 } // namespace
