@@ -6,6 +6,7 @@
 #include "platform/core/timer_queue.h"
 #include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
+#include "platform/drawing/image_draw_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/animation_canvas_internal.h"
@@ -441,7 +442,7 @@ public:
         if (!background.isNull()) {
             QPainter painter(&base);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(QPoint(0, 0), size), background);
+            DrawImageOnCallingThread(painter, QRect(QPoint(0, 0), size), background);
         }
         baseValid = true;
     }

@@ -1,0 +1,16 @@
+#pragma once
+
+// Drawing a picture with Qt's raster painter without waking Qt's thread pool. Platform-internal.
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+
+// Draws `image` stretched over `target` as QPainter::drawImage does, with the painter's render
+// hints, clip and composition, to the very same pixels, all on the calling thread. A single draw
+// of a hundred rows or more that is scaled or blended (a premultiplied picture on an opaque
+// image) is otherwise split among the threads of Qt's global pool, which the first such draw
+// starts, eight of them, each with its own stack and heap: a start-up cost the program's first
+// paint paid for one background. Rows are cut by the clip in the painter's own coordinates, so
+// the painter may be translated but not scaled or turned.
+void DrawImageOnCallingThread(QPainter& painter, const QRect& target, const QImage& image);
