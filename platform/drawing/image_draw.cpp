@@ -26,3 +26,17 @@ void DrawImageOnCallingThread(QPainter& painter, const QRect& target, const QIma
         painter.restore();
     }
 }
+
+bool MarkOpaqueInPlace(QImage& image) {
+    if (image.format() == QImage::Format_RGB32)
+        return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return image.reinterpretAsFormat(QImage::Format_RGB32);
+}

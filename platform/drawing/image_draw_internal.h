@@ -14,3 +14,8 @@
 // paint paid for one background. Rows are cut by the clip in the painter's own coordinates, so
 // the painter may be translated but not scaled or turned.
 void DrawImageOnCallingThread(QPainter& painter, const QRect& target, const QImage& image);
+
+// Where `image` is premultiplied with no see-through pixel, marks it opaque (RGB32) in place:
+// its bits read the same in both formats, so an opaque picture can stand where an opaque image is
+// wanted without a copy. False, leaving it as it was, for any other picture.
+bool MarkOpaqueInPlace(QImage& image);

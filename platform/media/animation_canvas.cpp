@@ -436,6 +436,13 @@ public:
     void RenderBase(const QSize& size) {
         if (base.size() == size && baseValid)
             return;
+        // A picture at the canvas size with no see-through pixel is the base itself, shared
+        // rather than copied into a second canvas-sized image.
+        if (background.size() == size && MarkOpaqueInPlace(background)) {
+            base = background;
+            baseValid = true;
+            return;
+        }
         // Opaque, so that it is copied under every paint with no blending.
         base = QImage(size, QImage::Format_RGB32);
         base.fill(ColorFromColorRef(backgroundColor));

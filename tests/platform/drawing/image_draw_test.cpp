@@ -88,3 +88,35 @@ TEST(ImageDraw, DrawsTheSamePixelsAsOneDrawWithoutThePool) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageDraw, MarksOnlyAPictureWithoutSeeThroughPixelsOpaque) {
+    struct CCase {
+        const char* name;
+        QImage picture;
+        bool marked;
+    };
+    QImage oneSeeThrough = MakeGradientPicture(30, 20, false);
+    oneSeeThrough.setPixel(29, 19, qRgba(0, 0, 0, 0));
+    const CCase cases[] = {
+        {"opaque", MakeGradientPicture(30, 20, false), true},
+        {"one pixel see-through", oneSeeThrough, false},
+        {"half see-through", MakeGradientPicture(30, 20, true), false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture = c.picture.copy();
+        const uchar* bits = picture.constBits();
+        EXPECT_EQ(MarkOpaqueInPlace(picture), c.marked);
+        EXPECT_EQ(picture.format(),
+                  c.marked ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        // Marked where it lies, and every pixel reads as it did.
+        EXPECT_EQ(picture.constBits(), bits);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ASSERT_EQ(picture.pixel(x, y), c.picture.pixel(x, y)) << x << "," << y;
+    }
+}
+
+} // namespace
