@@ -9,6 +9,7 @@
 #include "platform/drawing/image_draw_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
+#include "platform/drawing/resources_internal.h"
 #include "platform/media/animation_canvas_internal.h"
 #include "platform/media/sound_player.h"
 #include "platform/system/files.h"
@@ -1068,9 +1069,7 @@ void CAnimationCanvas::SetDefaultBackground() {
     CCanvasCore* core = LiveCore(*this);
     if (!core)
         return;
-    const std::vector<std::uint8_t> bytes = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
-    core->background =
-        DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    core->background = LoadResourcePicture(RESOURCE_DEFAULT_BACKGROUND);
     core->baseValid = false;
     core->Changed(QRect(QPoint(0, 0), core->CanvasSize()));
 }

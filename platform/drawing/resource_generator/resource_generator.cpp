@@ -54,6 +54,23 @@ bool WriteImage(const QString& path, const QImage& image, const char* format, in
     return WriteBytes(path, bytes);
 }
 
+// The picture a JPEG file decodes to, stored as it is held in memory: an 8-byte header (width
+// and height, 32-bit little-endian) and the rows of opaque 32-bit pixels. The program shows it
+// without decoding the file on every start.
+bool WriteDecodedPixels(const QString& path, const QString& jpegPath) {
+    QImage image(jpegPath, "JPG");
+    if (image.isNull())
+        return false;
+    image.convertTo(QImage::Format_RGB32);
+    QByteArray bytes;
+    for (const quint32 side : {quint32(image.width()), quint32(image.height())})
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(static_cast<char>((side >> shift) & 0xFF));
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    return WriteBytes(path, bytes);
+}
+
 QImage NewImage(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -339,6 +356,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
     ok &= WriteImage(out + "/rc/501", DrawBackground(), "JPG", 90);
+    ok &= WriteDecodedPixels(out + "/pixels/501", out + "/rc/501");
     ok &= WriteImage(out + "/rc/502", DrawNineGridFiller(), "PNG");
     ok &= WriteBytes(out + "/rc/503", DrawFireworks());
     ok &= WriteImage(out + "/rc/504", DrawSoundPicture(), "PNG");
