@@ -75,6 +75,24 @@ TEST(Resources, PictureShownAtStartIsWhatItsFileDecodesTo) {
     }
 }
 
+// Icons too come from stored pixels, which must be the pixels of their PNG files.
+TEST(Resources, IconsAreWhatTheirFilesDecodeTo) {
+    for (int id : {RESOURCE_ICON_PROGRAM, RESOURCE_ICON_DEFAULT}) {
+        const QIcon icon = LoadResourceIcon(id);
+        for (int size : {16, 24, 32, 48, 256}) {
+            SCOPED_TRACE(QStringLiteral("%1/%2").arg(id).arg(size).toStdString());
+            const QImage file = QImage(QStringLiteral(":/icon/%1/%2.png").arg(id).arg(size), "PNG")
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(file.size(), QSize(size, size));
+            ASSERT_TRUE(icon.availableSizes().contains(file.size()));
+            const QImage shown = icon.pixmap(file.size())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_TRUE(shown == file);
+        }
+    }
+}
+
 TEST(Resources, FireworksAnimate) {
     const auto bytes = LoadResourceBytes(RESOURCE_FIREWORKS);
     auto frames = std::make_shared<const CPictureFrames>(
