@@ -29,9 +29,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -245,34 +243,6 @@ void RaiseTrayStandInsLater() {
                 standIn->raise();
     });
 }
-
-// Runs `then` on the turn of the loop after the window is first exposed, and so after the paint
-// that the exposure starts has been flushed to the window system.
-class CFirstExposeWatch : public QObject {
-public:
-    CFirstExposeWatch(QWindow* window, std::function<void()> then)
-        : QObject(window), m_then(std::move(then)) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_then();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_then;
-};
 
 class CFormCore : public CCoreOf<CFormCore, CPanelCore> {
 public:
@@ -718,24 +688,7 @@ public:
         trayPresent = true;
         if (GetPlatformHooks().noSystemTray)
             return true;
-        // The icon is no part of a form's first picture, and finding the tray and making the
-        // stand-in window cost the live room a tenth of its start before it was painted: set
-        // while the form is being made, the icon is placed once the form has been painted.
-        QWindow* window = widget->windowHandle();
-        if (widget->isVisible() || !window) {
-            PlaceTrayIcon();
-        } else if (!trayPlacePending) {
-            trayPlacePending = true;
-            std::weak_ptr<CControlCore> weak = weak_from_this();
-            new CFirstExposeWatch(window, [weak] {
-                auto core = std::static_pointer_cast<CFormCore>(weak.lock());
-                if (!core || !core->trayPlacePending)
-                    return;
-                core->trayPlacePending = false;
-                if (core->trayPresent)
-                    core->PlaceTrayIcon();
-            });
-        }
+        PlaceTrayIcon();
         // A tray may come later (a panel that starts after the program) and go again (a panel
         // restart): the icon follows it, so the tray menu stays reachable all evening.
         if (!trayWatch) {
@@ -756,9 +709,7 @@ public:
     // setting the icon has the panel fetch it anew.
     void FollowTray() {
         const bool inTray = QSystemTrayIcon::isSystemTrayAvailable();
-        // A form never exposed (opened minimised) has its icon placed here.
-        const bool waiting = std::exchange(trayPlacePending, false);
-        if (waiting || inTray == !standIn.isNull() || (standIn && !standIn->isVisible()))
+        if (inTray == !standIn.isNull() || (standIn && !standIn->isVisible()))
             PlaceTrayIcon();
     }
 
@@ -815,7 +766,6 @@ public:
 
     void RemoveTray() {
         trayPresent = false;
-        trayPlacePending = false;
         if (trayWatch)
             trayWatch->stop();
         if (tray) {
@@ -860,7 +810,6 @@ public:
     QPointer<QSystemTrayIcon> tray;
     QPointer<QTimer> trayWatch;
     QPointer<CTrayStandIn> standIn;
-    bool trayPlacePending = false; // set while the form waits for its first paint
 };
 
 CFormCore& Core(const CWinControl& c) {

@@ -11,7 +11,6 @@
 #include "platform/forms/windowed_app.h"
 #include "platform/hooks/platform_hooks.h"
 #include "platform/testing/platform_test.h"
-#include "platform/testing/seams_internal.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -244,41 +243,6 @@ TEST(WinFormTest, StandInTrayWindowOffersTheTrayActions) {
     EXPECT_EQ(form.trayActions, std::vector<int>({2, 3}));
     form.Destroy(); // the stand-in goes with the window
     EXPECT_FALSE(standIn->isVisible());
-    hooks.noSystemTray = true;
-}
-
-// The live room sets its tray icon in its creation handler, before it is shown; the icon is
-// placed once the form has been painted, and never left out.
-TEST(WinFormTest, TrayIconSetWhileTheFormIsMadeShowsOnceItIsPainted) {
-    struct CTrayOnCreateForm : CWinForm {
-        CTrayOnCreateForm() : target(this) {}
-        ~CTrayOnCreateForm() override { target.Detach(); }
-        void BindEvents() override { Bind(EVT_CREATED, target, &CTrayOnCreateForm::OnCreate); }
-        int GetDesignWidth() const override { return 300; }
-        int GetDesignHeight() const override { return 200; }
-        int OnCreate(CObjectBase&, int) {
-            SetTrayIcon(500, "Plumvane-made");
-            return 0;
-        }
-        CEventTarget target;
-    };
-    auto& hooks = GetPlatformHooks();
-    hooks.noSystemTray = false; // the offscreen desktop has no system tray
-    CTrayOnCreateForm form;
-    ASSERT_NE(form.Open(), 0);
-    auto shownStandIn = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->toolTip() == QStringLiteral("Plumvane-made"))
-                return true;
-        return false;
-    };
-    // The exposure, then the placing it queued.
-    for (int turn = 0; turn < 3 && !shownStandIn(); ++turn)
-        ptest::ProcessPendingEvents();
-    EXPECT_TRUE(shownStandIn());
-    EXPECT_TRUE(ptest::GetTrayState(form).present);
-    form.Destroy();
-    EXPECT_FALSE(shownStandIn());
     hooks.noSystemTray = true;
 }
 
