@@ -1,11 +1,18 @@
 #include "platform/drawing/image_draw_internal.h"
 
+#include <QColorSpace>
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 // The painter shares out a draw from about 96 rows on; a band of 64 is always below that.
 constexpr int ROWS_PER_BAND = 64;
+// A conversion is shared out from two blocks of 65536 pixels on; a band of one block never is.
+constexpr qint64 PIXELS_PER_CONVERTED_BAND = 65536;
 
 } // namespace
 
@@ -39,4 +46,42 @@ bool MarkOpaqueInPlace(QImage& image) {
                 return false;
     }
     return image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+void ConvertOnCallingThread(QImage& image, QImage::Format format) {
+    if (image.isNull() || image.format() == format)
+        return;
+    const int width = image.width();
+    const int height = image.height();
+    const int rows = static_cast<int>(std::max<qint64>(1, PIXELS_PER_CONVERTED_BAND / width));
+    // On one of the pool's own threads Qt converts in place on that thread.
+    if (rows >= height || QThreadPool::globalInstance()->contains(QThread::currentThread())) {
+        image.convertTo(format);
+        return;
+    }
+    QImage out(width, height, format);
+    if (out.isNull()) {
+        image = QImage();
+        return;
+    }
+    // Each band is converted by the same function a whole conversion runs, so every pixel comes
+    // out the same; a band of a picture with a colour table keeps the table.
+    for (int top = 0; top < height; top += rows) {
+        const int count = std::min(rows, height - top);
+        QImage band(image.constScanLine(top), width, count, image.bytesPerLine(), image.format());
+        band.setColorTable(image.colorTable());
+        const QImage converted = band.convertToFormat(format);
+        if (converted.isNull()) {
+            image = QImage();
+            return;
+        }
+        const auto rowBytes =
+            static_cast<std::size_t>(std::min(out.bytesPerLine(), converted.bytesPerLine()));
+        for (int y = 0; y < count; ++y)
+            std::memcpy(out.scanLine(top + y), converted.constScanLine(y), rowBytes);
+    }
+    out.setColorSpace(image.colorSpace());
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    image = std::move(out);
 }

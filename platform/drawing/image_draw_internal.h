@@ -1,6 +1,6 @@
 #pragma once
 
-// Drawing a picture with Qt's raster painter without waking Qt's thread pool. Platform-internal.
+// Drawing and converting pictures with Qt without waking Qt's thread pool. Platform-internal.
 
 #include <QImage>
 #include <QPainter>
@@ -19,3 +19,9 @@ void DrawImageOnCallingThread(QPainter& painter, const QRect& target, const QIma
 // its bits read the same in both formats, so an opaque picture can stand where an opaque image is
 // wanted without a copy. False, leaving it as it was, for any other picture.
 bool MarkOpaqueInPlace(QImage& image);
+
+// Converts `image` to `format` as QImage::convertTo does, to the very same pixels, all on the
+// calling thread. Qt shares a conversion of a picture of more than 131072 pixels (a photo with an
+// alpha channel made premultiplied) among the threads of its global pool, starting them on the UI
+// thread's first such conversion; such a picture is converted band by band into a new image.
+void ConvertOnCallingThread(QImage& image, QImage::Format format);

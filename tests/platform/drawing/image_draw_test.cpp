@@ -120,3 +120,40 @@ TEST(ImageDraw, MarksOnlyAPictureWithoutSeeThroughPixelsOpaque) {
 }
 
 } // namespace
+
+namespace {
+
+// A photo with an alpha channel is made premultiplied when it is decoded, on the UI thread for
+// a background; the result must be Qt's own, without Qt's threads.
+TEST(ImageDraw, ConvertsAsQtDoesWithoutThePool) {
+    struct CCase {
+        const char* name;
+        QImage picture;
+        QImage::Format format;
+    };
+    QImage gradient(700, 500, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgba(x & 255, y & 255, (x * y) & 255, (x + 2 * y) & 255));
+    QImage indexed = gradient.convertToFormat(QImage::Format_Indexed8);
+    const CCase cases[] = {
+        {"see-through photo", gradient, QImage::Format_ARGB32_Premultiplied},
+        {"colour table", indexed, QImage::Format_ARGB32_Premultiplied},
+        {"to opaque", gradient, QImage::Format_RGB32},
+        {"one row wider than a band", gradient.scaled(70000, 3),
+         QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = c.picture.convertToFormat(c.format);
+        QThreadPool::globalInstance()->waitForDone();
+        const int before = CountPoolThreads();
+        QImage converted = c.picture;
+        ConvertOnCallingThread(converted, c.format);
+        EXPECT_LE(CountPoolThreads(), before);
+        EXPECT_EQ(converted.format(), c.format);
+        EXPECT_TRUE(converted == expected);
+    }
+}
+
+} // namespace
