@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Start-up against a bare Qt window, measured side by side in one run.
 #
-#   bench/startup.sh [--first] [PLUMVANE] [RUNS]
+#   bench/startup.sh [--first] [--before OLD] [PLUMVANE] [RUNS]
 #     --first   time the first start in a folder (the database and its tables are made then);
 #               by default every run starts like the days after: the database exists
+#     --before  an earlier build of the program, run in the same rounds, so a change is measured
+#               against what it replaces under the same load
 #     PLUMVANE  the built program (default: build-rel/app/plumvane next to this folder)
 #     RUNS      runs of each program, interleaved (default 15)
 #
 # Prints the median time from start to the window painted, the processor time used until then,
-# the median peak resident memory, and the ratio of the two programs' medians. On a busy machine
-# the processor times are the steadier figure; running the script under nice -n -20 helps too.
-# Build the program as Release for figures worth keeping.
+# the median peak resident memory, and the ratio of each room's medians to the bare window's. On a
+# busy machine the processor times are the steadier figure; running the script under nice -n -20
+# helps too. Build the program as Release for figures worth keeping.
 #
 # How "painted" is observed: both programs run on a private X server (Xvfb, no window manager)
 # and paint_watch asks the server's DAMAGE extension to report every pixel drawn on the screen.
@@ -28,14 +30,23 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 first=0
-if [ "${1:-}" = --first ]; then
-    first=1
+before=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --first) first=1 ;;
+    --before)
+        before=${2:?--before needs a program}
+        shift
+        ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 program=${1:-$here/../build-rel/app/plumvane}
 runs=${2:-15}
 settle_ms=300
 [ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 1; }
+[ -z "$before" ] || [ -x "$before" ] || { echo "no program at $before" >&2; exit 1; }
 
 work=$(mktemp -d)
 xpid=""
@@ -65,10 +76,13 @@ export QT_QPA_PLATFORM=xcb
 
 mkdir "$work/template"
 cp "$program" "$work/template/plumvane"
+# Each run starts the program given ($1) from a fresh folder made from the template, which holds
+# the database.
 run_room() {
     local folder
     folder=$(mktemp -d "$work/room.XXXX")
     cp -r "$work/template/." "$folder/"
+    cp "$1" "$folder/plumvane"
     XDG_CONFIG_HOME=$folder/config "$work/paint_watch" 450 800 $settle_ms -- "$folder/plumvane"
     rm -rf "$folder"
 }
@@ -85,10 +99,15 @@ for _ in 1 2; do
     rm -rf "$work/template/config"
 done
 [ "$first" = 1 ] && find "$work/template" -mindepth 1 ! -name plumvane -delete
+[ -n "$before" ] && run_room "$before" >/dev/null
 run_bare >/dev/null
-: >"$work/room" && : >"$work/bare"
+: >"$work/room" && : >"$work/bare" && : >"$work/before"
 for ((i = 0; i < runs; i++)); do
-    run_room >>"$work/room"
+    if [ -n "$before" ]; then
+        run_room "$before" >>"$work/before"
+        sleep 0.2
+    fi
+    run_room "$program" >>"$work/room"
     sleep 0.2
     run_bare >>"$work/bare"
     sleep 0.2
@@ -99,22 +118,25 @@ median() {
 }
 column() { cut -d' ' -f"$1" "$2" | median; }
 range() { cut -d' ' -f"$1" "$2" | sort -n | sed -n '1p;$p' | paste -sd-; }
-room_ms=$(column 1 "$work/room")
 bare_ms=$(column 1 "$work/bare")
-room_cpu=$(column 2 "$work/room")
 bare_cpu=$(column 2 "$work/bare")
-room_mib=$(column 3 "$work/room" | awk '{ printf "%.1f", $1 / 1024 }')
-bare_mib=$(column 3 "$work/bare" | awk '{ printf "%.1f", $1 / 1024 }')
 
 echo "How it is taken: $runs starts of each program, interleaved, on a private Xvfb; from just"
 echo "before exec until the X server has drawn 450 x 800 pixels (DAMAGE), and the processor time"
-echo "the process used by then. The ratio is of the two medians of this one run."
-row='%-12s %10s %14s %10s %10s\n'
+echo "the process used by then. The ratios are of the medians of this one run."
+row='%-12s %10s %14s %10s %10s %14s\n'
 # shellcheck disable=SC2059
-{
-    printf "$row" "" "median ms" "range ms" "cpu ms" "peak MiB"
-    printf "$row" "room" "$room_ms" "$(range 1 "$work/room")" "$room_cpu" "$room_mib"
-    printf "$row" "bare window" "$bare_ms" "$(range 1 "$work/bare")" "$bare_cpu" "$bare_mib"
+printf "$row" "" "median ms" "range ms" "cpu ms" "peak MiB" "/ bare (cpu)"
+print_row() {
+    local ms cpu
+    ms=$(column 1 "$2")
+    cpu=$(column 2 "$2")
+    # shellcheck disable=SC2059
+    printf "$row" "$1" "$ms" "$(range 1 "$2")" "$cpu" \
+        "$(column 3 "$2" | awk '{ printf "%.1f", $1 / 1024 }')" \
+        "$(awk -v r="$ms" -v b="$bare_ms" -v rc="$cpu" -v bc="$bare_cpu" \
+            'BEGIN { printf "%.2f (%.2f)", r / b, rc / bc }')"
 }
-awk -v r="$room_ms" -v b="$bare_ms" -v rc="$room_cpu" -v bc="$bare_cpu" \
-    'BEGIN { printf "ratio room / bare window: %.2f (processor time %.2f)\n", r / b, rc / bc }'
+[ -n "$before" ] && print_row "room before" "$work/before"
+print_row "room" "$work/room"
+print_row "bare window" "$work/bare"

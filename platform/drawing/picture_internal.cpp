@@ -1,6 +1,7 @@
 #include "platform/drawing/picture_internal.h"
 
 #include "platform/drawing/font_internal.h"
+#include "platform/drawing/image_draw_internal.h"
 #include "platform/drawing/picture_orientation_internal.h"
 
 #include <QBuffer>
@@ -163,7 +164,7 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     if (reader.transformation() == QImageIOHandler::TransformationNone)
         image = TurnPicture(std::move(image), ReadChunkOrientation(data, size));
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        ConvertOnCallingThread(image, QImage::Format_ARGB32_Premultiplied);
     out.first = std::move(image);
     std::vector<int> delays;
     CGifLayout layout;

@@ -945,8 +945,9 @@ int CWinForm::Open(const CWinControl*) {
     core->OnWidgetCreated(made);
     core->Raise(EVT_CREATED);
     // After the creation handler, which may choose the icon: a group is decoded only when a
-    // window shows it, and the live room never shows the default one.
-    if (QWidget* w = core->widget.data())
+    // window shows it, and the live room never shows the default one. An icon the handler set is
+    // on the window already; setting it again would send every size to the window system again.
+    if (QWidget* w = core->widget.data(); w && !w->testAttribute(Qt::WA_SetWindowIcon))
         w->setWindowIcon(LoadResourceIcon(core->iconId));
     if (core->hasWindow)
         core->Raise(EVT_RESIZED);

@@ -6,8 +6,10 @@
 #include "platform/core/timer_queue.h"
 #include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
+#include "platform/drawing/image_draw_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
+#include "platform/drawing/resources_internal.h"
 #include "platform/media/animation_canvas_internal.h"
 #include "platform/media/sound_player.h"
 #include "platform/system/files.h"
@@ -435,13 +437,20 @@ public:
     void RenderBase(const QSize& size) {
         if (base.size() == size && baseValid)
             return;
+        // A picture at the canvas size with no see-through pixel is the base itself, shared
+        // rather than copied into a second canvas-sized image.
+        if (background.size() == size && MarkOpaqueInPlace(background)) {
+            base = background;
+            baseValid = true;
+            return;
+        }
         // Opaque, so that it is copied under every paint with no blending.
         base = QImage(size, QImage::Format_RGB32);
         base.fill(ColorFromColorRef(backgroundColor));
         if (!background.isNull()) {
             QPainter painter(&base);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(QPoint(0, 0), size), background);
+            DrawImageOnCallingThread(painter, QRect(QPoint(0, 0), size), background);
         }
         baseValid = true;
     }
@@ -1060,9 +1069,7 @@ void CAnimationCanvas::SetDefaultBackground() {
     CCanvasCore* core = LiveCore(*this);
     if (!core)
         return;
-    const std::vector<std::uint8_t> bytes = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
-    core->background =
-        DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    core->background = LoadResourcePicture(RESOURCE_DEFAULT_BACKGROUND);
     core->baseValid = false;
     core->Changed(QRect(QPoint(0, 0), core->CanvasSize()));
 }

@@ -54,6 +54,22 @@ bool WriteImage(const QString& path, const QImage& image, const char* format, in
     return WriteBytes(path, bytes);
 }
 
+// A picture stored as it is held in memory: an 8-byte header (width and height, 32-bit
+// little-endian) and the rows of 32-bit pixels, opaque or premultiplied. The program shows it
+// without decoding a file on every start.
+bool WritePixels(const QString& path, QImage image, QImage::Format format) {
+    if (image.isNull())
+        return false;
+    image.convertTo(format);
+    QByteArray bytes;
+    for (const quint32 side : {quint32(image.width()), quint32(image.height())})
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(static_cast<char>((side >> shift) & 0xFF));
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    return WriteBytes(path, bytes);
+}
+
 QImage NewImage(int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -339,14 +355,20 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     bool ok = true;
     ok &= WriteImage(out + "/rc/501", DrawBackground(), "JPG", 90);
+    // What the JPEG decodes to, not what was drawn: the file's own picture.
+    ok &= WritePixels(out + "/pixels/501", QImage(out + "/rc/501", "JPG"), QImage::Format_RGB32);
     ok &= WriteImage(out + "/rc/502", DrawNineGridFiller(), "PNG");
     ok &= WriteBytes(out + "/rc/503", DrawFireworks());
     ok &= WriteImage(out + "/rc/504", DrawSoundPicture(), "PNG");
     ok &= WriteImage(out + "/rc/505", DrawMagicRule(), "PNG");
     ok &= WriteImage(out + "/rc/506", DrawRefresh(), "PNG");
     for (int size : {16, 24, 32, 48, 256}) {
-        ok &= WriteImage(out + QString("/icon/500/%1.png").arg(size), DrawProgramIcon(size), "PNG");
-        ok &= WriteImage(out + QString("/icon/100/%1.png").arg(size), DrawDefaultIcon(size), "PNG");
+        for (const int id : {500, 100}) {
+            const QString png = out + QString("/icon/%1/%2.png").arg(id).arg(size);
+            ok &= WriteImage(png, id == 500 ? DrawProgramIcon(size) : DrawDefaultIcon(size), "PNG");
+            ok &= WritePixels(out + QString("/pixels/icon/%1/%2").arg(id).arg(size),
+                              QImage(png, "PNG"), QImage::Format_ARGB32_Premultiplied);
+        }
     }
     if (!ok) {
         std::fprintf(stderr, "could not write the built-in pictures to %s\n", argv[1]);

@@ -52,6 +52,47 @@ TEST(Resources, BackgroundIsAPictureNotAFill) {
     EXPECT_GT(colours.size(), 40u);
 }
 
+// The background shown at start comes from pixels the build stored beside its JPEG: they must
+// be what the JPEG decodes to, or a streamer would see another picture than the file holds.
+TEST(Resources, PictureShownAtStartIsWhatItsFileDecodesTo) {
+    struct CCase {
+        int id;
+        bool stored; // pixels kept beside the file
+    };
+    for (const CCase c : {CCase{RESOURCE_DEFAULT_BACKGROUND, true},
+                          CCase{RESOURCE_NINE_GRID_FILLER, false}, CCase{507, false}}) {
+        SCOPED_TRACE(c.id);
+        const auto bytes = LoadResourceBytes(c.id);
+        const QImage decoded =
+            DecodePictureImage(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const QImage shown = LoadResourcePicture(c.id);
+        ASSERT_EQ(shown.size(), decoded.size());
+        // Stored pixels are read where they lie, never inflated or copied at start.
+        EXPECT_EQ(shown.format() == QImage::Format_RGB32, c.stored);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ASSERT_EQ(shown.pixel(x, y), decoded.pixel(x, y)) << x << "," << y;
+    }
+}
+
+// Icons too come from stored pixels, which must be the pixels of their PNG files.
+TEST(Resources, IconsAreWhatTheirFilesDecodeTo) {
+    for (int id : {RESOURCE_ICON_PROGRAM, RESOURCE_ICON_DEFAULT}) {
+        const QIcon icon = LoadResourceIcon(id);
+        for (int size : {16, 24, 32, 48, 256}) {
+            SCOPED_TRACE(QStringLiteral("%1/%2").arg(id).arg(size).toStdString());
+            const QImage file = QImage(QStringLiteral(":/icon/%1/%2.png").arg(id).arg(size), "PNG")
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(file.size(), QSize(size, size));
+            ASSERT_TRUE(icon.availableSizes().contains(file.size()));
+            const QImage shown = icon.pixmap(file.size())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_TRUE(shown == file);
+        }
+    }
+}
+
 TEST(Resources, FireworksAnimate) {
     const auto bytes = LoadResourceBytes(RESOURCE_FIREWORKS);
     auto frames = std::make_shared<const CPictureFrames>(
