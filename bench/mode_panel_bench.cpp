@@ -35,6 +35,7 @@
 #include "tests/support/course_panel_probe.h"
 #include "tests/support/data_manager_form_probe.h"
 #include "tests/support/editor_page_probe.h"
+#include "tests/support/live_controller_form_probe.h"
 #include "tests/support/nine_grid_panel_probe.h"
 #include "tests/support/product_panel_probe.h"
 #include "tests/support/query_list_panel_probe.h"
@@ -149,7 +150,8 @@ void BM_OpenControllerWith500Emoticons(benchmark::State& state) {
         state.ResumeTiming();
         scene.OpenController();
     }
-    state.counters["tiles"] = scene.Controller().GetEmoticonGallery().GetTileCount();
+    state.counters["tiles"] =
+        CLiveControllerFormProbe(scene.Controller()).GetEmoticonGallery().GetTileCount();
 }
 BENCHMARK(BM_OpenControllerWith500Emoticons)
     ->Unit(benchmark::kMillisecond)
@@ -162,11 +164,13 @@ void BM_ProductCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        scene.Controller().GetProductPanel().ReloadProducts();
+        CLiveControllerFormProbe(scene.Controller()).GetProductPanel().ReloadProducts();
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CProductPanelProbe(scene.Controller().GetProductPanel()).GetProductBox().GetCount();
+        CProductPanelProbe(CLiveControllerFormProbe(scene.Controller()).GetProductPanel())
+            .GetProductBox()
+            .GetCount();
 }
 BENCHMARK(BM_ProductCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -176,11 +180,13 @@ void BM_QuizCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        scene.Controller().GetQuizPanel().ReloadQuestions();
+        CLiveControllerFormProbe(scene.Controller()).GetQuizPanel().ReloadQuestions();
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CQuizPanelProbe(scene.Controller().GetQuizPanel()).GetQuestionBox().GetCount();
+        CQuizPanelProbe(CLiveControllerFormProbe(scene.Controller()).GetQuizPanel())
+            .GetQuestionBox()
+            .GetCount();
 }
 BENCHMARK(BM_QuizCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -190,11 +196,15 @@ void BM_CourseCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        FillCourseCombo(CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox());
+        FillCourseCombo(
+            CCoursePanelProbe(CLiveControllerFormProbe(scene.Controller()).GetCoursePanel())
+                .GetCourseBox());
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox().GetCount();
+        CCoursePanelProbe(CLiveControllerFormProbe(scene.Controller()).GetCoursePanel())
+            .GetCourseBox()
+            .GetCount();
 }
 BENCHMARK(BM_CourseCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -204,11 +214,13 @@ void BM_NineGridRoundList(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        scene.Controller().GetNineGridPanel().ReloadRounds();
+        CLiveControllerFormProbe(scene.Controller()).GetNineGridPanel().ReloadRounds();
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CNineGridPanelProbe(scene.Controller().GetNineGridPanel()).GetRoundCombo().GetCount();
+        CNineGridPanelProbe(CLiveControllerFormProbe(scene.Controller()).GetNineGridPanel())
+            .GetRoundCombo()
+            .GetCount();
 }
 BENCHMARK(BM_NineGridRoundList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
