@@ -36,6 +36,7 @@
 #include "tests/support/data_manager_form_probe.h"
 #include "tests/support/editor_page_probe.h"
 #include "tests/support/live_controller_form_probe.h"
+#include "tests/support/live_room_form_probe.h"
 #include "tests/support/nine_grid_panel_probe.h"
 #include "tests/support/product_panel_probe.h"
 #include "tests/support/query_list_panel_probe.h"
@@ -81,7 +82,7 @@ struct CRoomScene {
     }
 
     ~CRoomScene() {
-        room.GetLiveController().Destroy();
+        CLiveRoomFormProbe(room).GetLiveController().Destroy();
         room.Destroy();
         ptest::RunUntilIdle();
         std::filesystem::remove_all(root);
@@ -125,7 +126,7 @@ struct CRoomScene {
         g_liveDatabase.Execute("COMMIT");
     }
 
-    CLiveControllerForm& Controller() { return room.GetLiveController(); }
+    CLiveControllerForm& Controller() { return CLiveRoomFormProbe(room).GetLiveController(); }
 
     void OpenController() {
         room.OpenLiveController();
@@ -240,7 +241,7 @@ void BM_ProgramWith100kProductsListed(benchmark::State& state) {
     g_liveDatabase.Execute("COMMIT");
     scene.room.OpenDataManager();
     ptest::RunUntilIdle();
-    CDataManagerForm& manager = scene.room.GetDataManager();
+    CDataManagerForm& manager = CLiveRoomFormProbe(scene.room).GetDataManager();
     ptest::UserSelectTab(CDataManagerFormProbe(manager).GetTabControl(),
                          CDataManagerForm::PAGE_PRODUCTS);
     CQueryListPanel& panel =

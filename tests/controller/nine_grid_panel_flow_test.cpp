@@ -3,6 +3,7 @@
 #include "controller/live_controller_form.h"
 #include "platform/controls/timer.h"
 #include "support/live_controller_form_probe.h"
+#include "support/live_room_form_probe.h"
 #include "support/nine_grid_panel_probe.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
         CNineGridPanelTest::TearDown();
     }
 
-    CLiveControllerForm& Controller() { return m_room.GetLiveController(); }
+    CLiveControllerForm& Controller() { return CLiveRoomFormProbe(m_room).GetLiveController(); }
     CNineGridPanel& Panel() { return CLiveControllerFormProbe(Controller()).GetNineGridPanel(); }
 
     std::vector<CSpriteRecord> Cells() {

@@ -1,6 +1,7 @@
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
 #include "room_fixture.h"
+#include "support/live_room_form_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -88,16 +89,14 @@ TEST_F(LiveRoomPlayersTest, StoredPlacesAreHeldToWindowCoordinates) {
 TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
     const std::string video = MakeFile("clip.mp4");
     m_room.PlayQuizVideo(video, 9, 130);
-    m_room.GetMainPlayer().Hide();
+    CLiveRoomFormProbe(m_room).GetMainPlayer().Hide();
     m_room.AddCourseVideo(video);
     m_room.AddCustomVideo(video, 160, 90);
     m_room.AddProductVideo(video, 0, 0, 100, 100);
     m_room.AddProductVideo(video, 0, 100, 100, 100);
     CMediaPlayer* players[] = {
-        &m_room.GetMainPlayer(),
-        m_room.GetCoursePlayers()[0].get(),
-        m_room.GetCustomPlayers()[0].get(),
-        m_room.GetProductPlayers()[0].get(),
+        &CLiveRoomFormProbe(m_room).GetMainPlayer(), m_room.GetCoursePlayers()[0].get(),
+        m_room.GetCustomPlayers()[0].get(),          m_room.GetProductPlayers()[0].get(),
         m_room.GetProductPlayers()[1].get(),
     };
     const struct {
@@ -125,7 +124,7 @@ TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
 }
 
 TEST_F(LiveRoomPlayersTest, QuizVideoPlaysOnlyAnExistingFileAndParksAgain) {
-    CMediaPlayer& player = m_room.GetMainPlayer();
+    CMediaPlayer& player = CLiveRoomFormProbe(m_room).GetMainPlayer();
     m_room.PlayQuizVideo((m_root / "missing.mp4").string(), 9, 130);
     EXPECT_EQ(player.GetLeft(), -1);
     EXPECT_EQ(player.GetWidth(), 1);
@@ -173,7 +172,7 @@ TEST_F(LiveRoomPlayersTest, QuizAndCustomVideosAreDraggedWithTheLeftButton) {
         bool drags;
         bool savesPosition;
     } cases[] = {
-        {"quiz", &m_room.GetMainPlayer(), true, true},
+        {"quiz", &CLiveRoomFormProbe(m_room).GetMainPlayer(), true, true},
         {"custom", m_room.GetCustomPlayers()[0].get(), true, false},
         {"course", m_room.GetCoursePlayers()[0].get(), false, false},
         {"product", m_room.GetProductPlayers()[0].get(), false, false},
@@ -230,7 +229,7 @@ TEST_F(LiveRoomPlayersTest, LockingStopsMouseInputOnQuizAndCustomVideos) {
     m_room.AddCustomVideo(video, 160, 90);
     m_room.AddCourseVideo(video);
     m_room.AddProductVideo(video, 9, 500, 100, 100);
-    CMediaPlayer& quiz = m_room.GetMainPlayer();
+    CMediaPlayer& quiz = CLiveRoomFormProbe(m_room).GetMainPlayer();
     const CMediaPlayer& custom = *m_room.GetCustomPlayers()[0];
 
     m_room.SetPlayersLocked(1);
