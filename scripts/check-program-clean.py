@@ -38,7 +38,7 @@ LISTED = pathlib.Path(__file__).resolve().parent / "program-test-only.txt"
 RECORDED = frozenset("""
 001167aaa183 01c6eab8b6d4 01cc2807e2b0 0224b384ff35 030274e38b5c 0487eef28e7f 04b15f63f488
 05a09d652e47 06ca873a5998 080a789f1ca3 08c499db111f 090df24ed541 096610fbe2e9 0c588361830e
-0e3cdf39284b 0e7e6151d03e 11a8f7cb6fb2 1532697f3de8 1764eef2472d 1baae898bfec 1c32b8cb5e6b
+0e7e6151d03e 11a8f7cb6fb2 1532697f3de8 1764eef2472d 1baae898bfec 1c32b8cb5e6b
 1d18793d06d0 20e8124e71af 228356101e6b 2296ca1a8fd3 22b7657ab66a 2894574e0847 29843fe8b653
 2cdfba6a8ffe 2f3e17d0a072 30e955dfc668 32d15f02d1d3 39be18b33922 3b78f6adba25 3ba9891258d5
 3d572beb8f3e 3d5e4d5b333d 3d875951e439 41e8f2dc2982 420e972aa837 43c7ec8b8a40 4867262c661f
@@ -68,8 +68,13 @@ def fingerprint(name):
     return hashlib.sha256(name.encode("utf-8")).hexdigest()[:12]
 
 
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+def run(*command, given=None):
+    return subprocess.run(command, check=True, capture_output=True, text=True,
+                          input=given).stdout
+
+
+def demangle(symbols):
+    return dict(zip(symbols, run("c++filt", given="\n".join(symbols)).splitlines()))
 
 
 def defined(path):
@@ -243,7 +248,7 @@ def check(build, binaries, listed=LISTED, recorded=RECORDED):
         test_refs |= referenced(path)
 
     only_tests = sorted(s for s in owner if s in test_refs and s not in refs)
-    names = dict(zip(only_tests, run("c++filt", *only_tests).splitlines())) if only_tests else {}
+    names = demangle(only_tests)
     entries = read_list(listed)
     offences = []
     for symbol in only_tests:
