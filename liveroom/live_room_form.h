@@ -89,12 +89,6 @@ public:
     void AddCourseVideo(const std::string& path) override;
     void SetPlayersLocked(int locked) override;
     void ClearCustomPlayers() override;
-    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCustomPlayers() const {
-        return m_customPlayers;
-    }
-    const std::vector<std::unique_ptr<CMediaPlayer>>& GetProductPlayers() const {
-        return m_productPlayers;
-    }
     const std::vector<std::unique_ptr<CMediaPlayer>>& GetCoursePlayers() const override {
         return m_coursePlayers;
     }

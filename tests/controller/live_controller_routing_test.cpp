@@ -7,6 +7,7 @@
 #include "platform/testing/virtual_time.h"
 #include "support/emoticon_tile_probe.h"
 #include "support/live_controller_form_probe.h"
+#include "support/live_room_form_probe.h"
 #include "support/nine_grid_panel_probe.h"
 #include "util/sql_statement.h"
 
@@ -276,15 +277,15 @@ TEST_F(CLiveControllerRoutingTest, CustomModulesGoToTheRoomByTypeAndAreClearedTo
         sprites += c.sprites;
         players += c.players;
         EXPECT_EQ(CountSpritesWithPrefix("cus_"), sprites);
-        EXPECT_EQ(static_cast<int>(m_room.GetCustomPlayers().size()), players);
+        EXPECT_EQ(static_cast<int>(CLiveRoomFormProbe(m_room).GetCustomPlayers().size()), players);
     }
-    ASSERT_EQ(m_room.GetCustomPlayers().size(), 1u);
-    EXPECT_EQ(m_room.GetCustomPlayers()[0]->GetWidth(), 320);
-    EXPECT_EQ(m_room.GetCustomPlayers()[0]->GetHeight(), 180);
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers().size(), 1u);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers()[0]->GetWidth(), 320);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers()[0]->GetHeight(), 180);
 
     CLiveControllerFormProbe(Form()).GetCustomModulePanel().Raise(EVT_CUSTOM_MODULES_CLEAR);
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 0);
-    EXPECT_TRUE(m_room.GetCustomPlayers().empty());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetCustomPlayers().empty());
 }
 
 TEST_F(CLiveControllerRoutingTest, MagicEventsDrawTheRuleAndTheAnswer) {

@@ -125,8 +125,8 @@ TEST_F(LiveRoomLayersTest, EveryScopeStopsAndRemovesTheVideos) {
         m_room.AddCustomVideo(video, 160, 90);
         m_room.AddProductVideo(video, 9, 300, 200, 100);
         const CMediaPlayer course = *m_room.GetCoursePlayers()[0];
-        const CMediaPlayer custom = *m_room.GetCustomPlayers()[0];
-        const CMediaPlayer product = *m_room.GetProductPlayers()[0];
+        const CMediaPlayer custom = *CLiveRoomFormProbe(m_room).GetCustomPlayers()[0];
+        const CMediaPlayer product = *CLiveRoomFormProbe(m_room).GetProductPlayers()[0];
 
         m_room.ClearSprites(scope);
         ptest::RunUntilIdle();
@@ -138,8 +138,8 @@ TEST_F(LiveRoomLayersTest, EveryScopeStopsAndRemovesTheVideos) {
         EXPECT_EQ(mainPlayer.GetHeight(), 1);
         EXPECT_EQ(mainPlayer.GetPlayState(), PLAYSTATE_UNDEFINED);
         EXPECT_TRUE(m_room.GetCoursePlayers().empty());
-        EXPECT_TRUE(m_room.GetCustomPlayers().empty());
-        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetCustomPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
         // Their windows went with them.
         EXPECT_FALSE(course.HasWindow());
         EXPECT_FALSE(custom.HasWindow());
@@ -156,9 +156,9 @@ TEST_F(LiveRoomLayersTest, ResetBackgroundRemovesOnlyProductVideos) {
         m_room.AddProductVideo(video, 9, 300, 200, 100);
         m_room.AddProductVideo(video, 9, 420, 200, 100);
         m_room.ResetBackground(reload);
-        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
         EXPECT_EQ(m_room.GetCoursePlayers().size(), 1u);
-        EXPECT_EQ(m_room.GetCustomPlayers().size(), 1u);
+        EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers().size(), 1u);
         m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
     }
 }

@@ -519,7 +519,7 @@ TEST_F(LiveRoomTest, StartingTheInstallerClosesTheRoom) {
     OpenRoom();
     CNewVersionForm& offer = CLiveRoomFormProbe(m_room).GetNewVersionForm();
     CUpdatePanel& panel = CNewVersionFormProbe(offer).GetPanel();
-    panel.SetPublicKey(CTestUpdateKey::Get().publicPem);
+    CUpdatePanelProbe(panel).SetPublicKey(CTestUpdateKey::Get().publicPem);
 
     ptest::AdvanceVirtualTime(15000);
     CNewVersionFormProbe(offer).GetUpdateCheck().Wait();

@@ -2,6 +2,9 @@
 
 #include "liveroom/live_room_form.h"
 
+#include <memory>
+#include <vector>
+
 // What only tests reach of the live room: the forms it owns, its players, timers, camera and
 // notice receiver, by reference.
 class CLiveRoomFormProbe {
@@ -19,6 +22,12 @@ public:
     CTimer& GetUpdateCheckTimer() const { return m_room.m_updateCheckTimer; }
     int GetCameraSpriteId() const { return m_room.m_cameraSpriteId; }
     CCameraGraph& GetCameraGraph() const { return m_room.m_cameraGraph; }
+    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCustomPlayers() const {
+        return m_room.m_customPlayers;
+    }
+    const std::vector<std::unique_ptr<CMediaPlayer>>& GetProductPlayers() const {
+        return m_room.m_productPlayers;
+    }
 
 private:
     CLiveRoomForm& m_room;
