@@ -15,8 +15,8 @@ public:
     // only when the live room was opened (g_mainWindow set).
     int Start() override;
 
-    CLiveRoomForm& GetLiveRoom() { return m_liveRoom; }
-
 private:
     CLiveRoomForm m_liveRoom;
+
+    friend class CAssistantAppProbe;
 };

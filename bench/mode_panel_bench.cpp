@@ -35,6 +35,8 @@
 #include "tests/support/course_panel_probe.h"
 #include "tests/support/data_manager_form_probe.h"
 #include "tests/support/editor_page_probe.h"
+#include "tests/support/live_controller_form_probe.h"
+#include "tests/support/live_room_form_probe.h"
 #include "tests/support/nine_grid_panel_probe.h"
 #include "tests/support/product_panel_probe.h"
 #include "tests/support/query_list_panel_probe.h"
@@ -80,7 +82,7 @@ struct CRoomScene {
     }
 
     ~CRoomScene() {
-        room.GetLiveController().Destroy();
+        CLiveRoomFormProbe(room).GetLiveController().Destroy();
         room.Destroy();
         ptest::RunUntilIdle();
         std::filesystem::remove_all(root);
@@ -124,7 +126,7 @@ struct CRoomScene {
         g_liveDatabase.Execute("COMMIT");
     }
 
-    CLiveControllerForm& Controller() { return room.GetLiveController(); }
+    CLiveControllerForm& Controller() { return CLiveRoomFormProbe(room).GetLiveController(); }
 
     void OpenController() {
         room.OpenLiveController();
@@ -149,7 +151,8 @@ void BM_OpenControllerWith500Emoticons(benchmark::State& state) {
         state.ResumeTiming();
         scene.OpenController();
     }
-    state.counters["tiles"] = scene.Controller().GetEmoticonGallery().GetTileCount();
+    state.counters["tiles"] =
+        CLiveControllerFormProbe(scene.Controller()).GetEmoticonGallery().GetTileCount();
 }
 BENCHMARK(BM_OpenControllerWith500Emoticons)
     ->Unit(benchmark::kMillisecond)
@@ -162,11 +165,13 @@ void BM_ProductCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        scene.Controller().GetProductPanel().ReloadProducts();
+        CLiveControllerFormProbe(scene.Controller()).GetProductPanel().ReloadProducts();
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CProductPanelProbe(scene.Controller().GetProductPanel()).GetProductBox().GetCount();
+        CProductPanelProbe(CLiveControllerFormProbe(scene.Controller()).GetProductPanel())
+            .GetProductBox()
+            .GetCount();
 }
 BENCHMARK(BM_ProductCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -176,11 +181,13 @@ void BM_QuizCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        scene.Controller().GetQuizPanel().ReloadQuestions();
+        CLiveControllerFormProbe(scene.Controller()).GetQuizPanel().ReloadQuestions();
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CQuizPanelProbe(scene.Controller().GetQuizPanel()).GetQuestionBox().GetCount();
+        CQuizPanelProbe(CLiveControllerFormProbe(scene.Controller()).GetQuizPanel())
+            .GetQuestionBox()
+            .GetCount();
 }
 BENCHMARK(BM_QuizCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -190,11 +197,15 @@ void BM_CourseCombo10k(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        FillCourseCombo(CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox());
+        FillCourseCombo(
+            CCoursePanelProbe(CLiveControllerFormProbe(scene.Controller()).GetCoursePanel())
+                .GetCourseBox());
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CCoursePanelProbe(scene.Controller().GetCoursePanel()).GetCourseBox().GetCount();
+        CCoursePanelProbe(CLiveControllerFormProbe(scene.Controller()).GetCoursePanel())
+            .GetCourseBox()
+            .GetCount();
 }
 BENCHMARK(BM_CourseCombo10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -204,11 +215,13 @@ void BM_NineGridRoundList(benchmark::State& state) {
     if (!scene.Controller().HasWindow())
         scene.OpenController();
     for (auto _ : state) {
-        scene.Controller().GetNineGridPanel().ReloadRounds();
+        CLiveControllerFormProbe(scene.Controller()).GetNineGridPanel().ReloadRounds();
         ptest::RunUntilIdle();
     }
     state.counters["items"] =
-        CNineGridPanelProbe(scene.Controller().GetNineGridPanel()).GetRoundCombo().GetCount();
+        CNineGridPanelProbe(CLiveControllerFormProbe(scene.Controller()).GetNineGridPanel())
+            .GetRoundCombo()
+            .GetCount();
 }
 BENCHMARK(BM_NineGridRoundList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -228,7 +241,7 @@ void BM_ProgramWith100kProductsListed(benchmark::State& state) {
     g_liveDatabase.Execute("COMMIT");
     scene.room.OpenDataManager();
     ptest::RunUntilIdle();
-    CDataManagerForm& manager = scene.room.GetDataManager();
+    CDataManagerForm& manager = CLiveRoomFormProbe(scene.room).GetDataManager();
     ptest::UserSelectTab(CDataManagerFormProbe(manager).GetTabControl(),
                          CDataManagerForm::PAGE_PRODUCTS);
     CQueryListPanel& panel =

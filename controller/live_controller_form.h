@@ -153,44 +153,6 @@ public:
     // Loads the stored emoticon and asks for its display on a later turn of the loop.
     void PlayEmoticon(std::int32_t id);
 
-    CLabel& GetModeLabel() { return m_modeLabel; }
-    CComboBox& GetModeCombo() { return m_modeCombo; }
-    CPushButton& GetChangeBackgroundButton() { return m_changeBackgroundButton; }
-    CPushButton& GetChangeBigScreenButton() { return m_changeBigScreenButton; }
-    CCheckBox& GetBigScreenCheck() { return m_bigScreenCheck; }
-    CPushButton& GetChangeElfButton() { return m_changeElfButton; }
-    CComboBox& GetElfPlaceCombo() { return m_elfPlaceCombo; }
-    CCheckBox& GetElfCheck() { return m_elfCheck; }
-    CCheckBox& GetCameraCheck() { return m_cameraCheck; }
-    CCheckBox& GetCameraBackgroundCheck() { return m_cameraBackgroundCheck; }
-    CCheckBox& GetCameraRotateCheck() { return m_cameraRotateCheck; }
-    CLabel& GetTimeLabel() { return m_timeLabel; }
-    CColorButton& GetTimeColorButton() { return m_timeColorButton; }
-    CPushButton& GetTimeFontButton() { return m_timeFontButton; }
-    CCheckBox& GetTimeCheck() { return m_timeCheck; }
-    CPushButton& GetTitleBarButton() { return m_titleBarButton; }
-    CLabel& GetThemeLabel() { return m_themeLabel; }
-    CPanel& GetThemePreview() { return m_themePreview; }
-    CPushButton& GetChangeThemeButton() { return m_changeThemeButton; }
-    CCheckBox& GetThemeCheck() { return m_themeCheck; }
-    CPushButton& GetClearAllButton() { return m_clearAllButton; }
-    CCustomModulePanel& GetCustomModulePanel() { return m_customModulePanel; }
-    CGroupBox& GetModeGroup() { return m_modeGroup; }
-    CMagicSensingPanel& GetMagicPanel() { return m_magicPanel; }
-    CNineGridPanel& GetNineGridPanel() { return m_nineGridPanel; }
-    CQuizPanel& GetQuizPanel() { return m_quizPanel; }
-    CCoursePanel& GetCoursePanel() { return m_coursePanel; }
-    CProductPanel& GetProductPanel() { return m_productPanel; }
-    CGroupBox& GetEmoticonGroup() { return m_emoticonGroup; }
-    CEmoticonEditor& GetEmoticonEditor() { return m_emoticonEditor; }
-    CEmoticonGallery& GetEmoticonGallery() { return m_emoticonGallery; }
-    CBigScreenDisplay& GetBigScreenDisplay() { return m_bigScreenDisplay; }
-    CTitleDisplay& GetTitleDisplay() { return m_titleDisplay; }
-    CCustomModuleDisplay& GetCustomModuleDisplay() { return m_customModuleDisplay; }
-    CMagicSensingDisplay& GetMagicDisplay() { return m_magicDisplay; }
-    CNoticeReceiver& GetNoticeReceiver() { return m_noticeReceiver; }
-    CNineGridDisplay& GetNineGridDisplay() { return m_nineGridDisplay; }
-
 private:
     // Binds every control and panel event; tag 0 at construction, the real tags at creation.
     void BindControlEvents(bool created);
@@ -246,6 +208,8 @@ private:
     CNineGridDisplay m_nineGridDisplay;
 
     CEventTarget m_target;
+
+    friend class CLiveControllerFormProbe;
 };
 
 // Shows the elf from the picture file on the live room; nothing without a room, when the path is

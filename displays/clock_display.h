@@ -29,8 +29,6 @@ public:
 
     void SetCanvas(const CAnimationCanvas& canvas);
     void SetClockTimer(const CTimer& timer);
-    const CAnimationCanvas& GetCanvas() const { return m_canvas; }
-    const CTimer& GetClockTimer() const { return m_clockTimer; }
 
     // Works out x and y from time_x / time_y, or places the clock automatically near the top
     // right and saves that position.
@@ -41,19 +39,14 @@ public:
     // Rewrites the time, keeping font and colour; stops the timer when there is no clock sprite.
     void Tick();
 
-    int GetX() const { return m_x; }
-    int GetY() const { return m_y; }
     // Id of "time" as last looked up or added; -1 = none. The live room's HideClock reads it,
     // looks "time" up when it is negative and resets the description after removing the sprite.
     int GetSpriteId() const { return m_spriteId; }
     void SetSpriteId(int id) { m_spriteId = id; }
     void ResetSpec() { m_spec.Reset(); }
-    const CSpriteSpec& GetSpec() const { return m_spec; }
 
     // Back to the constructed state: no canvas or timer window, a default description.
     void Reset();
-
-    bool operator==(const CClockDisplay& other) const { return this == &other; }
 
 private:
     CAnimationCanvas m_canvas;
@@ -62,6 +55,8 @@ private:
     int m_x = POS_START_X;
     int m_y = POS_START_Y;
     int m_spriteId = 0;
+
+    friend class CClockDisplayProbe;
 };
 
 // The clock's text: "%d:%d:%d" without leading zeros; zero seconds are left out, and zero

@@ -89,12 +89,6 @@ public:
     void AddCourseVideo(const std::string& path) override;
     void SetPlayersLocked(int locked) override;
     void ClearCustomPlayers() override;
-    const std::vector<std::unique_ptr<CMediaPlayer>>& GetCustomPlayers() const {
-        return m_customPlayers;
-    }
-    const std::vector<std::unique_ptr<CMediaPlayer>>& GetProductPlayers() const {
-        return m_productPlayers;
-    }
     const std::vector<std::unique_ptr<CMediaPlayer>>& GetCoursePlayers() const override {
         return m_coursePlayers;
     }
@@ -119,19 +113,10 @@ public:
     // answers whether the double click being handled removed a custom module, and forgets it.
     bool ConsumeCustomModuleRemoval();
 
-    CPaintBox& GetCameraPaintBox() { return m_cameraPaintBox; }
     CWinForm& GetRoomForm() override { return *this; }
     CAnimationCanvas& GetCanvas() override { return m_canvas; }
     const CAnimationCanvas& GetCanvas() const { return m_canvas; }
-    CMediaPlayer& GetMainPlayer() { return m_mainPlayer; }
-    CLiveControllerForm& GetLiveController() { return m_liveController; }
-    CDataManagerForm& GetDataManager() { return m_dataManager; }
-    CAboutForm& GetAboutForm() { return m_aboutForm; }
-    CNewVersionForm& GetNewVersionForm() { return m_newVersionForm; }
-    CTimer& GetClockTimer() { return m_clockTimer; }
     CClockDisplay& GetClockDisplay() override { return m_clock; }
-    CNoticeReceiver& GetNoticeReceiver() { return m_noticeReceiver; }
-    CTimer& GetUpdateCheckTimer() { return m_updateCheckTimer; }
 
     // Camera (live_room_camera.cpp; the two overrides: see CLiveRoomStage).
     void StartCamera(bool wholeWindow) override;
@@ -141,8 +126,6 @@ public:
     int OnCameraFrame(CObjectBase& sender, int tag, const std::uint8_t* data, std::size_t size);
     int OnNotice(CObjectBase& sender, int tag, int code, int int1, int int2,
                  std::shared_ptr<CObjectBase> object);
-    int GetCameraSpriteId() const { return m_cameraSpriteId; }
-    CCameraGraph& GetCameraGraph() { return m_cameraGraph; }
 
 private:
     // What one capture session works with. The UI thread writes it only while no capture thread
@@ -214,6 +197,8 @@ private:
     CCameraSession m_cameraSession;
     CSampleGrabberSink m_grabberSink;
     CCameraGraph m_cameraGraph;
+
+    friend class CLiveRoomFormProbe;
 };
 
 // Today's local date as the update check records it: "%d年%d月%d日", no leading zeros.

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int COLUMN_NUMBER = 0;
 constexpr int COLUMN_NAME = 1;
 constexpr int COLUMN_FILE = 2;
 constexpr int COLUMN_WORD = 3;
@@ -181,10 +180,8 @@ void CCourseEditor::LayOutBesideList(int left, int, int width, int) {
     const int clientWidth = GetClientWidth();
     m_titleBox.SetWidth(std::max(1, clientWidth - 5 - m_titleBox.GetLeft()));
     const int groupWidth = std::max(1, clientWidth - 5 - m_sectionGroup.GetLeft());
-    m_sectionCaption.SetText(
-        BreakIntoLines(TEXT_GROUP_CAPTION, m_sectionCaption.GetFont(), groupWidth));
-    m_sectionCaption.Move(m_sectionGroup.GetLeft(), GetBottom(m_titleCaption) + 10, groupWidth,
-                          CountLines(m_sectionCaption.GetText()) * g_layoutLineHeight);
+    PlaceGroupCaption(m_sectionCaption, TEXT_GROUP_CAPTION, m_sectionGroup.GetLeft(),
+                      GetBottom(m_titleCaption) + 10, groupWidth);
     m_sectionGroup.Move(m_sectionGroup.GetLeft(), GetBottom(m_sectionCaption), groupWidth,
                         m_sectionGroup.GetHeight());
     m_sectionList.SetWidth(std::max(1, groupWidth - 15 - 8 * cw));
@@ -315,22 +312,17 @@ void CCourseEditor::AddSection() {
         MessageBox("请输入当前课程章节点的教案!", CAPTION_INFORMATION, MB_OK);
         return;
     }
-    if (m_editedSection < 0 || m_editedSection >= m_sectionList.GetRowCount()) {
-        const int count = m_sectionList.GetRowCount();
-        const int row = m_sectionList.AppendRow();
-        m_sectionList.SetItemText(row, COLUMN_NUMBER, std::to_string(count + 1));
-        m_sectionList.SetItemText(row, COLUMN_NAME, name);
-        m_sectionList.SetItemText(row, COLUMN_FILE, m_preview.GetFile());
-        m_sectionList.SetItemText(row, COLUMN_WORD, word);
+    const int rows = m_sectionList.GetRowCount();
+    const int row = PutEditedRow(
+        m_sectionList, m_editedSection,
+        {{COLUMN_NAME, name}, {COLUMN_FILE, m_preview.GetFile()}, {COLUMN_WORD, word}});
+    if (row == rows) {
         m_rowsBox.SetSpinRange(1, m_sectionList.GetRowCount());
         RaiseStatusText("加入节点成功");
     } else {
-        m_sectionList.SetItemText(m_editedSection, COLUMN_NAME, name);
-        m_sectionList.SetItemText(m_editedSection, COLUMN_FILE, m_preview.GetFile());
-        m_sectionList.SetItemText(m_editedSection, COLUMN_WORD, word);
         RaiseStatusText("修改节点成功");
-        m_editedSection = -1;
     }
+    m_editedSection = -1;
     m_sectionNameField.Clear();
     m_scriptField.Clear();
     m_videoPick.Cancel();
@@ -374,27 +366,8 @@ void CCourseEditor::MoveSection(bool up) {
     const long long wanted =
         up ? static_cast<long long>(selected) - steps : static_cast<long long>(selected) + steps;
     const int target = static_cast<int>(std::clamp<long long>(wanted, 0, rows - 1));
-
-    const std::string name = m_sectionList.GetItemText(selected, COLUMN_NAME);
-    const std::string file = m_sectionList.GetItemText(selected, COLUMN_FILE);
-    const std::string word = m_sectionList.GetItemText(selected, COLUMN_WORD);
-    m_sectionList.DeleteRow(selected);
-    const int row = m_sectionList.InsertRow(target);
-    m_sectionList.SetItemText(row, COLUMN_NAME, name);
-    m_sectionList.SetItemText(row, COLUMN_FILE, file);
-    m_sectionList.SetItemText(row, COLUMN_WORD, word);
-    for (int i = 0; i < m_sectionList.GetRowCount(); ++i)
-        m_sectionList.SetItemText(i, COLUMN_NUMBER, std::to_string(i + 1));
+    MoveNumberedRow(m_sectionList, selected, target, m_editedSection);
     m_sectionList.SelectRow(-1);
-
-    // The section being edited keeps its identity through the move, so 加入 still writes into
-    // the section it was opened from.
-    if (m_editedSection == selected)
-        m_editedSection = target;
-    else if (selected < m_editedSection && target >= m_editedSection)
-        --m_editedSection;
-    else if (selected > m_editedSection && target <= m_editedSection && m_editedSection >= 0)
-        ++m_editedSection;
 }
 
 void CCourseEditor::DeleteSection() {
@@ -403,12 +376,7 @@ void CCourseEditor::DeleteSection() {
         return;
     if (!AskYesNo(this, "是否删除当前课程章节内容？"))
         return;
-    m_sectionList.DeleteRow(selected);
-    // A deleted section can no longer be edited: the fields then make a new section.
-    if (m_editedSection == selected)
-        m_editedSection = -1;
-    else if (m_editedSection > selected)
-        --m_editedSection;
+    DeleteNumberedRow(m_sectionList, selected, m_editedSection);
     UpdateSectionButtons();
 }
 

@@ -3,8 +3,10 @@
 #include "data/live_database.h"
 #include "platform/controls/common_dialogs.h"
 #include "util/font_text.h"
+#include "widgets/auto_layout.h"
 
 #include <algorithm>
+#include <vector>
 
 CEditorPage::CEditorPage(const CEditorPageRules& rules) : m_target(this), m_rules(rules) {
     BindListPanel(false);
@@ -121,6 +123,10 @@ std::string DescribeWriteFailure(const std::string& pageText) {
     return pageText + DescribeDatabaseFailure(g_liveDatabase.GetLastFailure());
 }
 
+namespace {
+
+// The text in lines no wider than `width` pixels in the font (a line holds at least one
+// character), broken between characters.
 std::string BreakIntoLines(const std::string& text, const std::string& fontText, int width) {
     std::string lines;
     std::string line;
@@ -140,6 +146,68 @@ std::string BreakIntoLines(const std::string& text, const std::string& fontText,
     return lines + line;
 }
 
-int CountLines(const std::string& text) {
-    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+} // namespace
+
+void PlaceGroupCaption(CLabel& caption, const std::string& text, int left, int top, int width) {
+    caption.SetText(BreakIntoLines(text, caption.GetFont(), width));
+    const std::string& lines = caption.GetText();
+    const int count = static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) + 1;
+    caption.Move(left, top, width, count * g_layoutLineHeight);
+}
+
+namespace {
+
+void RenumberRows(CListView& list) {
+    for (int row = 0; row < list.GetRowCount(); ++row)
+        list.SetItemText(row, 0, std::to_string(row + 1));
+}
+
+} // namespace
+
+int PutEditedRow(CListView& list, int edited,
+                 std::initializer_list<std::pair<int, std::string>> texts) {
+    int row = edited;
+    if (row < 0 || row >= list.GetRowCount()) {
+        row = list.AppendRow();
+        list.SetItemText(row, 0, std::to_string(row + 1));
+    }
+    for (const auto& [column, text] : texts)
+        list.SetItemText(row, column, text);
+    return row;
+}
+
+void DeleteNumberedRow(CListView& list, int row, int& edited) {
+    if (row < 0 || row >= list.GetRowCount())
+        return;
+    list.DeleteRow(row);
+    RenumberRows(list);
+    // A deleted row can no longer be edited: the fields then make a new row instead of
+    // overwriting another one.
+    if (edited == row)
+        edited = -1;
+    else if (edited > row)
+        --edited;
+}
+
+void MoveNumberedRow(CListView& list, int row, int target, int& edited) {
+    const int rows = list.GetRowCount();
+    if (row < 0 || row >= rows)
+        return;
+    target = std::clamp(target, 0, rows - 1);
+    std::vector<std::string> texts;
+    for (int column = 1; column < list.GetColumnCount(); ++column)
+        texts.push_back(list.GetItemText(row, column));
+    list.DeleteRow(row);
+    const int moved = list.InsertRow(target);
+    for (int column = 1; column < list.GetColumnCount(); ++column)
+        list.SetItemText(moved, column, texts[static_cast<std::size_t>(column - 1)]);
+    RenumberRows(list);
+    // The edited row keeps its identity through the move, so the fields still write into the row
+    // they were opened from.
+    if (edited == row)
+        edited = target;
+    else if (row < edited && target >= edited)
+        --edited;
+    else if (row > edited && target <= edited && edited >= 0)
+        ++edited;
 }

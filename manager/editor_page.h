@@ -3,12 +3,15 @@
 #include "manager/query_list_panel.h"
 #include "manager/stored_text_field.h"
 #include "platform/controls/checked_list_box.h"
+#include "platform/controls/label.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/panel_base.h"
 #include "platform/core/event_target.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 // Raised by every editor page of the data manager with a text for its status bar.
 inline constexpr CEventKey<const std::string&> EVT_EDITOR_STATUS{EVT_PROGRAM_BASE + 510};
@@ -104,9 +107,21 @@ private:
 // full).
 std::string DescribeWriteFailure(const std::string& pageText);
 
-// The text in lines no wider than `width` pixels in the font (a line holds at least one
-// character), broken between characters as Chinese text is: a group's caption as a label over
-// the group, which a group box's own one-line caption cannot be.
-std::string BreakIntoLines(const std::string& text, const std::string& fontText, int width);
-// The number of lines of a text: its line feeds and one.
-int CountLines(const std::string& text);
+// A group's caption as a label over the group, which a group box's own one-line caption cannot
+// be: the text broken into lines no wider than the group (between characters, as Chinese text
+// is), the label placed at (left, top) as wide as the group and as tall as its lines.
+void PlaceGroupCaption(CLabel& caption, const std::string& text, int left, int top, int width);
+
+// The list of a page whose rows the fields below it edit one at a time (a course's sections, a
+// round's prizes). Column 0 numbers the rows 1, 2, ... from the top, and the page keeps the row
+// its fields were opened from (-1 for none: the fields make a new row), which follows that row
+// through deletes and moves.
+// Writes the (column, text) pairs into row `edited`, or, where that names no row of the list,
+// into a new row at the end. Returns the row written.
+int PutEditedRow(CListView& list, int edited,
+                 std::initializer_list<std::pair<int, std::string>> texts);
+// Deletes the row and numbers the rest again.
+void DeleteNumberedRow(CListView& list, int row, int& edited);
+// Moves the row to `target` (clamped to the list), with the texts of every column, and numbers
+// the rows again.
+void MoveNumberedRow(CListView& list, int row, int target, int& edited);

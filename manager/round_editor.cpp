@@ -342,15 +342,10 @@ void CNineGridRoundEditor::AddPrize() {
     m_prize.value = ReadLeadingDouble(value);
     const std::string valueText = FormatPriceValue(m_prize.value);
 
-    int row = m_prize.rowIndex;
-    if (row < 0) {
-        const int count = m_itemList.GetRowCount();
-        row = m_itemList.AppendRow();
-        m_itemList.SetItemText(row, COLUMN_NUMBER, std::to_string(count + 1));
-    }
-    m_itemList.SetItemText(row, COLUMN_NAME, m_prize.name);
-    m_itemList.SetItemText(row, COLUMN_PICTURE, m_prize.imagePath);
-    m_itemList.SetItemText(row, COLUMN_VALUE, valueText);
+    PutEditedRow(m_itemList, m_prize.rowIndex,
+                 {{COLUMN_NAME, m_prize.name},
+                  {COLUMN_PICTURE, m_prize.imagePath},
+                  {COLUMN_VALUE, valueText}});
 
     m_itemNameField.Clear();
     m_valueField.Clear();
@@ -369,25 +364,13 @@ void CNineGridRoundEditor::LoadPrize(int row) {
     ReportCutTexts({&m_itemNameField, &m_valueField});
 }
 
-void CNineGridRoundEditor::RenumberRows() {
-    for (int row = 0; row < m_itemList.GetRowCount(); ++row)
-        m_itemList.SetItemText(row, COLUMN_NUMBER, std::to_string(row + 1));
-}
-
 void CNineGridRoundEditor::DeletePrize() {
     const int row = m_itemList.GetSelectedRow();
     if (row < 0)
         return;
     if (MessageBox("是否删除选中的图片吗?", "删除提示:", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    m_itemList.DeleteRow(row);
-    RenumberRows();
-    // The prize being edited keeps pointing at its own row: when that row is gone, the fields
-    // make a new prize instead of overwriting another one.
-    if (m_prize.rowIndex == row)
-        m_prize.rowIndex = -1;
-    else if (m_prize.rowIndex > row)
-        --m_prize.rowIndex;
+    DeleteNumberedRow(m_itemList, row, m_prize.rowIndex);
     RefreshItemButtons();
 }
 
@@ -500,9 +483,7 @@ void CNineGridRoundEditor::LayOutBesideList(int left, int, int width, int) {
     m_roundNameBox.Move(r + GetCaptionWidth(m_roundNameCaption) + px, m_roundNameCaption.GetTop(),
                         30 * cw, lh);
     const int groupWidth = std::max(1, GetClientWidth() - r - 3 * t);
-    m_prizeCaption.SetText(BreakIntoLines(TEXT_PRIZE_GROUP, m_prizeCaption.GetFont(), groupWidth));
-    m_prizeCaption.Move(r, 3 * lh + 4 * gy, groupWidth,
-                        CountLines(m_prizeCaption.GetText()) * g_layoutLineHeight);
+    PlaceGroupCaption(m_prizeCaption, TEXT_PRIZE_GROUP, r, 3 * lh + 4 * gy, groupWidth);
     m_prizeGroup.Move(r, GetBottom(m_prizeCaption), groupWidth, 12 * lh);
     m_notesCaption.Move(r, GetBottom(m_prizeGroup) + gy, GetCaptionWidth(m_notesCaption), lh);
     m_notesBox.Move(GetRight(m_notesCaption) + 2 * gx, m_notesCaption.GetTop(),

@@ -79,7 +79,6 @@ private:
     void CancelPrize();
     void SaveRound();
     void ClearRecord();
-    void RenumberRows();
 
     CDatePicker m_datePicker;
     CLabel m_dateCaption;

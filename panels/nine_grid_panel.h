@@ -54,14 +54,13 @@ public:
     int GetDesignWidth() const override { return WIDTH_STRIP; }
     int GetDesignHeight() const override { return HEIGHT_STRIP; }
 
-    CPanel& GetCell(int index) { return m_cells.at(static_cast<std::size_t>(index)); }
-    CLabel& GetCaption(int index) { return m_captions.at(static_cast<std::size_t>(index)); }
-
 private:
     std::array<CPanel, CELL_COUNT> m_cells;
     std::array<CLabel, CELL_COUNT> m_captions;
     std::array<std::string, CELL_COUNT> m_captionTexts;
     CEventTarget m_target;
+
+    friend class CNineGridPrizeStripProbe;
 };
 
 // Fills the combo with the enabled rounds of the day of an OLE date: "指定预设局" (data 0), then

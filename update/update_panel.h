@@ -56,14 +56,11 @@ public:
     int OnProgress(CObjectBase& sender, int tag, std::int64_t total, std::int64_t downloaded,
                    std::int64_t uploadTotal, std::int64_t uploaded);
 
-    // The key that opens the download address (the program's own unless a test sets another).
-    void SetPublicKey(const std::string& pem) { m_publicKey = pem; }
     // Private folder of the downloaded installer: $XDG_CACHE_HOME (or ~/.cache)/Plumvane/update/.
     static std::string GetInstallerFolder();
 
     std::string GetInstallerPath() const;
     std::string GetDownloadAddress() const;
-    const std::string& GetFingerprint() const { return m_fingerprint; }
     CHttpClient& GetClient() { return m_client; }
 
     // Tests reach the controls through their own probe; the program lays them out itself.

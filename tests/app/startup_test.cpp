@@ -7,6 +7,7 @@
 #include "platform/system/files.h"
 #include "platform/testing/platform_test.h"
 #include "program_process.h"
+#include "support/assistant_app_probe.h"
 #include "util/versioned_database.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
         return RunApplication([&]() -> CWindowedApp* {
             auto* app = new CAssistantApp();
             PostToUiThread([app, &sawRoom] {
-                CLiveRoomForm& room = app->GetLiveRoom();
+                CLiveRoomForm& room = CAssistantAppProbe(*app).GetLiveRoom();
                 sawRoom = room.HasWindow() && g_mainWindow == room.GetHandle();
                 ptest::TrayAction(room, CLiveRoomForm::TRAY_ACTION_MENU);
                 ptest::ChooseMenuItem(IDM_TRAY_EXIT);
@@ -308,10 +309,11 @@ TEST_F(StartupTest, ExceptionDuringCreationShowsTheBoxAndExitsWithMinusOne) {
         const int code = RunApplication([&]() -> CWindowedApp* {
             auto* app = new CAssistantApp();
             // The canvas is made inside the room's creation handler.
-            app->GetLiveRoom().GetCanvas().Bind(EVT_CREATED, [raise = c.raise](CObjectBase&, int) {
-                raise();
-                return 0;
-            });
+            CAssistantAppProbe(*app).GetLiveRoom().GetCanvas().Bind(
+                EVT_CREATED, [raise = c.raise](CObjectBase&, int) {
+                    raise();
+                    return 0;
+                });
             return app;
         });
         EXPECT_EQ(code, -1);

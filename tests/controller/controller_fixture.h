@@ -7,6 +7,7 @@
 #include "platform/core/clock.h"
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
+#include "support/live_room_form_probe.h"
 #include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
         m_env.Finish();
     }
 
-    CLiveControllerForm& Controller() { return m_room.GetLiveController(); }
+    CLiveControllerForm& Controller() { return CLiveRoomFormProbe(m_room).GetLiveController(); }
 
     // Opens the controller from the tray's path and lets its first activation and the notices
     // it posts run.

@@ -2,6 +2,7 @@
 
 #include "support/custom_module_panel_probe.h"
 #include "support/emoticon_gallery_probe.h"
+#include "support/live_controller_form_probe.h"
 #include "support/media_files.h"
 #include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
@@ -60,13 +61,14 @@ TEST_F(CLiveControllerFormTest, CreationReadsTheStatesFromSettingsWithoutWriting
         OpenController();
         CLiveControllerForm& form = Controller();
         EXPECT_EQ(form.GetCaption(), "直播控制器-Plumvane");
-        EXPECT_EQ(form.GetModeCombo().GetCount(), 6);
-        EXPECT_EQ(form.GetModeCombo().GetItemText(5), "带货模式");
-        EXPECT_EQ(form.GetModeCombo().GetSelectedIndex(), c.index);
-        EXPECT_EQ(form.GetElfPlaceCombo().GetSelectedIndex(), c.elfIndex);
-        EXPECT_EQ(form.GetCameraBackgroundCheck().IsChecked(), c.flagChecked);
-        EXPECT_EQ(form.GetCameraRotateCheck().IsChecked(), c.flagChecked);
-        EXPECT_FALSE(form.GetCameraCheck().IsChecked());
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetModeCombo().GetCount(), 6);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetModeCombo().GetItemText(5), "带货模式");
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetModeCombo().GetSelectedIndex(), c.index);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetElfPlaceCombo().GetSelectedIndex(), c.elfIndex);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetCameraBackgroundCheck().IsChecked(),
+                  c.flagChecked);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetCameraRotateCheck().IsChecked(), c.flagChecked);
+        EXPECT_FALSE(CLiveControllerFormProbe(form).GetCameraCheck().IsChecked());
         // With nothing to show, opening writes none of the controller's keys: states set by
         // the program raise no handler.
         EXPECT_EQ(ReadControllerKeys(), before);
@@ -95,29 +97,35 @@ TEST_F(CLiveControllerFormTest, SettingsRowsAreLaidOutFromTheLayoutMetrics) {
     auto check = [](const CCheckBox& box, int width) {
         return std::max(width, box.GetCaptionFitWidth());
     };
-    const int timeCheckWidth = check(form.GetTimeCheck(), 5 * w);
+    const int timeCheckWidth = check(CLiveControllerFormProbe(form).GetTimeCheck(), 5 * w);
     const int row2 = gy + h + gy;
     const int row3 = row2 + h + gy;
     const int row4 = row3 + h + gy;
     const CCase cases[] = {
-        {"modeLabel", form.GetModeLabel(), gx, gy, 6 * w},
-        {"modeCombo", form.GetModeCombo(), gx + 6 * w + gx, gy, 10 * w},
-        {"bigScreenCheck", form.GetBigScreenCheck(), right(form.GetChangeBigScreenButton()) + gx,
-         gy, check(form.GetBigScreenCheck(), 5 * w)},
-        {"changeElfButton", form.GetChangeElfButton(), 5 * gx, row2, 4 * w},
-        {"elfPlaceCombo", form.GetElfPlaceCombo(), 5 * gx + 4 * w + gx, row2, 4 * w},
-        {"cameraRotateCheck", form.GetCameraRotateCheck(),
-         right(form.GetCameraBackgroundCheck()) + gx, row2,
-         check(form.GetCameraRotateCheck(), 3 * w)},
-        {"timeLabel", form.GetTimeLabel(), 5 * gx, row3, 3 * w},
-        {"timeColorButton", form.GetTimeColorButton(), 5 * gx + 3 * w + gx, row3, 3 * w},
-        {"timeCheck", form.GetTimeCheck(), 5 * gx + 3 * w + gx + 3 * w + gx + 3 * w + gx, row3,
-         timeCheckWidth},
-        {"titleBarButton", form.GetTitleBarButton(),
+        {"modeLabel", CLiveControllerFormProbe(form).GetModeLabel(), gx, gy, 6 * w},
+        {"modeCombo", CLiveControllerFormProbe(form).GetModeCombo(), gx + 6 * w + gx, gy, 10 * w},
+        {"bigScreenCheck", CLiveControllerFormProbe(form).GetBigScreenCheck(),
+         right(CLiveControllerFormProbe(form).GetChangeBigScreenButton()) + gx, gy,
+         check(CLiveControllerFormProbe(form).GetBigScreenCheck(), 5 * w)},
+        {"changeElfButton", CLiveControllerFormProbe(form).GetChangeElfButton(), 5 * gx, row2,
+         4 * w},
+        {"elfPlaceCombo", CLiveControllerFormProbe(form).GetElfPlaceCombo(), 5 * gx + 4 * w + gx,
+         row2, 4 * w},
+        {"cameraRotateCheck", CLiveControllerFormProbe(form).GetCameraRotateCheck(),
+         right(CLiveControllerFormProbe(form).GetCameraBackgroundCheck()) + gx, row2,
+         check(CLiveControllerFormProbe(form).GetCameraRotateCheck(), 3 * w)},
+        {"timeLabel", CLiveControllerFormProbe(form).GetTimeLabel(), 5 * gx, row3, 3 * w},
+        {"timeColorButton", CLiveControllerFormProbe(form).GetTimeColorButton(),
+         5 * gx + 3 * w + gx, row3, 3 * w},
+        {"timeCheck", CLiveControllerFormProbe(form).GetTimeCheck(),
+         5 * gx + 3 * w + gx + 3 * w + gx + 3 * w + gx, row3, timeCheckWidth},
+        {"titleBarButton", CLiveControllerFormProbe(form).GetTitleBarButton(),
          5 * gx + 3 * w + gx + 3 * w + gx + 3 * w + gx + timeCheckWidth + gx, row3, 8 * w},
-        {"themeLabel", form.GetThemeLabel(), gx, row4, 4 * w},
-        {"themePreview", form.GetThemePreview(), gx + 4 * w + gx, row4, 10 * w},
-        {"clearAllButton", form.GetClearAllButton(), right(form.GetThemeCheck()) + gx, row4, 5 * w},
+        {"themeLabel", CLiveControllerFormProbe(form).GetThemeLabel(), gx, row4, 4 * w},
+        {"themePreview", CLiveControllerFormProbe(form).GetThemePreview(), gx + 4 * w + gx, row4,
+         10 * w},
+        {"clearAllButton", CLiveControllerFormProbe(form).GetClearAllButton(),
+         right(CLiveControllerFormProbe(form).GetThemeCheck()) + gx, row4, 5 * w},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,10 +134,12 @@ TEST_F(CLiveControllerFormTest, SettingsRowsAreLaidOutFromTheLayoutMetrics) {
         EXPECT_EQ(c.control.GetWidth(), c.width);
         EXPECT_EQ(c.control.GetHeight(), h);
     }
-    EXPECT_EQ(form.GetCustomModulePanel().GetLeft(), right(form.GetBigScreenCheck()) + 6 * gx);
-    EXPECT_EQ(form.GetCustomModulePanel().GetTop(), gy + gy);
-    EXPECT_EQ(form.GetChangeBackgroundButton().GetToolTip(), "选择图片文件更换背景图");
-    EXPECT_EQ(form.GetThemePreview().GetBackgroundColor(), 0xC0C0C0u);
+    EXPECT_EQ(CLiveControllerFormProbe(form).GetCustomModulePanel().GetLeft(),
+              right(CLiveControllerFormProbe(form).GetBigScreenCheck()) + 6 * gx);
+    EXPECT_EQ(CLiveControllerFormProbe(form).GetCustomModulePanel().GetTop(), gy + gy);
+    EXPECT_EQ(CLiveControllerFormProbe(form).GetChangeBackgroundButton().GetToolTip(),
+              "选择图片文件更换背景图");
+    EXPECT_EQ(CLiveControllerFormProbe(form).GetThemePreview().GetBackgroundColor(), 0xC0C0C0u);
 }
 
 TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFollowIt) {
@@ -139,31 +149,37 @@ TEST_F(CLiveControllerFormTest, OnlyTheCurrentModesPanelShowsAndTheEmoticonsFoll
         OpenController();
         CLiveControllerForm& form = Controller();
         const int t = g_layoutTop;
-        EXPECT_EQ(form.GetMagicPanel().IsVisible(), mode == 1);
-        EXPECT_EQ(form.GetNineGridPanel().IsVisible(), mode == 2);
-        EXPECT_EQ(form.GetQuizPanel().IsVisible(), mode == 3);
-        EXPECT_EQ(form.GetCoursePanel().IsVisible(), mode == 4);
-        EXPECT_EQ(form.GetProductPanel().IsVisible(), mode == 5);
-        EXPECT_EQ(form.GetModeGroup().IsVisible(), mode > 0);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetMagicPanel().IsVisible(), mode == 1);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetNineGridPanel().IsVisible(), mode == 2);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetQuizPanel().IsVisible(), mode == 3);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetCoursePanel().IsVisible(), mode == 4);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetProductPanel().IsVisible(), mode == 5);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetModeGroup().IsVisible(), mode > 0);
         if (mode > 0) {
-            EXPECT_EQ(form.GetModeGroup().GetTop(),
-                      Bottom(form.GetCustomModulePanel()) + g_layoutGapY);
-            EXPECT_EQ(form.GetEmoticonGroup().GetTop(), Bottom(form.GetModeGroup()) + t);
+            EXPECT_EQ(CLiveControllerFormProbe(form).GetModeGroup().GetTop(),
+                      Bottom(CLiveControllerFormProbe(form).GetCustomModulePanel()) + g_layoutGapY);
+            EXPECT_EQ(CLiveControllerFormProbe(form).GetEmoticonGroup().GetTop(),
+                      Bottom(CLiveControllerFormProbe(form).GetModeGroup()) + t);
         } else {
-            EXPECT_EQ(form.GetEmoticonGroup().GetTop(), Bottom(form.GetThemeLabel()) + t);
+            EXPECT_EQ(CLiveControllerFormProbe(form).GetEmoticonGroup().GetTop(),
+                      Bottom(CLiveControllerFormProbe(form).GetThemeLabel()) + t);
         }
-        EXPECT_EQ(form.GetEmoticonGroup().GetWidth(), 56 * g_layoutCharWidth);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetEmoticonGroup().GetWidth(),
+                  56 * g_layoutCharWidth);
         EXPECT_EQ(form.GetWidth(), 56 * g_layoutCharWidth + 2 * g_layoutGapX + t);
-        EXPECT_EQ(form.GetHeight(), Bottom(form.GetEmoticonGroup()) + 2 * (g_layoutGapY + t));
+        EXPECT_EQ(form.GetHeight(), Bottom(CLiveControllerFormProbe(form).GetEmoticonGroup()) +
+                                        2 * (g_layoutGapY + t));
         // Every control of the mode lies whole inside its parent and shows its caption whole.
         // The gallery's template tile waits above it, out of view, by design.
-        EXPECT_EQ(ptest::FindControlsOutsideParents(
-                      form, {&CEmoticonGalleryProbe(form.GetEmoticonGallery()).GetTemplateTile()}),
-                  std::vector<std::string>());
+        EXPECT_EQ(
+            ptest::FindControlsOutsideParents(
+                form, {&CEmoticonGalleryProbe(CLiveControllerFormProbe(form).GetEmoticonGallery())
+                            .GetTemplateTile()}),
+            std::vector<std::string>());
         EXPECT_EQ(ptest::FindClippedCaptions(form), std::vector<std::string>());
-        EXPECT_EQ(form.GetEmoticonGallery().GetLeft(), form.GetEmoticonEditor().GetLeft() +
-                                                           form.GetEmoticonEditor().GetWidth() +
-                                                           g_layoutGapX);
+        EXPECT_EQ(CLiveControllerFormProbe(form).GetEmoticonGallery().GetLeft(),
+                  CLiveControllerFormProbe(form).GetEmoticonEditor().GetLeft() +
+                      CLiveControllerFormProbe(form).GetEmoticonEditor().GetWidth() + g_layoutGapX);
         form.Destroy();
         ptest::RunUntilIdle();
     }
@@ -190,11 +206,12 @@ TEST_F(CLiveControllerFormTest, FirstActivationShowsTheSavedLayersOnceEachAcross
         EXPECT_EQ(CountSprites("elf"), 1);
         EXPECT_EQ(CountSprites("time"), 1);
         EXPECT_EQ(CountSprites("title"), 1);
-        EXPECT_TRUE(Controller().GetBigScreenCheck().IsChecked());
-        EXPECT_TRUE(Controller().GetElfCheck().IsChecked());
-        EXPECT_TRUE(Controller().GetTimeCheck().IsChecked());
-        EXPECT_TRUE(Controller().GetThemeCheck().IsChecked());
-        EXPECT_TRUE(Controller().GetThemePreview().HasBackgroundPicture());
+        EXPECT_TRUE(CLiveControllerFormProbe(Controller()).GetBigScreenCheck().IsChecked());
+        EXPECT_TRUE(CLiveControllerFormProbe(Controller()).GetElfCheck().IsChecked());
+        EXPECT_TRUE(CLiveControllerFormProbe(Controller()).GetTimeCheck().IsChecked());
+        EXPECT_TRUE(CLiveControllerFormProbe(Controller()).GetThemeCheck().IsChecked());
+        EXPECT_TRUE(
+            CLiveControllerFormProbe(Controller()).GetThemePreview().HasBackgroundPicture());
         Controller().Destroy();
         ptest::RunUntilIdle();
     }
@@ -217,7 +234,7 @@ TEST_F(CLiveControllerFormTest, MissingSavedPicturesAreForgottenSilently) {
     // The elf's file is kept: only the big screen and the theme forget a missing picture.
     EXPECT_EQ(ReadConfigText("elf_gif", ""), (m_root / "gone-elf.gif").string());
     EXPECT_EQ(ReadConfigText("is_big", ""), "1");
-    EXPECT_TRUE(Controller().GetBigScreenCheck().IsChecked());
+    EXPECT_TRUE(CLiveControllerFormProbe(Controller()).GetBigScreenCheck().IsChecked());
     EXPECT_TRUE(ptest::GetModalCalls().empty());
 }
 
@@ -238,7 +255,7 @@ TEST_F(CLiveControllerFormTest, TheClockTakesTheStoredColourAndNoColourAsMinusOn
         if (c.color != nullptr)
             WriteConfigText("time_color", c.color);
         OpenController();
-        EXPECT_EQ(Controller().GetTimeColorButton().GetColor(), c.button);
+        EXPECT_EQ(CLiveControllerFormProbe(Controller()).GetTimeColorButton().GetColor(), c.button);
         const int id = m_room.GetCanvas().FindSpriteByName("time");
         ASSERT_GE(id, 0);
         EXPECT_EQ(m_room.GetCanvas().FindSprite(id)->textColor, c.clock);
@@ -250,16 +267,18 @@ TEST_F(CLiveControllerFormTest, TheClockTakesTheStoredColourAndNoColourAsMinusOn
 TEST_F(CLiveControllerFormTest, TitleBarButtonFollowsTheRoomsFrameAtActivation) {
     m_room.SetBorderStyle(CWinForm::BORDER_NONE);
     OpenController();
-    EXPECT_EQ(Controller().GetTitleBarButton().GetText(), "显示窗口标题栏");
+    EXPECT_EQ(CLiveControllerFormProbe(Controller()).GetTitleBarButton().GetText(),
+              "显示窗口标题栏");
     Controller().Destroy();
     m_room.SetBorderStyle(CWinForm::BORDER_SIZABLE);
     OpenController();
-    EXPECT_EQ(Controller().GetTitleBarButton().GetText(), "隐藏窗口标题栏");
+    EXPECT_EQ(CLiveControllerFormProbe(Controller()).GetTitleBarButton().GetText(),
+              "隐藏窗口标题栏");
 }
 
 TEST_F(CLiveControllerFormTest, TheNineGridStartsTwentyPixelsIn) {
     OpenController();
-    EXPECT_EQ(Controller().GetNineGridDisplay().GetOriginX(), 20);
+    EXPECT_EQ(CLiveControllerFormProbe(Controller()).GetNineGridDisplay().GetOriginX(), 20);
 }
 
 // A closed controller plays nothing: the video last picked in its module preview stops with it,
@@ -270,7 +289,7 @@ TEST_F(CLiveControllerFormTest, ClosingTheControllerClosesItsPreviewsVideo) {
     for (const bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "close box" : "hidden");
         OpenController();
-        CCustomModulePanel& panel = Controller().GetCustomModulePanel();
+        CCustomModulePanel& panel = CLiveControllerFormProbe(Controller()).GetCustomModulePanel();
         ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoRadio());
         ptest::AnswerOpenFile(video);
         ptest::UserClick(CCustomModulePanelProbe(panel).GetVideoButton());

@@ -2,6 +2,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/on_screen.h"
 #include "support/custom_module_panel_probe.h"
+#include "support/live_controller_form_probe.h"
 #include "support/media_files.h"
 #include "support/media_preview_probe.h"
 #include "widgets/auto_layout.h"
@@ -23,7 +24,8 @@ public:
             SCOPED_TRACE(opening);
             m_room.OpenLiveController();
             ASSERT_TRUE(ptest::WaitUntilFramed(Controller()));
-            const CWinControl& emoticons = Controller().GetEmoticonGroup();
+            const CWinControl& emoticons =
+                CLiveControllerFormProbe(Controller()).GetEmoticonGroup();
             const auto laidOut = [&] {
                 return emoticons.GetHeight() > 0 && Controller().GetWidth() == Width() &&
                        Controller().GetHeight() == Height(emoticons);
@@ -66,7 +68,8 @@ public:
             SCOPED_TRACE(attempt);
             m_room.OpenLiveController();
             ASSERT_TRUE(ptest::WaitUntilFramed(Controller()));
-            CCustomModulePanelProbe panel(Controller().GetCustomModulePanel());
+            CCustomModulePanelProbe panel(
+                CLiveControllerFormProbe(Controller()).GetCustomModulePanel());
             ptest::UserClick(panel.GetVideoRadio());
             ptest::AnswerOpenFile(video);
             ptest::UserClick(panel.GetVideoButton());

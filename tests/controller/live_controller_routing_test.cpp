@@ -6,6 +6,8 @@
 #include "platform/media/camera_graph.h"
 #include "platform/testing/virtual_time.h"
 #include "support/emoticon_tile_probe.h"
+#include "support/live_controller_form_probe.h"
+#include "support/live_room_form_probe.h"
 #include "support/nine_grid_panel_probe.h"
 #include "util/sql_statement.h"
 
@@ -53,8 +55,10 @@ protected:
 
     std::vector<std::int32_t> TileIds() {
         std::vector<std::int32_t> ids;
-        for (int i = 0; i < Form().GetEmoticonGallery().GetTileCount(); ++i)
-            ids.push_back(Form().GetEmoticonGallery().GetTile(i)->GetEmoticonId());
+        for (int i = 0; i < CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTileCount();
+             ++i)
+            ids.push_back(
+                CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTile(i)->GetEmoticonId());
         return ids;
     }
 };
@@ -82,14 +86,14 @@ TEST_F(CLiveControllerRoutingTest, NoticesAreCheckedBeforeTheyAreHandled) {
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Form().GetEmoticonGallery().Reload();
-        Form().GetNineGridDisplay().Clear();
-        Form().GetNoticeReceiver().Post(c.code, 5, 0, c.object);
+        CLiveControllerFormProbe(Form()).GetEmoticonGallery().Reload();
+        CLiveControllerFormProbe(Form()).GetNineGridDisplay().Clear();
+        CLiveControllerFormProbe(Form()).GetNoticeReceiver().Post(c.code, 5, 0, c.object);
         // The work waits for a later turn of the loop, however long that takes.
         EXPECT_EQ(CountSpritesWithPrefix("nice_"), 0);
         ptest::StallUiFor(5000);
         ptest::RunUntilIdle();
-        EXPECT_EQ(Form().GetEmoticonGallery().GetTileCount(), c.tiles);
+        EXPECT_EQ(CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTileCount(), c.tiles);
         EXPECT_EQ(CountSpritesWithPrefix("nice_"), c.cells);
     }
 }
@@ -102,33 +106,37 @@ TEST_F(CLiveControllerRoutingTest, NoticesOfAnotherReceiverAndStaleTileIndexesAr
     EXPECT_EQ(CountSpritesWithPrefix("nice_"), 0);
 
     const std::int32_t id = StoreEmoticon("笑", MakePicture("smile.bmp"));
-    Form().GetEmoticonGallery().Reload();
-    ASSERT_EQ(Form().GetEmoticonGallery().GetTileCount(), 1);
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Reload();
+    ASSERT_EQ(CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTileCount(), 1);
     for (int index : {-1, 1, 7}) {
-        Form().GetNoticeReceiver().Post(
+        CLiveControllerFormProbe(Form()).GetNoticeReceiver().Post(
             NOTICE_EMOTICON_CHANGED, id, index,
             std::make_shared<CNoticeTexts>(std::vector<std::string>{"新", "new.gif"}));
     }
     ptest::RunUntilIdle();
-    EXPECT_EQ(Form().GetEmoticonGallery().GetTileCount(), 1);
-    EXPECT_EQ(CEmoticonTileProbe(*Form().GetEmoticonGallery().GetTile(0)).GetNameLabel().GetText(),
+    EXPECT_EQ(CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTileCount(), 1);
+    EXPECT_EQ(CEmoticonTileProbe(*CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTile(0))
+                  .GetNameLabel()
+                  .GetText(),
               "笑");
 
-    Form().GetNoticeReceiver().Post(
+    CLiveControllerFormProbe(Form()).GetNoticeReceiver().Post(
         NOTICE_EMOTICON_CHANGED, id, 0,
         std::make_shared<CNoticeTexts>(std::vector<std::string>{"新", "new.gif"}));
     ptest::RunUntilIdle();
-    EXPECT_EQ(CEmoticonTileProbe(*Form().GetEmoticonGallery().GetTile(0)).GetNameLabel().GetText(),
+    EXPECT_EQ(CEmoticonTileProbe(*CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTile(0))
+                  .GetNameLabel()
+                  .GetText(),
               "新");
 }
 
 TEST_F(CLiveControllerRoutingTest, EditorSavesReachTheGalleryByKind) {
     const std::int32_t first = StoreEmoticon("一", MakePicture("one.bmp"));
-    Form().GetEmoticonGallery().Reload();
-    CEmoticonEditor& editor = Form().GetEmoticonEditor();
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Reload();
+    CEmoticonEditor& editor = CLiveControllerFormProbe(Form()).GetEmoticonEditor();
     editor.Raise(EVT_EMOTICON_SAVED, 3, first, 0, std::string("x"), std::string("x.gif"));
     ptest::RunUntilIdle();
-    EXPECT_EQ(Form().GetEmoticonGallery().GetTileCount(), 1);
+    EXPECT_EQ(CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTileCount(), 1);
 
     const std::int32_t second = StoreEmoticon("二", MakePicture("two.bmp"));
     editor.Raise(EVT_EMOTICON_SAVED, EMOTICON_SAVED_ADDED, second, -1, std::string("二"),
@@ -139,7 +147,9 @@ TEST_F(CLiveControllerRoutingTest, EditorSavesReachTheGalleryByKind) {
     editor.Raise(EVT_EMOTICON_SAVED, EMOTICON_SAVED_CHANGED, first, 0, std::string("改"),
                  std::string("one.bmp"));
     ptest::RunUntilIdle();
-    EXPECT_EQ(CEmoticonTileProbe(*Form().GetEmoticonGallery().GetTile(0)).GetNameLabel().GetText(),
+    EXPECT_EQ(CEmoticonTileProbe(*CLiveControllerFormProbe(Form()).GetEmoticonGallery().GetTile(0))
+                  .GetNameLabel()
+                  .GetText(),
               "改");
 }
 
@@ -147,7 +157,7 @@ TEST_F(CLiveControllerRoutingTest, PlayingShowsTheEmoticonOnALaterTurnOrReportsA
     const std::int32_t id = StoreEmoticon("笑", MakePicture("smile.bmp", 80, 80));
     ASSERT_TRUE(InsertEmoticon("坏", "{"));
     const std::int32_t broken = SelectLastEmoticonId();
-    CEmoticonGallery& gallery = Form().GetEmoticonGallery();
+    CEmoticonGallery& gallery = CLiveControllerFormProbe(Form()).GetEmoticonGallery();
 
     gallery.Raise(EVT_EMOTICON_PLAY, id);
     EXPECT_EQ(CountUnnamedEmoticons(), 0);
@@ -173,12 +183,12 @@ TEST_F(CLiveControllerRoutingTest, MovingToTopReportsThenRefreshesInTableOrder) 
     const std::int32_t first = StoreEmoticon("一", MakePicture("one.bmp"));
     const std::int32_t second = StoreEmoticon("二", MakePicture("two.bmp"));
     ASSERT_TRUE(UpdateEmoticonOrder(first, 5));
-    Form().GetEmoticonGallery().Reload();
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Reload();
     ASSERT_EQ(TileIds(), (std::vector<std::int32_t>{first, second}));
 
     for (std::int32_t id : {second, second}) {
         ptest::AnswerMessageBox(IDOK);
-        Form().GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, id);
+        CLiveControllerFormProbe(Form()).GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, id);
         EXPECT_EQ(ptest::GetLastModalCall().text, "更新置顶成功!");
         ptest::RunUntilIdle();
         EXPECT_EQ(TileIds(), (std::vector<std::int32_t>{second, first}));
@@ -192,7 +202,7 @@ TEST_F(CLiveControllerRoutingTest, MovingToTopStaysWithinTheOrderNumbers) {
     const std::int32_t second = StoreEmoticon("二", MakePicture("two.bmp"));
     ASSERT_TRUE(UpdateEmoticonOrder(first, std::numeric_limits<std::int32_t>::max()));
     ptest::AnswerMessageBox(IDOK);
-    Form().GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, second);
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Raise(EVT_EMOTICON_TO_TOP, second);
     EXPECT_EQ(ptest::GetLastModalCall().text, "更新置顶成功!");
     CSqlStatement order = g_liveDatabase.RunQuery("SELECT px FROM live_tx WHERE _id=?");
     order.BindInt(second, 1);
@@ -203,22 +213,22 @@ TEST_F(CLiveControllerRoutingTest, DeletingAsksAndDropsOneTile) {
     const std::int32_t first = StoreEmoticon("一", MakePicture("one.bmp"));
     const std::int32_t second = StoreEmoticon("二", MakePicture("two.bmp"));
     ASSERT_TRUE(UpdateEmoticonOrder(first, 5));
-    Form().GetEmoticonGallery().Reload();
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Reload();
 
     ptest::AnswerMessageBox(IDNO);
-    Form().GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, first);
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, first);
     EXPECT_EQ(ptest::GetLastModalCall().text, "删除后不可恢复，是否删除?");
     EXPECT_EQ(ptest::GetLastModalCall().caption, "询问:");
     ptest::RunUntilIdle();
     EXPECT_EQ(TileIds(), (std::vector<std::int32_t>{first, second}));
 
     ptest::AnswerMessageBox(IDYES);
-    Form().GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, first);
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, first);
     ptest::RunUntilIdle();
     EXPECT_EQ(TileIds(), std::vector<std::int32_t>{second});
 
     ptest::AnswerMessageBox(IDYES);
-    Form().GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, second);
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Raise(EVT_EMOTICON_DELETE, second);
     ptest::RunUntilIdle();
     EXPECT_TRUE(TileIds().empty());
     CSqlStatement rows = SelectEmoticons(0);
@@ -232,9 +242,9 @@ TEST_F(CLiveControllerRoutingTest, EditLoadsTheRowIntoTheEditor) {
     ASSERT_EQ(row.Step(), SQL_STEP_ROW);
     const std::string document = row.ColumnText(2);
     row.Finalize();
-    Form().GetEmoticonGallery().Raise(EVT_EMOTICON_EDIT, id, document, 0);
-    EXPECT_EQ(Form().GetEmoticonEditor().GetEditedId(), id);
-    EXPECT_EQ(Form().GetEmoticonEditor().GetTileIndex(), 0);
+    CLiveControllerFormProbe(Form()).GetEmoticonGallery().Raise(EVT_EMOTICON_EDIT, id, document, 0);
+    EXPECT_EQ(CLiveControllerFormProbe(Form()).GetEmoticonEditor().GetEditedId(), id);
+    EXPECT_EQ(CLiveControllerFormProbe(Form()).GetEmoticonEditor().GetTileIndex(), 0);
 }
 
 TEST_F(CLiveControllerRoutingTest, CustomModulesGoToTheRoomByTypeAndAreClearedTogether) {
@@ -260,25 +270,26 @@ TEST_F(CLiveControllerRoutingTest, CustomModulesGoToTheRoomByTypeAndAreClearedTo
         module.videoPath = video;
         module.width = 320.7;
         module.height = 180.2;
-        Form().GetCustomModulePanel().Raise(EVT_CUSTOM_MODULE_ADD, module);
+        CLiveControllerFormProbe(Form()).GetCustomModulePanel().Raise(EVT_CUSTOM_MODULE_ADD,
+                                                                      module);
         // Each module gets a name of its own second.
         ptest::AdvanceVirtualTime(1000);
         sprites += c.sprites;
         players += c.players;
         EXPECT_EQ(CountSpritesWithPrefix("cus_"), sprites);
-        EXPECT_EQ(static_cast<int>(m_room.GetCustomPlayers().size()), players);
+        EXPECT_EQ(static_cast<int>(CLiveRoomFormProbe(m_room).GetCustomPlayers().size()), players);
     }
-    ASSERT_EQ(m_room.GetCustomPlayers().size(), 1u);
-    EXPECT_EQ(m_room.GetCustomPlayers()[0]->GetWidth(), 320);
-    EXPECT_EQ(m_room.GetCustomPlayers()[0]->GetHeight(), 180);
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers().size(), 1u);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers()[0]->GetWidth(), 320);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers()[0]->GetHeight(), 180);
 
-    Form().GetCustomModulePanel().Raise(EVT_CUSTOM_MODULES_CLEAR);
+    CLiveControllerFormProbe(Form()).GetCustomModulePanel().Raise(EVT_CUSTOM_MODULES_CLEAR);
     EXPECT_EQ(CountSpritesWithPrefix("cus_"), 0);
-    EXPECT_TRUE(m_room.GetCustomPlayers().empty());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetCustomPlayers().empty());
 }
 
 TEST_F(CLiveControllerRoutingTest, MagicEventsDrawTheRuleAndTheAnswer) {
-    CMagicSensingPanel& panel = Form().GetMagicPanel();
+    CMagicSensingPanel& panel = CLiveControllerFormProbe(Form()).GetMagicPanel();
     panel.Raise(EVT_MAGIC_RULE_IMAGE, std::string(), 100);
     int id = m_room.GetCanvas().FindSpriteByName("sq_01");
     ASSERT_GE(id, 0);
@@ -297,7 +308,7 @@ TEST_F(CLiveControllerRoutingTest, MagicEventsDrawTheRuleAndTheAnswer) {
 }
 
 TEST_F(CLiveControllerRoutingTest, NineGridEventsMountDrawAndClear) {
-    CNineGridPanel& panel = Form().GetNineGridPanel();
+    CNineGridPanel& panel = CLiveControllerFormProbe(Form()).GetNineGridPanel();
     CPushButton& button = CNineGridPanelProbe(panel).GetDrawButton();
 
     // A draw with no grid mounted ends at once and leaves the button usable.
@@ -326,8 +337,10 @@ TEST_F(CLiveControllerRoutingTest, PanelEventsDoNothingBeforeTheControllerHasAWi
     ptest::RunUntilIdle();
     CLiveControllerForm fresh;
     fresh.SetLiveRoom(&m_room);
-    fresh.GetMagicPanel().Raise(EVT_MAGIC_RULE_TEXT, std::string("规则"), std::string(), 0);
-    fresh.GetNineGridPanel().Raise(EVT_NINEGRID_MOUNT, std::string("第1局"), 1, RoundItems(9));
+    CLiveControllerFormProbe(fresh).GetMagicPanel().Raise(EVT_MAGIC_RULE_TEXT, std::string("规则"),
+                                                          std::string(), 0);
+    CLiveControllerFormProbe(fresh).GetNineGridPanel().Raise(
+        EVT_NINEGRID_MOUNT, std::string("第1局"), 1, RoundItems(9));
     ptest::RunUntilIdle();
     EXPECT_TRUE(SpriteNames().empty());
 }

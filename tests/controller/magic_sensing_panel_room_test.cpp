@@ -6,6 +6,7 @@
 #include "panels/magic_sensing_panel.h"
 #include "platform/testing/virtual_time.h"
 #include "support/custom_module_panel_probe.h"
+#include "support/live_controller_form_probe.h"
 #include "support/live_room_test_env.h"
 #include "support/magic_sensing_panel_probe.h"
 #include "support/picture_files.h"
@@ -25,8 +26,10 @@ protected:
             return std::nullopt;
         return m_room.GetCanvas().FindSprite(id);
     }
-    CMagicSensingPanel& Magic() { return Controller().GetMagicPanel(); }
-    CCustomModulePanel& Custom() { return Controller().GetCustomModulePanel(); }
+    CMagicSensingPanel& Magic() { return CLiveControllerFormProbe(Controller()).GetMagicPanel(); }
+    CCustomModulePanel& Custom() {
+        return CLiveControllerFormProbe(Controller()).GetCustomModulePanel();
+    }
 };
 
 TEST_F(MagicSensingPanelRoomTest, AGameRunsFromRuleToAnswersToClear) {

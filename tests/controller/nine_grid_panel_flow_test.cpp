@@ -2,6 +2,8 @@
 
 #include "controller/live_controller_form.h"
 #include "platform/controls/timer.h"
+#include "support/live_controller_form_probe.h"
+#include "support/live_room_form_probe.h"
 #include "support/nine_grid_panel_probe.h"
 
 namespace {
@@ -23,7 +25,7 @@ protected:
         m_room.OpenLiveController();
         ptest::UserActivate(Controller());
         // The streamer reaches the panel by choosing its mode.
-        ptest::UserSelect(Controller().GetModeCombo(), 2);
+        ptest::UserSelect(CLiveControllerFormProbe(Controller()).GetModeCombo(), 2);
         ptest::RunUntilIdle();
     }
 
@@ -32,8 +34,8 @@ protected:
         CNineGridPanelTest::TearDown();
     }
 
-    CLiveControllerForm& Controller() { return m_room.GetLiveController(); }
-    CNineGridPanel& Panel() { return Controller().GetNineGridPanel(); }
+    CLiveControllerForm& Controller() { return CLiveRoomFormProbe(m_room).GetLiveController(); }
+    CNineGridPanel& Panel() { return CLiveControllerFormProbe(Controller()).GetNineGridPanel(); }
 
     std::vector<CSpriteRecord> Cells() {
         std::vector<CSpriteRecord> cells;
@@ -65,7 +67,8 @@ TEST_F(CNineGridPanelFlowTest, MountedRoundIsDrawnAndCleared) {
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_EQ(cells[0].x, 20);
     EXPECT_EQ(cells[0].y, 30);
-    const std::string shuffle = Controller().GetNineGridDisplay().GetShuffleText();
+    const std::string shuffle =
+        CLiveControllerFormProbe(Controller()).GetNineGridDisplay().GetShuffleText();
     const int position = cells[0].name.back() - '0';
     EXPECT_EQ(shuffle.at(static_cast<std::size_t>(position)), '2');
     EXPECT_GE(m_room.GetCanvas().FindSpriteByName("yanhuan"), 0);
@@ -95,7 +98,7 @@ TEST_F(CNineGridPanelFlowTest, ClearPressedDuringTheDrawEndsItWithoutAWinner) {
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(Cells().empty());
     EXPECT_LT(m_room.GetCanvas().FindSpriteByName("yanhuan"), 0);
-    EXPECT_FALSE(Controller().GetNineGridDisplay().IsDrawing());
+    EXPECT_FALSE(CLiveControllerFormProbe(Controller()).GetNineGridDisplay().IsDrawing());
     EXPECT_EQ(ButtonStates(&Panel()), "1001");
 
     // Mounted again, the round can be drawn to its end.

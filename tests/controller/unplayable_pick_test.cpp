@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 #include "support/custom_module_panel_probe.h"
+#include "support/live_controller_form_probe.h"
+#include "support/live_room_form_probe.h"
 #include "support/media_files.h"
 #include "support/media_preview_probe.h"
 
@@ -19,9 +21,9 @@ protected:
         return path;
     }
 
-    std::vector<std::string> RoomVideos() const {
+    std::vector<std::string> RoomVideos() {
         std::vector<std::string> urls;
-        for (const auto& player : m_room.GetCustomPlayers())
+        for (const auto& player : CLiveRoomFormProbe(m_room).GetCustomPlayers())
             urls.push_back(player->GetUrl());
         return urls;
     }
@@ -33,7 +35,7 @@ protected:
 TEST_F(CUnplayablePickTest, AVideoThatCannotPlayIsRefusedWithItsReasonAndNothingGoesOnAir) {
     const std::string good = Make(CMediaFile::VIDEO, "good.mp4");
     OpenController();
-    CCustomModulePanelProbe panel(Controller().GetCustomModulePanel());
+    CCustomModulePanelProbe panel(CLiveControllerFormProbe(Controller()).GetCustomModulePanel());
     ptest::UserClick(panel.GetVideoRadio());
     ptest::AnswerOpenFile(good);
     ptest::UserClick(panel.GetVideoButton());

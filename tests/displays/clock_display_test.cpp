@@ -4,6 +4,7 @@
 #include "displays/layers.h"
 #include "platform/controls/timer.h"
 #include "platform/testing/virtual_time.h"
+#include "support/clock_display_probe.h"
 #include "util/font_text.h"
 
 namespace {
@@ -78,8 +79,8 @@ TEST_F(ClockDisplayTest, PlacesAutomaticallyUnlessTheSavedPlaceFits) {
             WriteConfigText("time_y", c.timeY);
         }
         m_clock.Place(c.font);
-        EXPECT_EQ(m_clock.GetX(), c.x);
-        EXPECT_EQ(m_clock.GetY(), c.y);
+        EXPECT_EQ(CClockDisplayProbe(m_clock).GetX(), c.x);
+        EXPECT_EQ(CClockDisplayProbe(m_clock).GetY(), c.y);
         EXPECT_EQ(ReadConfigInt("time_x", "-1"), c.x);
         EXPECT_EQ(ReadConfigInt("time_y", "-1"), c.y);
     }
@@ -92,8 +93,8 @@ TEST_F(ClockDisplayTest, ShowAddsOnceAndStartsTheTimerThenRestyles) {
     EXPECT_EQ(clocks[0].layer, LAYER_CONTENT);
     EXPECT_EQ(clocks[0].text, "10:30");
     EXPECT_EQ(clocks[0].textColor, RED);
-    EXPECT_EQ(clocks[0].x, m_clock.GetX());
-    EXPECT_EQ(clocks[0].y, m_clock.GetY());
+    EXPECT_EQ(clocks[0].x, CClockDisplayProbe(m_clock).GetX());
+    EXPECT_EQ(clocks[0].y, CClockDisplayProbe(m_clock).GetY());
     EXPECT_EQ(m_clock.GetSpriteId(), clocks[0].id);
     EXPECT_TRUE(m_timer.IsRunning());
     EXPECT_EQ(m_timer.GetInterval(), 1000);

@@ -5,6 +5,7 @@
 #include "platform/media/media_player.h"
 #include "platform/testing/platform_test.h"
 
+#include "support/live_room_form_probe.h"
 #include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST_F(ProductDisplayTest, PictureSlotsAreFittedIntoTheirBoxes) {
             EXPECT_EQ(sprite.scaleY, c.scaleY[slot]);
             EXPECT_FALSE(sprite.animate);
         }
-        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
     }
 }
 
@@ -177,8 +178,8 @@ TEST_F(ProductDisplayTest, VideoSlotsOpenAProductPlayerAtTheirBox) {
     ASSERT_TRUE(m_display.SetProduct(3, "", BuildProductImageSet({picture, clip, "", "", gif})));
     m_display.Show();
 
-    ASSERT_EQ(m_room.GetProductPlayers().size(), 1u);
-    const CMediaPlayer& player = *m_room.GetProductPlayers()[0];
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 1u);
+    const CMediaPlayer& player = *CLiveRoomFormProbe(m_room).GetProductPlayers()[0];
     EXPECT_EQ(player.GetLeft(), 9);
     EXPECT_EQ(player.GetTop(), 30);
     EXPECT_EQ(player.GetWidth(), 416);
@@ -207,7 +208,7 @@ TEST_F(ProductDisplayTest, ShowingAgainReplacesSpritesAndPlayers) {
     m_display.Show();
     m_display.Show();
     EXPECT_EQ(ListProductSprites().size(), 4u);
-    EXPECT_EQ(m_room.GetProductPlayers().size(), 1u);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 1u);
 
     // Stepping to the next product: the old players go, each picture slot's sprite is replaced
     // by the new one (removed before the add), and a slot that turns into a video keeps the
@@ -219,9 +220,9 @@ TEST_F(ProductDisplayTest, ShowingAgainReplacesSpritesAndPlayers) {
     EXPECT_EQ(FindSlot("main")->scaleX, 2000);
     EXPECT_EQ(FindSlot("one")->scaleX, 1000);
     EXPECT_EQ(FindSlot("two")->scaleX, 500);
-    ASSERT_EQ(m_room.GetProductPlayers().size(), 1u);
-    EXPECT_EQ(m_room.GetProductPlayers()[0]->GetLeft(), 9);
-    EXPECT_EQ(m_room.GetProductPlayers()[0]->GetTop(), 264);
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 1u);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers()[0]->GetLeft(), 9);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers()[0]->GetTop(), 264);
 }
 
 TEST_F(ProductDisplayTest, SetProductAcceptsOnlyAShowableProduct) {
@@ -248,7 +249,7 @@ TEST_F(ProductDisplayTest, SetProductAcceptsOnlyAShowableProduct) {
         m_display.Show();
         for (const CSpriteRecord& sprite : ListProductSprites())
             m_room.GetCanvas().RemoveSprite(sprite.id);
-        ASSERT_EQ(m_room.GetProductPlayers().size(), 1u);
+        ASSERT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 1u);
 
         EXPECT_EQ(m_display.SetProduct(c.layout, "", c.nullSet ? CJsonDocument() : set),
                   c.accepted);
@@ -256,7 +257,8 @@ TEST_F(ProductDisplayTest, SetProductAcceptsOnlyAShowableProduct) {
         if (c.accepted) {
             m_display.Show();
             EXPECT_EQ(ListProductSprites().size(), c.spritesAfterShow);
-            EXPECT_EQ(m_room.GetProductPlayers().size(), c.spritesAfterShow > 0 ? 1u : 0u);
+            EXPECT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(),
+                      c.spritesAfterShow > 0 ? 1u : 0u);
         }
     }
 }
@@ -269,7 +271,7 @@ TEST_F(ProductDisplayTest, ClearTakesTheProductOut) {
                                      BuildProductImageSet({picture, clip, picture, clip, ""})));
     m_display.Show();
     ASSERT_EQ(ListProductSprites().size(), 3u);
-    ASSERT_EQ(m_room.GetProductPlayers().size(), 2u);
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 2u);
     // Other layers of the room stay.
     CSpriteSpec other;
     other.SetText("标题");
@@ -277,7 +279,7 @@ TEST_F(ProductDisplayTest, ClearTakesTheProductOut) {
 
     m_display.Clear();
     EXPECT_TRUE(ListProductSprites().empty());
-    EXPECT_TRUE(m_room.GetProductPlayers().empty());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
     EXPECT_GE(m_room.GetCanvas().FindSpriteByName("title"), 0);
 }
 
@@ -292,7 +294,7 @@ TEST_F(ProductDisplayTest, AnImageSetThatIsNoObjectShowsEmptySlots) {
         EXPECT_EQ(sprites.size(), 5u);
         for (const CSpriteRecord& sprite : sprites)
             EXPECT_FALSE(sprite.hasPicture) << sprite.name;
-        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
     }
 }
 
@@ -304,7 +306,7 @@ TEST_F(ProductDisplayTest, WithoutCanvasOrRoomNothingHappens) {
     detached.Show();
     detached.Clear();
     EXPECT_TRUE(m_room.GetCanvas().ListSprites().empty());
-    EXPECT_TRUE(m_room.GetProductPlayers().empty());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
 }
 
 TEST_F(ProductDisplayTest, CopiesShareTheRoomAndKeepTheirOwnState) {

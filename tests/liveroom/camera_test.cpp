@@ -10,6 +10,7 @@
 #include "platform/testing/platform_test.h"
 
 #include "platform/testing/fake_camera.h"
+#include "support/live_room_form_probe.h"
 #include "support/live_room_test_env.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ protected:
 
     // The capture is released and its thread joined.
     void ExpectReleased() {
-        EXPECT_FALSE(m_room->GetCameraGraph().HoldsAny());
+        EXPECT_FALSE(CLiveRoomFormProbe(*m_room).GetCameraGraph().HoldsAny());
         EXPECT_FALSE(m_camera->IsCapturing());
         EXPECT_EQ(m_camera->GetLiveSourceCount(), 0);
     }
@@ -121,7 +122,7 @@ TEST_F(CameraTest, FramesAreShownTurnedAndShrunkToTheAreaOrDropped) {
         Feed(MakeMjpgFrame(c.cameraWidth, c.cameraHeight));
         const std::optional<CSpriteRecord> sprite = FindCameraSprite();
         ASSERT_TRUE(sprite);
-        EXPECT_EQ(sprite->id, m_room->GetCameraSpriteId());
+        EXPECT_EQ(sprite->id, CLiveRoomFormProbe(*m_room).GetCameraSpriteId());
         EXPECT_EQ(sprite->layer, LAYER_CAMERA);
         EXPECT_EQ(sprite->x, 0);
         EXPECT_EQ(sprite->y, c.wholeWindow ? 0 : 400);
@@ -139,10 +140,10 @@ TEST_F(CameraTest, WithoutADeviceTheSpriteStaysEmptyAndNothingIsHeld) {
     const std::optional<CSpriteRecord> sprite = FindCameraSprite();
     ASSERT_TRUE(sprite);
     EXPECT_FALSE(sprite->hasPicture);
-    EXPECT_FALSE(m_room->GetCameraGraph().HoldsAny());
+    EXPECT_FALSE(CLiveRoomFormProbe(*m_room).GetCameraGraph().HoldsAny());
     m_room->StopCamera();
     EXPECT_FALSE(FindCameraSprite());
-    EXPECT_EQ(m_room->GetCameraSpriteId(), -1);
+    EXPECT_EQ(CLiveRoomFormProbe(*m_room).GetCameraSpriteId(), -1);
 }
 
 TEST_F(CameraTest, UndecodableFramesAreDroppedAndTheLastPictureStays) {
@@ -168,7 +169,7 @@ TEST_F(CameraTest, UndecodableFramesAreDroppedAndTheLastPictureStays) {
         SCOPED_TRACE(frame.name);
         m_camera->QueueFrame(frame.bytes);
         m_camera->WaitUntilDelivered();
-        EXPECT_EQ(m_room->GetNoticeReceiver().GetPendingCount(), 0);
+        EXPECT_EQ(CLiveRoomFormProbe(*m_room).GetNoticeReceiver().GetPendingCount(), 0);
         ptest::RunUntilIdle();
         const std::optional<CSpriteRecord> sprite = FindCameraSprite();
         ASSERT_TRUE(sprite);
@@ -209,7 +210,7 @@ TEST_F(CameraTest, FramesOfAStoppedOrEarlierSessionChangeNothing) {
     m_room->StartCamera(true);
     m_camera->QueueFrame(MakeMjpgFrame(1920, 1080));
     m_camera->WaitUntilDelivered();
-    ASSERT_EQ(m_room->GetNoticeReceiver().GetPendingCount(), 1);
+    ASSERT_EQ(CLiveRoomFormProbe(*m_room).GetNoticeReceiver().GetPendingCount(), 1);
 
     // Stopped while the frame waits: it reaches no sprite.
     m_room->StopCamera();
@@ -245,7 +246,7 @@ TEST_F(CameraTest, ClearedRoomStillStopsAndStartsCleanly) {
     Feed(MakeMjpgFrame(1920, 1080));
     m_room->ClearSprites(0);
     EXPECT_FALSE(FindCameraSprite());
-    EXPECT_EQ(m_room->GetCameraSpriteId(), -1);
+    EXPECT_EQ(CLiveRoomFormProbe(*m_room).GetCameraSpriteId(), -1);
     Feed(MakeMjpgFrame(1920, 1080));
     EXPECT_FALSE(FindCameraSprite());
 
@@ -296,7 +297,7 @@ TEST_F(CameraTest, StopReleasesTheCaptureFromEveryState) {
         c.reach(*m_room, *m_camera);
         m_room->StopCamera();
         ExpectReleased();
-        EXPECT_EQ(m_room->GetCameraSpriteId(), -1);
+        EXPECT_EQ(CLiveRoomFormProbe(*m_room).GetCameraSpriteId(), -1);
         EXPECT_FALSE(FindCameraSprite());
         m_camera->SetRepeatLastFrame(false);
         ptest::RunUntilIdle();

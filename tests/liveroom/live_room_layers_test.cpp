@@ -1,6 +1,7 @@
 #include "displays/layers.h"
 #include "platform/testing/virtual_time.h"
 #include "room_fixture.h"
+#include "support/live_room_form_probe.h"
 #include "support/picture_files.h"
 
 #include <gtest/gtest.h>
@@ -118,14 +119,14 @@ TEST_F(LiveRoomLayersTest, EveryScopeStopsAndRemovesTheVideos) {
     for (const int scope : {CLEAR_SCOPE_ALL, CLEAR_SCOPE_CONTENT, CLEAR_SCOPE_BASE, 9}) {
         SCOPED_TRACE("scope " + std::to_string(scope));
         m_room.PlayQuizVideo(video, 9, 130);
-        CMediaPlayer& mainPlayer = m_room.GetMainPlayer();
+        CMediaPlayer& mainPlayer = CLiveRoomFormProbe(m_room).GetMainPlayer();
         mainPlayer.Show();
         m_room.AddCourseVideo(video);
         m_room.AddCustomVideo(video, 160, 90);
         m_room.AddProductVideo(video, 9, 300, 200, 100);
         const CMediaPlayer course = *m_room.GetCoursePlayers()[0];
-        const CMediaPlayer custom = *m_room.GetCustomPlayers()[0];
-        const CMediaPlayer product = *m_room.GetProductPlayers()[0];
+        const CMediaPlayer custom = *CLiveRoomFormProbe(m_room).GetCustomPlayers()[0];
+        const CMediaPlayer product = *CLiveRoomFormProbe(m_room).GetProductPlayers()[0];
 
         m_room.ClearSprites(scope);
         ptest::RunUntilIdle();
@@ -137,8 +138,8 @@ TEST_F(LiveRoomLayersTest, EveryScopeStopsAndRemovesTheVideos) {
         EXPECT_EQ(mainPlayer.GetHeight(), 1);
         EXPECT_EQ(mainPlayer.GetPlayState(), PLAYSTATE_UNDEFINED);
         EXPECT_TRUE(m_room.GetCoursePlayers().empty());
-        EXPECT_TRUE(m_room.GetCustomPlayers().empty());
-        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetCustomPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
         // Their windows went with them.
         EXPECT_FALSE(course.HasWindow());
         EXPECT_FALSE(custom.HasWindow());
@@ -155,9 +156,9 @@ TEST_F(LiveRoomLayersTest, ResetBackgroundRemovesOnlyProductVideos) {
         m_room.AddProductVideo(video, 9, 300, 200, 100);
         m_room.AddProductVideo(video, 9, 420, 200, 100);
         m_room.ResetBackground(reload);
-        EXPECT_TRUE(m_room.GetProductPlayers().empty());
+        EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
         EXPECT_EQ(m_room.GetCoursePlayers().size(), 1u);
-        EXPECT_EQ(m_room.GetCustomPlayers().size(), 1u);
+        EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCustomPlayers().size(), 1u);
         m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
     }
 }
@@ -198,9 +199,9 @@ TEST_F(LiveRoomLayersTest, BackgroundThatCannotBeDecodedKeepsThePictureOnAir) {
 TEST_F(LiveRoomLayersTest, ClearingTheWholeRoomDetachesTheCameraPicture) {
     AddPicture("vid", LAYER_CAMERA, 0, 0);
     m_room.ClearSprites(CLEAR_SCOPE_CONTENT);
-    EXPECT_NE(m_room.GetCameraSpriteId(), -1);
+    EXPECT_NE(CLiveRoomFormProbe(m_room).GetCameraSpriteId(), -1);
     m_room.ClearSprites(CLEAR_SCOPE_ALL);
-    EXPECT_EQ(m_room.GetCameraSpriteId(), -1);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetCameraSpriteId(), -1);
     EXPECT_EQ(m_room.GetCanvas().FindSpriteByName("vid"), -1);
 }
 
@@ -208,7 +209,7 @@ TEST_F(LiveRoomLayersTest, ClearingTheWholeRoomDetachesTheCameraPicture) {
 // exactly one clock again.
 TEST_F(LiveRoomLayersTest, ClockSurvivesContentClearsAndStopsOnlyWhenHidden) {
     CAnimationCanvas& canvas = m_room.GetCanvas();
-    CTimer& timer = m_room.GetClockTimer();
+    CTimer& timer = CLiveRoomFormProbe(m_room).GetClockTimer();
     const auto clockCount = [&] {
         const std::vector<std::string> names = SortedNames();
         return std::count(names.begin(), names.end(), "time");

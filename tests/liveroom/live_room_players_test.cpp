@@ -1,6 +1,7 @@
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
 #include "room_fixture.h"
+#include "support/live_room_form_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,12 @@ TEST_F(LiveRoomPlayersTest, ListPlayersStartSilentHiddenAndInPlace) {
         bool disabled;
     } cases[] = {
         // Nothing writes "cus_1" / "cus_2": both custom videos start at one place.
-        {"custom 0", m_room.GetCustomPlayers()[0].get(), 50, 200, 320, 180, false},
-        {"custom 1", m_room.GetCustomPlayers()[1].get(), 50, 200, 160, 90, false},
-        {"product 0", m_room.GetProductPlayers()[0].get(), 9, 300, 200, 100, true},
+        {"custom 0", CLiveRoomFormProbe(m_room).GetCustomPlayers()[0].get(), 50, 200, 320, 180,
+         false},
+        {"custom 1", CLiveRoomFormProbe(m_room).GetCustomPlayers()[1].get(), 50, 200, 160, 90,
+         false},
+        {"product 0", CLiveRoomFormProbe(m_room).GetProductPlayers()[0].get(), 9, 300, 200, 100,
+         true},
         {"course", m_room.GetCoursePlayers()[0].get(), 20, 40, 416, 234, true},
     };
     for (const auto& c : cases) {
@@ -77,7 +81,7 @@ TEST_F(LiveRoomPlayersTest, StoredPlacesAreHeldToWindowCoordinates) {
     const CMediaPlayer& course = *m_room.GetCoursePlayers()[0];
     EXPECT_EQ(course.GetLeft(), 32767);
     EXPECT_EQ(course.GetTop(), -32768);
-    const CMediaPlayer& custom = *m_room.GetCustomPlayers()[0];
+    const CMediaPlayer& custom = *CLiveRoomFormProbe(m_room).GetCustomPlayers()[0];
     EXPECT_EQ(custom.GetLeft(), 32767);
     EXPECT_EQ(custom.GetTop(), 32767);
 }
@@ -88,17 +92,17 @@ TEST_F(LiveRoomPlayersTest, StoredPlacesAreHeldToWindowCoordinates) {
 TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
     const std::string video = MakeFile("clip.mp4");
     m_room.PlayQuizVideo(video, 9, 130);
-    m_room.GetMainPlayer().Hide();
+    CLiveRoomFormProbe(m_room).GetMainPlayer().Hide();
     m_room.AddCourseVideo(video);
     m_room.AddCustomVideo(video, 160, 90);
     m_room.AddProductVideo(video, 0, 0, 100, 100);
     m_room.AddProductVideo(video, 0, 100, 100, 100);
     CMediaPlayer* players[] = {
-        &m_room.GetMainPlayer(),
+        &CLiveRoomFormProbe(m_room).GetMainPlayer(),
         m_room.GetCoursePlayers()[0].get(),
-        m_room.GetCustomPlayers()[0].get(),
-        m_room.GetProductPlayers()[0].get(),
-        m_room.GetProductPlayers()[1].get(),
+        CLiveRoomFormProbe(m_room).GetCustomPlayers()[0].get(),
+        CLiveRoomFormProbe(m_room).GetProductPlayers()[0].get(),
+        CLiveRoomFormProbe(m_room).GetProductPlayers()[1].get(),
     };
     const struct {
         int id;
@@ -125,7 +129,7 @@ TEST_F(LiveRoomPlayersTest, PlayStatesReachThePlayerTheirIdNames) {
 }
 
 TEST_F(LiveRoomPlayersTest, QuizVideoPlaysOnlyAnExistingFileAndParksAgain) {
-    CMediaPlayer& player = m_room.GetMainPlayer();
+    CMediaPlayer& player = CLiveRoomFormProbe(m_room).GetMainPlayer();
     m_room.PlayQuizVideo((m_root / "missing.mp4").string(), 9, 130);
     EXPECT_EQ(player.GetLeft(), -1);
     EXPECT_EQ(player.GetWidth(), 1);
@@ -173,10 +177,10 @@ TEST_F(LiveRoomPlayersTest, QuizAndCustomVideosAreDraggedWithTheLeftButton) {
         bool drags;
         bool savesPosition;
     } cases[] = {
-        {"quiz", &m_room.GetMainPlayer(), true, true},
-        {"custom", m_room.GetCustomPlayers()[0].get(), true, false},
+        {"quiz", &CLiveRoomFormProbe(m_room).GetMainPlayer(), true, true},
+        {"custom", CLiveRoomFormProbe(m_room).GetCustomPlayers()[0].get(), true, false},
         {"course", m_room.GetCoursePlayers()[0].get(), false, false},
-        {"product", m_room.GetProductPlayers()[0].get(), false, false},
+        {"product", CLiveRoomFormProbe(m_room).GetProductPlayers()[0].get(), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,8 +234,8 @@ TEST_F(LiveRoomPlayersTest, LockingStopsMouseInputOnQuizAndCustomVideos) {
     m_room.AddCustomVideo(video, 160, 90);
     m_room.AddCourseVideo(video);
     m_room.AddProductVideo(video, 9, 500, 100, 100);
-    CMediaPlayer& quiz = m_room.GetMainPlayer();
-    const CMediaPlayer& custom = *m_room.GetCustomPlayers()[0];
+    CMediaPlayer& quiz = CLiveRoomFormProbe(m_room).GetMainPlayer();
+    const CMediaPlayer& custom = *CLiveRoomFormProbe(m_room).GetCustomPlayers()[0];
 
     m_room.SetPlayersLocked(1);
     EXPECT_TRUE(quiz.IsDisabled());
@@ -241,13 +245,13 @@ TEST_F(LiveRoomPlayersTest, LockingStopsMouseInputOnQuizAndCustomVideos) {
     EXPECT_EQ(Engine(quiz).pauseCount, pauses);
     // A custom video added while locked takes input; course and product ones never do.
     m_room.AddCustomVideo(video, 160, 90);
-    EXPECT_FALSE(m_room.GetCustomPlayers()[1]->IsDisabled());
+    EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetCustomPlayers()[1]->IsDisabled());
 
     m_room.SetPlayersLocked(0);
     EXPECT_FALSE(quiz.IsDisabled());
     EXPECT_FALSE(custom.IsDisabled());
     EXPECT_TRUE(m_room.GetCoursePlayers()[0]->IsDisabled());
-    EXPECT_TRUE(m_room.GetProductPlayers()[0]->IsDisabled());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers()[0]->IsDisabled());
     ptest::PlayerMouse(quiz, ptest::PLAYER_MOUSE_DOWN, 1, 10, 10);
     EXPECT_EQ(Engine(quiz).pauseCount, pauses + 1);
     ptest::PlayerMouse(quiz, ptest::PLAYER_MOUSE_UP, 1, 10, 10);
@@ -257,16 +261,16 @@ TEST_F(LiveRoomPlayersTest, ClearingTheCustomModulesDestroysTheirVideosOnly) {
     const std::string video = MakeFile("clip.mp4");
     m_room.AddCustomVideo(video, 160, 90);
     m_room.AddCourseVideo(video);
-    const CMediaPlayer custom = *m_room.GetCustomPlayers()[0];
+    const CMediaPlayer custom = *CLiveRoomFormProbe(m_room).GetCustomPlayers()[0];
     m_room.ClearCustomPlayers();
     ptest::RunUntilIdle();
-    EXPECT_TRUE(m_room.GetCustomPlayers().empty());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetCustomPlayers().empty());
     EXPECT_FALSE(custom.HasWindow());
     EXPECT_EQ(m_room.GetCoursePlayers().size(), 1u);
     // The next one is custom player 0 again, with its id.
     m_room.AddCustomVideo(video, 160, 90);
     m_room.OnPlayStateChange(m_room, PLAYER_ID_CUSTOM_BASE, PLAYSTATE_READY);
-    EXPECT_TRUE(m_room.GetCustomPlayers()[0]->IsVisible());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetCustomPlayers()[0]->IsVisible());
 }
 
 } // namespace

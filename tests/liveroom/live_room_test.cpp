@@ -10,6 +10,7 @@
 #include "platform/system/files.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "support/live_room_form_probe.h"
 #include "support/new_version_form_probe.h"
 #include "support/update_panel_probe.h"
 #include "tests/update/update_fixture.h"
@@ -84,9 +85,11 @@ protected:
     };
     std::vector<CTrayForm> TrayForms() {
         return {
-            {IDM_TRAY_ABOUT, m_room.GetAboutForm(), "关于本软件-Plumvane"},
-            {IDM_TRAY_DATA_MANAGER, m_room.GetDataManager(), "数据管理器-Plumvane"},
-            {IDM_TRAY_LIVE_CONTROLLER, m_room.GetLiveController(), "直播控制器-Plumvane"},
+            {IDM_TRAY_ABOUT, CLiveRoomFormProbe(m_room).GetAboutForm(), "关于本软件-Plumvane"},
+            {IDM_TRAY_DATA_MANAGER, CLiveRoomFormProbe(m_room).GetDataManager(),
+             "数据管理器-Plumvane"},
+            {IDM_TRAY_LIVE_CONTROLLER, CLiveRoomFormProbe(m_room).GetLiveController(),
+             "直播控制器-Plumvane"},
         };
     }
 
@@ -117,7 +120,7 @@ TEST_F(LiveRoomTest, CreationSetsCaptionTrayAndCloseBox) {
 // and the clock's timer exists bound to its number but does not run until the clock is shown.
 TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
     OpenRoom();
-    const CPaintBox& cameraArea = m_room.GetCameraPaintBox();
+    const CPaintBox& cameraArea = CLiveRoomFormProbe(m_room).GetCameraPaintBox();
     ASSERT_TRUE(cameraArea.HasWindow());
     EXPECT_EQ(cameraArea.GetLeft(), 0);
     EXPECT_EQ(cameraArea.GetTop(), 0);
@@ -125,7 +128,7 @@ TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
     EXPECT_EQ(cameraArea.GetWidth(), CLiveRoomForm::SIZE_ROOM_WIDTH);
     EXPECT_EQ(cameraArea.GetHeight(), CLiveRoomForm::SIZE_ROOM_HEIGHT);
 
-    CMediaPlayer& player = m_room.GetMainPlayer();
+    CMediaPlayer& player = CLiveRoomFormProbe(m_room).GetMainPlayer();
     ASSERT_TRUE(player.HasWindow());
     EXPECT_EQ(player.GetLeft(), -1);
     EXPECT_EQ(player.GetTop(), -1);
@@ -147,7 +150,7 @@ TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
              {"libavcodec", "libavformat", "libswscale", "libplumvane_media", "libQt6Multimedia"})
             EXPECT_EQ(mapping.find(library), std::string::npos) << mapping;
 
-    CTimer& clockTimer = m_room.GetClockTimer();
+    CTimer& clockTimer = CLiveRoomFormProbe(m_room).GetClockTimer();
     ASSERT_TRUE(clockTimer.HasWindow());
     EXPECT_FALSE(clockTimer.IsRunning());
     EXPECT_EQ(clockTimer.GetBoundTag(EVT_TIMER), TIMER_CLOCK);
@@ -200,9 +203,9 @@ TEST_F(LiveRoomTest, TrayActionsOnlyDoubleClickAndMenuAct) {
         ptest::RunUntilIdle();
         EXPECT_EQ(ptest::GetShownMenus().size(), menusBefore + (c.showsMenu ? 1 : 0));
         EXPECT_TRUE(m_room.HasWindow());
-        EXPECT_FALSE(m_room.GetAboutForm().HasWindow());
-        EXPECT_FALSE(m_room.GetDataManager().HasWindow());
-        EXPECT_FALSE(m_room.GetLiveController().HasWindow());
+        EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetAboutForm().HasWindow());
+        EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetDataManager().HasWindow());
+        EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetLiveController().HasWindow());
     }
     ptest::DismissMenu();
 }
@@ -481,14 +484,14 @@ TEST_F(LiveRoomTest, UpdateCheckIsArmedOnlyWhenNotOfferedToday) {
         SCOPED_TRACE(c.updateDay);
         ASSERT_TRUE(WriteConfigText("update_day", c.updateDay));
         OpenRoom();
-        EXPECT_EQ(m_room.GetUpdateCheckTimer().IsRunning(), c.armed);
+        EXPECT_EQ(CLiveRoomFormProbe(m_room).GetUpdateCheckTimer().IsRunning(), c.armed);
         if (c.armed) {
-            EXPECT_EQ(m_room.GetUpdateCheckTimer().GetInterval(), 15000);
+            EXPECT_EQ(CLiveRoomFormProbe(m_room).GetUpdateCheckTimer().GetInterval(), 15000);
             ptest::AdvanceVirtualTime(15000 - 1);
-            EXPECT_TRUE(m_room.GetUpdateCheckTimer().IsRunning());
+            EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetUpdateCheckTimer().IsRunning());
             ptest::AdvanceVirtualTime(1);
             // One tick, then the timer is stopped: the check runs once per start.
-            EXPECT_FALSE(m_room.GetUpdateCheckTimer().IsRunning());
+            EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetUpdateCheckTimer().IsRunning());
         }
         EXPECT_EQ(ReadConfigText("update_day", "?"), c.updateDay);
         m_room.Destroy();
@@ -514,9 +517,9 @@ TEST_F(LiveRoomTest, StartingTheInstallerClosesTheRoom) {
     setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
     ASSERT_TRUE(WriteConfigText("update_day", ""));
     OpenRoom();
-    CNewVersionForm& offer = m_room.GetNewVersionForm();
+    CNewVersionForm& offer = CLiveRoomFormProbe(m_room).GetNewVersionForm();
     CUpdatePanel& panel = CNewVersionFormProbe(offer).GetPanel();
-    panel.SetPublicKey(CTestUpdateKey::Get().publicPem);
+    CUpdatePanelProbe(panel).SetPublicKey(CTestUpdateKey::Get().publicPem);
 
     ptest::AdvanceVirtualTime(15000);
     CNewVersionFormProbe(offer).GetUpdateCheck().Wait();

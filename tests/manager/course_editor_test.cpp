@@ -126,6 +126,17 @@ TEST_F(CourseEditorTest, TheEditedSectionFollowsMovesAndDeletes) {
     EXPECT_EQ(Sections(), (std::vector<std::string>{"1 s2 改", "2 s1 w1", "3 s3 w3"}));
 }
 
+TEST_F(CourseEditorTest, DeletingASectionNumbersTheRestWithoutAGap) {
+    // A gap would give the next section added a number another row already shows.
+    AddSections(3);
+    ptest::UserClickRow(CCourseEditorProbe(*m_editor).GetSectionList(), 0);
+    ptest::AnswerMessageBox(IDYES);
+    ptest::UserClick(CCourseEditorProbe(*m_editor).GetDeleteButton());
+    EXPECT_EQ(Sections(), (std::vector<std::string>{"1 s2 w2", "2 s3 w3"}));
+    AddSection("s4", "w4");
+    EXPECT_EQ(Sections(), (std::vector<std::string>{"1 s2 w2", "2 s3 w3", "3 s4 w4"}));
+}
+
 TEST_F(CourseEditorTest, SectionCancelKeepsTheScript) {
     AddSections(1);
     OpenSection(0);

@@ -4,6 +4,7 @@
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
 #include "support/course_panel_probe.h"
+#include "support/live_room_form_probe.h"
 #include "support/media_preview_probe.h"
 #include "util/text_helpers.h"
 
@@ -222,16 +223,16 @@ TEST_F(CoursePanelTest, LockToggleAndClearKeepTheLock) {
 
     Press(CCoursePanel::BUTTON_LOCK);
     EXPECT_EQ(lock.GetText(), "解锁");
-    EXPECT_TRUE(m_room.GetMainPlayer().IsDisabled());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetMainPlayer().IsDisabled());
     Press(CCoursePanel::BUTTON_LOCK);
     EXPECT_EQ(lock.GetText(), "锁屏");
-    EXPECT_FALSE(m_room.GetMainPlayer().IsDisabled());
+    EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetMainPlayer().IsDisabled());
 
     Press(CCoursePanel::BUTTON_LOCK);
     Press(CCoursePanel::BUTTON_CLEAR);
     EXPECT_EQ(lock.GetText(), "锁屏");
     EXPECT_FALSE(lock.IsEnabled());
-    EXPECT_TRUE(m_room.GetMainPlayer().IsDisabled());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetMainPlayer().IsDisabled());
 }
 
 TEST_F(CoursePanelTest, RefreshLeavesTheSectionOnAir) {

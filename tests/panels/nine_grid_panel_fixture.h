@@ -13,6 +13,7 @@
 #include "platform/testing/platform_test.h"
 #include "support/live_room_test_env.h"
 #include "support/nine_grid_panel_probe.h"
+#include "support/nine_grid_prize_strip_probe.h"
 #include "widgets/auto_layout.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,9 @@ protected:
     std::string StripPictures() {
         std::string shown;
         for (int i = 0; i < CNineGridPrizeStrip::CELL_COUNT; ++i)
-            shown += CNineGridPanelProbe(*m_panel).GetPrizeStrip().GetCell(i).HasBackgroundPicture()
+            shown += CNineGridPrizeStripProbe(CNineGridPanelProbe(*m_panel).GetPrizeStrip())
+                             .GetCell(i)
+                             .HasBackgroundPicture()
                          ? "1"
                          : "0";
         return shown;

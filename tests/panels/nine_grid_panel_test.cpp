@@ -4,6 +4,7 @@
 #include "platform/controls/date_picker.h"
 #include "platform/testing/platform_test.h"
 #include "support/nine_grid_panel_probe.h"
+#include "support/nine_grid_prize_strip_probe.h"
 #include "util/text_helpers.h"
 
 namespace {
@@ -211,9 +212,10 @@ TEST_F(CNineGridPanelTest, StripShowsPrizesAndFillsMissingOnes) {
     EXPECT_EQ(StripPictures(), "000000000");
 
     for (int i = 0; i < CNineGridPrizeStrip::CELL_COUNT; ++i) {
-        EXPECT_EQ(strip.GetCaption(i).GetText(), std::to_string(i + 1) + "号");
-        EXPECT_EQ(strip.GetCell(i).GetLeft(), 70 * i);
-        EXPECT_EQ(strip.GetCaption(i).GetTop(), 65);
+        EXPECT_EQ(CNineGridPrizeStripProbe(strip).GetCaption(i).GetText(),
+                  std::to_string(i + 1) + "号");
+        EXPECT_EQ(CNineGridPrizeStripProbe(strip).GetCell(i).GetLeft(), 70 * i);
+        EXPECT_EQ(CNineGridPrizeStripProbe(strip).GetCaption(i).GetTop(), 65);
     }
     EXPECT_EQ(strip.GetWidth(), 625);
     EXPECT_EQ(strip.GetHeight(), 85);

@@ -4,6 +4,7 @@
 #include "data/product_layout.h"
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/live_room_form_probe.h"
 #include "support/media_preview_probe.h"
 #include "support/product_panel_probe.h"
 #include "util/text_helpers.h"
@@ -213,9 +214,9 @@ TEST_F(ProductPanelTest, ShowClearsContentAndPlacesTheProduct) {
     EXPECT_EQ(main->scaleX, 1000);
     EXPECT_EQ(main->scaleY, 1000);
     EXPECT_FALSE(HasSprite("gds_two"));
-    ASSERT_EQ(m_room.GetProductPlayers().size(), 1U);
-    EXPECT_EQ(m_room.GetProductPlayers()[0]->GetUrl(), slots[2]);
-    EXPECT_EQ(m_room.GetProductPlayers()[0]->GetLeft(), 113);
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 1U);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers()[0]->GetUrl(), slots[2]);
+    EXPECT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers()[0]->GetLeft(), 113);
 }
 
 TEST_F(ProductPanelTest, SteppingShowsTheNeighbourWithoutClearing) {
@@ -227,13 +228,13 @@ TEST_F(ProductPanelTest, SteppingShowsTheNeighbourWithoutClearing) {
 
     Select(2);
     Press(CProductPanel::BUTTON_SHOW);
-    ASSERT_EQ(m_room.GetProductPlayers().size(), 1U);
+    ASSERT_EQ(CLiveRoomFormProbe(m_room).GetProductPlayers().size(), 1U);
     AddPicture("sub_title", 500000);
 
     Press(CProductPanel::BUTTON_PREVIOUS);
     EXPECT_EQ(CProductPanelProbe(*m_panel).GetProductBox().GetSelectedIndex(), 1);
     EXPECT_TRUE(HasSprite("sub_title"));
-    EXPECT_TRUE(m_room.GetProductPlayers().empty());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetProductPlayers().empty());
     EXPECT_TRUE(HasSprite("gds_one"));
     EXPECT_EQ(CProductPanelProbe(*m_panel).GetScriptBox().GetText(), "");
 }

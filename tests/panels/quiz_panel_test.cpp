@@ -2,6 +2,7 @@
 
 #include "mode_panel_fixture.h"
 #include "platform/testing/fake_media.h"
+#include "support/live_room_form_probe.h"
 #include "support/media_preview_probe.h"
 #include "support/quiz_panel_probe.h"
 #include "util/text_helpers.h"
@@ -32,7 +33,8 @@ protected:
 
     // The room's quiz player reports its media open, as the engine does once it can play.
     void ReportMainPlayerLoaded() {
-        ptest::CFakeMediaBackend* fake = ptest::FindFakeMediaBackend(m_room.GetMainPlayer());
+        ptest::CFakeMediaBackend* fake =
+            ptest::FindFakeMediaBackend(CLiveRoomFormProbe(m_room).GetMainPlayer());
         ASSERT_NE(fake, nullptr);
         fake->Emit(CMediaEvent::LOADED);
     }
@@ -156,7 +158,7 @@ TEST_F(QuizPanelTest, ShowsByFileType) {
             EXPECT_EQ(title->y, 140);
             EXPECT_EQ(title->scaleX, 500);
         }
-        const CMediaPlayer& player = m_room.GetMainPlayer();
+        const CMediaPlayer& player = CLiveRoomFormProbe(m_room).GetMainPlayer();
         EXPECT_EQ(player.GetUrl() == c.file, c.video) << c.what;
         if (c.video) {
             EXPECT_EQ(player.GetLeft(), 30);
@@ -241,19 +243,19 @@ TEST_F(QuizPanelTest, ClearKeepsThePlayersLocked) {
     Press(CQuizPanel::BUTTON_SHOW);
     Press(CQuizPanel::BUTTON_LOCK);
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_LOCK), "解锁");
-    EXPECT_TRUE(m_room.GetMainPlayer().IsDisabled());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetMainPlayer().IsDisabled());
 
     Press(CQuizPanel::BUTTON_CLEAR);
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_LOCK), "锁屏");
     EXPECT_FALSE(m_panel->GetButton(CQuizPanel::BUTTON_LOCK).IsEnabled());
-    EXPECT_TRUE(m_room.GetMainPlayer().IsDisabled());
+    EXPECT_TRUE(CLiveRoomFormProbe(m_room).GetMainPlayer().IsDisabled());
 
     Press(CQuizPanel::BUTTON_SHOW);
     Press(CQuizPanel::BUTTON_LOCK);
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_LOCK), "解锁");
     Press(CQuizPanel::BUTTON_LOCK);
     EXPECT_EQ(Caption(CQuizPanel::BUTTON_LOCK), "锁屏");
-    EXPECT_FALSE(m_room.GetMainPlayer().IsDisabled());
+    EXPECT_FALSE(CLiveRoomFormProbe(m_room).GetMainPlayer().IsDisabled());
 }
 
 TEST_F(QuizPanelTest, VanishedQuestionLeavesNoAnswerBehind) {

@@ -2,7 +2,10 @@
 
 #include "update/update_panel.h"
 
-// What only tests read of the update panel: its controls, reached by reference.
+#include <string>
+
+// What only tests reach of the update panel: its controls by reference, the key it opens the
+// download address with, and the fingerprint of what it downloaded.
 class CUpdatePanelProbe {
 public:
     explicit CUpdatePanelProbe(CUpdatePanel& panel) : m_panel(panel) {}
@@ -18,6 +21,9 @@ public:
     CPushButton& GetLaterButton() const { return m_panel.m_laterButton; }
     CPushButton& GetDownloadButton() const { return m_panel.m_downloadButton; }
     CWorkerThread& GetWorker() const { return m_panel.m_worker; }
+    // The key that opens the download address in place of the program's own.
+    void SetPublicKey(const std::string& pem) const { m_panel.m_publicKey = pem; }
+    const std::string& GetFingerprint() const { return m_panel.m_fingerprint; }
 
 private:
     CUpdatePanel& m_panel;

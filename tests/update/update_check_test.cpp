@@ -158,7 +158,7 @@ TEST_F(UpdateCheckTest, TheOfferShowsTheDocumentInTheForm) {
     std::string notes = CUpdatePanelProbe(panel).GetNotesBox().GetText();
     std::erase(notes, '\r');
     EXPECT_EQ(notes, "更新内容:\na;\nb;\n");
-    EXPECT_EQ(panel.GetFingerprint(), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(CUpdatePanelProbe(panel).GetFingerprint(), "D41D8CD98F00B204E9800998ECF8427E");
     // The document's "url" does not open with the program's key: no address.
     EXPECT_EQ(panel.GetDownloadAddress(), "");
     EXPECT_EQ(CUpdatePanelProbe(panel).GetDownloadButton().GetText(), "立即下载");

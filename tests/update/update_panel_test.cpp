@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         CUpdateFixture::SetUp();
         m_form = std::make_unique<CNewVersionForm>();
-        CNewVersionFormProbe(*m_form).GetPanel().SetPublicKey(CTestUpdateKey::Get().publicPem);
+        CUpdatePanelProbe(CNewVersionFormProbe(*m_form).GetPanel())
+            .SetPublicKey(CTestUpdateKey::Get().publicPem);
         m_form->Bind(EVT_NEW_VERSION_INSTALLING, [this](CObjectBase&, int) {
             ++m_installing;
             return 0;
