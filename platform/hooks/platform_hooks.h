@@ -81,6 +81,9 @@ struct CPlatformHooks {
     // The player itself keeps nothing.
     std::function<void(const std::string& wavPath, const std::vector<std::uint8_t>& wavBytes)>
         soundPlayed;
+    // Told when a check of a picked video or sound starts (true) and when it is answered (false),
+    // on the UI thread.
+    std::function<void(bool started)> playableCheck;
     // Told of every beep (a key the box refused); the beep sounds all the same.
     std::function<void()> beeped;
     // Told of every read of an INI file's bytes from disk; a read served from the content kept

@@ -1,18 +1,20 @@
 #include "platform/media/playable_check.h"
 
 #include "platform/core/message_loop.h"
+#include "platform/hooks/platform_hooks.h"
 #include "platform/media/media_module.h"
 
 #include <QImageReader>
 
-#include <atomic>
 #include <thread>
 #include <utility>
 
 namespace {
 
-// Checks asked for and not yet answered; UI thread.
-std::atomic<int> g_running{0};
+void TellCheck(bool started) {
+    if (const auto& told = GetPlatformHooks().playableCheck)
+        told(started);
+}
 
 // The same bound the player holds its frames to (the pictures' allocation limit).
 bool IsFrameWithinBound(int width, int height) {
@@ -22,11 +24,11 @@ bool IsFrameWithinBound(int width, int height) {
 
 void Answer(const std::function<void(const CMediaCheck&)>& answered, const CMediaCheck& check) {
     answered(check);
-    --g_running;
+    TellCheck(false);
 }
 
 void Check(const std::string& path, bool video, std::function<void(const CMediaCheck&)> answered) {
-    ++g_running;
+    TellCheck(true);
     RequestMediaModule(
         [path, video, answered = std::move(answered)](const CMediaModuleResult& opened) mutable {
             if (opened.module == nullptr) {
@@ -56,8 +58,4 @@ void CheckVideoPlayable(const std::string& path, std::function<void(const CMedia
 
 void CheckSoundPlayable(const std::string& path, std::function<void(const CMediaCheck&)> answered) {
     Check(path, false, std::move(answered));
-}
-
-bool IsPlayableCheckRunning() {
-    return g_running.load() > 0;
 }

@@ -14,5 +14,3 @@
 // player holds is refused here as the player would refuse it.
 void CheckVideoPlayable(const std::string& path, std::function<void(const CMediaCheck&)> answered);
 void CheckSoundPlayable(const std::string& path, std::function<void(const CMediaCheck&)> answered);
-// Whether a check asked for has not been answered yet.
-bool IsPlayableCheckRunning();

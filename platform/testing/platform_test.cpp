@@ -2,7 +2,6 @@
 
 #include "platform/media/camera_source.h"
 #include "platform/media/media_player.h"
-#include "platform/media/playable_check.h"
 #include "platform/media/sound_player.h"
 
 #include "platform/controls/button_base.h"
@@ -88,6 +87,12 @@ struct CSeams {
     std::vector<CShownMenu> menus;
     std::weak_ptr<CControlCore> menuOwner;
 };
+
+// Checks of picked files told as started and not yet answered.
+int& PlayableChecksRunning() {
+    static int running = 0;
+    return running;
+}
 
 CSeams& Seams() {
     static CSeams seams;
@@ -377,7 +382,7 @@ bool WaitForSoundAnswer() {
 
 bool WaitForPlayableChecks() {
     const QDeadlineTimer deadline(30000);
-    while (IsPlayableCheckRunning()) {
+    while (PlayableChecksRunning() > 0) {
         if (deadline.hasExpired())
             return false;
         // The check runs on a thread of its own (and the module may be loading on another): the
@@ -819,6 +824,8 @@ void InstallSeams() {
     hooks.soundPlayed = [](const std::string& wavPath, const std::vector<std::uint8_t>& wavBytes) {
         Seams().sounds.push_back({wavPath, wavBytes});
     };
+    // Counted across tests: a check a test left running is still answered in the next.
+    hooks.playableCheck = [](bool started) { PlayableChecksRunning() += started ? 1 : -1; };
     // Counted for the whole run, so the count only grows (tests compare before and after).
     hooks.beeped = [] { ++EditBeeps(); };
     hooks.noSystemTray = true;

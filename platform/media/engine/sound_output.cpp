@@ -130,7 +130,7 @@ pa_sample_spec ToPulseSpec(const CSoundFormat& format) {
 
 } // namespace
 
-// Everything below runs on the main loop's thread, but for Post and IsConnected.
+// Everything below runs on the main loop's thread, but for Post.
 class CSoundOutput::CImpl {
 public:
     CImpl() {
@@ -163,7 +163,6 @@ public:
     }
     bool IsRunning() const { return m_api != nullptr; }
     const std::string& GetLostReason() const { return m_lostReason; }
-    bool IsConnected() const { return m_connected; }
 
     void Start(std::shared_ptr<CSamplePipe> pipe, const CSoundFormat& format, CAnswered answered) {
         EndVoice("replaced by a newer sound");
@@ -264,7 +263,6 @@ private:
     void OnReady() {
         FreeTimer(m_timer);
         m_ready = true;
-        m_connected = true;
         m_retryAfter = US_RETRY_FIRST;
         if (std::exchange(m_toldLost, false))
             std::fprintf(stderr, "plumvane: the sound output is back\n");
@@ -290,7 +288,6 @@ private:
     // connection is made again after the back-off.
     void Lose(const std::string& reason) {
         m_ready = false;
-        m_connected = false;
         m_lostReason = std::string(SOUND_NO_OUTPUT) + ": " + reason;
         EndVoice(m_lostReason);
         if (pa_context* context = std::exchange(m_context, nullptr)) {
@@ -462,7 +459,6 @@ private:
     int m_wakeFd = -1;
     std::mutex m_postedLock;
     std::vector<std::function<void()>> m_posted;
-    std::atomic<bool> m_connected = false;
     // The loop's thread only.
     pa_context* m_context = nullptr;
     bool m_ready = false;
@@ -509,8 +505,4 @@ void CSoundOutput::Feed(std::shared_ptr<CSamplePipe> pipe) {
 
 void CSoundOutput::Silence() {
     m_impl->Post([impl = m_impl] { impl->Silence(); });
-}
-
-bool CSoundOutput::IsConnected() const {
-    return m_impl->IsConnected();
 }

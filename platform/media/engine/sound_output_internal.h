@@ -37,8 +37,6 @@ public:
     void Feed(std::shared_ptr<CSamplePipe> pipe);
     // Stops the voice playing, or about to.
     void Silence();
-    // Whether the server is connected now: for tests and benchmarks that wait for it.
-    bool IsConnected() const;
 
 private:
     CSoundOutput();

@@ -486,7 +486,7 @@ void ComesBackAfterAHungServerIsKilled() {
 void AStallMidWayPlaysToTheEnd() {
     CPrivateServer server;
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(WaitFor([] { return CSoundOutput::Get().IsConnected(); }, 60000));
+    ASSERT_TRUE(WaitFor(&CPrivateServer::HasOurClient, 60000));
     const CSoundFormat format{MONITOR_RATE, 1, ESampleType::INT16, 0};
     std::vector<std::uint8_t> tone(MONITOR_RATE * 2 * 3 / 2); // 1.5 s
     for (std::size_t i = 0; i < tone.size() / 2; ++i) {
