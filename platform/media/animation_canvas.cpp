@@ -770,22 +770,15 @@ void CCanvasCore::ScheduleWake() {
         first = std::min(first, sprite->NextChangeAt(advancedMs));
     if (first == TIME_NEVER)
         return;
-    // A change waits for the changes of the same display frame and is drawn with them. No
-    // sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
+    // A change waits for the changes of the same display frame and is drawn with them, each
+    // sprite as of that moment from its own clock: a frame shows at most a display frame late
+    // and no animation loses time. No sprite changes twice in that time: frames last at least
+    // DELAY_MIN_FRAME_MS.
     std::int64_t next = first;
     for (const auto& sprite : sprites) {
         const std::int64_t at = sprite->NextChangeAt(advancedMs);
         if (at <= first + INTERVAL_DISPLAY_FRAME_MS)
             next = std::max(next, at);
-    }
-    // An animation whose frame waits starts that frame when it is drawn, showing the one before
-    // for its whole time, and from then on changes with the animation it waited for: animations
-    // that fall due close together lock into one phase and share their paints, as a room of
-    // emoticons does, instead of costing a paint each.
-    for (const auto& sprite : sprites) {
-        const std::int64_t at = sprite->NextFrameAt(advancedMs);
-        if (at < next)
-            sprite->animStartMs += next - at;
     }
     plannedWakeMs = next;
     // The wait counts from now: a change that fell due while the paint ran wakes at once.

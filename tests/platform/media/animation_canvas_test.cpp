@@ -529,10 +529,9 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint, and
-// from then on change together (a GIF a moment later is locked into the others' phase by its
-// first wait); a paint covers only the GIFs; what the window shows is what the canvas renders at
-// that moment.
+// GIFs whose frames change within one display frame of each other are drawn in one paint (a GIF
+// a moment later keeps its own phase, and its own paint); a paint covers only the GIFs; what the
+// window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CCase {
         const char* name;
@@ -542,7 +541,7 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     const CCase cases[] = {
         {"one GIF", {0}, 10},
         {"three within a display frame", {0, 5, 16}, 10},
-        {"the third a moment later", {0, 5, 17}, 10},
+        {"the third a moment later", {0, 5, 17}, 20},
         {"three apart", {0, 30, 60}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
@@ -604,6 +603,84 @@ TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
         const QImage shown = Shown();
         EXPECT_EQ(shown.pixelColor(25, 105), step.first);
         EXPECT_EQ(shown.pixelColor(65, 15), step.second);
+    }
+}
+
+// Animations of unequal frame times share paints, never clocks: after a minute each has shown
+// every frame its own tempo gives it, none skipped. (GIF delays come in whole centiseconds, so
+// "about 23 ms" is a loop of 20, 20 and 30.)
+TEST_F(CanvasAtRestTest, SharedPaintsKeepEveryAnimationsTempo) {
+    struct CCase {
+        const char* name;
+        std::vector<std::vector<int>> loops; // each animation's frame times, three frames a pass
+    };
+    const CCase cases[] = {
+        {"20 beside 30", {{20, 20, 20}, {30, 30, 30}}},
+        {"20 beside about 23", {{20, 20, 20}, {20, 20, 30}}},
+        {"50 beside 70", {{50, 50, 50}, {70, 70, 70}}},
+        {"20, 30, 50, 70 and 100",
+         {{20, 20, 20}, {30, 30, 30}, {50, 50, 50}, {70, 70, 70}, {100, 100, 100}}},
+        {"100 beside 100", {{100, 100, 100}, {100, 100, 100}}},
+    };
+    constexpr std::int64_t RUN_MS = 60000;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        std::vector<std::int64_t> startMs;
+        for (std::size_t i = 0; i < c.loops.size(); ++i) {
+            CSpriteSpec spec;
+            const std::vector<int>& loop = c.loops[i];
+            spec.SetPicture(SolidGif(20, 20, {{0, loop[0]}, {1, loop[1]}, {2, loop[2]}}));
+            spec.SetAnimate(true);
+            spec.SetLayer(100);
+            startMs.push_back(GetTickCountMs());
+            ids.push_back(canvas.AddSprite(spec, 30 * static_cast<int>(i), 300, 0, "gif"));
+            // Out of step with each other by a few milliseconds, as animations started apart are.
+            ptest::AdvanceVirtualTime(7);
+        }
+        // Where each animation stands (passes * frames + frame), and how it got there.
+        auto positionOf = [this](int id) {
+            const auto record = canvas.FindSprite(id);
+            return record ? static_cast<std::int64_t>(record->passesDone) * record->frameCount +
+                                record->frame
+                          : -1;
+        };
+        std::vector<std::int64_t> shown;
+        for (int id : ids)
+            shown.push_back(positionOf(id));
+        std::vector<std::int64_t> changes = shown;
+        std::vector<std::int64_t> longestStep(ids.size(), 1);
+        CPaintRecorder recorder(window);
+        const std::int64_t endMs = startMs.front() + RUN_MS;
+        while (GetTickCountMs() < endMs) {
+            const std::size_t before = recorder.paints.size();
+            ptest::AdvanceVirtualTime(1);
+            if (recorder.paints.size() == before)
+                continue;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const std::int64_t position = positionOf(ids[i]);
+                if (position != shown[i]) {
+                    ++changes[i];
+                    longestStep[i] = std::max(longestStep[i], position - shown[i]);
+                    shown[i] = position;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE("animation " + std::to_string(i));
+            const std::vector<int>& loop = c.loops[i];
+            const std::int64_t passMs = loop[0] + loop[1] + loop[2];
+            const std::int64_t ranMs = endMs - startMs[i];
+            std::int64_t due = ranMs / passMs * 3;
+            for (std::int64_t at = ranMs / passMs * passMs, f = 0; f < 3; ++f)
+                if ((at += loop[static_cast<std::size_t>(f)]) <= ranMs)
+                    ++due;
+            EXPECT_NEAR(changes[i], due, 1);
+            EXPECT_EQ(longestStep[i], 1) << "a frame was skipped";
+        }
+        for (int id : ids)
+            canvas.RemoveSprite(id);
+        ptest::RunUntilIdle();
     }
 }
 
