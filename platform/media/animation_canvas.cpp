@@ -212,6 +212,14 @@ struct CSprite {
             return std::max(now, animStartMs) + frames->FindPlace(now - animStartMs).leftMs;
         return TIME_NEVER;
     }
+    // The moment the animation's frame shown at `now` began; TIME_NEVER for no animation.
+    std::int64_t FrameBeganAt(std::int64_t now) const {
+        const std::int64_t next = NextFrameAt(now);
+        if (next == TIME_NEVER || now < animStartMs)
+            return TIME_NEVER;
+        const int frame = frames->FindPlace(now - animStartMs).frame;
+        return next - frames->delaysMs[static_cast<std::size_t>(frame)];
+    }
     // The next moment the picture or the sprite's life changes.
     std::int64_t NextChangeAt(std::int64_t now) const {
         return std::min(deadlineMs > 0 ? deadlineMs : TIME_NEVER, NextFrameAt(now));
@@ -413,6 +421,35 @@ public:
     void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
     void OnPictureReady(int spriteId, int generation, std::shared_ptr<const CPictureFrames> frames,
                         std::shared_ptr<CGifFrameStream> stream);
+
+    // When an animation going on air at `now` starts its clock: with the animations already on
+    // air, at the nearest moment one of their frames changes, back up to a display frame or on
+    // within its own first frame (which shows until then), so that from then on their changes
+    // fall due together wherever their frame times agree: emoticons fired one after another share
+    // every paint. At now when there is no such moment. From its start on, its tempo is its own.
+    std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self) const {
+        if (!self.animate || !self.frames || self.frames->totalMs <= 0)
+            return now;
+        const std::int64_t waitLimit = self.frames->delaysMs.front();
+        std::int64_t best = now;
+        std::int64_t bestDistance = TIME_NEVER;
+        for (const auto& sprite : sprites) {
+            if (sprite.get() == &self)
+                continue;
+            const std::int64_t began = sprite->FrameBeganAt(now);
+            if (began != TIME_NEVER && now - began <= INTERVAL_DISPLAY_FRAME_MS &&
+                now - began < bestDistance) {
+                best = began;
+                bestDistance = now - began;
+            }
+            const std::int64_t next = sprite->NextFrameAt(now);
+            if (next != TIME_NEVER && next - now < waitLimit && next - now < bestDistance) {
+                best = next;
+                bestDistance = next - now;
+            }
+        }
+        return best;
+    }
 
     // Advance outside painting: the window repaints where something changed.
     void CatchUp(std::int64_t now) { Changed(Advance(now)); }
@@ -746,7 +783,7 @@ void CCanvasCore::OnPictureReady(int spriteId, int generation,
     sprite->stream = std::move(stream);
     sprite->DropKept();
     // The animation and the lifetime count from when the picture shows.
-    sprite->animStartMs = now;
+    sprite->animStartMs = ChooseAnimationStart(now, *sprite);
     sprite->shownFrame = 0;
     sprite->shownPosition = 0;
     if (sprite->lifetimeMs > 0)
@@ -854,6 +891,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
             cache.framesReady = true;
         }
         sprite->frames = cache.frames;
+        sprite->animStartMs = core->ChooseAnimationStart(now, *sprite);
     }
     const int id = sprite->id;
     const int layer = sprite->layer;
@@ -960,7 +998,7 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
     }
     sprite->loading = false;
     sprite->frames = DecodeAll(bytes);
-    sprite->animStartMs = GetTickCountMs();
+    sprite->animStartMs = core->ChooseAnimationStart(GetTickCountMs(), *sprite);
     sprite->shownFrame = 0;
     sprite->shownPosition = 0;
     sprite->DropKept();
@@ -977,7 +1015,7 @@ void CAnimationCanvas::SetSpriteLoopForever(int id) {
     if ((sprite = core->Find(id)) == nullptr)
         return;
     if (!sprite->animate)
-        sprite->animStartMs = now;
+        sprite->animStartMs = core->ChooseAnimationStart(now, *sprite);
     sprite->animate = true;
     sprite->loopCount = 0;
     // The frame shown stays until its time is up; only the next wake changes.

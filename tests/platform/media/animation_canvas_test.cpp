@@ -503,10 +503,10 @@ protected:
         ptest::AdvanceVirtualTime(1000);
     }
 
-    // Adds an endless GIF of 100 ms frames (red, green, blue) at x, y.
-    int AddGif(int x, int y, int w, int h) {
+    // Adds an endless GIF (red, green, blue) at x, y.
+    int AddGif(int x, int y, int w, int h, int frameMs = 100) {
         CSpriteSpec spec;
-        spec.SetPicture(SolidGif(w, h, {{0, 100}, {1, 100}, {2, 100}}));
+        spec.SetPicture(SolidGif(w, h, {{0, frameMs}, {1, frameMs}, {2, frameMs}}));
         spec.SetAnimate(true);
         spec.SetLayer(100);
         return canvas.AddSprite(spec, x, y, 0, "gif");
@@ -529,20 +529,25 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint (a GIF
-// a moment later keeps its own phase, and its own paint); a paint covers only the GIFs; what the
+// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
+// GIF put on air joins the phase of those already there (emoticons fired one after another share
+// every paint); GIFs out of step keep their own paints; a paint covers only the GIFs; what the
 // window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
+    struct CGif {
+        int addedAtMs; // from the first
+        int frameMs;
+    };
     struct CCase {
         const char* name;
-        std::vector<int> addedAtMs; // each GIF's start, from the first
+        std::vector<CGif> gifs;
         int paintsPerSecond;
     };
     const CCase cases[] = {
-        {"one GIF", {0}, 10},
-        {"three within a display frame", {0, 5, 16}, 10},
-        {"the third a moment later", {0, 5, 17}, 20},
-        {"three apart", {0, 30, 60}, 30},
+        {"one GIF", {{0, 100}}, 10},
+        {"three within a display frame", {{0, 100}, {5, 100}, {16, 100}}, 10},
+        {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 10},
+        {"a quicker GIF out of step", {{0, 100}, {30, 50}}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
     const QRect boxes[] = {{20, 100, 100, 40}, {60, 10, 50, 150}, {120, 120, 40, 40}};
@@ -550,13 +555,15 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
         SCOPED_TRACE(c.name);
         std::vector<int> ids;
         QRegion gifs;
+        std::int64_t boxPixels = 0;
         int now = 0;
-        for (std::size_t i = 0; i < c.addedAtMs.size(); ++i) {
-            ptest::AdvanceVirtualTime(c.addedAtMs[i] - now);
-            now = c.addedAtMs[i];
+        for (std::size_t i = 0; i < c.gifs.size(); ++i) {
+            ptest::AdvanceVirtualTime(c.gifs[i].addedAtMs - now);
+            now = c.gifs[i].addedAtMs;
             const QRect& box = boxes[i];
-            ids.push_back(AddGif(box.x(), box.y(), box.width(), box.height()));
+            ids.push_back(AddGif(box.x(), box.y(), box.width(), box.height(), c.gifs[i].frameMs));
             gifs += box;
+            boxPixels += static_cast<std::int64_t>(box.width()) * box.height();
         }
         ptest::AdvanceVirtualTime(500);
         CPaintRecorder recorder(window);
@@ -573,7 +580,7 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
         EXPECT_EQ(static_cast<int>(recorder.paints.size()), c.paintsPerSecond);
         for (const QRegion& paint : recorder.paints)
             EXPECT_TRUE((paint - gifs).isEmpty()) << "a paint reached beyond the GIFs";
-        EXPECT_LE(recorder.PaintedPixels(), 10 * (100 * 40 + 50 * 150 + 40 * 40));
+        EXPECT_LE(recorder.PaintedPixels(), c.paintsPerSecond * boxPixels);
         for (int id : ids)
             canvas.RemoveSprite(id);
         ptest::RunUntilIdle();
@@ -581,19 +588,21 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
 }
 
 // A paint delayed to meet the others of its display frame still shows every frame for the time
-// its GIF gives it: each change is drawn at most a display frame late and none is skipped.
+// its GIF gives it: each change is drawn at most a display frame late, none is skipped, and the
+// late one does not delay the next.
 TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
-    AddGif(60, 10, 50, 150); // its frames change 7 ms after the first GIF's
+    AddGif(60, 10, 50, 150, 90); // from the first's start; it changes at 90, 180, 270
     const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
     const struct {
         int atMs; // from the first GIF's start
         QColor first;
         QColor second;
     } steps[] = {
-        {99, red, red},      {100, red, red},   {106, red, red}, {107, green, green},
-        {199, green, green}, {207, blue, blue}, {307, red, red},
+        {89, red, red},      {99, red, red},     {100, green, green},
+        {179, green, green}, {180, green, blue}, {199, green, blue},
+        {200, blue, blue},   {269, blue, blue},  {270, blue, red},
     };
     int now = 7;
     for (const auto& step : steps) {
