@@ -1046,30 +1046,64 @@ TEST_F(CanvasTest, PhotosStandUpright) {
     EXPECT_TRUE(isBlue(PixelAt(225, 700)));
 }
 
-// A picture too large to decode on the UI thread (a 1080p GIF as the big screen) is decoded by
-// the decoding pool: the room keeps answering, the sprite shows once its first frame is ready,
-// and its animation plays from then.
+// Real time, bounded: the pool's threads decode while this one handles their answers.
+template <typename CCheck> bool WaitForPool(CCheck check) {
+    for (int i = 0; i < 10000; ++i) {
+        QCoreApplication::processEvents();
+        if (check())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A picture too large to decode on the UI thread (a 1080p GIF as the big screen, a large
+// emoticon) is decoded by the decoding pool: the room keeps answering, the sprite shows once its
+// first frame is ready, and its animation and lifetime count from then.
 TEST_F(CanvasTest, ALargePictureIsDecodedOffTheUiThread) {
     CSpriteSpec spec;
     spec.SetPicture(SolidGif(1920, 1080, {{0, 100}, {1, 100}}));
     spec.SetAnimate(true);
     spec.SetScale(250);
+    spec.SetLifetime(500);
     const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
     ASSERT_TRUE(canvas.FindSprite(id).has_value());
     EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
     EXPECT_EQ(PixelAt(10, 10), QColor(0, 0, 0));
-    // Real time: the pool's thread decodes while this one waits for its answer.
-    for (int i = 0; i < 10000 && !canvas.FindSprite(id)->hasPicture; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(canvas.FindSprite(id)->hasPicture);
+    ASSERT_TRUE(WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
     EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 1920);
+    EXPECT_EQ(canvas.FindSprite(id)->lifetimeLeftMs, 500);
     EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(99);
     EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(1);
     EXPECT_EQ(PixelAt(10, 10), QColor(0, 255, 0));
+    ptest::AdvanceVirtualTime(399);
+    EXPECT_TRUE(canvas.FindSprite(id).has_value());
+    ptest::AdvanceVirtualTime(1);
+    EXPECT_FALSE(canvas.FindSprite(id).has_value()) << "the lifetime never ran out";
+}
+
+// A picture set while an older one is still being decoded aside wins, whichever is ready first:
+// the older never shows, not even for a moment.
+TEST_F(CanvasTest, ANewerPictureWinsOverAnOlderOneStillDecoding) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(10, 10, BLUE));
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    // The older is quick to decode and so is ready first; the newer takes longer.
+    canvas.SetSpritePicture(id, SolidGif(1024, 1024, {{0, 100}, {1, 100}}));
+    std::vector<std::pair<int, int>> frames(40, {1, 100});
+    frames.front().first = 2;
+    canvas.SetSpritePicture(id, SolidGif(1920, 1080, frames));
+    bool olderShown = false;
+    ASSERT_TRUE(WaitForPool([&] {
+        const auto record = canvas.FindSprite(id);
+        olderShown = olderShown || record->naturalWidth == 1024;
+        return record->naturalWidth == 1920 || olderShown;
+    })) << "the newer picture never showed";
+    EXPECT_FALSE(olderShown);
+    EXPECT_EQ(canvas.FindSprite(id)->frameCount, 40);
+    EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 255));
 }
 
 TEST_F(CanvasTest, HostileGifsStayBounded) {
