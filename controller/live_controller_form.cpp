@@ -15,6 +15,7 @@
 #include "widgets/auto_layout.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -355,7 +356,7 @@ void CLiveControllerForm::ApplySavedLayers() {
         std::vector<std::uint8_t> bytes;
         if (!path.empty() && FileExists(path)) {
             ReadFileBytes(path, bytes);
-            m_bigScreenDisplay.Show(bytes, IsGifFile(path) ? 1 : 0);
+            m_bigScreenDisplay.Show(std::move(bytes), IsGifFile(path) ? 1 : 0);
         } else {
             WriteConfigText("bg_gif", "");
         }

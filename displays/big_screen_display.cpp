@@ -4,25 +4,27 @@
 #include "displays/layers.h"
 #include "platform/drawing/picture.h"
 
+#include <utility>
+
 void CBigScreenDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes, double width) {
     m_scaleX = ComputeFitPermille(width, GetPictureSize(pictureBytes).width);
     m_x = ReadConfigPosition("big_x", "0");
     m_y = ReadConfigPosition("big_y", "100");
 }
 
-void CBigScreenDisplay::Show(const std::vector<std::uint8_t>& pictureBytes, int animate) {
+void CBigScreenDisplay::Show(std::vector<std::uint8_t> pictureBytes, int animate) {
     Measure(pictureBytes, m_canvas.GetWidth());
     const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
     if (id < 0) {
         // The description's one scale applies to both axes, so no scale call follows.
-        m_spec.SetPicture(pictureBytes);
+        m_spec.SetPicture(std::move(pictureBytes));
         m_spec.SetLayer(LAYER_BIG_SCREEN);
         m_spec.SetScale(m_scaleX);
         m_spec.SetAnimate(animate == 1);
         m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_BIG_SCREEN);
         return;
     }
-    m_canvas.SetSpritePicture(id, pictureBytes);
+    m_canvas.SetSpritePicture(id, std::move(pictureBytes));
     if (animate == 1)
         m_canvas.SetSpriteLoopForever(id);
     m_canvas.SetSpriteScale(id, m_scaleX, 0);

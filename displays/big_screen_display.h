@@ -15,8 +15,9 @@ public:
     // Scale x = the fit of the picture's width into `width`; x and y from big_x / big_y.
     void Measure(const std::vector<std::uint8_t>& pictureBytes, double width);
     // Shows the picture as "big" at the saved position, or swaps picture and scale of the one
-    // shown, which stays where it is. animate 1: a GIF plays, looping without end.
-    void Show(const std::vector<std::uint8_t>& pictureBytes, int animate);
+    // shown, which stays where it is. animate 1: a GIF plays, looping without end. The bytes are
+    // taken, not copied: a long GIF's file is many MB.
+    void Show(std::vector<std::uint8_t> pictureBytes, int animate);
     // Removes "big" when it is shown.
     void Hide();
 };

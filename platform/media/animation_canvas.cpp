@@ -416,6 +416,10 @@ public:
         return changed;
     }
 
+    // Replaces the sprite's picture with `bytes`; `shared` holds the same bytes for a decode
+    // aside, and null keeps the decode here.
+    void SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& bytes,
+                    std::shared_ptr<const std::vector<std::uint8_t>> shared);
     // Decodes the sprite's picture on the decoding pool, with its animation's first frame at
     // the size it is drawn now; the sprite shows when both are ready.
     void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
@@ -988,21 +992,39 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
     CSprite* sprite = core ? core->Find(id) : nullptr;
     if (!sprite)
         return;
-    const QRect before = sprite->DrawnRect();
-    sprite->stream.reset();
-    if (DecodesSlowly(bytes)) {
-        sprite->DropKept();
-        core->LoadAside(*sprite, std::make_shared<const std::vector<std::uint8_t>>(bytes));
-        core->Changed(before);
+    // Only a picture decoded aside keeps its bytes: a large one is copied only then.
+    if (DecodesSlowly(bytes))
+        SetSpritePicture(id, std::vector<std::uint8_t>(bytes));
+    else
+        core->SetPicture(*sprite, bytes, nullptr);
+}
+
+void CAnimationCanvas::SetSpritePicture(int id, std::vector<std::uint8_t>&& bytes) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    core->SetPicture(*sprite, *shared, shared);
+}
+
+void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& bytes,
+                             std::shared_ptr<const std::vector<std::uint8_t>> shared) {
+    const QRect before = sprite.DrawnRect();
+    sprite.stream.reset();
+    if (shared && DecodesSlowly(bytes)) {
+        sprite.DropKept();
+        LoadAside(sprite, std::move(shared));
+        Changed(before);
         return;
     }
-    sprite->loading = false;
-    sprite->frames = DecodeAll(bytes);
-    sprite->animStartMs = core->ChooseAnimationStart(GetTickCountMs(), *sprite);
-    sprite->shownFrame = 0;
-    sprite->shownPosition = 0;
-    sprite->DropKept();
-    core->Changed(before, sprite->DrawnRect());
+    sprite.loading = false;
+    sprite.frames = DecodeAll(bytes);
+    sprite.animStartMs = ChooseAnimationStart(GetTickCountMs(), sprite);
+    sprite.shownFrame = 0;
+    sprite.shownPosition = 0;
+    sprite.DropKept();
+    Changed(before, sprite.DrawnRect());
 }
 
 void CAnimationCanvas::SetSpriteLoopForever(int id) {

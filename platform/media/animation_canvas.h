@@ -110,6 +110,7 @@ public:
                        std::uint32_t colorref);
     // Replaces the picture (the animation starts again at its first frame); empty bytes clear it.
     void SetSpritePicture(int id, const std::vector<std::uint8_t>& bytes);
+    void SetSpritePicture(int id, std::vector<std::uint8_t>&& bytes);
     void SetSpriteLoopForever(int id);
     // The sprite goes that many milliseconds from now (0 or less: it stays).
     void SetSpriteLifetime(int id, int ms);
