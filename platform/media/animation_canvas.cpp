@@ -4,16 +4,14 @@
 #include "platform/core/clock.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"
-#include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/media/animation_canvas_internal.h"
+#include "platform/media/picture_aside_internal.h"
 #include "platform/media/sound_player.h"
 #include "platform/system/files.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -122,9 +120,8 @@ struct CSprite {
     // An animation's frames, decoded as they are shown at the size they are drawn; made when the
     // animation first draws a frame.
     std::shared_ptr<CGifFrameStream> stream;
-    // The picture is being decoded off the UI thread; a later load replaces an earlier one.
-    bool loading = false;
-    int loadGeneration = 0;
+    // The picture being decoded off the UI thread; a later load replaces an earlier one.
+    CPictureAside aside;
     int lifetimeMs = 0; // counted from when the picture is ready
     QImage adjusted;    // the streamed frame shown now, brightened and tinted
     std::int64_t adjustedPosition = -1;
@@ -352,16 +349,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-std::shared_ptr<const CPictureFrames> DecodeAll(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty())
-        return nullptr;
-    auto frames = std::make_shared<CPictureFrames>(
-        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
-    if (frames->IsEmpty())
-        return nullptr;
-    return frames;
-}
-
 class CCanvasWidget;
 
 } // namespace
@@ -423,7 +410,7 @@ public:
     // Decodes the sprite's picture on the decoding pool, with its animation's first frame at
     // the size it is drawn now; the sprite shows when both are ready.
     void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
-    void OnPictureReady(int spriteId, int generation, std::shared_ptr<const CPictureFrames> frames,
+    void OnPictureReady(int spriteId, std::shared_ptr<const CPictureFrames> frames,
                         std::shared_ptr<CGifFrameStream> stream);
 
     // When an animation going on air at `now` starts its clock: with the animations already on
@@ -744,45 +731,39 @@ void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
 
 void CCanvasCore::LoadAside(CSprite& sprite,
                             std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-    sprite.loading = true;
     sprite.frames.reset();
     sprite.stream.reset();
-    const int generation = ++sprite.loadGeneration;
     const int spriteId = sprite.id;
     const CLookKey look = sprite.look;
     const bool streams = sprite.animate && !sprite.ShowsText();
     std::weak_ptr<CControlCore> weak = weak_from_this();
-    CFrameDecodePool::GetShared().Post([weak, spriteId, generation, look, streams, bytes] {
-        std::shared_ptr<const CPictureFrames> frames = DecodeAll(*bytes);
-        std::shared_ptr<CGifFrameStream> stream;
-        if (frames && streams && !frames->file.isEmpty()) {
+    sprite.aside.Load(
+        std::move(bytes), {},
+        [look, streams](const CPictureAside::CFrames& frames) -> CPictureAside::CStream {
+            if (!streams || frames->file.isEmpty())
+                return nullptr;
             const QSize file = frames->GetSize();
             const QSize drawn(static_cast<int>(ScaleSide(file.width(), look.scaleX)),
                               static_cast<int>(ScaleSide(file.height(), look.scaleY)));
-            if (!drawn.isEmpty()) {
-                stream = std::make_shared<CGifFrameStream>(frames);
-                stream->GetFrame(0, DecodedSize(file, drawn));
-            }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, spriteId, generation, frames, stream] {
-                if (auto core = std::static_pointer_cast<CCanvasCore>(weak.lock()))
-                    core->OnPictureReady(spriteId, generation, frames, stream);
-            },
-            Qt::QueuedConnection);
-    });
+            if (drawn.isEmpty())
+                return nullptr;
+            auto stream = std::make_shared<CGifFrameStream>(frames);
+            stream->GetFrame(0, DecodedSize(file, drawn));
+            return stream;
+        },
+        [weak, spriteId](CPictureAside::CFrames frames, CPictureAside::CStream stream) {
+            if (auto core = std::static_pointer_cast<CCanvasCore>(weak.lock()))
+                core->OnPictureReady(spriteId, std::move(frames), std::move(stream));
+        });
 }
 
-void CCanvasCore::OnPictureReady(int spriteId, int generation,
-                                 std::shared_ptr<const CPictureFrames> frames,
+void CCanvasCore::OnPictureReady(int spriteId, std::shared_ptr<const CPictureFrames> frames,
                                  std::shared_ptr<CGifFrameStream> stream) {
     CSprite* sprite = Find(spriteId);
-    if (!sprite || !sprite->loading || sprite->loadGeneration != generation)
+    if (!sprite)
         return;
     const std::int64_t now = GetTickCountMs();
     CatchUp(now);
-    sprite->loading = false;
     sprite->frames = std::move(frames);
     sprite->stream = std::move(stream);
     sprite->DropKept();
@@ -891,7 +872,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
         core->LoadAside(*sprite, spec.SharePicture());
     } else {
         if (!cache.framesReady && spec.HasPicture()) {
-            cache.frames = DecodeAll(spec.GetPicture());
+            cache.frames = DecodeAnimation(spec.GetPicture());
             cache.framesReady = true;
         }
         sprite->frames = cache.frames;
@@ -1018,8 +999,8 @@ void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& b
         Changed(before);
         return;
     }
-    sprite.loading = false;
-    sprite.frames = DecodeAll(bytes);
+    sprite.aside.Cancel();
+    sprite.frames = DecodeAnimation(bytes);
     sprite.animStartMs = ChooseAnimationStart(GetTickCountMs(), sprite);
     sprite.shownFrame = 0;
     sprite.shownPosition = 0;
@@ -1182,5 +1163,5 @@ std::int64_t ReadCanvasPlannedWakeMs(const CAnimationCanvas& canvas) {
 std::int64_t ReadSpriteAnimationStartMs(const CAnimationCanvas& canvas, int id) {
     CCanvasCore* core = LiveCore(canvas);
     CSprite* sprite = core ? core->Find(id) : nullptr;
-    return sprite && !sprite->loading ? sprite->animStartMs : -1;
+    return sprite && !sprite->aside.IsLoading() ? sprite->animStartMs : -1;
 }
