@@ -2,7 +2,8 @@
 // GIF of 1000 frames (about 33 MB) is measured, given to a sprite description and added to a
 // 450 x 800 room window at the room's width, as the big screen display does, and then plays for
 // three seconds. /0 hands over bytes already in memory; /1 picks the GIF as a file, as the
-// controller does: the file is read on the UI thread and its bytes handed to the description. A
+// controller does: the file's size is read from its start and its path handed to the
+// description. A
 // thread pings the UI thread every 2 ms; longest_block_ms is the longest a ping waited from the
 // moment the GIF was handed over to the end (at most one display frame, 16 ms, keeps the room
 // answering), add_ms how long the handing over itself took, shown_after_ms when the big screen
@@ -15,7 +16,6 @@
 #include "platform/drawing/picture.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
-#include "platform/system/files.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -86,11 +86,13 @@ void BM_FullHdGifBecomesTheBigScreen(benchmark::State& state) {
         RunLoopFor(300);
         watch.Start();
         const auto start = std::chrono::steady_clock::now();
-        if (fromFile)
-            ReadFileBytes(path, gif);
-        const int scale = ROOM_WIDTH * 1000 / GetPictureSize(gif).width;
+        const int width = fromFile ? GetPictureFileSize(path).width : GetPictureSize(gif).width;
+        const int scale = ROOM_WIDTH * 1000 / width;
         CSpriteSpec spec;
-        spec.SetPicture(std::move(gif));
+        if (fromFile)
+            spec.SetPictureFile(path);
+        else
+            spec.SetPicture(std::move(gif));
         spec.SetLayer(100);
         spec.SetAnimate(true);
         spec.SetScale(scale);

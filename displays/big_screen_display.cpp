@@ -7,9 +7,30 @@
 #include <utility>
 
 void CBigScreenDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes, double width) {
-    m_scaleX = ComputeFitPermille(width, GetPictureSize(pictureBytes).width);
+    MeasureWidth(GetPictureSize(pictureBytes).width, width);
+}
+
+void CBigScreenDisplay::MeasureWidth(int pictureWidth, double width) {
+    m_scaleX = ComputeFitPermille(width, pictureWidth);
     m_x = ReadConfigPosition("big_x", "0");
     m_y = ReadConfigPosition("big_y", "100");
+}
+
+void CBigScreenDisplay::ShowFile(const std::string& path, int animate) {
+    MeasureWidth(GetPictureFileSize(path).width, m_canvas.GetWidth());
+    const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
+    if (id < 0) {
+        m_spec.SetPictureFile(path);
+        m_spec.SetLayer(LAYER_BIG_SCREEN);
+        m_spec.SetScale(m_scaleX);
+        m_spec.SetAnimate(animate == 1);
+        m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_BIG_SCREEN);
+        return;
+    }
+    m_canvas.SetSpritePictureFile(id, path);
+    if (animate == 1)
+        m_canvas.SetSpriteLoopForever(id);
+    m_canvas.SetSpriteScale(id, m_scaleX, 0);
 }
 
 void CBigScreenDisplay::Show(std::vector<std::uint8_t> pictureBytes, int animate) {

@@ -3,6 +3,7 @@
 #include "displays/display_element.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The big screen: a GIF or picture spread across the whole width of the live room, by default
@@ -14,10 +15,15 @@ public:
 
     // Scale x = the fit of the picture's width into `width`; x and y from big_x / big_y.
     void Measure(const std::vector<std::uint8_t>& pictureBytes, double width);
+    // The same for a picture of that width.
+    void MeasureWidth(int pictureWidth, double width);
     // Shows the picture as "big" at the saved position, or swaps picture and scale of the one
     // shown, which stays where it is. animate 1: a GIF plays, looping without end. The bytes are
     // taken, not copied: a long GIF's file is many MB.
     void Show(std::vector<std::uint8_t> pictureBytes, int animate);
+    // The same from a picture file, which the canvas reads and decodes off the UI thread when it
+    // is large: only its start is read here, for its size.
+    void ShowFile(const std::string& path, int animate);
     // Removes "big" when it is shown.
     void Hide();
 };

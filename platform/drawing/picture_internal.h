@@ -97,4 +97,7 @@ struct CSpriteSpecCache {
     std::shared_ptr<const CPictureFrames> frames; // null when there is no decodable picture
     bool textReady = false;
     QImage textImage;
+    // Of a picture file kept as its path: its size, read from the file's start.
+    bool fileSizeReady = false;
+    QSize fileSize;
 };

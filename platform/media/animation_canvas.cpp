@@ -20,8 +20,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -407,9 +409,11 @@ public:
     // aside, and null keeps the decode here.
     void SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& bytes,
                     std::shared_ptr<const std::vector<std::uint8_t>> shared);
-    // Decodes the sprite's picture on the decoding pool, with its animation's first frame at
-    // the size it is drawn now; the sprite shows when both are ready.
-    void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+    // Decodes the sprite's picture (the bytes, or else the file read there) on the decoding
+    // pool, with its animation's first frame at the size it is drawn now; the sprite shows when
+    // both are ready.
+    void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                   std::string path = {});
     void OnPictureReady(int spriteId, std::shared_ptr<const CPictureFrames> frames,
                         std::shared_ptr<CGifFrameStream> stream);
 
@@ -729,8 +733,8 @@ void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
     CControlCore::OnWidgetDestroying(destroyed);
 }
 
-void CCanvasCore::LoadAside(CSprite& sprite,
-                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+void CCanvasCore::LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                            std::string path) {
     sprite.frames.reset();
     sprite.stream.reset();
     const int spriteId = sprite.id;
@@ -738,7 +742,7 @@ void CCanvasCore::LoadAside(CSprite& sprite,
     const bool streams = sprite.animate && !sprite.ShowsText();
     std::weak_ptr<CControlCore> weak = weak_from_this();
     sprite.aside.Load(
-        std::move(bytes), {},
+        std::move(bytes), std::move(path),
         [look, streams](const CPictureAside::CFrames& frames) -> CPictureAside::CStream {
             if (!streams || frames->file.isEmpty())
                 return nullptr;
@@ -841,8 +845,10 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     // The description caches what it decoded, so nine cells from one picture decode once. The
     // sprite's animation and lifetime count from when its picture is ready: a large first frame
     // still shows for its whole delay.
-    const bool loadsAside = spec.GetText().empty() && spec.HasPicture() &&
-                            !spec.GetCache().framesReady && DecodesSlowly(spec.GetPicture());
+    const bool fromFile = spec.GetText().empty() && !spec.GetPictureFile().empty();
+    const bool loadsAside =
+        fromFile || (spec.GetText().empty() && spec.HasPicture() && !spec.GetCache().framesReady &&
+                     DecodesSlowly(spec.GetPicture()));
     if (!loadsAside)
         spec.GetRendering();
     const std::int64_t now = GetTickCountMs();
@@ -869,7 +875,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     if (!sprite->text.empty())
         sprite->textImage = cache.textImage;
     if (loadsAside) {
-        core->LoadAside(*sprite, spec.SharePicture());
+        core->LoadAside(*sprite, fromFile ? nullptr : spec.SharePicture(), spec.GetPictureFile());
     } else {
         if (!cache.framesReady && spec.HasPicture()) {
             cache.frames = DecodeAnimation(spec.GetPicture());
@@ -987,6 +993,23 @@ void CAnimationCanvas::SetSpritePicture(int id, std::vector<std::uint8_t>&& byte
         return;
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     core->SetPicture(*sprite, *shared, shared);
+}
+
+void CAnimationCanvas::SetSpritePictureFile(int id, const std::string& path) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error || fileBytes < CSpriteSpec::LIMIT_INLINE_FILE_BYTES) {
+        SetSpritePicture(id, ReadWholeFile(path));
+        return;
+    }
+    const QRect before = sprite->DrawnRect();
+    sprite->DropKept();
+    core->LoadAside(*sprite, nullptr, path);
+    core->Changed(before);
 }
 
 void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& bytes,

@@ -111,6 +111,9 @@ public:
     // Replaces the picture (the animation starts again at its first frame); empty bytes clear it.
     void SetSpritePicture(int id, const std::vector<std::uint8_t>& bytes);
     void SetSpritePicture(int id, std::vector<std::uint8_t>&& bytes);
+    // The same from a picture file, read off the UI thread when it is large (as
+    // CSpriteSpec::SetPictureFile); a file that cannot be read clears the picture.
+    void SetSpritePictureFile(int id, const std::string& path);
     void SetSpriteLoopForever(int id);
     // The sprite goes that many milliseconds from now (0 or less: it stays).
     void SetSpriteLifetime(int id, int ms);

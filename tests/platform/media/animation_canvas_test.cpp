@@ -1106,6 +1106,65 @@ TEST_F(CanvasTest, ANewerPictureWinsOverAnOlderOneStillDecoding) {
     EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 255));
 }
 
+// A picture file reaches the room as its path when it is large (a long 1080p GIF as the big
+// screen): only its start is read on the UI thread, for its size, and the file is read and
+// decoded aside. A small one is read at once; a missing one is no picture.
+TEST_F(CanvasTest, ALargePictureFileIsReadOffTheUiThread) {
+    QTemporaryDir folder;
+    auto write = [&](const char* name, const CBytes& bytes) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path.toStdString();
+    };
+    std::vector<std::pair<int, int>> frames(6, {1, 100});
+    frames.front().first = 0;
+    const CBytes bigGif = SolidGif(1920, 1080, frames);
+    ASSERT_GE(bigGif.size(), CSpriteSpec::LIMIT_INLINE_FILE_BYTES);
+    const std::string big = write("big.gif", bigGif);
+    const std::string small = write("small.gif", SolidGif(40, 30, {{1, 100}, {2, 100}}));
+    struct CCase {
+        const char* name;
+        std::string path;
+        bool keptAsPath;
+        int width; // 0: no picture
+    };
+    const CCase cases[] = {
+        {"a large file", big, true, 1920},
+        {"a small file", small, false, 40},
+        {"a missing file", big + ".missing", false, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpriteSpec spec;
+        spec.SetPictureFile(c.path);
+        spec.SetAnimate(true);
+        spec.SetScale(200);
+        EXPECT_EQ(spec.GetPictureFile().empty(), !c.keptAsPath);
+        EXPECT_EQ(spec.GetRendering().width, c.width);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+        EXPECT_EQ(canvas.FindSprite(id)->hasPicture, c.width > 0 && !c.keptAsPath);
+        if (c.keptAsPath) {
+            ASSERT_TRUE(WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
+        }
+        EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, c.width);
+        canvas.RemoveSprite(id);
+    }
+
+    // A sprite on air takes another picture file the same way.
+    CSpriteSpec spec;
+    spec.SetPictureFile(small);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    canvas.SetSpritePictureFile(id, big);
+    EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
+    ASSERT_TRUE(WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 1920);
+    EXPECT_EQ(PixelAt(5, 5), QColor(255, 0, 0));
+    canvas.SetSpritePictureFile(id, small);
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 40);
+}
+
 TEST_F(CanvasTest, HostileGifsStayBounded) {
     // Thousands of frames: every one plays, and no more are held than a loop kept whole may.
     std::vector<std::pair<int, int>> many(1500, {0, 20});
