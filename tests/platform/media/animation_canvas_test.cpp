@@ -1145,8 +1145,8 @@ TEST_F(CanvasTest, ALargePictureFileIsReadOffTheUiThread) {
         EXPECT_EQ(spec.GetRendering().width, c.width);
         const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
         EXPECT_EQ(canvas.FindSprite(id)->hasPicture, c.width > 0 && !c.keptAsPath);
-        if (c.keptAsPath)
-            ASSERT_TRUE(WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
+        ASSERT_TRUE(!c.keptAsPath ||
+                    WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
         EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, c.width);
         canvas.RemoveSprite(id);
     }
