@@ -3,7 +3,10 @@
 #include "config/settings.h"
 #include "displays/layers.h"
 #include "platform/drawing/picture.h"
+#include "platform/system/files.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 void CBigScreenDisplay::Measure(const std::vector<std::uint8_t>& pictureBytes, double width) {
@@ -17,6 +20,14 @@ void CBigScreenDisplay::MeasureWidth(int pictureWidth, double width) {
 }
 
 void CBigScreenDisplay::ShowFile(const std::string& path, int animate) {
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error || fileBytes < CSpriteSpec::LIMIT_INLINE_FILE_BYTES) {
+        std::vector<std::uint8_t> bytes;
+        ReadFileBytes(path, bytes);
+        Show(std::move(bytes), animate);
+        return;
+    }
     MeasureWidth(GetPictureFileSize(path).width, m_canvas.GetWidth());
     const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
     if (id < 0) {

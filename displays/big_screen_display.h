@@ -21,8 +21,9 @@ public:
     // shown, which stays where it is. animate 1: a GIF plays, looping without end. The bytes are
     // taken, not copied: a long GIF's file is many MB.
     void Show(std::vector<std::uint8_t> pictureBytes, int animate);
-    // The same from a picture file, which the canvas reads and decodes off the UI thread when it
-    // is large: only its start is read here, for its size.
+    // The same from a picture file: a small one is read here; a large one (a long GIF of many
+    // MB) the canvas reads and decodes off the UI thread, and only its start is read here, for
+    // its size.
     void ShowFile(const std::string& path, int animate);
     // Removes "big" when it is shown.
     void Hide();
