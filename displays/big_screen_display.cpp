@@ -6,6 +6,7 @@
 #include "platform/system/files.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -29,34 +30,31 @@ void CBigScreenDisplay::ShowFile(const std::string& path, int animate) {
         return;
     }
     MeasureWidth(GetPictureFileSize(path).width, m_canvas.GetWidth());
-    const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
-    if (id < 0) {
-        m_spec.SetPictureFile(path);
-        m_spec.SetLayer(LAYER_BIG_SCREEN);
-        m_spec.SetScale(m_scaleX);
-        m_spec.SetAnimate(animate == 1);
-        m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_BIG_SCREEN);
-        return;
-    }
-    m_canvas.SetSpritePictureFile(id, path);
-    if (animate == 1)
-        m_canvas.SetSpriteLoopForever(id);
-    m_canvas.SetSpriteScale(id, m_scaleX, 0);
+    PutOnAir(
+        animate, [&] { m_spec.SetPictureFile(path); },
+        [&](int id) { m_canvas.SetSpritePictureFile(id, path); });
 }
 
 void CBigScreenDisplay::Show(std::vector<std::uint8_t> pictureBytes, int animate) {
     Measure(pictureBytes, m_canvas.GetWidth());
+    PutOnAir(
+        animate, [&] { m_spec.SetPicture(std::move(pictureBytes)); },
+        [&](int id) { m_canvas.SetSpritePicture(id, std::move(pictureBytes)); });
+}
+
+void CBigScreenDisplay::PutOnAir(int animate, const std::function<void()>& giveDescription,
+                                 const std::function<void(int)>& giveSprite) {
     const int id = m_canvas.FindSpriteByName(SPRITE_BIG_SCREEN);
     if (id < 0) {
         // The description's one scale applies to both axes, so no scale call follows.
-        m_spec.SetPicture(std::move(pictureBytes));
+        giveDescription();
         m_spec.SetLayer(LAYER_BIG_SCREEN);
         m_spec.SetScale(m_scaleX);
         m_spec.SetAnimate(animate == 1);
         m_canvas.AddSprite(m_spec, m_x, m_y, 0, SPRITE_BIG_SCREEN);
         return;
     }
-    m_canvas.SetSpritePicture(id, std::move(pictureBytes));
+    giveSprite(id);
     if (animate == 1)
         m_canvas.SetSpriteLoopForever(id);
     m_canvas.SetSpriteScale(id, m_scaleX, 0);
