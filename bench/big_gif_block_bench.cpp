@@ -1,10 +1,13 @@
 // How long the UI thread stops answering when a large GIF becomes the big screen: a 1920 x 1080
 // GIF of 1000 frames (about 33 MB) is measured, given to a sprite description and added to a
 // 450 x 800 room window at the room's width, as the big screen display does, and then plays for
-// three seconds. A thread pings the UI thread every 2 ms; longest_block_ms is the longest a ping
-// waited from the moment the GIF was handed over to the end (at most one display frame, 16 ms,
-// keeps the room answering), add_ms how long the handing over itself took, shown_after_ms when
-// the big screen first had its picture, and gif_mib the file's size.
+// three seconds. /0 hands over bytes already in memory; /1 picks the GIF as a file, as the
+// controller does: the file's size is read from its start and its path handed to the
+// description. A
+// thread pings the UI thread every 2 ms; longest_block_ms is the longest a ping waited from the
+// moment the GIF was handed over to the end (at most one display frame, 16 ms, keeps the room
+// answering), add_ms how long the handing over itself took, shown_after_ms when the big screen
+// first had its picture, and gif_mib the file's size.
 //
 // Run: ./big_gif_block_bench   (offscreen by default)
 
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "bench/bench_support.h"
@@ -26,6 +30,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,13 +73,26 @@ void BM_FullHdGifBecomesTheBigScreen(benchmark::State& state) {
         canvas.SetDefaultBackground();
         CBytes gif = FullHdGif();
         const double gifMib = static_cast<double>(gif.size()) / (1024.0 * 1024.0);
+        const bool fromFile = state.range(0) == 1;
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("big.gif").toStdString();
+        if (fromFile) {
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(gif.data()),
+                       static_cast<std::streamsize>(gif.size()));
+            gif.clear();
+        }
         CPingWatch watch;
         RunLoopFor(300);
         watch.Start();
         const auto start = std::chrono::steady_clock::now();
-        const int scale = ROOM_WIDTH * 1000 / GetPictureSize(gif).width;
+        const int width = fromFile ? GetPictureFileSize(path).width : GetPictureSize(gif).width;
+        const int scale = ROOM_WIDTH * 1000 / width;
         CSpriteSpec spec;
-        spec.SetPicture(std::move(gif));
+        if (fromFile)
+            spec.SetPictureFile(path);
+        else
+            spec.SetPicture(std::move(gif));
         spec.SetLayer(100);
         spec.SetAnimate(true);
         spec.SetScale(scale);
@@ -96,7 +115,11 @@ void BM_FullHdGifBecomesTheBigScreen(benchmark::State& state) {
         form.Destroy();
     }
 }
-BENCHMARK(BM_FullHdGifBecomesTheBigScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullHdGifBecomesTheBigScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,12 @@
 // BM_EmoticonStorm/N: N animated emoticons (150 x 150, 12 frames of 100 ms) sent at once over the
 // room, against a bare Qt program showing the same N QMovies in QLabels over its background.
 //
+// BM_TempoPair: a 250-frame big screen of 20 ms frames beside a 120 x 120 elf of 30 ms frames,
+// as a streamer's room may hold them: pace_big and pace_elf, how far each moved on between the
+// first and the last paint over how far its own tempo takes it (1 is on pace); painted_big and
+// painted_elf, the share of the frames it passed that a paint showed (below 1 where the UI
+// thread was held up longer than a frame).
+//
 // Run: QT_QPA_PLATFORM=offscreen ./room_idle_bench
 // (under Xvfb, with QT_QPA_PLATFORM=xcb, the window's pixels also travel to the X server.)
 // PLUMVANE_IDLE_SECONDS sets how long each program runs (10 by default).
@@ -48,6 +54,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +62,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -292,6 +300,93 @@ void BM_EmoticonStorm(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EmoticonStorm)->Arg(20)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Counts the frames of each sprite that the canvas's window painted.
+class CShownFrames : public QObject {
+public:
+    CShownFrames(QWidget* window, CAnimationCanvas& canvas, std::vector<int> ids)
+        : m_window(window), m_canvas(canvas), m_ids(std::move(ids)), m_last(m_ids.size(), -1),
+          m_shown(m_ids.size(), 0) {
+        window->installEventFilter(this);
+    }
+    ~CShownFrames() override { m_window->removeEventFilter(this); }
+    long Shown(std::size_t i) const { return m_shown[i]; }
+    long Passed(std::size_t i) const { return m_last[i] - m_first[i]; }
+    double PaintedSpanMs() const {
+        return std::chrono::duration<double, std::milli>(m_lastAt - m_firstAt).count();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        m_lastAt = std::chrono::steady_clock::now();
+        if (m_first.empty())
+            m_firstAt = m_lastAt;
+        const bool first = m_first.empty();
+        for (std::size_t i = 0; i < m_ids.size(); ++i) {
+            const auto record = m_canvas.FindSprite(m_ids[i]);
+            const long position =
+                record ? static_cast<long>(record->passesDone) * record->frameCount + record->frame
+                       : -1;
+            if (first)
+                m_first.push_back(position);
+            else if (position != m_last[i])
+                ++m_shown[i];
+            m_last[i] = position;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    CAnimationCanvas& m_canvas;
+    std::vector<int> m_ids;
+    std::vector<long> m_last;
+    std::vector<long> m_shown;
+    std::vector<long> m_first;
+    std::chrono::steady_clock::time_point m_firstAt;
+    std::chrono::steady_clock::time_point m_lastAt;
+};
+
+void BM_TempoPair(benchmark::State& state) {
+    for (auto _ : state) {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetDefaultBackground();
+        struct CGif {
+            const char* name;
+            int layer;
+            QRect box;
+            int frames;
+            int frameMs;
+        };
+        const CGif gifs[] = {{"big", 100, BOX_BIG, 250, 20}, {"elf", 5000000, BOX_ELF, 12, 30}};
+        std::vector<int> ids;
+        for (const CGif& g : gifs) {
+            CSpriteSpec spec;
+            spec.SetPicture(CyclingGif(g.box.size(), g.frames, g.frameMs));
+            spec.SetLayer(g.layer);
+            spec.SetAnimate(true);
+            ids.push_back(canvas.AddSprite(spec, g.box.x(), g.box.y(), 0, g.name));
+            RunLoopFor(7); // started apart, as the controller shows them
+        }
+        RunLoopFor(1000);
+        CShownFrames shown(canvas.GetCore().widget.data(), canvas, ids);
+        const int seconds = RunSeconds();
+        RunLoopFor(seconds * 1000);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const std::string name = gifs[i].name;
+            const double passed = static_cast<double>(shown.Passed(i));
+            state.counters["pace_" + name] = passed / (shown.PaintedSpanMs() / gifs[i].frameMs);
+            state.counters["painted_" + name] = passed > 0 ? shown.Shown(i) / passed : 0;
+        }
+        form.Destroy();
+    }
+}
+BENCHMARK(BM_TempoPair)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A bare Qt window of the room's size that paints the room's background picture.
 class CBareBackground : public QWidget {

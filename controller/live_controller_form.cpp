@@ -352,13 +352,10 @@ int CLiveControllerForm::OnFirstActivated(CObjectBase&, int) {
 void CLiveControllerForm::ApplySavedLayers() {
     if (ReadConfigText("is_big", "") == "1") {
         const std::string path = ReadConfigText("bg_gif", "");
-        std::vector<std::uint8_t> bytes;
-        if (!path.empty() && FileExists(path)) {
-            ReadFileBytes(path, bytes);
-            m_bigScreenDisplay.Show(bytes, IsGifFile(path) ? 1 : 0);
-        } else {
+        if (!path.empty() && FileExists(path))
+            m_bigScreenDisplay.ShowFile(path, IsGifFile(path) ? 1 : 0);
+        else
             WriteConfigText("bg_gif", "");
-        }
     }
 
     if (ReadConfigText("show_elf", "0") == "1")

@@ -100,7 +100,7 @@ void CLiveControllerForm::ChangeBigScreen() {
         return;
     WriteConfigText("bg_gif", path);
     if (m_bigScreenCheck.IsChecked())
-        m_bigScreenDisplay.Show(ReadWholeFile(path), AnimateFlag(path));
+        m_bigScreenDisplay.ShowFile(path, AnimateFlag(path));
 }
 
 void CLiveControllerForm::ChangeElf() {
@@ -169,7 +169,7 @@ int CLiveControllerForm::OnCheckBox(CObjectBase&, int tag) {
             WriteConfigText("is_big", "1");
             const std::string path = ReadConfigText("bg_gif", "");
             if (IsUsableFile(path))
-                m_bigScreenDisplay.Show(ReadWholeFile(path), AnimateFlag(path));
+                m_bigScreenDisplay.ShowFile(path, AnimateFlag(path));
             else
                 WriteConfigText("bg_gif", "");
         } else {

@@ -88,7 +88,7 @@ CPictureFrames::CPlace CPictureFrames::FindPlace(std::int64_t elapsedMs) const {
     return place;
 }
 
-CGifLayout ScanGifLayout(const char* data, std::size_t size) {
+CGifLayout ScanGifLayout(const char* data, std::size_t size, std::size_t frameLimit) {
     CGifLayout out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     if (bytes == nullptr || size < 13 ||
@@ -138,6 +138,8 @@ CGifLayout ScanGifLayout(const char* data, std::size_t size) {
             // A frame without a control block of its own keeps the delay before it, as Qt's
             // decoder does.
             out.delaysMs.push_back(delayMs);
+            if (out.delaysMs.size() >= frameLimit)
+                break;
         } else {
             break; // the trailer, or bytes that are no block
         }
@@ -206,9 +208,9 @@ QSize ReadPictureSize(const char* data, std::size_t size) {
         reader.setAutoTransform(true);
         // A GIF's screen, which decoding allocates, is its size when it can be allocated and
         // a whole frame follows; else only a decode tells whether the picture can be shown.
-        // Walking the blocks costs nothing beside decoding a big screen's first frame.
+        // The walk stops at the first frame: a long GIF's file is many MB.
         if (reader.format() == "gif") {
-            const CGifLayout layout = ScanGifLayout(data, size);
+            const CGifLayout layout = ScanGifLayout(data, size, 1);
             const qint64 limitBytes = static_cast<qint64>(QImageReader::allocationLimit()) << 20;
             const qint64 screenBytes =
                 static_cast<qint64>(layout.screen.width()) * layout.screen.height() * 4;

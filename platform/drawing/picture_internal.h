@@ -52,7 +52,8 @@ inline constexpr int DELAY_FALLBACK_FRAME_MS = 100;
 inline constexpr int LIMIT_PICTURE_SIDE = 65535;
 
 // The frames of a GIF found by walking its blocks, without decoding a pixel: the delay of each
-// whole frame (before the fallback), and the logical screen. Empty when the bytes are no GIF.
+// whole frame (before the fallback), and the logical screen; the walk ends after `frameLimit`
+// frames. Empty when the bytes are no GIF.
 struct CGifLayout {
     QSize screen;
     std::vector<int> delaysMs;
@@ -60,7 +61,8 @@ struct CGifLayout {
     // does not give its place back: once the first frame is opaque, every frame is.
     bool keepsOpaque = true;
 };
-CGifLayout ScanGifLayout(const char* data, std::size_t size);
+CGifLayout ScanGifLayout(const char* data, std::size_t size,
+                         std::size_t frameLimit = static_cast<std::size_t>(-1));
 
 // Decodes the first frame of JPEG, PNG, BMP, GIF, TIFF, WebP or ICO bytes (TIFF and WebP through
 // Qt's image-format plugins), turned upright as its EXIF orientation says (a JPEG's or TIFF's
@@ -95,4 +97,7 @@ struct CSpriteSpecCache {
     std::shared_ptr<const CPictureFrames> frames; // null when there is no decodable picture
     bool textReady = false;
     QImage textImage;
+    // Of a picture file kept as its path: its size, read from the file's start.
+    bool fileSizeReady = false;
+    QSize fileSize;
 };

@@ -1,6 +1,12 @@
 #include "platform/drawing/sprite_spec.h"
 
+#include "platform/drawing/picture.h"
 #include "platform/drawing/picture_internal.h"
+#include "platform/system/files.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -41,10 +47,25 @@ void CSpriteSpec::SetPicture(const std::vector<std::uint8_t>& bytes) {
 }
 
 void CSpriteSpec::SetPicture(std::vector<std::uint8_t>&& bytes) {
+    m_pictureFile.clear();
     if (bytes.empty())
         m_picture.reset();
     else
         m_picture = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    DropCache();
+}
+
+void CSpriteSpec::SetPictureFile(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error || fileBytes < LIMIT_INLINE_FILE_BYTES) {
+        std::vector<std::uint8_t> bytes;
+        ReadFileBytes(path, bytes);
+        SetPicture(std::move(bytes));
+        return;
+    }
+    m_picture.reset();
+    m_pictureFile = path;
     DropCache();
 }
 
@@ -53,7 +74,7 @@ const std::vector<std::uint8_t>& CSpriteSpec::GetPicture() const {
 }
 
 bool CSpriteSpec::HasPicture() const {
-    return m_picture && !m_picture->empty();
+    return (m_picture && !m_picture->empty()) || !m_pictureFile.empty();
 }
 
 void CSpriteSpec::SetSound(const std::vector<std::uint8_t>& wavBytes) {
@@ -82,6 +103,13 @@ CSpriteRendering CSpriteSpec::GetRendering() const {
             cache.textReady = true;
         }
         size = cache.textImage.size();
+    } else if (!m_pictureFile.empty()) {
+        if (!cache.fileSizeReady) {
+            const CSizeValue fileSize = GetPictureFileSize(m_pictureFile);
+            cache.fileSize = QSize(fileSize.width, fileSize.height);
+            cache.fileSizeReady = true;
+        }
+        size = cache.fileSize;
     } else {
         if (!cache.framesReady) {
             if (m_picture) {

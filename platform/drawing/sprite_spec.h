@@ -48,6 +48,13 @@ public:
     const std::vector<std::uint8_t>& GetPicture() const;
     // The same bytes, shared with whoever decodes them off the UI thread; null for none.
     std::shared_ptr<const std::vector<std::uint8_t>> SharePicture() const { return m_picture; }
+    // A picture file: one under LIMIT_INLINE_FILE_BYTES is read now, as SetPicture with its
+    // bytes; a larger one (a long GIF of many MB) travels as its path, never read on the UI
+    // thread: the canvas reads and decodes it aside. A file that cannot be read: no picture.
+    static constexpr std::uintmax_t LIMIT_INLINE_FILE_BYTES = 4u << 20;
+    void SetPictureFile(const std::string& path);
+    // The path of a picture file kept as its path; empty for none.
+    const std::string& GetPictureFile() const { return m_pictureFile; }
     bool HasPicture() const;
 
     // The appear sound, played once when the sprite is added: WAV bytes, or a WAV file read as
@@ -95,6 +102,7 @@ private:
     std::string m_font;
     std::uint32_t m_textColor = 0;
     std::shared_ptr<const std::vector<std::uint8_t>> m_picture;
+    std::string m_pictureFile;
     std::shared_ptr<const std::vector<std::uint8_t>> m_sound;
     std::string m_soundFile;
     int m_layer = 0;

@@ -4,18 +4,16 @@
 #include "platform/core/clock.h"
 #include "platform/core/time_source.h"
 #include "platform/core/timer_queue.h"
-#include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/image_draw_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/drawing/resources.h"
 #include "platform/drawing/resources_internal.h"
 #include "platform/media/animation_canvas_internal.h"
+#include "platform/media/picture_aside_internal.h"
 #include "platform/media/sound_player.h"
 #include "platform/system/files.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,8 +22,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -124,9 +124,8 @@ struct CSprite {
     // An animation's frames, decoded as they are shown at the size they are drawn; made when the
     // animation first draws a frame.
     std::shared_ptr<CGifFrameStream> stream;
-    // The picture is being decoded off the UI thread; a later load replaces an earlier one.
-    bool loading = false;
-    int loadGeneration = 0;
+    // The picture being decoded off the UI thread; a later load replaces an earlier one.
+    CPictureAside aside;
     int lifetimeMs = 0; // counted from when the picture is ready
     QImage adjusted;    // the streamed frame shown now, brightened and tinted
     std::int64_t adjustedPosition = -1;
@@ -213,6 +212,14 @@ struct CSprite {
         if (animate && frames && frames->totalMs > 0 && (FrameCount() > 1 || loopCount > 0))
             return std::max(now, animStartMs) + frames->FindPlace(now - animStartMs).leftMs;
         return TIME_NEVER;
+    }
+    // The moment the animation's frame shown at `now` began; TIME_NEVER for no animation.
+    std::int64_t FrameBeganAt(std::int64_t now) const {
+        const std::int64_t next = NextFrameAt(now);
+        if (next == TIME_NEVER || now < animStartMs)
+            return TIME_NEVER;
+        const int frame = frames->FindPlace(now - animStartMs).frame;
+        return next - frames->delaysMs[static_cast<std::size_t>(frame)];
     }
     // The next moment the picture or the sprite's life changes.
     std::int64_t NextChangeAt(std::int64_t now) const {
@@ -346,16 +353,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
-std::shared_ptr<const CPictureFrames> DecodeAll(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty())
-        return nullptr;
-    auto frames = std::make_shared<CPictureFrames>(
-        DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
-    if (frames->IsEmpty())
-        return nullptr;
-    return frames;
-}
-
 class CCanvasWidget;
 
 } // namespace
@@ -410,11 +407,46 @@ public:
         return changed;
     }
 
-    // Decodes the sprite's picture on the decoding pool, with its animation's first frame at
-    // the size it is drawn now; the sprite shows when both are ready.
-    void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
-    void OnPictureReady(int spriteId, int generation, std::shared_ptr<const CPictureFrames> frames,
+    // Replaces the sprite's picture with `bytes`; `shared` holds the same bytes for a decode
+    // aside, and null keeps the decode here.
+    void SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& bytes,
+                    std::shared_ptr<const std::vector<std::uint8_t>> shared);
+    // Decodes the sprite's picture (the bytes, or else the file read there) on the decoding
+    // pool, with its animation's first frame at the size it is drawn now; the sprite shows when
+    // both are ready.
+    void LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                   std::string path = {});
+    void OnPictureReady(int spriteId, std::shared_ptr<const CPictureFrames> frames,
                         std::shared_ptr<CGifFrameStream> stream);
+
+    // When an animation going on air at `now` starts its clock: with the animations already on
+    // air, at the nearest moment one of their frames changes, back up to a display frame or on
+    // within its own first frame (which shows until then), so that from then on their changes
+    // fall due together wherever their frame times agree: emoticons fired one after another share
+    // every paint. At now when there is no such moment. From its start on, its tempo is its own.
+    std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self) const {
+        if (!self.animate || !self.frames || self.frames->totalMs <= 0)
+            return now;
+        const std::int64_t waitLimit = self.frames->delaysMs.front();
+        std::int64_t best = now;
+        std::int64_t bestDistance = TIME_NEVER;
+        for (const auto& sprite : sprites) {
+            if (sprite.get() == &self)
+                continue;
+            const std::int64_t began = sprite->FrameBeganAt(now);
+            if (began != TIME_NEVER && now - began <= INTERVAL_DISPLAY_FRAME_MS &&
+                now - began < bestDistance) {
+                best = began;
+                bestDistance = now - began;
+            }
+            const std::int64_t next = sprite->NextFrameAt(now);
+            if (next != TIME_NEVER && next - now < waitLimit && next - now < bestDistance) {
+                best = next;
+                bestDistance = next - now;
+            }
+        }
+        return best;
+    }
 
     // Advance outside painting: the window repaints where something changed.
     void CatchUp(std::int64_t now) { Changed(Advance(now)); }
@@ -710,52 +742,46 @@ void CCanvasCore::OnWidgetDestroying(QWidget* destroyed) {
     CControlCore::OnWidgetDestroying(destroyed);
 }
 
-void CCanvasCore::LoadAside(CSprite& sprite,
-                            std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-    sprite.loading = true;
+void CCanvasCore::LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                            std::string path) {
     sprite.frames.reset();
     sprite.stream.reset();
-    const int generation = ++sprite.loadGeneration;
     const int spriteId = sprite.id;
     const CLookKey look = sprite.look;
     const bool streams = sprite.animate && !sprite.ShowsText();
     std::weak_ptr<CControlCore> weak = weak_from_this();
-    CFrameDecodePool::GetShared().Post([weak, spriteId, generation, look, streams, bytes] {
-        std::shared_ptr<const CPictureFrames> frames = DecodeAll(*bytes);
-        std::shared_ptr<CGifFrameStream> stream;
-        if (frames && streams && !frames->file.isEmpty()) {
+    sprite.aside.Load(
+        std::move(bytes), std::move(path),
+        [look, streams](const CPictureAside::CFrames& frames) -> CPictureAside::CStream {
+            if (!streams || frames->file.isEmpty())
+                return nullptr;
             const QSize file = frames->GetSize();
             const QSize drawn(static_cast<int>(ScaleSide(file.width(), look.scaleX)),
                               static_cast<int>(ScaleSide(file.height(), look.scaleY)));
-            if (!drawn.isEmpty()) {
-                stream = std::make_shared<CGifFrameStream>(frames);
-                stream->GetFrame(0, DecodedSize(file, drawn));
-            }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, spriteId, generation, frames, stream] {
-                if (auto core = std::static_pointer_cast<CCanvasCore>(weak.lock()))
-                    core->OnPictureReady(spriteId, generation, frames, stream);
-            },
-            Qt::QueuedConnection);
-    });
+            if (drawn.isEmpty())
+                return nullptr;
+            auto stream = std::make_shared<CGifFrameStream>(frames);
+            stream->GetFrame(0, DecodedSize(file, drawn));
+            return stream;
+        },
+        [weak, spriteId](CPictureAside::CFrames frames, CPictureAside::CStream stream) {
+            if (auto core = std::static_pointer_cast<CCanvasCore>(weak.lock()))
+                core->OnPictureReady(spriteId, std::move(frames), std::move(stream));
+        });
 }
 
-void CCanvasCore::OnPictureReady(int spriteId, int generation,
-                                 std::shared_ptr<const CPictureFrames> frames,
+void CCanvasCore::OnPictureReady(int spriteId, std::shared_ptr<const CPictureFrames> frames,
                                  std::shared_ptr<CGifFrameStream> stream) {
     CSprite* sprite = Find(spriteId);
-    if (!sprite || !sprite->loading || sprite->loadGeneration != generation)
+    if (!sprite)
         return;
     const std::int64_t now = GetTickCountMs();
     CatchUp(now);
-    sprite->loading = false;
     sprite->frames = std::move(frames);
     sprite->stream = std::move(stream);
     sprite->DropKept();
     // The animation and the lifetime count from when the picture shows.
-    sprite->animStartMs = now;
+    sprite->animStartMs = ChooseAnimationStart(now, *sprite);
     sprite->shownFrame = 0;
     sprite->shownPosition = 0;
     if (sprite->lifetimeMs > 0)
@@ -779,22 +805,15 @@ void CCanvasCore::ScheduleWake() {
         first = std::min(first, sprite->NextChangeAt(advancedMs));
     if (first == TIME_NEVER)
         return;
-    // A change waits for the changes of the same display frame and is drawn with them. No
-    // sprite changes twice in that time: frames last at least DELAY_MIN_FRAME_MS.
+    // A change waits for the changes of the same display frame and is drawn with them, each
+    // sprite as of that moment from its own clock: a frame shows at most a display frame late
+    // and no animation loses time. No sprite changes twice in that time: frames last at least
+    // DELAY_MIN_FRAME_MS.
     std::int64_t next = first;
     for (const auto& sprite : sprites) {
         const std::int64_t at = sprite->NextChangeAt(advancedMs);
         if (at <= first + INTERVAL_DISPLAY_FRAME_MS)
             next = std::max(next, at);
-    }
-    // An animation whose frame waits starts that frame when it is drawn, showing the one before
-    // for its whole time, and from then on changes with the animation it waited for: animations
-    // that fall due close together lock into one phase and share their paints, as a room of
-    // emoticons does, instead of costing a paint each.
-    for (const auto& sprite : sprites) {
-        const std::int64_t at = sprite->NextFrameAt(advancedMs);
-        if (at < next)
-            sprite->animStartMs += next - at;
     }
     plannedWakeMs = next;
     // The wait counts from now: a change that fell due while the paint ran wakes at once.
@@ -835,8 +854,10 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     // The description caches what it decoded, so nine cells from one picture decode once. The
     // sprite's animation and lifetime count from when its picture is ready: a large first frame
     // still shows for its whole delay.
-    const bool loadsAside = spec.GetText().empty() && spec.HasPicture() &&
-                            !spec.GetCache().framesReady && DecodesSlowly(spec.GetPicture());
+    const bool fromFile = spec.GetText().empty() && !spec.GetPictureFile().empty();
+    const bool loadsAside =
+        fromFile || (spec.GetText().empty() && spec.HasPicture() && !spec.GetCache().framesReady &&
+                     DecodesSlowly(spec.GetPicture()));
     if (!loadsAside)
         spec.GetRendering();
     const std::int64_t now = GetTickCountMs();
@@ -863,13 +884,14 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
     if (!sprite->text.empty())
         sprite->textImage = cache.textImage;
     if (loadsAside) {
-        core->LoadAside(*sprite, spec.SharePicture());
+        core->LoadAside(*sprite, fromFile ? nullptr : spec.SharePicture(), spec.GetPictureFile());
     } else {
         if (!cache.framesReady && spec.HasPicture()) {
-            cache.frames = DecodeAll(spec.GetPicture());
+            cache.frames = DecodeAnimation(spec.GetPicture());
             cache.framesReady = true;
         }
         sprite->frames = cache.frames;
+        sprite->animStartMs = core->ChooseAnimationStart(now, *sprite);
     }
     const int id = sprite->id;
     const int layer = sprite->layer;
@@ -966,21 +988,56 @@ void CAnimationCanvas::SetSpritePicture(int id, const std::vector<std::uint8_t>&
     CSprite* sprite = core ? core->Find(id) : nullptr;
     if (!sprite)
         return;
-    const QRect before = sprite->DrawnRect();
-    sprite->stream.reset();
-    if (DecodesSlowly(bytes)) {
-        sprite->DropKept();
-        core->LoadAside(*sprite, std::make_shared<const std::vector<std::uint8_t>>(bytes));
-        core->Changed(before);
+    // Only a picture decoded aside keeps its bytes: a large one is copied only then.
+    if (DecodesSlowly(bytes))
+        SetSpritePicture(id, std::vector<std::uint8_t>(bytes));
+    else
+        core->SetPicture(*sprite, bytes, nullptr);
+}
+
+void CAnimationCanvas::SetSpritePicture(int id, std::vector<std::uint8_t>&& bytes) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    core->SetPicture(*sprite, *shared, shared);
+}
+
+void CAnimationCanvas::SetSpritePictureFile(int id, const std::string& path) {
+    CCanvasCore* core = LiveCore(*this);
+    CSprite* sprite = core ? core->Find(id) : nullptr;
+    if (!sprite)
+        return;
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error || fileBytes < CSpriteSpec::LIMIT_INLINE_FILE_BYTES) {
+        SetSpritePicture(id, ReadWholeFile(path));
         return;
     }
-    sprite->loading = false;
-    sprite->frames = DecodeAll(bytes);
-    sprite->animStartMs = GetTickCountMs();
-    sprite->shownFrame = 0;
-    sprite->shownPosition = 0;
+    const QRect before = sprite->DrawnRect();
     sprite->DropKept();
-    core->Changed(before, sprite->DrawnRect());
+    core->LoadAside(*sprite, nullptr, path);
+    core->Changed(before);
+}
+
+void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& bytes,
+                             std::shared_ptr<const std::vector<std::uint8_t>> shared) {
+    const QRect before = sprite.DrawnRect();
+    sprite.stream.reset();
+    if (shared && DecodesSlowly(bytes)) {
+        sprite.DropKept();
+        LoadAside(sprite, std::move(shared));
+        Changed(before);
+        return;
+    }
+    sprite.aside.Cancel();
+    sprite.frames = DecodeAnimation(bytes);
+    sprite.animStartMs = ChooseAnimationStart(GetTickCountMs(), sprite);
+    sprite.shownFrame = 0;
+    sprite.shownPosition = 0;
+    sprite.DropKept();
+    Changed(before, sprite.DrawnRect());
 }
 
 void CAnimationCanvas::SetSpriteLoopForever(int id) {
@@ -993,7 +1050,7 @@ void CAnimationCanvas::SetSpriteLoopForever(int id) {
     if ((sprite = core->Find(id)) == nullptr)
         return;
     if (!sprite->animate)
-        sprite->animStartMs = now;
+        sprite->animStartMs = core->ChooseAnimationStart(now, *sprite);
     sprite->animate = true;
     sprite->loopCount = 0;
     // The frame shown stays until its time is up; only the next wake changes.
@@ -1136,5 +1193,5 @@ std::int64_t ReadCanvasPlannedWakeMs(const CAnimationCanvas& canvas) {
 std::int64_t ReadSpriteAnimationStartMs(const CAnimationCanvas& canvas, int id) {
     CCanvasCore* core = LiveCore(canvas);
     CSprite* sprite = core ? core->Find(id) : nullptr;
-    return sprite && !sprite->loading ? sprite->animStartMs : -1;
+    return sprite && !sprite->aside.IsLoading() ? sprite->animStartMs : -1;
 }

@@ -66,8 +66,9 @@ struct CSpriteRecord {
 // animations and lifetimes.
 //
 // The window repaints only the rectangles that changed, and the frame changes that fall due
-// within one display frame of each other in one paint (the animations that waited then keep the
-// phase of the others), so a room at rest costs little; what it shows after each paint is what
+// within one display frame of each other in one paint, every animation drawn from its own clock
+// (a shared paint shows a frame up to a display frame late and never changes an animation's
+// tempo), so a room at rest costs little; what it shows after each paint is what
 // RenderInto draws for the moment of that paint. A picture too large to decode on the UI thread
 // (a 1080p GIF) is decoded on the shared decoding pool and shows, and starts, once ready.
 //
@@ -109,6 +110,10 @@ public:
                        std::uint32_t colorref);
     // Replaces the picture (the animation starts again at its first frame); empty bytes clear it.
     void SetSpritePicture(int id, const std::vector<std::uint8_t>& bytes);
+    void SetSpritePicture(int id, std::vector<std::uint8_t>&& bytes);
+    // The same from a picture file, read off the UI thread when it is large (as
+    // CSpriteSpec::SetPictureFile); a file that cannot be read clears the picture.
+    void SetSpritePictureFile(int id, const std::string& path);
     void SetSpriteLoopForever(int id);
     // The sprite goes that many milliseconds from now (0 or less: it stays).
     void SetSpriteLifetime(int id, int ms);

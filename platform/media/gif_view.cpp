@@ -3,14 +3,12 @@
 #include "platform/controls/control_internal.h"
 #include "platform/core/clock.h"
 #include "platform/core/timer_queue.h"
-#include "platform/drawing/frame_decode_pool_internal.h"
 #include "platform/drawing/gif_frame_stream_internal.h"
 #include "platform/drawing/picture_internal.h"
 #include "platform/media/gif_view_internal.h"
+#include "platform/media/picture_aside_internal.h"
 #include "platform/system/files.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPainter>
 #include <QWidget>
 
@@ -87,38 +85,25 @@ public:
     // Reads and decodes the file on the decoding pool; the view shows it once ready, unless
     // something else was loaded meanwhile.
     void LoadAside(const std::string& path) {
-        const int generation = ++loadGeneration;
         picture.reset();
         Start();
         if (widget)
             widget->update();
         std::weak_ptr<CControlCore> weak = weak_from_this();
-        CFrameDecodePool::GetShared().Post([weak, generation, path] {
-            std::vector<std::uint8_t> bytes;
-            std::shared_ptr<const CPictureFrames> frames;
-            if (ReadFileBytes(path, bytes)) {
-                auto decoded = std::make_shared<const CPictureFrames>(DecodePictureFrames(
-                    reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
-                if (!decoded->IsEmpty())
-                    frames = std::move(decoded);
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, generation, frames] {
-                    auto core = std::static_pointer_cast<CGifViewCore>(weak.lock());
-                    if (!core || core->loadGeneration != generation)
-                        return;
-                    core->picture = frames;
-                    core->Start();
-                    if (core->widget)
-                        core->widget->update();
-                },
-                Qt::QueuedConnection);
-        });
+        aside.Load(nullptr, path, nullptr,
+                   [weak](CPictureAside::CFrames frames, CPictureAside::CStream) {
+                       auto core = std::static_pointer_cast<CGifViewCore>(weak.lock());
+                       if (!core)
+                           return;
+                       core->picture = std::move(frames);
+                       core->Start();
+                       if (core->widget)
+                           core->widget->update();
+                   });
     }
 
     std::uint32_t backgroundColor = 0xF0F0F0;
-    int loadGeneration = 0;
+    CPictureAside aside; // a large file read and decoded off the UI thread
     int drawMode = CGifView::DRAW_MODE_CENTER;
     std::shared_ptr<const CPictureFrames> picture;
     std::unique_ptr<CGifFrameStream> stream; // while the window exists and the GIF animates
@@ -204,15 +189,9 @@ bool CGifView::LoadFile(const std::string& path) {
 
 bool CGifView::LoadData(const std::vector<std::uint8_t>& bytes) {
     CGifViewCore& core = ViewCore(*this);
-    ++core.loadGeneration; // what a file read aside brings later is no longer wanted
-    core.picture.reset();
-    if (!bytes.empty()) {
-        // The first frame and the timing of the others, from a walk over the file's blocks.
-        auto frames = std::make_shared<const CPictureFrames>(
-            DecodePictureFrames(reinterpret_cast<const char*>(bytes.data()), bytes.size(), true));
-        if (!frames->IsEmpty())
-            core.picture = std::move(frames);
-    }
+    core.aside.Cancel(); // what a file read aside brings later is no longer wanted
+    // The first frame and the timing of the others, from a walk over the file's blocks.
+    core.picture = DecodeAnimation(bytes);
     core.Start();
     if (core.widget)
         core.widget->update();

@@ -4,6 +4,13 @@
 #include "displays/layers.h"
 #include "displays/title_display.h"
 #include "platform/drawing/resources.h"
+#include "platform/testing/platform_test.h"
+#include "support/solid_gif.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +54,45 @@ TEST_F(BigScreenDisplayTest, SpansTheCanvasWidthAtTheSavedPosition) {
         EXPECT_TRUE(sprites[0].hasPicture);
         big.Hide();
         EXPECT_TRUE(Named(SPRITE_BIG_SCREEN).empty());
+    }
+}
+
+// A picked file shows as its bytes would, at the same fit; a long 1080p GIF is read and decoded
+// aside, as the first show or as the picture of the big screen on air.
+TEST_F(BigScreenDisplayTest, APickedFileShowsAtItsFitWhateverItsSize) {
+    std::vector<gifmake::CSolidFrame> frames(6, {1, 100});
+    const std::string large = WriteFile("large.gif", gifmake::MakeSolidGif(1920, 1080, frames));
+    const std::string small = WriteFile("small.bmp", SolidBmp(900, 77));
+    auto waitForPicture = [&] {
+        // Real time: the pool's threads read the file while this one handles their answers.
+        for (int i = 0; i < 10000; ++i) {
+            ptest::RunUntilIdle();
+            if (Topmost(SPRITE_BIG_SCREEN)->hasPicture)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    CBigScreenDisplay big;
+    big.SetCanvas(m_canvas);
+    const struct {
+        const char* name;
+        std::string path;
+        int width;
+        int scale;
+    } steps[] = {
+        {"a large file first", large, 1920, 234},
+        {"a small one on air", small, 900, 500},
+        {"a large one on air", large, 1920, 234},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        big.ShowFile(step.path, 1);
+        ASSERT_EQ(Named(SPRITE_BIG_SCREEN).size(), 1U);
+        EXPECT_EQ(Topmost(SPRITE_BIG_SCREEN)->scaleX, step.scale);
+        EXPECT_EQ(Topmost(SPRITE_BIG_SCREEN)->scaleY, step.scale);
+        ASSERT_TRUE(waitForPicture());
+        EXPECT_EQ(Topmost(SPRITE_BIG_SCREEN)->naturalWidth, step.width);
     }
 }
 

@@ -503,10 +503,10 @@ protected:
         ptest::AdvanceVirtualTime(1000);
     }
 
-    // Adds an endless GIF of 100 ms frames (red, green, blue) at x, y.
-    int AddGif(int x, int y, int w, int h) {
+    // Adds an endless GIF (red, green, blue) at x, y.
+    int AddGif(int x, int y, int w, int h, int frameMs = 100) {
         CSpriteSpec spec;
-        spec.SetPicture(SolidGif(w, h, {{0, 100}, {1, 100}, {2, 100}}));
+        spec.SetPicture(SolidGif(w, h, {{0, frameMs}, {1, frameMs}, {2, frameMs}}));
         spec.SetAnimate(true);
         spec.SetLayer(100);
         return canvas.AddSprite(spec, x, y, 0, "gif");
@@ -529,21 +529,25 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint, and
-// from then on change together (a GIF a moment later is locked into the others' phase by its
-// first wait); a paint covers only the GIFs; what the window shows is what the canvas renders at
-// that moment.
+// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
+// GIF put on air joins the phase of those already there (emoticons fired one after another share
+// every paint); GIFs out of step keep their own paints; a paint covers only the GIFs; what the
+// window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
+    struct CGif {
+        int addedAtMs; // from the first
+        int frameMs;
+    };
     struct CCase {
         const char* name;
-        std::vector<int> addedAtMs; // each GIF's start, from the first
+        std::vector<CGif> gifs;
         int paintsPerSecond;
     };
     const CCase cases[] = {
-        {"one GIF", {0}, 10},
-        {"three within a display frame", {0, 5, 16}, 10},
-        {"the third a moment later", {0, 5, 17}, 10},
-        {"three apart", {0, 30, 60}, 30},
+        {"one GIF", {{0, 100}}, 10},
+        {"three within a display frame", {{0, 100}, {5, 100}, {16, 100}}, 10},
+        {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 10},
+        {"a quicker GIF out of step", {{0, 100}, {30, 50}}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
     const QRect boxes[] = {{20, 100, 100, 40}, {60, 10, 50, 150}, {120, 120, 40, 40}};
@@ -551,13 +555,15 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
         SCOPED_TRACE(c.name);
         std::vector<int> ids;
         QRegion gifs;
+        std::int64_t boxPixels = 0;
         int now = 0;
-        for (std::size_t i = 0; i < c.addedAtMs.size(); ++i) {
-            ptest::AdvanceVirtualTime(c.addedAtMs[i] - now);
-            now = c.addedAtMs[i];
+        for (std::size_t i = 0; i < c.gifs.size(); ++i) {
+            ptest::AdvanceVirtualTime(c.gifs[i].addedAtMs - now);
+            now = c.gifs[i].addedAtMs;
             const QRect& box = boxes[i];
-            ids.push_back(AddGif(box.x(), box.y(), box.width(), box.height()));
+            ids.push_back(AddGif(box.x(), box.y(), box.width(), box.height(), c.gifs[i].frameMs));
             gifs += box;
+            boxPixels += static_cast<std::int64_t>(box.width()) * box.height();
         }
         ptest::AdvanceVirtualTime(500);
         CPaintRecorder recorder(window);
@@ -574,7 +580,7 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
         EXPECT_EQ(static_cast<int>(recorder.paints.size()), c.paintsPerSecond);
         for (const QRegion& paint : recorder.paints)
             EXPECT_TRUE((paint - gifs).isEmpty()) << "a paint reached beyond the GIFs";
-        EXPECT_LE(recorder.PaintedPixels(), 10 * (100 * 40 + 50 * 150 + 40 * 40));
+        EXPECT_LE(recorder.PaintedPixels(), c.paintsPerSecond * boxPixels);
         for (int id : ids)
             canvas.RemoveSprite(id);
         ptest::RunUntilIdle();
@@ -582,19 +588,21 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
 }
 
 // A paint delayed to meet the others of its display frame still shows every frame for the time
-// its GIF gives it: each change is drawn at most a display frame late and none is skipped.
+// its GIF gives it: each change is drawn at most a display frame late, none is skipped, and the
+// late one does not delay the next.
 TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
-    AddGif(60, 10, 50, 150); // its frames change 7 ms after the first GIF's
+    AddGif(60, 10, 50, 150, 90); // from the first's start; it changes at 90, 180, 270
     const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
     const struct {
         int atMs; // from the first GIF's start
         QColor first;
         QColor second;
     } steps[] = {
-        {99, red, red},      {100, red, red},   {106, red, red}, {107, green, green},
-        {199, green, green}, {207, blue, blue}, {307, red, red},
+        {89, red, red},      {99, red, red},     {100, green, green},
+        {179, green, green}, {180, green, blue}, {199, green, blue},
+        {200, blue, blue},   {269, blue, blue},  {270, blue, red},
     };
     int now = 7;
     for (const auto& step : steps) {
@@ -604,6 +612,84 @@ TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
         const QImage shown = Shown();
         EXPECT_EQ(shown.pixelColor(25, 105), step.first);
         EXPECT_EQ(shown.pixelColor(65, 15), step.second);
+    }
+}
+
+// Animations of unequal frame times share paints, never clocks: after a minute each has shown
+// every frame its own tempo gives it, none skipped. (GIF delays come in whole centiseconds, so
+// "about 23 ms" is a loop of 20, 20 and 30.)
+TEST_F(CanvasAtRestTest, SharedPaintsKeepEveryAnimationsTempo) {
+    struct CCase {
+        const char* name;
+        std::vector<std::vector<int>> loops; // each animation's frame times, three frames a pass
+    };
+    const CCase cases[] = {
+        {"20 beside 30", {{20, 20, 20}, {30, 30, 30}}},
+        {"20 beside about 23", {{20, 20, 20}, {20, 20, 30}}},
+        {"50 beside 70", {{50, 50, 50}, {70, 70, 70}}},
+        {"20, 30, 50, 70 and 100",
+         {{20, 20, 20}, {30, 30, 30}, {50, 50, 50}, {70, 70, 70}, {100, 100, 100}}},
+        {"100 beside 100", {{100, 100, 100}, {100, 100, 100}}},
+    };
+    constexpr std::int64_t RUN_MS = 60000;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        std::vector<std::int64_t> startMs;
+        for (std::size_t i = 0; i < c.loops.size(); ++i) {
+            CSpriteSpec spec;
+            const std::vector<int>& loop = c.loops[i];
+            spec.SetPicture(SolidGif(20, 20, {{0, loop[0]}, {1, loop[1]}, {2, loop[2]}}));
+            spec.SetAnimate(true);
+            spec.SetLayer(100);
+            startMs.push_back(GetTickCountMs());
+            ids.push_back(canvas.AddSprite(spec, 30 * static_cast<int>(i), 300, 0, "gif"));
+            // Out of step with each other by a few milliseconds, as animations started apart are.
+            ptest::AdvanceVirtualTime(7);
+        }
+        // Where each animation stands (passes * frames + frame), and how it got there.
+        auto positionOf = [this](int id) {
+            const auto record = canvas.FindSprite(id);
+            return record ? static_cast<std::int64_t>(record->passesDone) * record->frameCount +
+                                record->frame
+                          : -1;
+        };
+        std::vector<std::int64_t> shown;
+        for (int id : ids)
+            shown.push_back(positionOf(id));
+        std::vector<std::int64_t> changes = shown;
+        std::vector<std::int64_t> longestStep(ids.size(), 1);
+        CPaintRecorder recorder(window);
+        const std::int64_t endMs = startMs.front() + RUN_MS;
+        while (GetTickCountMs() < endMs) {
+            const std::size_t before = recorder.paints.size();
+            ptest::AdvanceVirtualTime(1);
+            if (recorder.paints.size() == before)
+                continue;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const std::int64_t position = positionOf(ids[i]);
+                if (position != shown[i]) {
+                    ++changes[i];
+                    longestStep[i] = std::max(longestStep[i], position - shown[i]);
+                    shown[i] = position;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE("animation " + std::to_string(i));
+            const std::vector<int>& loop = c.loops[i];
+            const std::int64_t passMs = loop[0] + loop[1] + loop[2];
+            const std::int64_t ranMs = endMs - startMs[i];
+            std::int64_t due = ranMs / passMs * 3;
+            for (std::int64_t at = ranMs / passMs * passMs, f = 0; f < 3; ++f)
+                if ((at += loop[static_cast<std::size_t>(f)]) <= ranMs)
+                    ++due;
+            EXPECT_NEAR(changes[i], due, 1);
+            EXPECT_EQ(longestStep[i], 1) << "a frame was skipped";
+        }
+        for (int id : ids)
+            canvas.RemoveSprite(id);
+        ptest::RunUntilIdle();
     }
 }
 
@@ -960,30 +1046,122 @@ TEST_F(CanvasTest, PhotosStandUpright) {
     EXPECT_TRUE(isBlue(PixelAt(225, 700)));
 }
 
-// A picture too large to decode on the UI thread (a 1080p GIF as the big screen) is decoded by
-// the decoding pool: the room keeps answering, the sprite shows once its first frame is ready,
-// and its animation plays from then.
+// Real time, bounded: the pool's threads decode while this one handles their answers.
+template <typename CCheck> bool WaitForPool(CCheck check) {
+    for (int i = 0; i < 10000; ++i) {
+        QCoreApplication::processEvents();
+        if (check())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A picture too large to decode on the UI thread (a 1080p GIF as the big screen, a large
+// emoticon) is decoded by the decoding pool: the room keeps answering, the sprite shows once its
+// first frame is ready, and its animation and lifetime count from then.
 TEST_F(CanvasTest, ALargePictureIsDecodedOffTheUiThread) {
     CSpriteSpec spec;
     spec.SetPicture(SolidGif(1920, 1080, {{0, 100}, {1, 100}}));
     spec.SetAnimate(true);
     spec.SetScale(250);
+    spec.SetLifetime(500);
     const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
     ASSERT_TRUE(canvas.FindSprite(id).has_value());
     EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
     EXPECT_EQ(PixelAt(10, 10), QColor(0, 0, 0));
-    // Real time: the pool's thread decodes while this one waits for its answer.
-    for (int i = 0; i < 10000 && !canvas.FindSprite(id)->hasPicture; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(canvas.FindSprite(id)->hasPicture);
+    ASSERT_TRUE(WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
     EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 1920);
+    EXPECT_EQ(canvas.FindSprite(id)->lifetimeLeftMs, 500);
     EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(99);
     EXPECT_EQ(PixelAt(10, 10), QColor(255, 0, 0));
     ptest::AdvanceVirtualTime(1);
     EXPECT_EQ(PixelAt(10, 10), QColor(0, 255, 0));
+    ptest::AdvanceVirtualTime(399);
+    EXPECT_TRUE(canvas.FindSprite(id).has_value());
+    ptest::AdvanceVirtualTime(1);
+    EXPECT_FALSE(canvas.FindSprite(id).has_value()) << "the lifetime never ran out";
+}
+
+// A picture set while an older one is still being decoded aside wins, whichever is ready first:
+// the older never shows, not even for a moment.
+TEST_F(CanvasTest, ANewerPictureWinsOverAnOlderOneStillDecoding) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidPng(10, 10, BLUE));
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    // The older is quick to decode and so is ready first; the newer takes longer.
+    canvas.SetSpritePicture(id, SolidGif(1024, 1024, {{0, 100}, {1, 100}}));
+    std::vector<std::pair<int, int>> frames(40, {1, 100});
+    frames.front().first = 2;
+    canvas.SetSpritePicture(id, SolidGif(1920, 1080, frames));
+    bool olderShown = false;
+    ASSERT_TRUE(WaitForPool([&] {
+        const auto record = canvas.FindSprite(id);
+        olderShown = olderShown || record->naturalWidth == 1024;
+        return record->naturalWidth == 1920 || olderShown;
+    })) << "the newer picture never showed";
+    EXPECT_FALSE(olderShown);
+    EXPECT_EQ(canvas.FindSprite(id)->frameCount, 40);
+    EXPECT_EQ(PixelAt(5, 5), QColor(0, 0, 255));
+}
+
+// A picture file reaches the room as its path when it is large (a long 1080p GIF as the big
+// screen): only its start is read on the UI thread, for its size, and the file is read and
+// decoded aside. A small one is read at once; a missing one is no picture.
+TEST_F(CanvasTest, ALargePictureFileIsReadOffTheUiThread) {
+    QTemporaryDir folder;
+    auto write = [&](const char* name, const CBytes& bytes) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        return path.toStdString();
+    };
+    std::vector<std::pair<int, int>> frames(6, {1, 100});
+    frames.front().first = 0;
+    const CBytes bigGif = SolidGif(1920, 1080, frames);
+    ASSERT_GE(bigGif.size(), CSpriteSpec::LIMIT_INLINE_FILE_BYTES);
+    const std::string big = write("big.gif", bigGif);
+    const std::string small = write("small.gif", SolidGif(40, 30, {{1, 100}, {2, 100}}));
+    struct CCase {
+        const char* name;
+        std::string path;
+        bool keptAsPath;
+        int width; // 0: no picture
+    };
+    const CCase cases[] = {
+        {"a large file", big, true, 1920},
+        {"a small file", small, false, 40},
+        {"a missing file", big + ".missing", false, 0},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSpriteSpec spec;
+        spec.SetPictureFile(c.path);
+        spec.SetAnimate(true);
+        spec.SetScale(200);
+        EXPECT_EQ(spec.GetPictureFile().empty(), !c.keptAsPath);
+        EXPECT_EQ(spec.GetRendering().width, c.width);
+        const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+        EXPECT_EQ(canvas.FindSprite(id)->hasPicture, c.width > 0 && !c.keptAsPath);
+        ASSERT_TRUE(!c.keptAsPath ||
+                    WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
+        EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, c.width);
+        canvas.RemoveSprite(id);
+    }
+
+    // A sprite on air takes another picture file the same way.
+    CSpriteSpec spec;
+    spec.SetPictureFile(small);
+    const int id = canvas.AddSprite(spec, 0, 0, 0, "big");
+    canvas.SetSpritePictureFile(id, big);
+    EXPECT_FALSE(canvas.FindSprite(id)->hasPicture);
+    ASSERT_TRUE(WaitForPool([&] { return canvas.FindSprite(id)->hasPicture; }));
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 1920);
+    EXPECT_EQ(PixelAt(5, 5), QColor(255, 0, 0));
+    canvas.SetSpritePictureFile(id, small);
+    EXPECT_EQ(canvas.FindSprite(id)->naturalWidth, 40);
 }
 
 TEST_F(CanvasTest, HostileGifsStayBounded) {

@@ -59,32 +59,72 @@ TEST(GifViewPlayback, ShowsEveryFrameOfALongGifInTurn) {
     ptest::DisableVirtualTime();
 }
 
+// A 1080p GIF of that many frames, written to the folder; its path.
+std::string WriteBigGif(const QTemporaryDir& folder, const char* name, int frameCount) {
+    std::vector<gifmake::CSolidFrame> frames;
+    for (int i = 0; i < frameCount; ++i)
+        frames.push_back({i % 2, 100});
+    const std::vector<std::uint8_t> gif = gifmake::MakeSolidGif(1920, 1080, frames);
+    EXPECT_GE(gif.size(), CGifView::LIMIT_INLINE_FILE_BYTES);
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(gif.data()), static_cast<qint64>(gif.size()));
+    return path.toStdString();
+}
+
+// Real time, bounded: the pool's threads read while this one handles their answers.
+template <typename CCheck> bool WaitForPool(CCheck check) {
+    for (int i = 0; i < 10000; ++i) {
+        QCoreApplication::processEvents();
+        if (check())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 // A file too large to read and decode on the UI thread (a 1080p GIF of several MB) is read by the
 // decoding pool: the view answers at once and shows the GIF once it is ready.
 TEST(GifViewPlayback, ReadsALargeFileOffTheUiThread) {
-    std::vector<gifmake::CSolidFrame> frames;
-    for (int i = 0; i < 5; ++i)
-        frames.push_back({i % 2, 100});
-    const std::vector<std::uint8_t> gif = gifmake::MakeSolidGif(1920, 1080, frames);
-    ASSERT_GE(gif.size(), CGifView::LIMIT_INLINE_FILE_BYTES);
     QTemporaryDir folder;
-    const QString path = folder.filePath("big.gif");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(gif.data()), static_cast<qint64>(gif.size()));
-    file.close();
+    const std::string path = WriteBigGif(folder, "big.gif", 5);
     CWinForm form;
     ASSERT_NE(form.Open(), 0);
     CGifView view;
     ASSERT_TRUE(view.Create(form, 0, 0, 100, 100));
-    ASSERT_TRUE(view.LoadFile(path.toStdString()));
+    ASSERT_TRUE(view.LoadFile(path));
     EXPECT_FALSE(view.HasPicture());
-    // Real time: the pool's thread reads while this one waits for its answer.
-    for (int i = 0; i < 10000 && !view.HasPicture(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
-    }
+    ASSERT_TRUE(WaitForPool([&] { return view.HasPicture(); }));
     EXPECT_EQ(view.GetFrameCount(), 5);
+    form.Destroy();
+}
+
+// A large file picked while an older one is still being read wins, whichever is ready first: the
+// older never shows, not even for a moment.
+TEST(GifViewPlayback, ANewerLargeFileWinsOverAnOlderOneStillReading) {
+    QTemporaryDir folder;
+    // The older is the quicker to read and so is ready first.
+    const std::string older = WriteBigGif(folder, "older.gif", 5);
+    const std::string newer = WriteBigGif(folder, "newer.gif", 40);
+    CWinForm form;
+    ASSERT_NE(form.Open(), 0);
+    CGifView view;
+    ASSERT_TRUE(view.Create(form, 0, 0, 100, 100));
+    ASSERT_TRUE(view.LoadFile(older));
+    ASSERT_TRUE(view.LoadFile(newer));
+    bool olderShown = false;
+    ASSERT_TRUE(WaitForPool([&] {
+        olderShown = olderShown || view.GetFrameCount() == 5;
+        return view.GetFrameCount() == 40 || olderShown;
+    })) << "the newer file never showed";
+    EXPECT_FALSE(olderShown);
+    // Whatever was still on its way arrives and changes nothing.
+    for (int i = 0; i < 200; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(view.GetFrameCount(), 40);
     form.Destroy();
 }
 

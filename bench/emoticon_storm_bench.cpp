@@ -1,0 +1,228 @@
+// An emoticon storm as a streamer's audience makes one: the same emoticon (a 200 x 200 GIF of 10
+// frames of 100 ms) fired 20 times, 0.4 s apart, each landing in the middle of the 450 x 800 room
+// over the built-in background and looping there, in a real window for a while of real time
+// (from the first fire until 4 s after the last). Each fire goes through a queued call, as the
+// controller's notice does, and gives the canvas a fresh description of the emoticon's bytes.
+// The yardstick, run in the same process right after it: the plainest Qt program that shows the
+// same, a QMovie per emoticon (CacheAll) in a QLabel added at the same moments over the same
+// background.
+//
+// Run: QT_QPA_PLATFORM=offscreen ./emoticon_storm_bench
+// (under Xvfb, with QT_QPA_PLATFORM=xcb, the window's pixels also travel to the X server.)
+//
+// Counters, each per second of the run: cpu_ms (processor time of the whole process), repaints
+// (update passes that painted anything into the window) and painted_kpx (thousands of window
+// pixels painted). The bare Qt run also prints cpu_ratio and repaint_ratio: the room's figure
+// over its own.
+
+#include "platform/controls/control_internal.h"
+#include "platform/drawing/resources.h"
+#include "platform/forms/win_form.h"
+#include "platform/media/animation_canvas.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMetaObject>
+#include <QMovie>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include "bench/bench_support.h"
+#include "tests/support/solid_gif.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CBytes = std::vector<std::uint8_t>;
+
+constexpr int ROOM_WIDTH = 450;
+constexpr int ROOM_HEIGHT = 800;
+constexpr int EMOTICON_SIDE = 200;
+constexpr int FIRES = 20;
+constexpr int FIRE_INTERVAL_MS = 400;
+constexpr int SETTLE_MS = 4000;
+// Where the room puts an emoticon no larger than its limit: the middle of the canvas.
+const QRect BOX_EMOTICON((ROOM_WIDTH - EMOTICON_SIDE) / 2, (ROOM_HEIGHT - EMOTICON_SIDE) / 2,
+                         EMOTICON_SIDE, EMOTICON_SIDE);
+
+// Ten frames of 100 ms in colours in turn, the last of every four transparent.
+CBytes EmoticonGif() {
+    std::vector<gifmake::CSolidFrame> frames;
+    for (int f = 0; f < 10; ++f)
+        frames.push_back({f % 4, 100});
+    return gifmake::MakeSolidGif(EMOTICON_SIDE, EMOTICON_SIDE, frames, true);
+}
+
+// Counts what one top-level window paints: each update pass that paints any pixel is one repaint.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* window) : m_window(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~CPaintCounter() override { QApplication::instance()->removeEventFilter(this); }
+    long Repaints() {
+        EndPass();
+        return m_repaints;
+    }
+    double PaintedPixels() {
+        EndPass();
+        return m_pixels;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && target == m_window) {
+            EndPass();
+        } else if (event->type() == QEvent::Paint && target->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(target);
+            if (widget == m_window || m_window->isAncestorOf(widget)) {
+                const QPoint offset = widget->mapTo(m_window, QPoint(0, 0));
+                m_pass += static_cast<QPaintEvent*>(event)->region().translated(offset);
+            }
+        }
+        return false;
+    }
+
+private:
+    void EndPass() {
+        if (m_pass.isEmpty())
+            return;
+        ++m_repaints;
+        for (const QRect& rect : m_pass)
+            m_pixels += static_cast<double>(rect.width()) * rect.height();
+        m_pass = QRegion();
+    }
+
+    QPointer<QWidget> m_window;
+    QRegion m_pass;
+    long m_repaints = 0;
+    double m_pixels = 0;
+};
+
+// Fires `fire` FIRES times, FIRE_INTERVAL_MS apart, each through a queued call, and reports the
+// window's figures from the first fire until SETTLE_MS after the last.
+void MeasureStorm(benchmark::State& state, QWidget* window, const std::function<void()>& fire) {
+    RunLoopFor(1000); // the window's first paints are not the storm's
+    CPaintCounter counter(window);
+    const double cpuBefore = ProcessCpuSeconds();
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (fired == FIRES)
+            return;
+        ++fired;
+        QMetaObject::invokeMethod(QApplication::instance(), fire, Qt::QueuedConnection);
+    });
+    timer.start(FIRE_INTERVAL_MS);
+    QMetaObject::invokeMethod(QApplication::instance(), fire, Qt::QueuedConnection);
+    ++fired;
+    const int runMs = (FIRES - 1) * FIRE_INTERVAL_MS + SETTLE_MS;
+    RunLoopFor(runMs);
+    timer.stop();
+    const double seconds = runMs / 1000.0;
+    state.counters["cpu_ms"] = (ProcessCpuSeconds() - cpuBefore) * 1000.0 / seconds;
+    state.counters["repaints"] = static_cast<double>(counter.Repaints()) / seconds;
+    state.counters["painted_kpx"] = counter.PaintedPixels() / 1000.0 / seconds;
+}
+
+// The room's figures, for the bare Qt run after it to print its ratios.
+std::map<std::string, double> g_roomFigures;
+
+class CRoomForm : public CWinForm {
+public:
+    int GetDesignWidth() const override { return ROOM_WIDTH; }
+    int GetDesignHeight() const override { return ROOM_HEIGHT; }
+};
+
+void BM_EmoticonStormInTheRoom(benchmark::State& state) {
+    for (auto _ : state) {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetDefaultBackground();
+        const CBytes gif = EmoticonGif();
+        MeasureStorm(state, form.GetCore().widget.data(), [&] {
+            CSpriteSpec spec;
+            spec.SetPicture(gif);
+            spec.SetLayer(1000000);
+            spec.SetAnimate(true);
+            canvas.AddSprite(spec, BOX_EMOTICON.x(), BOX_EMOTICON.y(), 0, "");
+        });
+        g_roomFigures["cpu_ms"] = state.counters["cpu_ms"];
+        g_roomFigures["repaints"] = state.counters["repaints"];
+        form.Destroy();
+    }
+}
+BENCHMARK(BM_EmoticonStormInTheRoom)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The room's background in a bare Qt window, with a QLabel playing a QMovie per emoticon.
+class CBareStorm : public QWidget {
+public:
+    CBareStorm() {
+        setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
+        const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
+        m_background.loadFromData(background.data(), static_cast<int>(background.size()));
+    }
+
+    void AddMovie(const CBytes& gif) {
+        auto* buffer = new QBuffer(this);
+        buffer->setData(reinterpret_cast<const char*>(gif.data()),
+                        static_cast<qsizetype>(gif.size()));
+        buffer->open(QIODevice::ReadOnly);
+        auto* movie = new QMovie(buffer, QByteArray(), this);
+        movie->setCacheMode(QMovie::CacheAll);
+        // The GIF carries no loop count, which QMovie takes for one pass; the room loops.
+        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
+        auto* label = new QLabel(this);
+        label->setGeometry(BOX_EMOTICON);
+        label->setMovie(movie);
+        label->show();
+        movie->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(rect(), m_background);
+    }
+
+private:
+    QImage m_background;
+};
+
+void BM_BareQtEmoticonStorm(benchmark::State& state) {
+    for (auto _ : state) {
+        CBareStorm storm;
+        storm.show();
+        const CBytes gif = EmoticonGif();
+        MeasureStorm(state, &storm, [&] { storm.AddMovie(gif); });
+        for (const char* key : {"cpu_ms", "repaints"}) {
+            const double bare = state.counters[key];
+            const std::string name =
+                std::string(key == std::string("cpu_ms") ? "cpu" : "repaint") + "_ratio";
+            state.counters[name] = bare > 0 ? g_roomFigures[key] / bare : 0;
+        }
+    }
+}
+BENCHMARK(BM_BareQtEmoticonStorm)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunBenchmarksInApplication(argc, argv);
+}
