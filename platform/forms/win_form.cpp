@@ -464,16 +464,12 @@ public:
             return;
         int l = 0;
         int t = 0;
-        int outerWidth = 0;
-        int outerHeight = 0;
         {
             std::lock_guard guard(lock);
             l = left;
             t = top;
-            outerWidth = width;
-            outerHeight = height;
         }
-        ApplyGeometry(l, t, outerWidth, outerHeight);
+        ApplyGeometry(l, t, guessedOuterSize.width(), guessedOuterSize.height());
         PlaceAgain(w);
     }
 

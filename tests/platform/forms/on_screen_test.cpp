@@ -184,6 +184,116 @@ void TrayIconFollowsATrayThatComesAndGoes() {
     hooks.noSystemTray = true;
 }
 
+// Made as the live controller is: created at a design size and laid out at its own size when
+// first activated, beside the room.
+class CLaidOutAtActivationForm : public CWinForm {
+public:
+    CLaidOutAtActivationForm() : m_target(this) {
+        SetBorderStyle(BORDER_SIZABLE);
+        SetMinimizeBox(false);
+    }
+    ~CLaidOutAtActivationForm() override { m_target.Detach(); }
+    static constexpr int LAID_OUT_WIDTH = 977;
+    static constexpr int LAID_OUT_HEIGHT = 486;
+    void BindEvents() override {
+        Bind(EVT_FIRST_ACTIVATED, m_target, &CLaidOutAtActivationForm::OnFirstActivated);
+    }
+    int GetDesignWidth() const override { return 500; }
+    int GetDesignHeight() const override { return 800; }
+    int OnFirstActivated(CObjectBase&, int) {
+        SetOuterSize(LAID_OUT_WIDTH, LAID_OUT_HEIGHT);
+        return 0;
+    }
+
+private:
+    CEventTarget m_target;
+};
+
+// A window manager of the test's own making on the bare display: named on the root as running,
+// it frames nothing by itself; the test announces frames and sizes windows as a slow one would.
+class CScriptedWindowManager {
+public:
+    CScriptedWindowManager() : m_connection(xcb_connect(nullptr, nullptr)) {
+        m_check = MakeProbeWindow(m_connection);
+        const xcb_atom_t check = InternAtom(m_connection, "_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t on : {m_check, RootOn(m_connection)})
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32,
+                                1, &m_check);
+        xcb_flush(m_connection);
+    }
+    ~CScriptedWindowManager() {
+        xcb_delete_property(m_connection, RootOn(m_connection),
+                            InternAtom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
+        xcb_destroy_window(m_connection, m_check);
+        xcb_disconnect(m_connection);
+    }
+    CScriptedWindowManager(const CScriptedWindowManager&) = delete;
+    CScriptedWindowManager& operator=(const CScriptedWindowManager&) = delete;
+
+    void Resize(const QWidget* w, const QSize& client) {
+        const std::uint32_t size[] = {static_cast<std::uint32_t>(client.width()),
+                                      static_cast<std::uint32_t>(client.height())};
+        xcb_configure_window(m_connection, static_cast<xcb_window_t>(w->winId()),
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(m_connection);
+    }
+    void AnnounceFrame(const QWidget* w, const QMargins& frame) {
+        const std::uint32_t extents[] = {
+            static_cast<std::uint32_t>(frame.left()), static_cast<std::uint32_t>(frame.right()),
+            static_cast<std::uint32_t>(frame.top()), static_cast<std::uint32_t>(frame.bottom())};
+        xcb_change_property(
+            m_connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()),
+            InternAtom(m_connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_check = XCB_WINDOW_NONE;
+};
+
+QSize ClientSizeOnScreen(const QWidget* w) {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        X11Connection(), xcb_get_geometry(X11Connection(), static_cast<xcb_window_t>(w->winId())),
+        nullptr);
+    const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    std::free(geometry);
+    return size;
+}
+
+// A form laid out at its first activation, before the window manager announced its frame (the
+// first form of a run has no frame seen on others to count with), ends at the outer size it laid
+// itself out at once the frame is announced, whatever size the window manager reported for the
+// window in between (one answers the map with the size the window had then).
+void FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize() {
+    CScriptedWindowManager manager;
+    ASSERT_TRUE(HasWindowManager());
+    SeenFrameMargins() = QMargins();
+    CLaidOutAtActivationForm form;
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    const QSize laidOut(CLaidOutAtActivationForm::LAID_OUT_WIDTH,
+                        CLaidOutAtActivationForm::LAID_OUT_HEIGHT);
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(w) && ClientSizeOnScreen(w) == laidOut; }))
+        << "not laid out for a frame of nothing";
+    Settle();
+
+    manager.Resize(w, QSize(form.GetDesignWidth(), form.GetDesignHeight()));
+    ASSERT_TRUE(WaitFor([&] { return w->size() == QSize(500, 800); }));
+    Settle();
+    const QMargins frame(1, 20, 1, 5);
+    manager.AnnounceFrame(w, frame);
+    const QSize wanted = laidOut.shrunkBy(frame);
+    EXPECT_TRUE(WaitFor([&] { return ClientSizeOnScreen(w) == wanted; }))
+        << ClientSizeOnScreen(w).width() << " x " << ClientSizeOnScreen(w).height()
+        << " on screen, not " << wanted.width() << " x " << wanted.height();
+    Settle();
+    EXPECT_EQ(ClientSizeOnScreen(w), wanted);
+    EXPECT_EQ(QSize(form.GetWidth(), form.GetHeight()), laidOut);
+    form.Destroy();
+    Settle();
+}
+
 // --- Under a window manager (openbox, on a screen of 1024 x 768) ------------------------------
 
 void MinimisedFormComesBackWhenBroughtToTheTop() {
@@ -250,31 +360,6 @@ void FormsOpenWholeOnTheScreenAndBesideTheRoom() {
         form.Destroy();
     }
 }
-
-// Made as the live controller is: created at a design size and laid out at its own size when
-// first activated, beside the room.
-class CLaidOutAtActivationForm : public CWinForm {
-public:
-    CLaidOutAtActivationForm() : m_target(this) {
-        SetBorderStyle(BORDER_SIZABLE);
-        SetMinimizeBox(false);
-    }
-    ~CLaidOutAtActivationForm() override { m_target.Detach(); }
-    static constexpr int LAID_OUT_WIDTH = 977;
-    static constexpr int LAID_OUT_HEIGHT = 486;
-    void BindEvents() override {
-        Bind(EVT_FIRST_ACTIVATED, m_target, &CLaidOutAtActivationForm::OnFirstActivated);
-    }
-    int GetDesignWidth() const override { return 500; }
-    int GetDesignHeight() const override { return 800; }
-    int OnFirstActivated(CObjectBase&, int) {
-        SetOuterSize(LAID_OUT_WIDTH, LAID_OUT_HEIGHT);
-        return 0;
-    }
-
-private:
-    CEventTarget m_target;
-};
 
 // Every opening ends at the size the form laid itself out at, whatever the window manager
 // reported about the window in between.
@@ -738,6 +823,8 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      StandInAndBroughtForwardFormsAreRaisedForReal},
     {ptest::ON_SCREEN_BARE, "TrayIconFollowsATrayThatComesAndGoes",
      TrayIconFollowsATrayThatComesAndGoes},
+    {ptest::ON_SCREEN_BARE, "FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize",
+     FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "MinimisedFormComesBackWhenBroughtToTheTop",
      MinimisedFormComesBackWhenBroughtToTheTop},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "FormsOpenWholeOnTheScreenAndBesideTheRoom",
