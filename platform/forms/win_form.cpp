@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -334,6 +335,7 @@ public:
         placed = false;
         framePending = false;
         restoring = false;
+        outerSizeAskedWhileRestoring = QSize();
         frameLookPending = false; // its wait went with the window
         frameLookDone = false;
         RemoveTray();
@@ -404,8 +406,11 @@ public:
             if (!core)
                 return;
             core->restoring = false;
+            const QSize askedOuter = std::exchange(core->outerSizeAskedWhileRestoring, QSize());
             if (!window || window->windowState() != Qt::WindowNoState)
                 return;
+            if (askedOuter.isValid())
+                core->normalSize = askedOuter.shrunkBy(FrameMarginsOf(window));
             core->placed = true;
             if (core->normalSize.isValid() && window->size() != core->normalSize) {
                 const QMargins margins = FrameMarginsOf(window);
@@ -422,8 +427,19 @@ public:
                                         .marginsAdded(margins);
                 const QRect planned = core->PlanFrame(frame.size());
                 core->placedAt = planned.topLeft();
-                MoveClientFromWhereItIs(window,
-                                        planned.topLeft() + QPoint(margins.left(), margins.top()));
+                const QPoint client = planned.topLeft() + QPoint(margins.left(), margins.top());
+                MoveClientFromWhereItIs(window, client);
+                // A window manager that restores the frame where the client stood before may
+                // still be carrying that out: the place is looked at once it is done.
+                RunAfterWindowManager(window, [weak, client] {
+                    auto again = std::static_pointer_cast<CFormCore>(weak.lock());
+                    QWidget* restored = again ? again->widget.data() : nullptr;
+                    if (restored && restored->windowState() == Qt::WindowNoState &&
+                        ClientOnScreenNow(restored) != client) {
+                        MoveClientFromWhereItIs(restored, client);
+                        again->SyncGeometryFromWidget();
+                    }
+                });
             }
             core->SyncGeometryFromWidget();
         });
@@ -506,7 +522,9 @@ public:
         if (margins.isNull() && !shown)
             return;
         framePending = false;
-        if (!margins.isNull() && borderStyle != CWinForm::BORDER_NONE) {
+        // A maximised frame may lack the borders of a normal one (openbox's does).
+        if (!margins.isNull() && borderStyle != CWinForm::BORDER_NONE &&
+            w->windowState() == Qt::WindowNoState) {
             SeenFrameMargins() = margins;
             NoteSeenTitleBarHeight(margins.top());
         }
@@ -796,6 +814,8 @@ public:
 
     QSize normalSize;       // client size in the normal state, to restore to
     bool restoring = false; // back from maximised, not yet placed again
+    // An outer size the program asked for while the restore was under way, applied with it.
+    QSize outerSizeAskedWhileRestoring;
 
     bool frameLookPending = false; // waiting for the frame's announcement
     bool frameLookDone = false;    // waited since the frame was last found
@@ -1051,7 +1071,10 @@ int CWinForm::GetWindowState() const {
         return core.showState;
     if (w->windowState() & Qt::WindowMinimized)
         return SHOW_MINIMIZED;
-    if (w->windowState() & Qt::WindowMaximized)
+    // A maximise the window manager carried out of itself (its button, a double click on the
+    // title) moves and sizes the window before Qt learns the state: a form that keeps its
+    // restored size on every move would otherwise take the maximise back at once.
+    if (w->windowState() & Qt::WindowMaximized || IsMaximizedByWindowManager(w))
         return SHOW_MAXIMIZED;
     return SHOW_NORMAL;
 }
@@ -1072,6 +1095,20 @@ int CWinForm::GetIconId() const {
 }
 
 void CWinForm::SetOuterSize(int width, int height) {
+    // Back from maximised, the window manager still frames the window as maximised until it has
+    // restored it (its moves arrive first): the size is applied with the restore, counting the
+    // frame the window gets back, rather than now with the wrong frame and at the maximised
+    // window's corner, over the room.
+    bool deferred = false;
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (core.restoring && core.widget) {
+            core.outerSizeAskedWhileRestoring = QSize(width, height);
+            deferred = true;
+        }
+    });
+    if (deferred)
+        return;
     SetSize(width, height);
     // A shown form that changes its size (the live controller lays itself out on its first
     // activation and at each change of mode) and still stands where the platform placed it is

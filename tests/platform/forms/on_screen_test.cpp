@@ -219,12 +219,13 @@ public:
         for (const xcb_window_t on : {m_check, RootOn(m_connection)})
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32,
                                 1, &m_check);
-        xcb_flush(m_connection);
+        Sync();
     }
     ~CScriptedWindowManager() {
         xcb_delete_property(m_connection, RootOn(m_connection),
                             InternAtom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
         xcb_destroy_window(m_connection, m_check);
+        Sync();
         xcb_disconnect(m_connection);
     }
     CScriptedWindowManager(const CScriptedWindowManager&) = delete;
@@ -235,7 +236,7 @@ public:
                                       static_cast<std::uint32_t>(client.height())};
         xcb_configure_window(m_connection, static_cast<xcb_window_t>(w->winId()),
                              XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        xcb_flush(m_connection);
+        Sync();
     }
     void AnnounceFrame(const QWidget* w, const QMargins& frame) {
         const std::uint32_t extents[] = {
@@ -244,10 +245,16 @@ public:
         xcb_change_property(
             m_connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()),
             InternAtom(m_connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
-        xcb_flush(m_connection);
+        Sync();
     }
 
 private:
+    // Returns once the server has carried out what was asked, for every client to see.
+    void Sync() {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
     xcb_connection_t* m_connection;
     xcb_window_t m_check = XCB_WINDOW_NONE;
 };
@@ -746,18 +753,50 @@ bool IsActionAllowed(QWidget* w, const char* action) {
     return found;
 }
 
-// A form whose frame has a maximise box (the data manager: a fixed frame that opens maximised)
-// can be maximised again after each restore, by the program and by the window manager's own
-// command; each restore brings it back beside the room at the size it opened with, and no place
-// the window manager gives its frame on the way covers the room, not for one frame.
+// Made as the data manager is: a fixed frame with a maximise box that opens maximised, sized for
+// its restore as it is made, and in the normal state back at that size on every move.
+class CRestoredSizeForm : public CSizedForm {
+public:
+    static constexpr int RESTORED_WIDTH = 420;
+    static constexpr int RESTORED_HEIGHT = 340;
+    CRestoredSizeForm() : CSizedForm(400, 300), m_target(this) {
+        SetMaximizeBox(true);
+        SetShowState(SHOW_MAXIMIZED);
+    }
+    ~CRestoredSizeForm() override { m_target.Detach(); }
+    void BindEvents() override {
+        Bind(EVT_CREATED, m_target, &CRestoredSizeForm::OnCreated);
+        Bind(EVT_MOVED, m_target, &CRestoredSizeForm::OnMoved);
+    }
+    int OnCreated(CObjectBase&, int) {
+        SetOuterSize(RESTORED_WIDTH, RESTORED_HEIGHT);
+        return 0;
+    }
+    int OnMoved(CObjectBase&, int) {
+        if (m_snapping || GetWindowState() != SHOW_NORMAL)
+            return 0;
+        m_snapping = true;
+        SetOuterSize(RESTORED_WIDTH, RESTORED_HEIGHT);
+        m_snapping = false;
+        return 0;
+    }
+
+private:
+    CEventTarget m_target;
+    bool m_snapping = false;
+};
+
+// A form made as the data manager is can be maximised again after each restore, by the program
+// and by the window manager's own command (its maximise button, a double click on the title and a
+// pager's request all come to that), and stays maximised; each restore brings it back beside the
+// room at the size it was made for, and no place the window manager gives its frame on the way
+// covers the room, not for one frame.
 void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
     CSizedForm room(450, 600);
     ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     QWidget* roomWindow = WindowOf(room);
     Settle();
-    CSizedForm form(400, 300);
-    form.SetMaximizeBox(true);
-    form.SetShowState(CWinForm::SHOW_MAXIMIZED);
+    CRestoredSizeForm form;
     ASSERT_NE(form.Open(), 0);
     QWidget* w = WindowOf(form);
     ASSERT_TRUE(WaitFor([&] { return IsFramed(w) && w->isMaximized(); }));
@@ -788,7 +827,8 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
         EXPECT_TRUE(area.contains(restored) && !restored.intersects(roomFrame))
             << "restored frame at " << restored.x() << "," << restored.y() << " size "
             << restored.width() << " x " << restored.height();
-        EXPECT_EQ(w->size(), QSize(400, 300));
+        EXPECT_EQ(restored.size(),
+                  QSize(CRestoredSizeForm::RESTORED_WIDTH, CRestoredSizeForm::RESTORED_HEIGHT));
         for (const QRect& place : watch.ReadFramePlaces())
             EXPECT_FALSE(place.intersects(roomFrame))
                 << "on the way, the frame stood at " << place.x() << "," << place.y() << " size "
@@ -801,12 +841,21 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
             MaximiseByWindowManager(w, true);
         else
             form.SetShowState(CWinForm::SHOW_MAXIMIZED);
-        EXPECT_TRUE(WaitFor([&] { return w->isMaximized() && FrameOnScreen(w).contains(area); }))
+        const auto maximised = [&] {
+            return w->isMaximized() && IsMaximizedByWindowManager(w) &&
+                   FrameOnScreen(w).contains(area);
+        };
+        EXPECT_TRUE(WaitFor(maximised))
             << "not maximised again: frame at " << FrameOnScreen(w).x() << ","
             << FrameOnScreen(w).y() << " size " << FrameOnScreen(w).width() << " x "
             << FrameOnScreen(w).height();
         ASSERT_TRUE(RoundTripWithWindowManager());
         Settle();
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        ASSERT_TRUE(maximised()) << "maximised, then taken back: frame at " << FrameOnScreen(w).x()
+                                 << "," << FrameOnScreen(w).y() << " size "
+                                 << FrameOnScreen(w).width() << " x " << FrameOnScreen(w).height();
     }
 }
 
