@@ -301,6 +301,46 @@ void FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize() {
     Settle();
 }
 
+// A window moved behind Qt's back (Qt has not yet read the X server's word on it) still goes
+// where the program puts it, also back to the place Qt's stale record already names.
+void WindowMovedBehindQtsBackGoesWhereItIsPut() {
+    CSizedForm form(300, 200);
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(w); }));
+    Settle();
+    const QPoint recorded = w->geometry().topLeft();
+    ASSERT_EQ(ClientOnScreen(w), recorded);
+    const struct {
+        const char* name;
+        QPoint put; // from the place Qt recorded
+    } cases[] = {{"back to the place Qt recorded", QPoint(0, 0)},
+                 {"somewhere else", QPoint(40, 30)}};
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint elsewhere = recorded + QPoint(150, 90);
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(elsewhere.x()),
+                                       static_cast<std::uint32_t>(elsewhere.y())};
+        xcb_configure_window(other, static_cast<xcb_window_t>(w->winId()),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        ASSERT_EQ(w->geometry().topLeft(), recorded) << "Qt heard of the move already";
+        const QPoint wanted = recorded + c.put;
+        MoveClientFromWhereItIs(w, wanted);
+        EXPECT_TRUE(WaitFor([&] { return ClientOnScreen(w) == wanted; }))
+            << "at " << ClientOnScreen(w).x() << "," << ClientOnScreen(w).y();
+        Settle();
+        EXPECT_EQ(ClientOnScreen(w), wanted);
+        MoveClientTo(w, recorded);
+        ASSERT_TRUE(WaitFor(
+            [&] { return ClientOnScreen(w) == recorded && w->geometry().topLeft() == recorded; }));
+    }
+    xcb_disconnect(other);
+    form.Destroy();
+    Settle();
+}
+
 // --- Under a window manager (openbox, on a screen of 1024 x 768) ------------------------------
 
 void MinimisedFormComesBackWhenBroughtToTheTop() {
@@ -874,6 +914,8 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      TrayIconFollowsATrayThatComesAndGoes},
     {ptest::ON_SCREEN_BARE, "FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize",
      FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize},
+    {ptest::ON_SCREEN_BARE, "WindowMovedBehindQtsBackGoesWhereItIsPut",
+     WindowMovedBehindQtsBackGoesWhereItIsPut},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "MinimisedFormComesBackWhenBroughtToTheTop",
      MinimisedFormComesBackWhenBroughtToTheTop},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "FormsOpenWholeOnTheScreenAndBesideTheRoom",
