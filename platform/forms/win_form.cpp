@@ -42,13 +42,15 @@ void ReleaseSizeBounds(QWidget* w) {
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+QRect FreeAreaOf(const QScreen* screen);
+
 // Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
 // maximise request, so the window is first given the screen's free area itself. A window manager
 // keeps the window's own place and size to restore it to.
 void ShowMaximizedOnScreen(QWidget* w) {
     ReleaseSizeBounds(w); // a fixed frame still maximises
     if (QScreen* screen = w->screen(); screen && !HasWindowManager())
-        w->setGeometry(screen->availableGeometry());
+        w->setGeometry(FreeAreaOf(screen));
     w->showMaximized();
 }
 
@@ -233,6 +235,19 @@ private:
     QLabel* m_label = nullptr;
 };
 
+// The part of the screen's work area the program's forms are placed and sized in: above the
+// tray icon's stand-in, which stays over every window and would hide a form's bottom row there
+// (the scroll arrow of a page beside the room, a status bar).
+QRect FreeAreaOf(const QScreen* screen) {
+    QRect area = screen->availableGeometry();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const auto* standIn = dynamic_cast<CTrayStandIn*>(top);
+        if (standIn && standIn->isVisible() && area.intersects(standIn->frameGeometry()))
+            area.setBottom(std::min(area.bottom(), standIn->frameGeometry().top() - 1));
+    }
+    return area;
+}
+
 // Without a window manager the newest mapped window is on top and the stand-in's stay-on-top
 // hint means nothing: a maximised form would cover it, and with it the way to the tray menu.
 // So each time a form of the program is shown or activated, the stand-ins are raised again,
@@ -353,7 +368,7 @@ public:
             screen = kept->screen();
         if (!screen)
             return QRect(leftAt.value_or(QPoint()), outer);
-        const QRect area = screen->availableGeometry();
+        const QRect area = FreeAreaOf(screen);
         if (leftAt)
             return KeepInside(QRect(*leftAt, outer), area);
         const QRect corner = KeepInside(QRect(area.topLeft(), outer), area);
@@ -1123,7 +1138,7 @@ void CWinForm::SetOuterSize(int width, int height) {
         core.NoteNormalSize(w);
         if (!core.PlaceAgain(w)) {
             const QRect outer = OuterRectOf(w);
-            const QRect inside = KeepInside(outer, screen->availableGeometry());
+            const QRect inside = KeepInside(outer, FreeAreaOf(screen));
             if (inside.topLeft() != outer.topLeft())
                 MoveOuterTo(w, inside.topLeft());
         }
@@ -1149,7 +1164,7 @@ bool CWinForm::ReadSpaceBesideKeptClear(int& width, int& height) const {
         QScreen* screen = kept ? kept->screen() : nullptr;
         if (!screen)
             return;
-        const QRect area = screen->availableGeometry();
+        const QRect area = FreeAreaOf(screen);
         const QRect keptRect = OuterRectOf(kept);
         width = std::max(area.right() - keptRect.right(), keptRect.left() - area.left());
         height = area.height();

@@ -795,11 +795,13 @@ bool IsActionAllowed(QWidget* w, const char* action) {
 
 // Made as the data manager is: a fixed frame with a maximise box that opens maximised, sized for
 // its restore as it is made, and in the normal state back at that size on every move.
+// `fillBeside`: restored to the whole space beside the room, as on a laptop's screen.
 class CRestoredSizeForm : public CSizedForm {
 public:
     static constexpr int RESTORED_WIDTH = 420;
     static constexpr int RESTORED_HEIGHT = 340;
-    CRestoredSizeForm() : CSizedForm(400, 300), m_target(this) {
+    explicit CRestoredSizeForm(bool fillBeside = false)
+        : CSizedForm(400, 300), m_target(this), m_fillBeside(fillBeside) {
         SetMaximizeBox(true);
         SetShowState(SHOW_MAXIMIZED);
     }
@@ -809,22 +811,65 @@ public:
         Bind(EVT_MOVED, m_target, &CRestoredSizeForm::OnMoved);
     }
     int OnCreated(CObjectBase&, int) {
-        SetOuterSize(RESTORED_WIDTH, RESTORED_HEIGHT);
+        SetRestoredSize();
         return 0;
     }
     int OnMoved(CObjectBase&, int) {
         if (m_snapping || GetWindowState() != SHOW_NORMAL)
             return 0;
         m_snapping = true;
-        SetOuterSize(RESTORED_WIDTH, RESTORED_HEIGHT);
+        SetRestoredSize();
         m_snapping = false;
         return 0;
     }
 
 private:
+    void SetRestoredSize() {
+        int width = RESTORED_WIDTH;
+        int height = RESTORED_HEIGHT;
+        if (m_fillBeside)
+            ReadSpaceBesideKeptClear(width, height);
+        SetOuterSize(width, height);
+    }
+
     CEventTarget m_target;
+    bool m_fillBeside;
     bool m_snapping = false;
 };
+
+// The tray icon's stand-in, which stays over every window, covers nothing of a form restored
+// beside the room to the whole space there (its bottom row holds a page's scroll arrow).
+void RestoredFormBesideTheRoomStaysClearOfTheTrayStandIn() {
+    auto& hooks = GetPlatformHooks();
+    hooks.noSystemTray = false;
+    CSizedForm room(450, 600);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
+    ASSERT_TRUE(room.SetTrayIcon(CWinForm::ICON_FORM_DEFAULT, "托盘"));
+    Settle();
+    QWidget* standIn = FindShownStandIn(QStringLiteral("托盘"));
+    ASSERT_NE(standIn, nullptr) << "no system tray here: the stand-in is shown";
+    CRestoredSizeForm form(true);
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(w) && w->isMaximized(); }));
+    form.SetShowState(CWinForm::SHOW_NORMAL);
+    ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    const QRect restored = FrameOnScreen(w);
+    const QRect standInOnScreen(ClientOnScreen(standIn), standIn->size());
+    EXPECT_FALSE(restored.intersects(standInOnScreen))
+        << "restored frame at " << restored.x() << "," << restored.y() << " size "
+        << restored.width() << " x " << restored.height() << ", the stand-in at "
+        << standInOnScreen.x() << "," << standInOnScreen.y();
+    EXPECT_GT(restored.height(), w->screen()->availableGeometry().height() / 2)
+        << "not the space beside the room";
+    form.Destroy();
+    room.SetTrayIcon(0, "");
+    hooks.noSystemTray = true;
+}
 
 // A form made as the data manager is can be maximised again after each restore, by the program
 // and by the window manager's own command (its maximise button, a double click on the title and a
@@ -935,6 +980,8 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      TitleBarTogglesKeepThePictureInPlace},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "FormRestoredFromMaximisedKeepsClearOfTheRoom",
      FormRestoredFromMaximisedKeepsClearOfTheRoom},
+    {ptest::ON_SCREEN_WINDOW_MANAGER, "RestoredFormBesideTheRoomStaysClearOfTheTrayStandIn",
+     RestoredFormBesideTheRoomStaysClearOfTheTrayStandIn},
     {ptest::ON_SCREEN_ICEWM, "TitleBarTogglesKeepThePictureInPlace",
      TitleBarTogglesKeepThePictureInPlace},
     {ptest::ON_SCREEN_ICEWM, "FormRestoredFromMaximisedKeepsClearOfTheRoom",
