@@ -71,16 +71,32 @@ constexpr int TIME_FRAME_ANNOUNCEMENT_MS = 5000;
 // before every map and, on a mapped window, asked of the window manager. Other platforms keep
 // the taskbar button.
 //
-// Before the window is mapped: the hint goes into the window's own state list.
-void WriteSkipTaskbarState(QWidget* w, bool on) {
+// The window and the names of its state list and of the hint, on the program's X connection.
+struct CSkipTaskbarHint {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skip = XCB_ATOM_NONE;
+};
+
+std::optional<CSkipTaskbarHint> FindSkipTaskbarHint(QWidget* w) {
     xcb_connection_t* connection = X11Connection();
     if (!connection || !w)
+        return std::nullopt;
+    CSkipTaskbarHint hint{connection, static_cast<xcb_window_t>(w->winId()),
+                          InternAtom(connection, "_NET_WM_STATE"),
+                          InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    if (hint.state == XCB_ATOM_NONE || hint.skip == XCB_ATOM_NONE)
+        return std::nullopt;
+    return hint;
+}
+
+// Before the window is mapped: the hint goes into the window's own state list.
+void WriteSkipTaskbarState(QWidget* w, bool on) {
+    const std::optional<CSkipTaskbarHint> hint = FindSkipTaskbarHint(w);
+    if (!hint)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
-    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
-        return;
+    const auto [connection, window, state, skip] = *hint;
     std::vector<xcb_atom_t> atoms;
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
@@ -105,18 +121,14 @@ void WriteSkipTaskbarState(QWidget* w, bool on) {
 
 // On a mapped window the window manager owns the state list: ask it to change the hint.
 void RequestSkipTaskbarState(QWidget* w, bool on) {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection || !w)
+    const std::optional<CSkipTaskbarHint> hint = FindSkipTaskbarHint(w);
+    if (!hint)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
-    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto [connection, window, state, skip] = *hint;
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE || !geometry) {
-        std::free(geometry);
+    if (!geometry)
         return;
-    }
     const xcb_window_t root = geometry->root;
     std::free(geometry);
     xcb_client_message_event_t message{};
