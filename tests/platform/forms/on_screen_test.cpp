@@ -765,15 +765,6 @@ void TitleBarTogglesKeepThePictureInPlace() {
     EXPECT_EQ(watch.CountUnmaps(), 0);
 }
 
-// Asks the window manager to maximise or restore the window, as its title bar's button, a double
-// click on the title and its window menu do (_NET_WM_STATE, 1 add / 0 remove, both directions).
-void MaximiseByWindowManager(QWidget* w, bool on) {
-    xcb_connection_t* connection = X11Connection();
-    SendToWindowManager(connection, static_cast<xcb_window_t>(w->winId()), "_NET_WM_STATE",
-                        {on ? 1u : 0u, InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
-                         InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"), 1, 0});
-}
-
 // What the window manager offers for the window (_NET_WM_ALLOWED_ACTIONS), by atom name.
 bool IsActionAllowed(QWidget* w, const char* action) {
     xcb_connection_t* connection = X11Connection();
@@ -902,7 +893,7 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
         if (&m == &means[0])
             form.SetShowState(CWinForm::SHOW_NORMAL); // as the frame's restore button does
         else
-            MaximiseByWindowManager(w, false);
+            ptest::MaximiseByWindowManager(form, false);
         ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
         ASSERT_TRUE(RoundTripWithWindowManager());
         Settle();
@@ -923,7 +914,7 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
             << "the window manager offers no maximise";
 
         if (m.byWindowManager)
-            MaximiseByWindowManager(w, true);
+            ptest::MaximiseByWindowManager(form, true);
         else
             form.SetShowState(CWinForm::SHOW_MAXIMIZED);
         const auto maximised = [&] {
