@@ -105,9 +105,11 @@ public:
     QSize requestedClientSize;
     // A form sized by its outer size before the window manager announced its frame counted a
     // frame it could only guess (the one seen on other windows, or none); the same outer size is
-    // applied again once the real frame is known.
+    // applied again once the real frame is known. That outer size is kept apart from the
+    // geometry cache, which the window system's late reports of an older size overwrite.
     bool frameGuessed = false;
     QMargins countedFrame;
+    QSize guessedOuterSize;
     bool attaching = false; // the bag is being applied to a new window: no change events
 };
 

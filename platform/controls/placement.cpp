@@ -160,6 +160,31 @@ bool HasWindowManager() {
     return connection && HasWindowManagerOn(connection, RootOf(connection));
 }
 
+bool IsMaximizedByWindowManager(QWidget* w) {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !w->testAttribute(Qt::WA_WState_Created) || !w->isVisible() ||
+        !HasWindowManager())
+        return false;
+    static const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
+    static const xcb_atom_t vertical = InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    static const xcb_atom_t horizontal = InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(w->winId()), state, XCB_ATOM_ATOM,
+                         0, 64),
+        nullptr);
+    bool maximized = false;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        maximized = std::any_of(atoms, atoms + count, [](xcb_atom_t atom) {
+            return atom == vertical || atom == horizontal;
+        });
+    }
+    std::free(reply);
+    return maximized;
+}
+
 QPoint ClientOnScreenNow(QWidget* w) {
     xcb_connection_t* connection = X11Connection();
     if (!connection || !w->testAttribute(Qt::WA_WState_Created))
@@ -175,7 +200,12 @@ QPoint ClientOnScreenNow(QWidget* w) {
 }
 
 void MoveClientFromWhereItIs(QWidget* w, const QPoint& client) {
-    if (w->geometry().topLeft() != client || !w->windowHandle() || ClientOnScreenNow(w) == client) {
+    // The widget's record and its native window's may differ: either one that says the window is
+    // there already makes a move through Qt send nothing.
+    QWindow* window = w->windowHandle();
+    const bool recordedThere =
+        w->geometry().topLeft() == client || (window && window->geometry().topLeft() == client);
+    if (!recordedThere || !window || ClientOnScreenNow(w) == client) {
         MoveClientTo(w, client);
         return;
     }

@@ -47,6 +47,10 @@ void MoveOuterTo(QWidget* w, const QPoint& corner);
 
 // True where a window manager runs on the program's X display.
 bool HasWindowManager();
+// True where a window manager holds the window maximised in either direction, by its own word
+// on the window (_NET_WM_STATE). It says so before the window's first move and resize at that
+// size, which reach the program before Qt hears of the new state.
+bool IsMaximizedByWindowManager(QWidget* w);
 // Where the client area of the window is on the screen now, asked of the X server where there is
 // one (Qt's geometry may not have caught up with the window manager yet).
 QPoint ClientOnScreenNow(QWidget* w);

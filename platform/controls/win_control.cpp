@@ -258,6 +258,7 @@ void CControlCore::ApplyGeometry(int l, int t, int w, int h) {
             m = SeenFrameMargins();
         frameGuessed = framed && !announced;
         countedFrame = m;
+        guessedOuterSize = QSize(w, h);
         cw = std::max(w - m.left() - m.right(), 0);
         ch = std::max(h - m.top() - m.bottom(), 0);
         // A window the user may not resize (equal bounds) is still sized by the program.

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,13 +42,15 @@ void ReleaseSizeBounds(QWidget* w) {
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+QRect FreeAreaOf(const QScreen* screen);
+
 // Without a window manager (a bare X server feeding a broadcasting setup) nothing carries out a
 // maximise request, so the window is first given the screen's free area itself. A window manager
 // keeps the window's own place and size to restore it to.
 void ShowMaximizedOnScreen(QWidget* w) {
     ReleaseSizeBounds(w); // a fixed frame still maximises
     if (QScreen* screen = w->screen(); screen && !HasWindowManager())
-        w->setGeometry(screen->availableGeometry());
+        w->setGeometry(FreeAreaOf(screen));
     w->showMaximized();
 }
 
@@ -68,16 +71,32 @@ constexpr int TIME_FRAME_ANNOUNCEMENT_MS = 5000;
 // before every map and, on a mapped window, asked of the window manager. Other platforms keep
 // the taskbar button.
 //
-// Before the window is mapped: the hint goes into the window's own state list.
-void WriteSkipTaskbarState(QWidget* w, bool on) {
+// The window and the names of its state list and of the hint, on the program's X connection.
+struct CSkipTaskbarHint {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skip = XCB_ATOM_NONE;
+};
+
+std::optional<CSkipTaskbarHint> FindSkipTaskbarHint(QWidget* w) {
     xcb_connection_t* connection = X11Connection();
     if (!connection || !w)
+        return std::nullopt;
+    CSkipTaskbarHint hint{connection, static_cast<xcb_window_t>(w->winId()),
+                          InternAtom(connection, "_NET_WM_STATE"),
+                          InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    if (hint.state == XCB_ATOM_NONE || hint.skip == XCB_ATOM_NONE)
+        return std::nullopt;
+    return hint;
+}
+
+// Before the window is mapped: the hint goes into the window's own state list.
+void WriteSkipTaskbarState(QWidget* w, bool on) {
+    const std::optional<CSkipTaskbarHint> hint = FindSkipTaskbarHint(w);
+    if (!hint)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
-    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
-        return;
+    const auto [connection, window, state, skip] = *hint;
     std::vector<xcb_atom_t> atoms;
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 1024);
@@ -102,18 +121,14 @@ void WriteSkipTaskbarState(QWidget* w, bool on) {
 
 // On a mapped window the window manager owns the state list: ask it to change the hint.
 void RequestSkipTaskbarState(QWidget* w, bool on) {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection || !w)
+    const std::optional<CSkipTaskbarHint> hint = FindSkipTaskbarHint(w);
+    if (!hint)
         return;
-    const auto window = static_cast<xcb_window_t>(w->winId());
-    const xcb_atom_t state = InternAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = InternAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto [connection, window, state, skip] = *hint;
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE || !geometry) {
-        std::free(geometry);
+    if (!geometry)
         return;
-    }
     const xcb_window_t root = geometry->root;
     std::free(geometry);
     xcb_client_message_event_t message{};
@@ -232,6 +247,19 @@ private:
     QLabel* m_label = nullptr;
 };
 
+// The part of the screen's work area the program's forms are placed and sized in: above the
+// tray icon's stand-in, which stays over every window and would hide a form's bottom row there
+// (the scroll arrow of a page beside the room, a status bar).
+QRect FreeAreaOf(const QScreen* screen) {
+    QRect area = screen->availableGeometry();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const auto* standIn = dynamic_cast<CTrayStandIn*>(top);
+        if (standIn && standIn->isVisible() && area.intersects(standIn->frameGeometry()))
+            area.setBottom(std::min(area.bottom(), standIn->frameGeometry().top() - 1));
+    }
+    return area;
+}
+
 // Without a window manager the newest mapped window is on top and the stand-in's stay-on-top
 // hint means nothing: a maximised form would cover it, and with it the way to the tray menu.
 // So each time a form of the program is shown or activated, the stand-ins are raised again,
@@ -334,6 +362,7 @@ public:
         placed = false;
         framePending = false;
         restoring = false;
+        outerSizeAskedWhileRestoring = QSize();
         frameLookPending = false; // its wait went with the window
         frameLookDone = false;
         RemoveTray();
@@ -351,7 +380,7 @@ public:
             screen = kept->screen();
         if (!screen)
             return QRect(leftAt.value_or(QPoint()), outer);
-        const QRect area = screen->availableGeometry();
+        const QRect area = FreeAreaOf(screen);
         if (leftAt)
             return KeepInside(QRect(*leftAt, outer), area);
         const QRect corner = KeepInside(QRect(area.topLeft(), outer), area);
@@ -404,8 +433,11 @@ public:
             if (!core)
                 return;
             core->restoring = false;
+            const QSize askedOuter = std::exchange(core->outerSizeAskedWhileRestoring, QSize());
             if (!window || window->windowState() != Qt::WindowNoState)
                 return;
+            if (askedOuter.isValid())
+                core->normalSize = askedOuter.shrunkBy(FrameMarginsOf(window));
             core->placed = true;
             if (core->normalSize.isValid() && window->size() != core->normalSize) {
                 const QMargins margins = FrameMarginsOf(window);
@@ -422,8 +454,19 @@ public:
                                         .marginsAdded(margins);
                 const QRect planned = core->PlanFrame(frame.size());
                 core->placedAt = planned.topLeft();
-                MoveClientFromWhereItIs(window,
-                                        planned.topLeft() + QPoint(margins.left(), margins.top()));
+                const QPoint client = planned.topLeft() + QPoint(margins.left(), margins.top());
+                MoveClientFromWhereItIs(window, client);
+                // A window manager that restores the frame where the client stood before may
+                // still be carrying that out: the place is looked at once it is done.
+                RunAfterWindowManager(window, [weak, client] {
+                    auto again = std::static_pointer_cast<CFormCore>(weak.lock());
+                    QWidget* restored = again ? again->widget.data() : nullptr;
+                    if (restored && restored->windowState() == Qt::WindowNoState &&
+                        ClientOnScreenNow(restored) != client) {
+                        MoveClientFromWhereItIs(restored, client);
+                        again->SyncGeometryFromWidget();
+                    }
+                });
             }
             core->SyncGeometryFromWidget();
         });
@@ -464,16 +507,12 @@ public:
             return;
         int l = 0;
         int t = 0;
-        int outerWidth = 0;
-        int outerHeight = 0;
         {
             std::lock_guard guard(lock);
             l = left;
             t = top;
-            outerWidth = width;
-            outerHeight = height;
         }
-        ApplyGeometry(l, t, outerWidth, outerHeight);
+        ApplyGeometry(l, t, guessedOuterSize.width(), guessedOuterSize.height());
         PlaceAgain(w);
     }
 
@@ -510,7 +549,9 @@ public:
         if (margins.isNull() && !shown)
             return;
         framePending = false;
-        if (!margins.isNull() && borderStyle != CWinForm::BORDER_NONE) {
+        // A maximised frame may lack the borders of a normal one (openbox's does).
+        if (!margins.isNull() && borderStyle != CWinForm::BORDER_NONE &&
+            w->windowState() == Qt::WindowNoState) {
             SeenFrameMargins() = margins;
             NoteSeenTitleBarHeight(margins.top());
         }
@@ -800,6 +841,8 @@ public:
 
     QSize normalSize;       // client size in the normal state, to restore to
     bool restoring = false; // back from maximised, not yet placed again
+    // An outer size the program asked for while the restore was under way, applied with it.
+    QSize outerSizeAskedWhileRestoring;
 
     bool frameLookPending = false; // waiting for the frame's announcement
     bool frameLookDone = false;    // waited since the frame was last found
@@ -1056,7 +1099,10 @@ int CWinForm::GetWindowState() const {
         return core.showState;
     if (w->windowState() & Qt::WindowMinimized)
         return SHOW_MINIMIZED;
-    if (w->windowState() & Qt::WindowMaximized)
+    // A maximise the window manager carried out of itself (its button, a double click on the
+    // title) moves and sizes the window before Qt learns the state: a form that keeps its
+    // restored size on every move would otherwise take the maximise back at once.
+    if (w->windowState() & Qt::WindowMaximized || IsMaximizedByWindowManager(w))
         return SHOW_MAXIMIZED;
     return SHOW_NORMAL;
 }
@@ -1077,6 +1123,20 @@ int CWinForm::GetIconId() const {
 }
 
 void CWinForm::SetOuterSize(int width, int height) {
+    // Back from maximised, the window manager still frames the window as maximised until it has
+    // restored it (its moves arrive first): the size is applied with the restore, counting the
+    // frame the window gets back, rather than now with the wrong frame and at the maximised
+    // window's corner, over the room.
+    bool deferred = false;
+    RunOnUiThread([&] {
+        auto& core = Core(*this);
+        if (core.restoring && core.widget) {
+            core.outerSizeAskedWhileRestoring = QSize(width, height);
+            deferred = true;
+        }
+    });
+    if (deferred)
+        return;
     SetSize(width, height);
     // A shown form that changes its size (the live controller lays itself out on its first
     // activation and at each change of mode) and still stands where the platform placed it is
@@ -1091,7 +1151,7 @@ void CWinForm::SetOuterSize(int width, int height) {
         core.NoteNormalSize(w);
         if (!core.PlaceAgain(w)) {
             const QRect outer = OuterRectOf(w);
-            const QRect inside = KeepInside(outer, screen->availableGeometry());
+            const QRect inside = KeepInside(outer, FreeAreaOf(screen));
             if (inside.topLeft() != outer.topLeft())
                 MoveOuterTo(w, inside.topLeft());
         }
@@ -1117,7 +1177,7 @@ bool CWinForm::ReadSpaceBesideKeptClear(int& width, int& height) const {
         QScreen* screen = kept ? kept->screen() : nullptr;
         if (!screen)
             return;
-        const QRect area = screen->availableGeometry();
+        const QRect area = FreeAreaOf(screen);
         const QRect keptRect = OuterRectOf(kept);
         width = std::max(area.right() - keptRect.right(), keptRect.left() - area.left());
         height = area.height();

@@ -48,6 +48,25 @@ void DropLibraryChatter(QtMsgType type, const QMessageLogContext&, const QString
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// While Qt starts: a display that cannot be reached makes Qt end with a fatal message (and an
+// abort, after advice to reinstall); the program says what is wrong in one line and ends as it
+// does without a display. What else Qt says meanwhile follows the usual rule.
+void EndWhereTheDisplayCannotBeReached(QtMsgType type, const QMessageLogContext& context,
+                                       const QString& message) {
+    if (type != QtFatalMsg) {
+        if (IsDebugOutputOn())
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        else
+            DropLibraryChatter(type, context, message);
+        return;
+    }
+    if (IsDebugOutputOn())
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", TEXT_DISPLAY_UNREACHABLE);
+    std::fflush(stderr);
+    std::_Exit(EXIT_CODE_NO_DISPLAY);
+}
+
 // FFmpeg's own messages are set by the media module when it is opened.
 void SilenceLibraries() {
     qInstallMessageHandler(&DropLibraryChatter);
@@ -131,14 +150,17 @@ int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& ma
         std::fprintf(stderr, "%s\n", TEXT_NO_GRAPHICAL_SESSION);
         return EXIT_CODE_NO_DISPLAY;
     }
-    if (!IsDebugOutputOn())
-        SilenceLibraries();
+    qInstallMessageHandler(&EndWhereTheDisplayCannotBeReached);
     // One Qt pixel is one device pixel; the program scales by g_dpiScale itself.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     try {
         QApplication qtApp(argc, argv);
+        if (IsDebugOutputOn())
+            qInstallMessageHandler(nullptr);
+        else
+            SilenceLibraries();
         // The program ends when its main window is destroyed, not when a form closes.
         QApplication::setQuitOnLastWindowClosed(false);
         InstallChineseQtTexts();

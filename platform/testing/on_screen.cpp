@@ -451,6 +451,17 @@ void CloseByWindowManager(const CWinForm& form) {
                         {XCB_CURRENT_TIME, 2});
 }
 
+void MaximiseByWindowManager(const CWinForm& form, bool on) {
+    QWidget* w = form.GetCore().widget.data();
+    if (!w)
+        return;
+    // _NET_WM_STATE: 1 add or 0 remove, both directions, from a normal application.
+    xcb_connection_t* connection = X11Connection();
+    SendToWindowManager(connection, static_cast<xcb_window_t>(w->winId()), "_NET_WM_STATE",
+                        {on ? 1u : 0u, InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                         InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"), 1, 0});
+}
+
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {
     QWidget* w = form.GetCore().widget.data();
     if (!w)

@@ -36,6 +36,9 @@ void SettleOnScreen();
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
 // Asks the window manager to close the form's window, as its close button does.
 void CloseByWindowManager(const CWinForm& form);
+// Asks the window manager to maximise (or restore) the form's window, as its maximise button, a
+// double click on its title and a pager's command do.
+void MaximiseByWindowManager(const CWinForm& form, bool on);
 // Runs the loop (and with it the X server's answers) until `done` holds; false after `limitMs`.
 bool WaitOnScreen(const std::function<bool()>& done, int limitMs = 5000);
 

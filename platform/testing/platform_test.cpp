@@ -262,10 +262,13 @@ bool HoldsShownControls(QWidget* w, QWidget* top) {
 }
 
 // Scrolls `area` by the least that brings `rect` (in its page's coordinates) into view, its left
-// and top edges first where it is larger than the view.
+// and top edges first where it is larger than the view. Only by a bar the view shows: a user
+// neither sees that a view without one holds more nor has a bar to drag.
 void ScrollToShow(QScrollArea& area, const QRect& rect) {
     const QSize view = area.viewport()->size();
-    const auto scroll = [](QScrollBar* bar, int start, int length, int viewLength) {
+    const auto scroll = [&area](QScrollBar* bar, int start, int length, int viewLength) {
+        if (!bar->isVisibleTo(&area))
+            return;
         if (start + length > bar->value() + viewLength)
             bar->setValue(start + length - viewLength);
         if (start < bar->value())

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,15 @@ TEST_F(EntryTest, WithoutADisplayOneLineAndStatusOne) {
     EXPECT_EQ(run.errors, std::string(TEXT_NO_GRAPHICAL_SESSION) + "\n");
     EXPECT_FALSE(fs::exists(Config()));
     EXPECT_FALSE(fs::exists(m_root / "home" / "src"));
+}
+
+// A display that is named but cannot be reached (a stale DISPLAY in a remote shell, an X server
+// gone) ends the same way, in one line of its own, instead of Qt's abort.
+TEST_F(EntryTest, WithAnUnreachableDisplayOneLineAndStatusOne) {
+    const CRun run = Run({"DISPLAY=:" + std::to_string(9000 + getpid() % 900)});
+    EXPECT_EQ(run.status, EXIT_CODE_NO_DISPLAY);
+    EXPECT_EQ(run.errors, std::string(TEXT_DISPLAY_UNREACHABLE) + "\n");
+    EXPECT_FALSE(fs::exists(Config()));
 }
 
 // Qt's and the media libraries' messages stay off unless PLUMVANE_DEBUG asks for them. A style

@@ -50,6 +50,21 @@ public:
             EXPECT_EQ(ptest::FindControlsOutsideParents(form), std::vector<std::string>());
             EXPECT_EQ(ptest::FindClippedCaptions(form), std::vector<std::string>());
         }
+        // Maximised again by the window manager, as its maximise button does, it stays so (icewm
+        // took it back at once, the data manager's own move rule undoing it).
+        ptest::MaximiseByWindowManager(form, true);
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(ptest::WaitOnScreen([&] {
+            return form.GetWindowState() == CWinForm::SHOW_MAXIMIZED &&
+                   ptest::ReadOuterSizeOnScreen(form, width, height) && width >= GetScreenWidth();
+        })) << "not maximised: "
+            << width << " x " << height << " on screen";
+        ptest::SettleOnScreen();
+        ptest::SettleOnScreen();
+        EXPECT_EQ(form.GetWindowState(), CWinForm::SHOW_MAXIMIZED) << "maximised, then taken back";
+        ASSERT_TRUE(ptest::ReadOuterSizeOnScreen(form, width, height));
+        EXPECT_GE(width, GetScreenWidth()) << "its frame's borders may lie past the edges";
         form.Destroy();
         room.Destroy();
         ptest::SettleOnScreen();
@@ -57,7 +72,8 @@ public:
 };
 
 const bool s_registered = [] {
-    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER))
+    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER) ||
+        ptest::IsOnScreenRun(ptest::ON_SCREEN_ICEWM))
         ::testing::RegisterTest(
             "DataManagerOnScreenTest", "EveryControlReachableWholeBesideTheRoom", nullptr, nullptr,
             __FILE__, __LINE__, []() -> ::testing::Test* { return new CDataManagerOnScreenTest; });
@@ -70,6 +86,11 @@ TEST(DataManagerOnScreenRunTest, RestoredBesideTheRoomOnALaptopAndAFullHdScreen)
         ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, screen, true,
                                    "DataManagerOnScreenTest");
     }
+}
+
+TEST(DataManagerOnScreenRunTest, MaximisedAgainUnderIcewm) {
+    ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_ICEWM, "1366x768x24", true,
+                               "DataManagerOnScreenTest");
 }
 
 } // namespace

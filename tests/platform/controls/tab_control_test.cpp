@@ -80,9 +80,9 @@ TEST_F(TabControlTest, PagesFollowTheTabControlsSizeAtOnce) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "resized 2"), 1);
 }
 
-// Where a control reaches past the page area, the page grows to hold it and scrolls, and each
-// control can be scrolled into view whole; a page that fits keeps the page area's size, as a page
-// with no scrolling would.
+// Where a control reaches past the page area, the page grows to hold it and scrolls by the bars
+// it shows, and each control can be scrolled into view whole, none left under a bar; a page that
+// fits keeps the page area's size, as a page with no scrolling would.
 TEST_F(TabControlTest, APageLargerThanThePageAreaScrollsAndOneThatFitsDoesNot) {
     const struct {
         const char* name;
@@ -92,6 +92,7 @@ TEST_F(TabControlTest, APageLargerThanThePageAreaScrollsAndOneThatFitsDoesNot) {
     } cases[] = {{"inside", 300, 200, true},
                  {"past the right edge", 560, 20, false},
                  {"past the bottom", 20, 340, false},
+                 {"past the bottom, at the right edge", 370, 340, false},
                  {"past both", 560, 340, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -184,6 +184,163 @@ void TrayIconFollowsATrayThatComesAndGoes() {
     hooks.noSystemTray = true;
 }
 
+// Made as the live controller is: created at a design size and laid out at its own size when
+// first activated, beside the room.
+class CLaidOutAtActivationForm : public CWinForm {
+public:
+    CLaidOutAtActivationForm() : m_target(this) {
+        SetBorderStyle(BORDER_SIZABLE);
+        SetMinimizeBox(false);
+    }
+    ~CLaidOutAtActivationForm() override { m_target.Detach(); }
+    static constexpr int LAID_OUT_WIDTH = 977;
+    static constexpr int LAID_OUT_HEIGHT = 486;
+    void BindEvents() override {
+        Bind(EVT_FIRST_ACTIVATED, m_target, &CLaidOutAtActivationForm::OnFirstActivated);
+    }
+    int GetDesignWidth() const override { return 500; }
+    int GetDesignHeight() const override { return 800; }
+    int OnFirstActivated(CObjectBase&, int) {
+        SetOuterSize(LAID_OUT_WIDTH, LAID_OUT_HEIGHT);
+        return 0;
+    }
+
+private:
+    CEventTarget m_target;
+};
+
+// A window manager of the test's own making on the bare display: named on the root as running,
+// it frames nothing by itself; the test announces frames and sizes windows as a slow one would.
+class CScriptedWindowManager {
+public:
+    CScriptedWindowManager() : m_connection(xcb_connect(nullptr, nullptr)) {
+        m_check = MakeProbeWindow(m_connection);
+        const xcb_atom_t check = InternAtom(m_connection, "_NET_SUPPORTING_WM_CHECK");
+        for (const xcb_window_t on : {m_check, RootOn(m_connection)})
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, on, check, XCB_ATOM_WINDOW, 32,
+                                1, &m_check);
+        Sync();
+    }
+    ~CScriptedWindowManager() {
+        xcb_delete_property(m_connection, RootOn(m_connection),
+                            InternAtom(m_connection, "_NET_SUPPORTING_WM_CHECK"));
+        xcb_destroy_window(m_connection, m_check);
+        Sync();
+        xcb_disconnect(m_connection);
+    }
+    CScriptedWindowManager(const CScriptedWindowManager&) = delete;
+    CScriptedWindowManager& operator=(const CScriptedWindowManager&) = delete;
+
+    void Resize(const QWidget* w, const QSize& client) {
+        const std::uint32_t size[] = {static_cast<std::uint32_t>(client.width()),
+                                      static_cast<std::uint32_t>(client.height())};
+        xcb_configure_window(m_connection, static_cast<xcb_window_t>(w->winId()),
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        Sync();
+    }
+    void AnnounceFrame(const QWidget* w, const QMargins& frame) {
+        const std::uint32_t extents[] = {
+            static_cast<std::uint32_t>(frame.left()), static_cast<std::uint32_t>(frame.right()),
+            static_cast<std::uint32_t>(frame.top()), static_cast<std::uint32_t>(frame.bottom())};
+        xcb_change_property(
+            m_connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(w->winId()),
+            InternAtom(m_connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, extents);
+        Sync();
+    }
+
+private:
+    // Returns once the server has carried out what was asked, for every client to see.
+    void Sync() {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_check = XCB_WINDOW_NONE;
+};
+
+QSize ClientSizeOnScreen(const QWidget* w) {
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        X11Connection(), xcb_get_geometry(X11Connection(), static_cast<xcb_window_t>(w->winId())),
+        nullptr);
+    const QSize size = geometry ? QSize(geometry->width, geometry->height) : QSize();
+    std::free(geometry);
+    return size;
+}
+
+// A form laid out at its first activation, before the window manager announced its frame (the
+// first form of a run has no frame seen on others to count with), ends at the outer size it laid
+// itself out at once the frame is announced, whatever size the window manager reported for the
+// window in between (one answers the map with the size the window had then).
+void FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize() {
+    CScriptedWindowManager manager;
+    ASSERT_TRUE(HasWindowManager());
+    SeenFrameMargins() = QMargins();
+    CLaidOutAtActivationForm form;
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    const QSize laidOut(CLaidOutAtActivationForm::LAID_OUT_WIDTH,
+                        CLaidOutAtActivationForm::LAID_OUT_HEIGHT);
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(w) && ClientSizeOnScreen(w) == laidOut; }))
+        << "not laid out for a frame of nothing";
+    Settle();
+
+    manager.Resize(w, QSize(form.GetDesignWidth(), form.GetDesignHeight()));
+    ASSERT_TRUE(WaitFor([&] { return w->size() == QSize(500, 800); }));
+    Settle();
+    const QMargins frame(1, 20, 1, 5);
+    manager.AnnounceFrame(w, frame);
+    const QSize wanted = laidOut.shrunkBy(frame);
+    EXPECT_TRUE(WaitFor([&] { return ClientSizeOnScreen(w) == wanted; }))
+        << ClientSizeOnScreen(w).width() << " x " << ClientSizeOnScreen(w).height()
+        << " on screen, not " << wanted.width() << " x " << wanted.height();
+    Settle();
+    EXPECT_EQ(ClientSizeOnScreen(w), wanted);
+    EXPECT_EQ(QSize(form.GetWidth(), form.GetHeight()), laidOut);
+    form.Destroy();
+    Settle();
+}
+
+// A window moved behind Qt's back (Qt has not yet read the X server's word on it) still goes
+// where the program puts it, also back to the place Qt's stale record already names.
+void WindowMovedBehindQtsBackGoesWhereItIsPut() {
+    CSizedForm form(300, 200);
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(w); }));
+    Settle();
+    const QPoint recorded = w->geometry().topLeft();
+    ASSERT_EQ(ClientOnScreen(w), recorded);
+    const struct {
+        const char* name;
+        QPoint put; // from the place Qt recorded
+    } cases[] = {{"back to the place Qt recorded", QPoint(0, 0)},
+                 {"somewhere else", QPoint(40, 30)}};
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint elsewhere = recorded + QPoint(150, 90);
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(elsewhere.x()),
+                                       static_cast<std::uint32_t>(elsewhere.y())};
+        xcb_configure_window(other, static_cast<xcb_window_t>(w->winId()),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        ASSERT_EQ(w->geometry().topLeft(), recorded) << "Qt heard of the move already";
+        const QPoint wanted = recorded + c.put;
+        MoveClientFromWhereItIs(w, wanted);
+        EXPECT_TRUE(WaitFor([&] { return ClientOnScreen(w) == wanted; }))
+            << "at " << ClientOnScreen(w).x() << "," << ClientOnScreen(w).y();
+        Settle();
+        EXPECT_EQ(ClientOnScreen(w), wanted);
+        MoveClientTo(w, recorded);
+        ASSERT_TRUE(WaitFor(
+            [&] { return ClientOnScreen(w) == recorded && w->geometry().topLeft() == recorded; }));
+    }
+    xcb_disconnect(other);
+    form.Destroy();
+    Settle();
+}
+
 // --- Under a window manager (openbox, on a screen of 1024 x 768) ------------------------------
 
 void MinimisedFormComesBackWhenBroughtToTheTop() {
@@ -250,31 +407,6 @@ void FormsOpenWholeOnTheScreenAndBesideTheRoom() {
         form.Destroy();
     }
 }
-
-// Made as the live controller is: created at a design size and laid out at its own size when
-// first activated, beside the room.
-class CLaidOutAtActivationForm : public CWinForm {
-public:
-    CLaidOutAtActivationForm() : m_target(this) {
-        SetBorderStyle(BORDER_SIZABLE);
-        SetMinimizeBox(false);
-    }
-    ~CLaidOutAtActivationForm() override { m_target.Detach(); }
-    static constexpr int LAID_OUT_WIDTH = 977;
-    static constexpr int LAID_OUT_HEIGHT = 486;
-    void BindEvents() override {
-        Bind(EVT_FIRST_ACTIVATED, m_target, &CLaidOutAtActivationForm::OnFirstActivated);
-    }
-    int GetDesignWidth() const override { return 500; }
-    int GetDesignHeight() const override { return 800; }
-    int OnFirstActivated(CObjectBase&, int) {
-        SetOuterSize(LAID_OUT_WIDTH, LAID_OUT_HEIGHT);
-        return 0;
-    }
-
-private:
-    CEventTarget m_target;
-};
 
 // Every opening ends at the size the form laid itself out at, whatever the window manager
 // reported about the window in between.
@@ -633,15 +765,6 @@ void TitleBarTogglesKeepThePictureInPlace() {
     EXPECT_EQ(watch.CountUnmaps(), 0);
 }
 
-// Asks the window manager to maximise or restore the window, as its title bar's button, a double
-// click on the title and its window menu do (_NET_WM_STATE, 1 add / 0 remove, both directions).
-void MaximiseByWindowManager(QWidget* w, bool on) {
-    xcb_connection_t* connection = X11Connection();
-    SendToWindowManager(connection, static_cast<xcb_window_t>(w->winId()), "_NET_WM_STATE",
-                        {on ? 1u : 0u, InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
-                         InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"), 1, 0});
-}
-
 // What the window manager offers for the window (_NET_WM_ALLOWED_ACTIONS), by atom name.
 bool IsActionAllowed(QWidget* w, const char* action) {
     xcb_connection_t* connection = X11Connection();
@@ -661,18 +784,95 @@ bool IsActionAllowed(QWidget* w, const char* action) {
     return found;
 }
 
-// A form whose frame has a maximise box (the data manager: a fixed frame that opens maximised)
-// can be maximised again after each restore, by the program and by the window manager's own
-// command; each restore brings it back beside the room at the size it opened with, and no place
-// the window manager gives its frame on the way covers the room, not for one frame.
+// Made as the data manager is: a fixed frame with a maximise box that opens maximised, sized for
+// its restore as it is made, and in the normal state back at that size on every move.
+// `fillBeside`: restored to the whole space beside the room, as on a laptop's screen.
+class CRestoredSizeForm : public CSizedForm {
+public:
+    static constexpr int RESTORED_WIDTH = 420;
+    static constexpr int RESTORED_HEIGHT = 340;
+    explicit CRestoredSizeForm(bool fillBeside = false)
+        : CSizedForm(400, 300), m_target(this), m_fillBeside(fillBeside) {
+        SetMaximizeBox(true);
+        SetShowState(SHOW_MAXIMIZED);
+    }
+    ~CRestoredSizeForm() override { m_target.Detach(); }
+    void BindEvents() override {
+        Bind(EVT_CREATED, m_target, &CRestoredSizeForm::OnCreated);
+        Bind(EVT_MOVED, m_target, &CRestoredSizeForm::OnMoved);
+    }
+    int OnCreated(CObjectBase&, int) {
+        SetRestoredSize();
+        return 0;
+    }
+    int OnMoved(CObjectBase&, int) {
+        if (m_snapping || GetWindowState() != SHOW_NORMAL)
+            return 0;
+        m_snapping = true;
+        SetRestoredSize();
+        m_snapping = false;
+        return 0;
+    }
+
+private:
+    void SetRestoredSize() {
+        int width = RESTORED_WIDTH;
+        int height = RESTORED_HEIGHT;
+        if (m_fillBeside)
+            ReadSpaceBesideKeptClear(width, height);
+        SetOuterSize(width, height);
+    }
+
+    CEventTarget m_target;
+    bool m_fillBeside;
+    bool m_snapping = false;
+};
+
+// The tray icon's stand-in, which stays over every window, covers nothing of a form restored
+// beside the room to the whole space there (its bottom row holds a page's scroll arrow).
+void RestoredFormBesideTheRoomStaysClearOfTheTrayStandIn() {
+    auto& hooks = GetPlatformHooks();
+    hooks.noSystemTray = false;
+    CSizedForm room(450, 600);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
+    ASSERT_TRUE(room.SetTrayIcon(CWinForm::ICON_FORM_DEFAULT, "托盘"));
+    Settle();
+    QWidget* standIn = FindShownStandIn(QStringLiteral("托盘"));
+    ASSERT_NE(standIn, nullptr) << "no system tray here: the stand-in is shown";
+    CRestoredSizeForm form(true);
+    ASSERT_NE(form.Open(), 0);
+    QWidget* w = WindowOf(form);
+    ASSERT_TRUE(WaitFor([&] { return IsFramed(w) && w->isMaximized(); }));
+    form.SetShowState(CWinForm::SHOW_NORMAL);
+    ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    const QRect restored = FrameOnScreen(w);
+    const QRect standInOnScreen(ClientOnScreen(standIn), standIn->size());
+    EXPECT_FALSE(restored.intersects(standInOnScreen))
+        << "restored frame at " << restored.x() << "," << restored.y() << " size "
+        << restored.width() << " x " << restored.height() << ", the stand-in at "
+        << standInOnScreen.x() << "," << standInOnScreen.y();
+    EXPECT_GT(restored.height(), w->screen()->availableGeometry().height() / 2)
+        << "not the space beside the room";
+    form.Destroy();
+    room.SetTrayIcon(0, "");
+    hooks.noSystemTray = true;
+}
+
+// A form made as the data manager is can be maximised again after each restore, by the program
+// and by the window manager's own command (its maximise button, a double click on the title and a
+// pager's request all come to that), and stays maximised; each restore brings it back beside the
+// room at the size it was made for, and no place the window manager gives its frame on the way
+// covers the room, not for one frame.
 void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
     CSizedForm room(450, 600);
     ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
     QWidget* roomWindow = WindowOf(room);
     Settle();
-    CSizedForm form(400, 300);
-    form.SetMaximizeBox(true);
-    form.SetShowState(CWinForm::SHOW_MAXIMIZED);
+    CRestoredSizeForm form;
     ASSERT_NE(form.Open(), 0);
     QWidget* w = WindowOf(form);
     ASSERT_TRUE(WaitFor([&] { return IsFramed(w) && w->isMaximized(); }));
@@ -693,7 +893,7 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
         if (&m == &means[0])
             form.SetShowState(CWinForm::SHOW_NORMAL); // as the frame's restore button does
         else
-            MaximiseByWindowManager(w, false);
+            ptest::MaximiseByWindowManager(form, false);
         ASSERT_TRUE(WaitFor([&] { return !w->isMaximized(); }));
         ASSERT_TRUE(RoundTripWithWindowManager());
         Settle();
@@ -703,7 +903,8 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
         EXPECT_TRUE(area.contains(restored) && !restored.intersects(roomFrame))
             << "restored frame at " << restored.x() << "," << restored.y() << " size "
             << restored.width() << " x " << restored.height();
-        EXPECT_EQ(w->size(), QSize(400, 300));
+        EXPECT_EQ(restored.size(),
+                  QSize(CRestoredSizeForm::RESTORED_WIDTH, CRestoredSizeForm::RESTORED_HEIGHT));
         for (const QRect& place : watch.ReadFramePlaces())
             EXPECT_FALSE(place.intersects(roomFrame))
                 << "on the way, the frame stood at " << place.x() << "," << place.y() << " size "
@@ -713,15 +914,24 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
             << "the window manager offers no maximise";
 
         if (m.byWindowManager)
-            MaximiseByWindowManager(w, true);
+            ptest::MaximiseByWindowManager(form, true);
         else
             form.SetShowState(CWinForm::SHOW_MAXIMIZED);
-        EXPECT_TRUE(WaitFor([&] { return w->isMaximized() && FrameOnScreen(w).contains(area); }))
+        const auto maximised = [&] {
+            return w->isMaximized() && IsMaximizedByWindowManager(w) &&
+                   FrameOnScreen(w).contains(area);
+        };
+        EXPECT_TRUE(WaitFor(maximised))
             << "not maximised again: frame at " << FrameOnScreen(w).x() << ","
             << FrameOnScreen(w).y() << " size " << FrameOnScreen(w).width() << " x "
             << FrameOnScreen(w).height();
         ASSERT_TRUE(RoundTripWithWindowManager());
         Settle();
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        ASSERT_TRUE(maximised()) << "maximised, then taken back: frame at " << FrameOnScreen(w).x()
+                                 << "," << FrameOnScreen(w).y() << " size "
+                                 << FrameOnScreen(w).width() << " x " << FrameOnScreen(w).height();
     }
 }
 
@@ -738,6 +948,10 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      StandInAndBroughtForwardFormsAreRaisedForReal},
     {ptest::ON_SCREEN_BARE, "TrayIconFollowsATrayThatComesAndGoes",
      TrayIconFollowsATrayThatComesAndGoes},
+    {ptest::ON_SCREEN_BARE, "FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize",
+     FormLaidOutBeforeItsFrameIsAnnouncedEndsAtItsOwnSize},
+    {ptest::ON_SCREEN_BARE, "WindowMovedBehindQtsBackGoesWhereItIsPut",
+     WindowMovedBehindQtsBackGoesWhereItIsPut},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "MinimisedFormComesBackWhenBroughtToTheTop",
      MinimisedFormComesBackWhenBroughtToTheTop},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "FormsOpenWholeOnTheScreenAndBesideTheRoom",
@@ -757,6 +971,8 @@ const COnScreenTest ON_SCREEN_TESTS[] = {
      TitleBarTogglesKeepThePictureInPlace},
     {ptest::ON_SCREEN_WINDOW_MANAGER, "FormRestoredFromMaximisedKeepsClearOfTheRoom",
      FormRestoredFromMaximisedKeepsClearOfTheRoom},
+    {ptest::ON_SCREEN_WINDOW_MANAGER, "RestoredFormBesideTheRoomStaysClearOfTheTrayStandIn",
+     RestoredFormBesideTheRoomStaysClearOfTheTrayStandIn},
     {ptest::ON_SCREEN_ICEWM, "TitleBarTogglesKeepThePictureInPlace",
      TitleBarTogglesKeepThePictureInPlace},
     {ptest::ON_SCREEN_ICEWM, "FormRestoredFromMaximisedKeepsClearOfTheRoom",

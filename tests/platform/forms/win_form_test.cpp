@@ -634,6 +634,40 @@ TEST_F(KeptClearFormTest, BoxOfTheRoomAtTheScreensRightEdgeStandsJustLeftOfIt) {
     EXPECT_LE(std::abs(box.center().y() - atEdge.center().y()), 1) << "at the room's height";
 }
 
+// The space a form restored beside the room may take is the wider side of the room, wherever the
+// streamer put it; with the room against the screen's right edge, all of it lies left.
+TEST_F(KeptClearFormTest, SpaceBesideTheRoomIsOnItsWiderSide) {
+    CSelfSizingForm form(300, 200, false);
+    ASSERT_NE(form.Open(), 0);
+    ptest::RunUntilIdle();
+    const struct {
+        const char* name;
+        int roomLeft;
+        int expectedWidth;
+    } cases[] = {
+        {"at the screen's left edge", area.left(), area.right() - (area.left() + 449)},
+        {"against the screen's right edge", area.right() - 449, area.right() - 449 - area.left()},
+        {"a little left of the middle", area.left() + 300, area.right() - (area.left() + 749)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ptest::UserMove(room, c.roomLeft, area.top());
+        ptest::RunUntilIdle();
+        ASSERT_EQ(room.GetLeft(), c.roomLeft);
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(form.ReadSpaceBesideKeptClear(width, height));
+        EXPECT_EQ(width, c.expectedWidth);
+        EXPECT_EQ(height, area.height());
+    }
+    room.Destroy();
+    ptest::RunUntilIdle();
+    int width = 0;
+    int height = 0;
+    EXPECT_FALSE(form.ReadSpaceBesideKeptClear(width, height)) << "no room shown";
+    form.Destroy();
+}
+
 // A minimised room shows nothing on the screen: forms and boxes open where they would without it.
 TEST_F(KeptClearFormTest, MinimisedRoomPushesNothingAside) {
     ptest::UserMinimize(room);
