@@ -486,6 +486,8 @@ void ComesBackAfterAHungServerIsKilled() {
 void AStallMidWayPlaysToTheEnd() {
     CPrivateServer server;
     ASSERT_TRUE(server.Start());
+    // The output connects once it is first asked for.
+    CSoundOutput& output = CSoundOutput::Get();
     ASSERT_TRUE(WaitFor(&CPrivateServer::HasOurClient, 60000));
     const CSoundFormat format{MONITOR_RATE, 1, ESampleType::INT16, 0};
     std::vector<std::uint8_t> tone(MONITOR_RATE * 2 * 3 / 2); // 1.5 s
@@ -500,7 +502,7 @@ void AStallMidWayPlaysToTheEnd() {
     CMonitor monitor;
     ASSERT_TRUE(monitor.Start());
     std::atomic<int> answer{-1};
-    CSoundOutput::Get().Start(
+    output.Start(
         pipe, format, [&](bool taken, const std::string&) { answer = taken ? 1 : 0; });
     ASSERT_TRUE(WaitFor([&] { return answer.load() >= 0; }, 60000));
     EXPECT_EQ(answer.load(), 1);
@@ -511,7 +513,7 @@ void AStallMidWayPlaysToTheEnd() {
     const bool ranDry = pipe->Put(tone.data() + before, tone.size() - before);
     EXPECT_TRUE(ranDry);
     pipe->Finish();
-    CSoundOutput::Get().Feed(pipe);
+    output.Feed(pipe);
     EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 60000));
     const int playedMs = ToneMs(monitor.Stop());
     EXPECT_GE(playedMs, 1450);
