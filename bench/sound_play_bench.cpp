@@ -31,7 +31,9 @@
 //                        streamer double-clicks emoticons in a row:
 //     threads_added      this process's threads after the 20th minus after the first; goal 0.
 //                        Skipped without a sound server.
-//   BM_IdleOutputWakeups the output after a sound ended, 3 seconds with nothing playing:
+//   BM_IdleOutputWakeups the output after a sound ended (the server holds no stream of ours; a
+//                        null sink that sat idle starts a stream up to 2 s late, so a fixed
+//                        wait would measure the sound's tail), 3 seconds with nothing playing:
 //     idle_wakeups_per_s how often every thread but the UI thread slept and was woken, per
 //                        second; goal 0. Skipped without a sound server.
 // The first sound after start (the module opened) is measured by first_sound_bench.
@@ -325,6 +327,17 @@ void BM_TwentyEmoticons(benchmark::State& state) {
     state.counters["threads_added"] = added;
 }
 
+// The streams the sound server (PULSE_SERVER or the desktop's) plays, as its own tool tells; -1
+// where it does not answer.
+int CountServerStreams() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "sink-inputs"});
+    if (!pactl.waitForFinished(30000) || pactl.exitCode() != 0)
+        return -1;
+    const QByteArray listed = pactl.readAllStandardOutput().trimmed();
+    return listed.isEmpty() ? 0 : static_cast<int>(listed.count('\n')) + 1;
+}
+
 void BM_IdleOutputWakeups(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("one_second.wav");
@@ -337,8 +350,17 @@ void BM_IdleOutputWakeups(benchmark::State& state) {
         CSoundPlayer::PlayFile(path.toStdString());
         while (CSoundPlayer::IsStarting())
             RunLoopFor(1);
-        // Past its end, and what the output holds after it.
-        RunLoopFor(2500);
+        RunLoopFor(1000);
+        int waits = 0;
+        for (int streams = CountServerStreams(); streams != 0; streams = CountServerStreams()) {
+            if (streams < 0 || ++waits > 300) {
+                state.SkipWithError("no sound server, or it keeps the sound's stream");
+                return;
+            }
+            RunLoopFor(100);
+        }
+        // The stream's last messages, after the server let it go.
+        RunLoopFor(200);
         const long before = OtherThreadsWakeups();
         RunLoopFor(3000);
         perSecond = static_cast<double>(OtherThreadsWakeups() - before) / 3.0;

@@ -142,12 +142,13 @@ TEST_F(LiveRoomTest, CreationPreparesCameraAreaMainPlayerAndClockTimer) {
     EXPECT_EQ(player.GetPlayState(), PLAYSTATE_UNDEFINED);
     // The parked player has no engine yet: making one would hold up the room's first paint.
     EXPECT_EQ(ptest::FindFakeMediaBackend(player), nullptr);
-    // Nor is any codec loaded: the media module is opened with the first video or sound.
+    // Nor is the media module loaded, nor what it brings (codecs, the sound server's client): it
+    // is opened with the first video or sound.
     std::ifstream maps("/proc/self/maps");
     std::string mapping;
     while (std::getline(maps, mapping))
         for (const char* library :
-             {"libavcodec", "libavformat", "libswscale", "libplumvane_media", "libQt6Multimedia"})
+             {"libavcodec", "libavformat", "libswscale", "libplumvane_media", "libpulse"})
             EXPECT_EQ(mapping.find(library), std::string::npos) << mapping;
 
     CTimer& clockTimer = CLiveRoomFormProbe(m_room).GetClockTimer();

@@ -66,6 +66,8 @@ constexpr const char* ENV_SOUND_SERVER_RUN = "PLUMVANE_SOUND_SERVER_RUN";
 constexpr const char* LINE_LOST = "plumvane: no sound output";
 constexpr const char* LINE_BACK = "plumvane: the sound output is back";
 constexpr const char* LINE_RUN_ENDS = "the run ends";
+// Where a run that leaves its server hung past its end says which process that is.
+constexpr const char* FILE_LEFT_SERVER = "left-server.pid";
 // The monitor is recorded at this rate, one channel, 16-bit; the tone is looked for in windows
 // of 10 ms, so lengths and onsets below are in the server's time.
 constexpr int MONITOR_RATE = 48000;
@@ -220,6 +222,17 @@ public:
         m_server.reset();
     }
     void Hang() { ::kill(static_cast<pid_t>(m_server->processId()), SIGSTOP); }
+    // Leaves the server hung past the run's end, for the caller to kill once the run is over
+    // (its pid in FILE_LEFT_SERVER in the run's folder).
+    void LeaveHung() {
+        Hang();
+        QFile file(m_folder + "/" + FILE_LEFT_SERVER);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray::number(m_server->processId()));
+        // Never destroyed, which would end the server as the process ends.
+        static auto* left = new std::vector<std::unique_ptr<QProcess>>;
+        left->push_back(std::move(m_server));
+    }
     void Kill() {
         if (!m_server)
             return;
@@ -597,6 +610,23 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
     }
 }
 
+// The server hangs with one sound playing on it and the next one starting: the process still
+// ends at once, through its exit with exit code 0, the server hung until after it has.
+void EndsCleanlyWhileTheServerHangs() {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 30});
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    CAnswers answers;
+    CSoundEngine::Play(FromMemory(tone), answers.For("playing"));
+    ASSERT_TRUE(WaitFor([&] { return !answers.heard.empty(); }, 60000));
+    EXPECT_TRUE(answers.heard[0].taken) << answers.heard[0].reason;
+    ASSERT_EQ(CPrivateServer::CountStreams(), 1);
+    server.LeaveHung();
+    CSoundEngine::Play(FromMemory(tone), answers.For("starting"));
+    // Time for the next sound to reach the output and ask the hung server for its stream.
+    TurnLoopFor(300);
+}
+
 struct CServerRun {
     const char* name;
     void (*body)();
@@ -614,6 +644,7 @@ const CServerRun SERVER_RUNS[] = {
     {"AStallMidWayPlaysToTheEnd", &AStallMidWayPlaysToTheEnd, 0, 0},
     {"SoundsPlayOnAfterAStreamFailsToOpen", &SoundsPlayOnAfterAStreamFailsToOpen, 0, 0},
     {"ShortSoundsAtTheirEndGiveTheirStreamsBack", &ShortSoundsAtTheirEndGiveTheirStreamsBack, 0, 0},
+    {"EndsCleanlyWhileTheServerHangs", &EndsCleanlyWhileTheServerHangs, 0, 0},
 };
 
 // Runs every sound-server run at once, each in its own process with its own server, and reads
@@ -648,6 +679,10 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
         SCOPED_TRACE(r.run.name);
         // A guard against a run that hangs, not a timing.
         EXPECT_TRUE(r.process->waitForFinished(300000));
+        QFile left(r.folder->filePath(FILE_LEFT_SERVER));
+        if (const qint64 pid = left.open(QIODevice::ReadOnly) ? left.readAll().toLongLong() : 0;
+            pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
         const QByteArray output = r.process->readAll();
         const qsizetype ends = output.indexOf(LINE_RUN_ENDS);
         const QByteArray tested = ends < 0 ? output : output.left(ends);
