@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -487,11 +487,20 @@ TEST(GifFrameStream, NoThreadKeepsTheFramesOfAClearedGif) {
     const auto keptGif = Load(PatchesGif(300, 200, 160));
     ASSERT_EQ(longGif->GetFrameCount(), 60);
     const auto drain = [] {
-        // The pool's jobs, and the trim it is given, are done when a job posted last has run.
-        for (int round = 0; round < 3; ++round) {
-            std::promise<void> ran;
-            CFrameDecodePool::GetShared().PostFrame([&] { ran.set_value(); });
-            ran.get_future().wait();
+        // Every job posted before is done when each of the pool's threads holds one posted
+        // after it; twice, for the trim a job that let a loop go posted.
+        CFrameDecodePool& pool = CFrameDecodePool::GetShared();
+        for (int round = 0; round < 2; ++round) {
+            const int threads = pool.GetThreadLimit();
+            // Shared: a job may still be leaving a latch when the test goes on.
+            const auto together = std::make_shared<std::latch>(threads);
+            const auto done = std::make_shared<std::latch>(threads);
+            for (int t = 0; t < threads; ++t)
+                pool.PostFrame([together, done] {
+                    together->arrive_and_wait();
+                    done->count_down();
+                });
+            done->wait();
         }
     };
     drain();
