@@ -8,9 +8,10 @@
 
 namespace {
 
-// A shown frame of 450 x 300 and more, and every frame a reader decodes at a big screen's size.
-// The video engine maps its frames from the same size.
-constexpr int LIMIT_HEAP_BLOCK_BYTES = 512 * 1024;
+// A frame at the size of a 1280 x 720 file, and every frame a reader decodes at a big screen's
+// size; not a frame shown at 450 x 450, which the streams of a long GIF allocate and free 25
+// times a second (mapping each would cost its page faults every time).
+constexpr int LIMIT_HEAP_BLOCK_BYTES = 1024 * 1024;
 
 } // namespace
 

@@ -30,11 +30,6 @@ bool ReserveLoop(std::int64_t bytes) {
 QImage Prepare(const CPictureFrames& picture, QImage frame, QSize size) {
     const QImage::Format format =
         picture.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    // Every pixel of an opaque animation's frame has its alpha at 0xff already: the same bytes
-    // read as RGB32 are scaled as they are, without a copy at the file's size first.
-    if (picture.opaque && (frame.format() == QImage::Format_ARGB32 ||
-                           frame.format() == QImage::Format_ARGB32_Premultiplied))
-        frame.reinterpretAsFormat(QImage::Format_RGB32);
     frame = ConvertOnThisThread(std::move(frame), format);
     if (frame.size() != size)
         frame = ConvertOnThisThread(
