@@ -30,6 +30,17 @@ bool ReserveLoop(std::int64_t bytes) {
 QImage Prepare(const CPictureFrames& picture, QImage frame, QSize size) {
     const QImage::Format format =
         picture.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (picture.opaque && frame.size() != size &&
+        (frame.format() == QImage::Format_ARGB32 ||
+         frame.format() == QImage::Format_ARGB32_Premultiplied)) {
+        // Every pixel's alpha is 0xff already: the reader's own bytes read as RGB32 are scaled as
+        // they are, without a converted copy at the file's size (the reader still holds them, so
+        // changing their format in place would copy them).
+        const QImage view(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine(),
+                          QImage::Format_RGB32);
+        return ConvertOnThisThread(
+            view.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), format);
+    }
     frame = ConvertOnThisThread(std::move(frame), format);
     if (frame.size() != size)
         frame = ConvertOnThisThread(
