@@ -15,7 +15,18 @@
 // The GIFs change a patch of the picture in every frame over one full first frame, so they stay
 // files of a few MB made without an encoder; every frame still decodes at its full size.
 //
-// Run: ./gif_bench   (offscreen by default; about 100 s). On a busy machine the processor
+// BM_LongCustomGif: a 250-frame 1280 x 720 GIF (40 ms frames, one 10 s loop) shown at 320 x 180
+// as a custom picture, against a bare Qt program that plays it with a QMovie that keeps every
+// frame (CacheAll) scaled to the same size. Counters: cpu_ms per second of a later loop,
+// peak_mib, and the room's over QMovie's (cpu_ratio, peak_ratio).
+//
+// BM_OneGifManyTimes: one GIF shown by many sprites at once, each from its own start 0.4 s
+// after the one before, against the same number of CacheAll QMovies in QLabels: 20 emoticons of
+// a 20-frame 400 x 400 GIF at their own size, and 16 custom pictures of a 40-frame 1280 x 720 GIF
+// at 320 x 180. Counters: cpu_ms per second once every sprite has played a pass, peak_mib, and
+// the ratios over the bare program's.
+//
+// Run: ./gif_bench   (offscreen by default; about 200 s). On a busy machine the processor
 // times of the two programs move together: read the ratio, and run again when the machine is
 // quiet.
 
@@ -70,9 +81,12 @@ struct CScenario {
     int width;
     int height;
     int frames;
-    int patch;       // side of the square each frame after the first paints
-    bool qmovie;     // a bare Qt program instead of the room
-    bool measureCpu; // a second loop, unwatched, for processor time
+    int patch;                   // side of the square each frame after the first paints
+    bool qmovie;                 // a bare Qt program instead of the room
+    bool measureCpu;             // a second loop, unwatched, for processor time
+    int shownWidth = ROOM_WIDTH; // the height follows the picture's shape
+    int copies = 0;              // sprites of the one GIF, 0.4 s apart; 0: one big screen
+    bool cacheAll = false;       // the QMovie keeps every frame
 };
 
 const std::map<std::string, CScenario> SCENARIOS = {
@@ -80,7 +94,15 @@ const std::map<std::string, CScenario> SCENARIOS = {
     {"room_10", {450, 450, 10, 45, false, true}},
     {"qmovie_250", {450, 450, 250, 45, true, true}},
     {"room_fullhd_1000", {1920, 1080, 1000, 240, false, false}},
+    {"room_custom_250", {1280, 720, 250, 128, false, true, 320, 1}},
+    {"qmovie_custom_250", {1280, 720, 250, 128, true, true, 320, 1, true}},
+    {"room_emoticons_20", {400, 400, 20, 40, false, true, 400, 20}},
+    {"qmovie_emoticons_20", {400, 400, 20, 40, true, true, 400, 20, true}},
+    {"room_custom_copies_16", {1280, 720, 40, 128, false, true, 320, 16}},
+    {"qmovie_custom_copies_16", {1280, 720, 40, 128, true, true, 320, 16, true}},
 };
+
+constexpr int COPIES_APART_MS = 400;
 
 // Frame i > 0 paints a square of its own colour at its own place, walking over the picture.
 CBytes PatchGif(const CScenario& s) {
@@ -90,7 +112,14 @@ CBytes PatchGif(const CScenario& s) {
     for (int i = 1; i < s.frames; ++i)
         frames.push_back({i % 3, DELAY_MS, (i % across) * s.patch, ((i / across) % down) * s.patch,
                           s.patch, s.patch});
-    return gifmake::MakeSolidGif(s.width, s.height, frames);
+    CBytes gif = gifmake::MakeSolidGif(s.width, s.height, frames);
+    // Looping for ever, as a QMovie plays only a GIF that says so; after the header, the screen
+    // and its palette.
+    const std::size_t palette = (gif[10] & 0x80) != 0 ? 3u << ((gif[10] & 7) + 1) : 0;
+    const std::uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                 'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+    gif.insert(gif.begin() + static_cast<long>(13 + palette), std::begin(loop), std::end(loop));
+    return gif;
 }
 
 class CRoomForm : public CWinForm {
@@ -129,6 +158,78 @@ private:
     int m_id;
 };
 
+// Sprites (or QMovies) of one GIF, each started COPIES_APART_MS after the one before, spread over
+// the room; processor time once each has played a whole pass.
+int RunCopies(const CScenario& s, const CBytes& gif) {
+    const int shownHeight = s.height * s.shownWidth / s.width;
+    const int across = std::max(1, ROOM_WIDTH / std::min(s.shownWidth, ROOM_WIDTH / 2));
+    const auto placeOf = [&](int n) {
+        return QPoint((n % across) * (ROOM_WIDTH - s.shownWidth) / std::max(1, across - 1),
+                      (n / across) * 30 % (ROOM_HEIGHT - shownHeight));
+    };
+    const int loopMs = s.frames * DELAY_MS;
+    const int cpuMs = std::max(loopMs, 10000);
+    double cpuSeconds = 0;
+    if (s.qmovie) {
+        QWidget bare;
+        bare.setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
+        bare.show();
+        RunPreciselyFor(300);
+        QByteArray data(reinterpret_cast<const char*>(gif.data()),
+                        static_cast<qsizetype>(gif.size()));
+        std::vector<std::unique_ptr<QBuffer>> buffers;
+        std::vector<std::unique_ptr<QMovie>> movies;
+        for (int n = 0; n < s.copies; ++n) {
+            buffers.push_back(std::make_unique<QBuffer>());
+            buffers.back()->setData(data);
+            buffers.back()->open(QIODevice::ReadOnly);
+            movies.push_back(std::make_unique<QMovie>(buffers.back().get(), QByteArray()));
+            if (s.cacheAll)
+                movies.back()->setCacheMode(QMovie::CacheAll);
+            movies.back()->setScaledSize(QSize(s.shownWidth, shownHeight));
+            auto* label = new QLabel(&bare);
+            label->setGeometry(QRect(placeOf(n), QSize(s.shownWidth, shownHeight)));
+            label->setMovie(movies.back().get());
+            label->show();
+            movies.back()->start();
+            RunPreciselyFor(COPIES_APART_MS);
+        }
+        RunPreciselyFor(loopMs);
+        const double before = ProcessCpuSeconds();
+        RunPreciselyFor(cpuMs);
+        cpuSeconds = ProcessCpuSeconds() - before;
+    } else {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetBackgroundColor(0x000000);
+        RunPreciselyFor(300);
+        const int scale = s.shownWidth * 1000 / s.width;
+        for (int n = 0; n < s.copies; ++n) {
+            // Each sprite decodes its own copy of the file, as a tile fired again does.
+            CSpriteSpec spec;
+            spec.SetPicture(gif);
+            spec.SetLayer(100 + n);
+            spec.SetAnimate(true);
+            spec.SetScale(scale);
+            const QPoint at = placeOf(n);
+            const int id = canvas.AddSprite(spec, at.x(), at.y(), 0, "gif" + std::to_string(n));
+            canvas.SetSpriteScale(id, scale, scale);
+            RunPreciselyFor(COPIES_APART_MS);
+        }
+        RunPreciselyFor(loopMs);
+        const double before = ProcessCpuSeconds();
+        RunPreciselyFor(cpuMs);
+        cpuSeconds = ProcessCpuSeconds() - before;
+        form.Destroy();
+    }
+    std::printf("cpu_ms %.1f\npeak_mib %.1f\n", cpuSeconds * 1000.0 / (cpuMs / 1000.0),
+                ReadStatusMib("VmHWM"));
+    std::fflush(stdout);
+    return 0;
+}
+
 // In the child: plays the scenario and prints its figures as "name value" lines. A room plays
 // one loop watched paint by paint (which frame each paint drew, and when), then a loop alone for
 // its processor time; the QMovie program plays one loop for its processor time.
@@ -142,6 +243,8 @@ int RunScenario(int argc, char** argv, const std::string& name) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const CBytes gif = PatchGif(s);
+    if (s.copies > 0)
+        return RunCopies(s, gif);
     const int loopMs = s.frames * DELAY_MS;
     // At least 10 s of processor time, whatever the loop.
     const int cpuMs = std::max(loopMs, 10000);
@@ -271,6 +374,37 @@ void BM_FullHdGifAsBigScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullHdGifAsBigScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The room's figures over the bare program's, both run here.
+void CompareWithQt(benchmark::State& state, const std::string& room, const std::string& bare) {
+    for (auto _ : state) {
+        auto ours = RunChild(room);
+        auto theirs = RunChild(bare);
+        state.counters["cpu_ms"] = ours["cpu_ms"];
+        state.counters["peak_mib"] = ours["peak_mib"];
+        state.counters["qt_cpu_ms"] = theirs["cpu_ms"];
+        state.counters["qt_peak_mib"] = theirs["peak_mib"];
+        state.counters["cpu_ratio"] = theirs["cpu_ms"] > 0 ? ours["cpu_ms"] / theirs["cpu_ms"] : 0;
+        state.counters["peak_ratio"] =
+            theirs["peak_mib"] > 0 ? ours["peak_mib"] / theirs["peak_mib"] : 0;
+    }
+}
+
+void BM_LongCustomGif(benchmark::State& state) {
+    CompareWithQt(state, "room_custom_250", "qmovie_custom_250");
+}
+BENCHMARK(BM_LongCustomGif)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneGifManyTimes(benchmark::State& state, const char* room, const char* bare) {
+    CompareWithQt(state, room, bare);
+}
+BENCHMARK_CAPTURE(BM_OneGifManyTimes, emoticons_20, "room_emoticons_20", "qmovie_emoticons_20")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OneGifManyTimes, custom_copies_16, "room_custom_copies_16",
+                  "qmovie_custom_copies_16")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -18,10 +18,13 @@ class QImageReader;
 
 // Plays one animation (a CPictureFrames with its file) for one viewer, at the size it is shown.
 // A loop whose frames fit LIMIT_LOOP_BYTES (while all such loops together fit
-// LIMIT_KEPT_LOOPS_BYTES) is decoded once and kept whole, as most emoticons and big screens are;
-// a longer one streams through a window of a few frames after the one last asked for, so a GIF
-// of any length costs a few frames. The frames ahead are decoded by the shared decoding pool,
-// one job per frame; a stream that holds what it needs posts nothing.
+// LIMIT_KEPT_LOOPS_BYTES) is decoded once and kept whole, as most emoticons, custom pictures and
+// big screens are; every stream of the same file at the same size shares that one loop (an
+// emoticon fired again and again, pictures of one file), each at its own position, and the
+// budget counts it once. A longer one streams through a window of a few frames after the one
+// last asked for, so a GIF of any length costs a few frames. The frames are decoded by the
+// shared decoding pool, one job per frame: the whole of a kept loop, the window of a stream; a
+// stream that holds what it needs posts nothing.
 // Frames are asked for by position, pass * frame count + frame, and the answer never depends on
 // how far the pool has got: a frame not decoded yet is decoded on the asking thread, from where
 // the decoder is (forward within its pass, else from the start of the pass asked for). Only when
@@ -36,9 +39,9 @@ public:
     static constexpr int LIMIT_AHEAD_FRAMES = 4;
     static constexpr std::int64_t LIMIT_WINDOW_BYTES = 8LL * 1024 * 1024;
     // A loop kept whole: at most this many bytes of frames at the size shown (a 20-frame big
-    // screen of 450 x 450 is 16 MB), and all kept loops together at most the second figure; a
-    // loop beyond either streams.
-    static constexpr std::int64_t LIMIT_LOOP_BYTES = 32LL * 1024 * 1024;
+    // screen of 450 x 450 is 16 MB, a 250-frame custom picture of 320 x 180 58 MB), and all
+    // kept loops together at most the second figure; a loop beyond either streams.
+    static constexpr std::int64_t LIMIT_LOOP_BYTES = 64LL * 1024 * 1024;
     static constexpr std::int64_t LIMIT_KEPT_LOOPS_BYTES = 96LL * 1024 * 1024;
     // Pixels of the file's screen the asking thread decodes for one ask, about 30 frames of
     // 1920 x 1080: a room shown again after minutes hidden does not freeze while a long GIF
@@ -57,20 +60,23 @@ public:
     // The frame at that position, at `size` (the file's screen size when empty); a size other
     // than the last asked for drops every frame held.
     QImage GetFrame(std::int64_t position, QSize size);
-    // Bytes of the frames held now.
+    // Bytes of the frames held now for this stream, a loop it shares included.
     std::int64_t GetWindowBytes() const;
-    // Frames decoded since the stream began, by the pool and the asking thread together.
+    // Frames decoded since the stream began, by the pool and the asking thread together, and
+    // those of the loop it shares now, whoever asked for them.
     std::int64_t GetDecodedCount() const;
     // Whether the frames at the size last asked for are kept whole.
     bool KeepsWhole() const;
 
     class CState;
+    class CKeptLoop;
 
 private:
     std::shared_ptr<CState> m_state;
 };
 
-// Bytes the loops kept whole hold together now, across every stream.
+// Bytes the loops kept whole take from their budget now, across every stream, each shared loop
+// once.
 std::int64_t GetKeptLoopsBytes();
 
 // Converts a frame to RGB32 or premultiplied ARGB32 on the calling thread: Qt's own conversion

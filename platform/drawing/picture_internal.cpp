@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QImageReader>
 #include <QPainter>
 #include <QStringList>
@@ -178,6 +179,7 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     } else {
         // Detached from the caller's bytes: the frames are decoded from it long after.
         out.file = QByteArray(data, static_cast<qsizetype>(size));
+        out.fileHash = qHash(out.file);
         out.opaque = layout.keepsOpaque && IsOpaque(out.first);
     }
     out.delaysMs.reserve(delays.size());

@@ -23,6 +23,8 @@ struct CPictureFrames {
     std::vector<std::int64_t> endsMs; // end of each frame within one pass
     std::int64_t totalMs = 0;         // one pass of the animation
     QByteArray file;                  // kept only for an animation of more than one frame
+    // Of the file's bytes: pictures decoded apart from one file find each other's frames by it.
+    std::size_t fileHash = 0;
     // Every frame of the animation is opaque all over, so it can be drawn without blending.
     bool opaque = false;
 

@@ -10,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,10 +237,10 @@ TEST(GifFrameStream, HandsOutNoFrameOfTheSizeBefore) {
         ASSERT_EQ(stream.GetFrame(p, after).size(), after) << p;
 }
 
-// Asked for a frame far ahead, the asking thread decodes about LIMIT_SYNC_PIXELS of the file's
-// screen and shows the latest it has (a big screen shown again after minutes hidden does not
-// freeze), each frame charged at least its file's screen and MIN_FRAME_COST_PIXELS, however
-// small it is shown; the pool then catches up.
+// Asked for a frame far ahead, the asking thread decodes about LIMIT_SYNC_PIXELS and shows the
+// latest it has (a big screen shown again after minutes hidden does not freeze), each frame
+// charged the larger of its file's screen and the size shown, and at least
+// MIN_FRAME_COST_PIXELS; the pool then catches up.
 TEST(GifFrameStream, CatchesUpABoundedStretchOnTheAskingThread) {
     const struct {
         const char* name;
@@ -245,6 +250,7 @@ TEST(GifFrameStream, CatchesUpABoundedStretchOnTheAskingThread) {
     } cases[] = {
         {"a tiny screen", {1, 1}, 20000, {1, 1}},
         {"a large screen shown small", {512, 512}, 300, {16, 16}},
+        {"a small screen shown large", {16, 16}, 300, {1024, 1024}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,8 +266,9 @@ TEST(GifFrameStream, CatchesUpABoundedStretchOnTheAskingThread) {
         CFrameDecodePool pool(0);
         CGifFrameStream stream(picture, pool);
         const std::int64_t cost =
-            std::max<std::int64_t>(CGifFrameStream::MIN_FRAME_COST_PIXELS,
-                                   std::int64_t{c.screen.width()} * c.screen.height());
+            std::max<std::int64_t>({CGifFrameStream::MIN_FRAME_COST_PIXELS,
+                                    std::int64_t{c.screen.width()} * c.screen.height(),
+                                    std::int64_t{c.shown.width()} * c.shown.height()});
         const std::int64_t last = c.frames - 1;
         EXPECT_EQ(stream.GetFrame(last, c.shown).pixelColor(0, 0), QColor(Qt::black));
         EXPECT_LE(stream.GetDecodedCount(), CGifFrameStream::LIMIT_SYNC_PIXELS / cost + 1);
@@ -270,23 +277,28 @@ TEST(GifFrameStream, CatchesUpABoundedStretchOnTheAskingThread) {
     }
 }
 
-// However long the GIF, the stream holds a few frames of the size asked for.
+// However long the GIF, the stream holds a few frames of the size asked for, and a new size
+// drops the frames of the size before, those decoded ahead for the very position asked for next
+// too.
 TEST(GifFrameStream, HoldsAFewFramesOfTheSizeShown) {
     std::vector<CSolidFrame> frames = {{0, 40}};
     for (int i = 1; i < 300; ++i)
         frames.push_back({1 + i % 2, 40, i % 400, i % 400, 50, 50});
     const auto picture = Load(gifmake::MakeSolidGif(800, 800, frames));
     ASSERT_EQ(picture->GetFrameCount(), 300);
-    CGifFrameStream stream(picture);
-    const QSize shown(450, 450);
-    const std::int64_t frameBytes = 450LL * 450 * 4;
-    for (int p = 0; p < 600; p += 3) {
-        ASSERT_EQ(stream.GetFrame(p, shown).size(), shown);
-        ASSERT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * frameBytes);
+    CFrameDecodePool pool(0);
+    CGifFrameStream stream(picture, pool);
+    for (const QSize shown : {QSize(450, 450), QSize(400, 400)}) {
+        SCOPED_TRACE(shown.width());
+        const std::int64_t frameBytes = std::int64_t{shown.width()} * shown.height() * 4;
+        for (int p = 0; p < 600; p += 3) {
+            ASSERT_EQ(stream.GetFrame(p, shown).size(), shown);
+            pool.RunPending();
+            ASSERT_FALSE(stream.KeepsWhole());
+            ASSERT_LE(stream.GetWindowBytes(),
+                      (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * frameBytes);
+        }
     }
-    // Frames a size change left behind are not kept.
-    ASSERT_EQ(stream.GetFrame(600, QSize(200, 200)).size(), QSize(200, 200));
-    EXPECT_LE(stream.GetWindowBytes(), (CGifFrameStream::LIMIT_AHEAD_FRAMES + 1) * 200 * 200 * 4);
 }
 
 // A loop whose frames at the size shown fit the loop budget is decoded once, however many passes
@@ -342,6 +354,175 @@ TEST(GifFrameStream, AnimationsDoNotAddThreads) {
         for (auto& stream : streams)
             ASSERT_FALSE(stream->GetFrame(p, {}).isNull());
     EXPECT_LE(countThreads() - before, bound);
+}
+
+// Frames of a GIF read once, at the file's size: the reference every stream's frame is held to.
+CBytes PatchesGif(int w, int h, int count) {
+    std::vector<CSolidFrame> list = {{0, 40}};
+    for (int i = 1; i < count; ++i)
+        list.push_back({i % 3, 40, (i * 5) % (w - 4), (i * 3) % (h - 4), 4, 4});
+    return gifmake::MakeSolidGif(w, h, list);
+}
+
+// Emoticons fired again and again from one tile, or custom pictures of one file, each decode
+// the file apart; at one size they share one loop, decoded once and held once against the
+// budget, while each plays from its own clock. Another size is a loop of its own, and the last
+// stream to go takes the shared loop's bytes with it.
+TEST(GifFrameStream, StreamsOfOneFileShareOneDecode) {
+    const CBytes gif = PatchesGif(60, 60, 6);
+    const CReference reference = ReadInOrder(gif);
+    const auto first = Load(gif);
+    const auto second = Load(gif);
+    ASSERT_EQ(first->GetFrameCount(), 6);
+    ASSERT_NE(first->file.constData(), second->file.constData());
+    const std::int64_t before = GetKeptLoopsBytes();
+    const std::int64_t loopBytes = 6LL * 60 * 60 * 4;
+    CFrameDecodePool pool(0);
+    auto early = std::make_unique<CGifFrameStream>(first, pool);
+    auto late = std::make_unique<CGifFrameStream>(second, pool);
+    std::vector<QImage> earlyFrames;
+    for (int p = 0; p < 6; ++p)
+        earlyFrames.push_back(early->GetFrame(p, {}));
+    pool.RunPending();
+    const std::int64_t decoded = early->GetDecodedCount();
+    EXPECT_LE(decoded, 6);
+    // The second starts three frames later and plays two passes.
+    for (int p = 0; p < 12; ++p) {
+        SCOPED_TRACE(p);
+        const QImage mine = late->GetFrame(p, {});
+        const QImage theirs = early->GetFrame(p + 3, {});
+        ASSERT_EQ(mine.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  reference.frames[static_cast<std::size_t>(p % 6)]);
+        ASSERT_EQ(theirs.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  reference.frames[static_cast<std::size_t>((p + 3) % 6)]);
+        // The very frame the other stream was given, not a copy decoded again.
+        ASSERT_EQ(mine.constBits(), earlyFrames[static_cast<std::size_t>(p % 6)].constBits());
+    }
+    pool.RunPending();
+    EXPECT_EQ(late->GetDecodedCount(), decoded);
+    EXPECT_EQ(GetKeptLoopsBytes() - before, loopBytes);
+    CGifFrameStream smaller(second, pool);
+    ASSERT_EQ(smaller.GetFrame(1, QSize(30, 30)).size(), QSize(30, 30));
+    EXPECT_EQ(GetKeptLoopsBytes() - before, loopBytes + 6LL * 30 * 30 * 4);
+    early.reset();
+    ASSERT_EQ(late->GetFrame(4, {}).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              reference.frames[4]);
+    EXPECT_EQ(GetKeptLoopsBytes() - before, loopBytes + 6LL * 30 * 30 * 4);
+    late.reset();
+    EXPECT_EQ(GetKeptLoopsBytes() - before, 6LL * 30 * 30 * 4);
+}
+
+// A loop kept whole is decoded by the pool from the first ask on, the whole of it: the thread
+// that asks for its frames (the UI thread) decodes none of them when the pool has run.
+TEST(GifFrameStream, ThePoolDecodesAKeptLoopAhead) {
+    const CBytes gif = PatchesGif(40, 40, 12);
+    const CReference reference = ReadInOrder(gif);
+    CFrameDecodePool pool(0);
+    CGifFrameStream stream(Load(gif), pool);
+    ASSERT_FALSE(stream.GetFrame(0, {}).isNull());
+    ASSERT_TRUE(stream.KeepsWhole());
+    EXPECT_GE(pool.RunPending(), 11);
+    const std::int64_t decoded = stream.GetDecodedCount();
+    for (int p = 1; p < 24; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(stream.GetFrame(p, {}).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  reference.frames[static_cast<std::size_t>(p % 12)]);
+        ASSERT_EQ(stream.GetDecodedCount(), decoded);
+    }
+    EXPECT_EQ(pool.RunPending(), 0);
+}
+
+// A stream shown at one size after another keeps each size's loop whole, however often the
+// size changes: the loop of the size before gives its bytes back to the budget. Each loop here
+// is over a third of the budget.
+TEST(GifFrameStream, AResizeGivesBackTheLoopBefore) {
+    const auto picture = Load(PatchesGif(16, 16, 10));
+    const std::int64_t before = GetKeptLoopsBytes();
+    CFrameDecodePool pool(0);
+    CGifFrameStream stream(picture, pool);
+    for (const QSize size : {QSize(1024, 1024), QSize(1000, 1040), QSize(1040, 1000),
+                             QSize(1024, 1024), QSize(1010, 1030)}) {
+        SCOPED_TRACE(size.width());
+        ASSERT_EQ(stream.GetFrame(0, size).size(), size);
+        const std::int64_t loopBytes = 10LL * size.width() * size.height() * 4;
+        ASSERT_GT(loopBytes * 3, CGifFrameStream::LIMIT_KEPT_LOOPS_BYTES);
+        ASSERT_TRUE(stream.KeepsWhole());
+        ASSERT_EQ(GetKeptLoopsBytes() - before, loopBytes);
+    }
+}
+
+// Whole pictures a sprite waits for go before frames of animations already on screen.
+TEST(FrameDecodePool, RunsLoadsBeforeFrames) {
+    CFrameDecodePool pool(0);
+    std::string order;
+    pool.PostFrame([&] { order += 'f'; });
+    pool.PostFrame([&] {
+        order += 'g';
+        pool.Post([&] { order += 'M'; });
+        pool.PostFrame([&] { order += 'h'; });
+    });
+    pool.Post([&] { order += 'L'; });
+    EXPECT_EQ(pool.RunPending(), 5);
+    EXPECT_EQ(order, "LfgMh");
+}
+
+// Resident memory of the process, in MiB.
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    statm >> pages >> pages;
+    return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A long 1080p GIF streams through the shared pool's threads, each frame read at its full size
+// there, and a loop of frames too small to be mapped on their own is kept by those threads; once
+// both are cleared, no thread's heap keeps their frames.
+TEST(GifFrameStream, NoThreadKeepsTheFramesOfAClearedGif) {
+    if (::mallinfo2().arena == 0)
+        GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
+    std::vector<CSolidFrame> list = {{0, 40}};
+    for (int i = 1; i < 60; ++i)
+        list.push_back({i % 3, 40, (i * 40) % 1800, (i * 20) % 1000, 100, 60});
+    const auto longGif = Load(gifmake::MakeSolidGif(1920, 1080, list));
+    const auto keptGif = Load(PatchesGif(300, 200, 160));
+    ASSERT_EQ(longGif->GetFrameCount(), 60);
+    const auto drain = [] {
+        // Every job posted before is done when each of the pool's threads holds one posted
+        // after it; twice, for the trim a job that let a loop go posted.
+        CFrameDecodePool& pool = CFrameDecodePool::GetShared();
+        for (int round = 0; round < 2; ++round) {
+            const int threads = pool.GetThreadLimit();
+            // Shared: a job may still be leaving a latch when the test goes on.
+            const auto together = std::make_shared<std::latch>(threads);
+            const auto done = std::make_shared<std::latch>(threads);
+            for (int t = 0; t < threads; ++t)
+                pool.PostFrame([together, done] {
+                    together->arrive_and_wait();
+                    done->count_down();
+                });
+            done->wait();
+        }
+    };
+    drain();
+    const double before = ResidentMiB();
+    double peak = before;
+    {
+        CGifFrameStream big(longGif);
+        CGifFrameStream kept(keptGif);
+        for (int p = 0; p < 120; ++p) {
+            ASSERT_EQ(big.GetFrame(p, {}).size(), QSize(1920, 1080));
+            ASSERT_EQ(kept.GetFrame(p, {}).size(), QSize(300, 200));
+            peak = std::max(peak, ResidentMiB());
+        }
+        ASSERT_TRUE(kept.KeepsWhole());
+        drain();
+        peak = std::max(peak, ResidentMiB());
+    }
+    drain();
+    const double after = ResidentMiB();
+    EXPECT_GT(peak - before, 48.0);
+    EXPECT_LT(after - before, 16.0)
+        << "before " << before << ", peak " << peak << ", after " << after;
 }
 
 } // namespace

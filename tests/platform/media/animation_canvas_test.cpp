@@ -879,10 +879,10 @@ TEST_F(CanvasTest, KeptFramesStayWithinOneBudget) {
     canvas.RemoveSprite(id);
     EXPECT_EQ(ptest::GetCanvasKeptFrameBytes(canvas), 0);
 
-    // A GIF of 80 frames shown at 450 x 300, beyond the bytes of a loop kept whole, plays from a
-    // few frames decoded ahead at that size, never all of them.
+    // A GIF of 160 frames shown at 450 x 300, beyond the bytes of a loop kept whole, plays from
+    // a few frames decoded ahead at that size, never all of them.
     std::vector<std::pair<int, int>> ordinary;
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 160; ++i)
         ordinary.push_back({i % 3, 100});
     spec.SetPicture(SolidGif(225, 150, ordinary));
     spec.SetScale(2000);
