@@ -1,5 +1,7 @@
 #include "util/json_document.h"
 
+#include "util/utf16.h"
+
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -54,15 +56,60 @@ std::string WriteCompact(const Json::Value& value, bool emitUtf8) {
     }
 }
 
+// The text with each malformed UTF-8 sequence as U+FFFD; nullopt where it is well formed.
+std::optional<std::string> MendUtf8(const std::string& text) {
+    bool plain = true;
+    for (const char c : text)
+        plain = plain && static_cast<unsigned char>(c) < 0x80;
+    if (plain)
+        return std::nullopt;
+    std::string mended = Utf16ToUtf8(Utf8ToUtf16(text));
+    if (mended == text)
+        return std::nullopt;
+    return mended;
+}
+
+// The writer turns malformed UTF-8 into U+FFFD, so two keys apart only in their bad bytes would
+// be written as one and a stored document would not read back as it was written. Mended as soon
+// as read, the document holds what will be stored.
+void MendTexts(Json::Value& value) {
+    if (value.isString()) {
+        if (std::optional<std::string> mended = MendUtf8(value.asString()))
+            value = *mended;
+    } else if (value.isArray()) {
+        for (Json::Value& item : value)
+            MendTexts(item);
+    } else if (value.isObject()) {
+        bool badKey = false;
+        for (const std::string& key : value.getMemberNames())
+            badKey = badKey || MendUtf8(key).has_value();
+        if (!badKey) {
+            for (Json::Value& item : value)
+                MendTexts(item);
+            return;
+        }
+        Json::Value mended(Json::objectValue);
+        for (const std::string& key : value.getMemberNames()) {
+            Json::Value& item = mended[MendUtf8(key).value_or(key)];
+            item = std::move(value[key]);
+            MendTexts(item);
+        }
+        value = std::move(mended);
+    }
+}
+
 // Reads into value in place, so a failed parse leaves what the reader had built.
 bool ParseInto(std::string_view utf8, Json::Value& value) {
     const std::unique_ptr<Json::CharReader> reader(GetReaderBuilder().newCharReader());
     const char* begin = utf8.data() ? utf8.data() : "";
     try {
-        return reader->parse(begin, begin + utf8.size(), &value, nullptr);
+        if (!reader->parse(begin, begin + utf8.size(), &value, nullptr))
+            return false;
     } catch (const std::exception&) {
         return false;
     }
+    MendTexts(value);
+    return true;
 }
 
 // The number at the start of a text, read like C's atol: leading blanks, an optional sign,

@@ -271,6 +271,31 @@ TEST(JsonDocumentTest, HostileInputNeverThrows) {
     });
 }
 
+// Bytes that are not UTF-8 are stored as U+FFFD: a document read with them must already hold
+// what it stores, or keys apart only in those bytes would be stored as one and read back as
+// another document.
+TEST(JsonDocumentTest, MalformedUtf8ReadsAsWhatIsStored) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"keys apart only in bad bytes", "{\"s\xff\":1,\"s\xfe\":2}", R"({"s\ufffd":1})"},
+        {"a bad value", "{\"a\":\"x\xc3\"}", R"({"a":"x\ufffd"})"},
+        {"bad bytes deep in an array", "[[\"\xed\xa0\x80\"]]", R"([["\ufffd\ufffd\ufffd"]])"},
+        {"good text untouched", "{\"\xe4\xb8\xad\":\"\xf0\x9f\x98\x80\"}",
+         R"({"\u4e2d":"\ud83d\ude00"})"},
+    };
+    for (const Case& c : cases) {
+        CJsonDocument doc = Parsed(c.input);
+        EXPECT_EQ(doc.ToBytes(), c.bytes) << c.name;
+        CJsonDocument again = Parsed(doc.ToBytes());
+        EXPECT_EQ(again.ToBytes(), doc.ToBytes()) << c.name;
+        EXPECT_EQ(again.ToText(), doc.ToText()) << c.name;
+    }
+}
+
 TEST(JsonDocumentTest, ItemsCollectedThroughBytesKeepTheirText) {
     // The way the round editor builds its document: each item as bytes into the array.
     CJsonArrayDocument items;
