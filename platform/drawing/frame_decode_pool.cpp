@@ -77,11 +77,6 @@ int CFrameDecodePool::GetThreadLimit() const {
     return std::min(m_threads, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1));
 }
 
-std::function<void()> CFrameDecodePool::TakeJob() {
-    std::lock_guard guard(m_lock);
-    return PopLocked();
-}
-
 std::function<void()> CFrameDecodePool::PopLocked() {
     for (auto* queue : {&m_loads, &m_frames})
         if (!queue->empty()) {

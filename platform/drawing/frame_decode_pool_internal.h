@@ -49,7 +49,10 @@ public:
 private:
     void Enqueue(std::deque<std::function<void()>>& queue, std::function<void()> job);
     // The next job, a load before a frame; an empty one when none is queued.
-    std::function<void()> TakeJob();
+    std::function<void()> TakeJob() {
+        std::lock_guard guard(m_lock);
+        return PopLocked();
+    }
     std::function<void()> PopLocked();
     // A thread's turn: runs jobs until none is left.
     void RunJobs();

@@ -16,7 +16,7 @@ std::atomic<std::int64_t> g_keptLoopsBytes{0};
 
 // Takes `bytes` from the budget of loops kept whole; false, with nothing taken, when it is short.
 bool ReserveLoop(std::int64_t bytes) {
-    std::int64_t used = g_keptLoopsBytes.load();
+    std::int64_t used = GetKeptLoopsBytes();
     do {
         if (used + bytes > CGifFrameStream::LIMIT_KEPT_LOOPS_BYTES)
             return false;
