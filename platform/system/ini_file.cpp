@@ -316,8 +316,14 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
         addAt = *keyLine;
     else if (sectionLine)
         addAt = insertAfter + 1;
-    else
-        added.push_back("[" + std::string(section) + "]" + (crlf ? "\r" : ""));
+    else {
+        // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained form.
+        std::string header = "[";
+        header.append(section).append("]");
+        if (crlf)
+            header += '\r';
+        added.push_back(std::move(header));
+    }
     added.push_back(newLine);
 
     std::string output;
