@@ -94,6 +94,21 @@ int& PlayableChecksRunning() {
     return running;
 }
 
+// Turns the loop until `busy` is over, or the limit (ms) has passed: false then. Waits for the
+// answer's event instead of spinning: the module loads, and a check runs, on other threads that
+// a busy loop here would slow on a small machine.
+bool WaitWhile(const std::function<bool()>& busy, int limitMs) {
+    const QDeadlineTimer deadline(limitMs);
+    while (busy()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
 CSeams& Seams() {
     static CSeams seams;
     return seams;
@@ -370,31 +385,11 @@ void ClearPlayedSounds() {
 }
 
 bool WaitForSoundAnswer() {
-    const QDeadlineTimer deadline(10000);
-    while (CSoundPlayer::IsStarting()) {
-        if (deadline.hasExpired())
-            return false;
-        // Waits for the answer's event instead of spinning: the module loads on another thread
-        // that a busy loop here would slow on a small machine.
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return WaitWhile([] { return CSoundPlayer::IsStarting(); }, 10000);
 }
 
 bool WaitForPlayableChecks() {
-    const QDeadlineTimer deadline(30000);
-    while (PlayableChecksRunning() > 0) {
-        if (deadline.hasExpired())
-            return false;
-        // The check runs on a thread of its own (and the module may be loading on another): the
-        // loop waits for the answer's event instead of spinning.
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return WaitWhile([] { return PlayableChecksRunning() > 0; }, 30000);
 }
 
 void SetRunProgramResult(bool started) {

@@ -125,17 +125,23 @@ bool IsIsoMedia(const AVInputFormat* format) {
     return format != nullptr && std::strstr(format->name, "mp4") != nullptr;
 }
 
+// The file's first bytes; where they cannot be read, the check says so.
+bool ReadStartFor(const std::string& path, std::vector<std::uint8_t>& start, CMediaCheck& check) {
+    std::string error;
+    if (ReadStart(path, start, error))
+        return true;
+    check.fault = CMediaFault::UNREADABLE;
+    check.detail = error;
+    return false;
+}
+
 // Why a video the engine refused cannot play, from what its container holds.
 CMediaCheck ExplainVideo(const std::string& path, const std::string& engineReason) {
     CMediaCheck check;
     check.detail = engineReason;
     std::vector<std::uint8_t> start;
-    std::string error;
-    if (!ReadStart(path, start, error)) {
-        check.fault = CMediaFault::UNREADABLE;
-        check.detail = error;
+    if (!ReadStartFor(path, start, check))
         return check;
-    }
     const AVInputFormat* probed = ProbeFormat(start);
     AVFormatContext* format = nullptr;
     if (const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
@@ -219,12 +225,8 @@ CMediaCheck CheckSoundFile(const std::string& path) {
         return check;
     }
     std::vector<std::uint8_t> start;
-    std::string error;
-    if (!ReadStart(path, start, error)) {
-        check.fault = CMediaFault::UNREADABLE;
-        check.detail = error;
+    if (!ReadStartFor(path, start, check))
         return check;
-    }
     const bool riff =
         start.size() >= 12 &&
         (std::memcmp(start.data(), "RIFF", 4) == 0 || std::memcmp(start.data(), "RIFX", 4) == 0) &&
