@@ -35,6 +35,7 @@
 #include <QWidget>
 
 #include "bench/bench_support.h"
+#include "bench/paint_counter.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -66,52 +67,6 @@ CBytes EmoticonGif() {
         frames.push_back({f % 4, 100});
     return gifmake::MakeSolidGif(EMOTICON_SIDE, EMOTICON_SIDE, frames, true);
 }
-
-// Counts what one top-level window paints: each update pass that paints any pixel is one repaint.
-class CPaintCounter : public QObject {
-public:
-    explicit CPaintCounter(QWidget* window) : m_window(window) {
-        QApplication::instance()->installEventFilter(this);
-    }
-    ~CPaintCounter() override { QApplication::instance()->removeEventFilter(this); }
-    long Repaints() {
-        EndPass();
-        return m_repaints;
-    }
-    double PaintedPixels() {
-        EndPass();
-        return m_pixels;
-    }
-
-protected:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && target == m_window) {
-            EndPass();
-        } else if (event->type() == QEvent::Paint && target->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(target);
-            if (widget == m_window || m_window->isAncestorOf(widget)) {
-                const QPoint offset = widget->mapTo(m_window, QPoint(0, 0));
-                m_pass += static_cast<QPaintEvent*>(event)->region().translated(offset);
-            }
-        }
-        return false;
-    }
-
-private:
-    void EndPass() {
-        if (m_pass.isEmpty())
-            return;
-        ++m_repaints;
-        for (const QRect& rect : m_pass)
-            m_pixels += static_cast<double>(rect.width()) * rect.height();
-        m_pass = QRegion();
-    }
-
-    QPointer<QWidget> m_window;
-    QRegion m_pass;
-    long m_repaints = 0;
-    double m_pixels = 0;
-};
 
 // Fires `fire` FIRES times, FIRE_INTERVAL_MS apart, each through a queued call, and reports the
 // window's figures from the first fire until SETTLE_MS after the last.
