@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/bare_room.h"
 #include "bench/bench_support.h"
 #include "bench/paint_counter.h"
 #include "tests/support/solid_gif.h"
@@ -126,38 +127,9 @@ void BM_EmoticonStormInTheRoom(benchmark::State& state) {
 BENCHMARK(BM_EmoticonStormInTheRoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The room's background in a bare Qt window, with a QLabel playing a QMovie per emoticon.
-class CBareStorm : public QWidget {
+class CBareStorm : public CBareBackground {
 public:
-    CBareStorm() {
-        setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
-        const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
-        m_background.loadFromData(background.data(), static_cast<int>(background.size()));
-    }
-
-    void AddMovie(const CBytes& gif) {
-        auto* buffer = new QBuffer(this);
-        buffer->setData(reinterpret_cast<const char*>(gif.data()),
-                        static_cast<qsizetype>(gif.size()));
-        buffer->open(QIODevice::ReadOnly);
-        auto* movie = new QMovie(buffer, QByteArray(), this);
-        movie->setCacheMode(QMovie::CacheAll);
-        // The GIF carries no loop count, which QMovie takes for one pass; the room loops.
-        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
-        auto* label = new QLabel(this);
-        label->setGeometry(BOX_EMOTICON);
-        label->setMovie(movie);
-        label->show();
-        movie->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(rect(), m_background);
-    }
-
-private:
-    QImage m_background;
+    void AddMovie(const CBytes& gif) { CBareBackground::AddMovie(BOX_EMOTICON, gif); }
 };
 
 void BM_BareQtEmoticonStorm(benchmark::State& state) {

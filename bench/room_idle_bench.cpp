@@ -47,6 +47,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/bare_room.h"
 #include "bench/bench_support.h"
 #include "bench/paint_counter.h"
 #include "tests/support/solid_gif.h"
@@ -337,41 +338,6 @@ void BM_TempoPair(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TempoPair)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// A bare Qt window of the room's size that paints the room's background picture.
-class CBareBackground : public QWidget {
-public:
-    CBareBackground() {
-        setFixedSize(ROOM_WIDTH, ROOM_HEIGHT);
-        const CBytes background = LoadResourceBytes(RESOURCE_DEFAULT_BACKGROUND);
-        m_background.loadFromData(background.data(), static_cast<int>(background.size()));
-    }
-
-    // A QLabel in the box playing the GIF with a QMovie that keeps its frames.
-    void AddMovie(const QRect& box, const CBytes& gif) {
-        auto* buffer = new QBuffer(this);
-        buffer->setData(reinterpret_cast<const char*>(gif.data()),
-                        static_cast<qsizetype>(gif.size()));
-        buffer->open(QIODevice::ReadOnly);
-        auto* movie = new QMovie(buffer, QByteArray(), this);
-        movie->setCacheMode(QMovie::CacheAll);
-        // The GIFs carry no loop count, which QMovie takes for one pass; the room loops.
-        QObject::connect(movie, &QMovie::finished, movie, &QMovie::start);
-        auto* label = new QLabel(this);
-        label->setGeometry(box);
-        label->setMovie(movie);
-        movie->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawImage(rect(), m_background);
-    }
-
-private:
-    QImage m_background;
-};
 
 // The same room as a bare Qt program would show it.
 class CBareRoom : public CBareBackground {
