@@ -169,6 +169,7 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         ConvertOnCallingThread(image, QImage::Format_ARGB32_Premultiplied);
     out.first = std::move(image);
+    out.screen = out.first.size();
     std::vector<int> delays;
     CGifLayout layout;
     if (animation && reader.format() == "gif")
@@ -192,6 +193,16 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
         out.endsMs.push_back(out.totalMs);
     }
     return out;
+}
+
+std::shared_ptr<const CPictureFrames>
+WithoutFirstFrame(const std::shared_ptr<const CPictureFrames>& frames) {
+    if (!frames || frames->file.isEmpty() || frames->first.isNull())
+        return frames;
+    // Copying shares the image and the file's bytes; only the image is then let go.
+    auto lean = std::make_shared<CPictureFrames>(*frames);
+    lean->first = QImage();
+    return lean;
 }
 
 QImage DecodePictureImage(const char* data, std::size_t size) {
