@@ -27,6 +27,9 @@ struct CPictureFrames {
     std::vector<std::int64_t> endsMs; // end of each frame within one pass
     std::int64_t totalMs = 0;         // one pass of the animation
     QByteArray file;                  // kept only for an animation of more than one frame
+    // Holds the bytes `file` reads without a copy of its own, when it was decoded from bytes
+    // shared with their owner (a sprite description's picture).
+    std::shared_ptr<const void> fileOwner;
     // Of the file's bytes: pictures decoded apart from one file find each other's frames by it.
     std::size_t fileHash = 0;
     // Every frame of the animation is opaque all over, so it can be drawn without blending.
@@ -76,6 +79,9 @@ CGifLayout ScanGifLayout(const char* data, std::size_t size,
 // cut short. With `animation`, a GIF of several frames also keeps its file and the timing of
 // every frame. Qt's reader allocation limit stays in force.
 CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation);
+// The same, an animation's file read from the shared bytes themselves rather than a copy.
+CPictureFrames DecodePictureFrames(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                   bool animation);
 // The same animation without its first frame (the file's bytes shared, not copied); a still
 // picture, or one without the frame already, as it is.
 std::shared_ptr<const CPictureFrames>

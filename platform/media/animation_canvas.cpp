@@ -485,8 +485,14 @@ public:
     void StopWake();
 
     void RenderBase(const QSize& size) {
-        if (base.size() == size && baseValid)
+        if (baseValid && (background.isNull() || base.size() == size))
             return;
+        // A plain colour is filled under each paint rather than kept as a canvas-sized picture.
+        if (background.isNull()) {
+            base = QImage();
+            baseValid = true;
+            return;
+        }
         // A picture at the canvas size with no see-through pixel is the base itself, shared
         // rather than copied into a second canvas-sized image.
         if (background.size() == size && MarkOpaqueInPlace(background)) {
@@ -529,7 +535,9 @@ public:
                     covered = true;
                 }
             }
-            if (!covered)
+            if (!covered && base.isNull())
+                painter.fillRect(rect, ColorFromColorRef(backgroundColor));
+            else if (!covered)
                 painter.drawImage(rect.topLeft(), base, rect);
             for (std::size_t i = from; i < sprites.size(); ++i)
                 if (rect.intersects(sprites[i]->DrawnRect()))
@@ -653,7 +661,9 @@ public:
     int wheelRemainder = 0;
     std::uint32_t backgroundColor = CAnimationCanvas::COLOR_DEFAULT_BACKGROUND;
     QImage background;
-    QImage base; // background colour and stretched picture at the canvas size, opaque
+    // Background colour and stretched picture at the canvas size, opaque; null for a colour
+    // alone.
+    QImage base;
     bool baseValid = false;
     CTimerQueue::CTimerId wake = 0;
     std::int64_t plannedWakeMs = -1; // the tick the canvas plans to wake at; -1 for none
@@ -906,7 +916,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
         core->LoadAside(*sprite, fromFile ? nullptr : spec.SharePicture(), spec.GetPictureFile());
     } else {
         if (!cache.framesReady && spec.HasPicture()) {
-            cache.frames = DecodeAnimation(spec.GetPicture());
+            cache.frames = DecodeAnimation(spec.SharePicture());
             cache.framesReady = true;
         }
         // Animated, the sprites of this description draw only through their streams: the
@@ -1055,7 +1065,7 @@ void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& b
         return;
     }
     sprite.aside.Cancel();
-    sprite.frames = DecodeAnimation(bytes);
+    sprite.frames = shared ? DecodeAnimation(std::move(shared)) : DecodeAnimation(bytes);
     sprite.animStartMs = ChooseAnimationStart(GetTickCountMs(), sprite);
     sprite.shownFrame = 0;
     sprite.shownPosition = 0;
