@@ -48,6 +48,14 @@ QImage Prepare(const CPictureFrames& picture, QImage frame, QSize size) {
     return frame;
 }
 
+// A frame of nothing, transparent (black when the animation is opaque), at that size.
+QImage Blank(const CPictureFrames& picture, QSize size) {
+    QImage blank(size, picture.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (!blank.isNull())
+        blank.fill(picture.opaque ? 0xff000000u : 0u);
+    return blank;
+}
+
 // What decoding one frame for `size` costs the asking thread, in pixels: each frame passed is read
 // at the file's size and prepared at the size shown; a floor charges what a frame of a tiny
 // screen still costs.
@@ -83,9 +91,11 @@ public:
         if (!frame.isNull())
             frame = Prepare(m_picture, std::move(frame), size);
         // A frame the file cannot give (cut short, damaged, larger than can be held) shows the
-        // one before it.
+        // one before it; nothing at all before the first, when it is not held.
         if (frame.isNull() || frame.size() != size)
-            frame = Prepare(m_picture, m_last.isNull() ? m_picture.first : m_last, size);
+            frame = m_last.isNull() && m_picture.first.isNull()
+                        ? Blank(m_picture, size)
+                        : Prepare(m_picture, m_last.isNull() ? m_picture.first : m_last, size);
         m_last = frame;
         ++m_at;
         return frame;
@@ -309,7 +319,7 @@ QImage CGifFrameStream::CKeptLoop::ReadOne() {
 QImage CGifFrameStream::CKeptLoop::GetFrame(int frame) {
     QImage out;
     if (!LookUp(frame, out)) {
-        if (frame == 0) {
+        if (frame == 0 && !m_picture->first.isNull()) {
             // The first frame is decoded already: a pass starts without waiting for the
             // decoder, which meanwhile reads on from it.
             out = Prepare(*m_picture, m_picture->first, m_size);
@@ -503,7 +513,7 @@ QImage CGifFrameStream::CState::GetFrame(std::int64_t position, QSize size) {
     QImage out;
     if (LookUp(position, out))
         return out;
-    if (position % m_count == 0) {
+    if (position % m_count == 0 && !m_picture->first.isNull()) {
         out = Prepare(*m_picture, m_picture->first, size);
         Store(position, out, size);
     } else {

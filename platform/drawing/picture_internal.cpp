@@ -148,7 +148,10 @@ CGifLayout ScanGifLayout(const char* data, std::size_t size, std::size_t frameLi
     return out;
 }
 
-CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation) {
+namespace {
+
+CPictureFrames DecodeFrames(const char* data, std::size_t size, bool animation,
+                            std::shared_ptr<const void> owner) {
     CPictureFrames out;
     QByteArray bytes = WrapBytes(data, size);
     if (bytes.isEmpty())
@@ -169,6 +172,7 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         ConvertOnCallingThread(image, QImage::Format_ARGB32_Premultiplied);
     out.first = std::move(image);
+    out.screen = out.first.size();
     std::vector<int> delays;
     CGifLayout layout;
     if (animation && reader.format() == "gif")
@@ -177,8 +181,14 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
     if (delays.size() < 2) {
         delays.assign(1, reader.nextImageDelay());
     } else {
-        // Detached from the caller's bytes: the frames are decoded from it long after.
-        out.file = QByteArray(data, static_cast<qsizetype>(size));
+        // The frames are decoded from it long after: detached from the caller's bytes unless
+        // their owner keeps them.
+        if (owner) {
+            out.file = WrapBytes(data, size);
+            out.fileOwner = std::move(owner);
+        } else {
+            out.file = QByteArray(data, static_cast<qsizetype>(size));
+        }
         out.fileHash = qHash(out.file);
         out.opaque = layout.keepsOpaque && IsOpaque(out.first);
     }
@@ -192,6 +202,31 @@ CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool anim
         out.endsMs.push_back(out.totalMs);
     }
     return out;
+}
+
+} // namespace
+
+CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation) {
+    return DecodeFrames(data, size, animation, nullptr);
+}
+
+CPictureFrames DecodePictureFrames(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                   bool animation) {
+    if (!bytes)
+        return {};
+    const auto* data = reinterpret_cast<const char*>(bytes->data());
+    const std::size_t size = bytes->size();
+    return DecodeFrames(data, size, animation, std::move(bytes));
+}
+
+std::shared_ptr<const CPictureFrames>
+WithoutFirstFrame(const std::shared_ptr<const CPictureFrames>& frames) {
+    if (!frames || frames->file.isEmpty() || frames->first.isNull())
+        return frames;
+    // Copying shares the image and the file's bytes; only the image is then let go.
+    auto lean = std::make_shared<CPictureFrames>(*frames);
+    lean->first = QImage();
+    return lean;
 }
 
 QImage DecodePictureImage(const char* data, std::size_t size) {

@@ -16,21 +16,28 @@
 
 // A picture file's first frame, in the premultiplied format the painter blends fastest, and
 // for an animation the timing of all its frames and the file they are decoded from as they are
-// shown (CGifFrameStream): an animation of any length costs its file, never its frames.
+// shown (CGifFrameStream): an animation of any length costs its file, never its frames. A viewer
+// that shows an animation only through its stream holds it without the first frame
+// (WithoutFirstFrame), which the stream then decodes from the file like any other: a frame at
+// the file's size is many of those a stream keeps at the size shown.
 struct CPictureFrames {
     QImage first;
+    QSize screen;                     // the size of every frame, the first one's
     std::vector<int> delaysMs;        // display time of each frame; one entry for a still picture
     std::vector<std::int64_t> endsMs; // end of each frame within one pass
     std::int64_t totalMs = 0;         // one pass of the animation
     QByteArray file;                  // kept only for an animation of more than one frame
+    // Holds the bytes `file` reads without a copy of its own, when it was decoded from bytes
+    // shared with their owner (a sprite description's picture).
+    std::shared_ptr<const void> fileOwner;
     // Of the file's bytes: pictures decoded apart from one file find each other's frames by it.
     std::size_t fileHash = 0;
     // Every frame of the animation is opaque all over, so it can be drawn without blending.
     bool opaque = false;
 
-    bool IsEmpty() const { return first.isNull(); }
+    bool IsEmpty() const { return screen.isEmpty(); }
     int GetFrameCount() const { return static_cast<int>(delaysMs.size()); }
-    QSize GetSize() const { return first.size(); }
+    QSize GetSize() const { return screen; }
     // The frame shown `inPassMs` (0 <= inPassMs < totalMs) into a pass.
     int FindFrameAt(std::int64_t inPassMs) const;
 
@@ -72,6 +79,13 @@ CGifLayout ScanGifLayout(const char* data, std::size_t size,
 // cut short. With `animation`, a GIF of several frames also keeps its file and the timing of
 // every frame. Qt's reader allocation limit stays in force.
 CPictureFrames DecodePictureFrames(const char* data, std::size_t size, bool animation);
+// The same, an animation's file read from the shared bytes themselves rather than a copy.
+CPictureFrames DecodePictureFrames(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                   bool animation);
+// The same animation without its first frame (the file's bytes shared, not copied); a still
+// picture, or one without the frame already, as it is.
+std::shared_ptr<const CPictureFrames>
+WithoutFirstFrame(const std::shared_ptr<const CPictureFrames>& frames);
 // First frame only.
 QImage DecodePictureImage(const char* data, std::size_t size);
 // Width and height from the header (JPEG, PNG, BMP), upright as the EXIF orientation turns the

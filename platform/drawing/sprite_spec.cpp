@@ -113,8 +113,8 @@ CSpriteRendering CSpriteSpec::GetRendering() const {
     } else {
         if (!cache.framesReady) {
             if (m_picture) {
-                auto frames = std::make_shared<CPictureFrames>(DecodePictureFrames(
-                    reinterpret_cast<const char*>(m_picture->data()), m_picture->size(), true));
+                auto frames =
+                    std::make_shared<CPictureFrames>(DecodePictureFrames(m_picture, true));
                 if (!frames->IsEmpty())
                     cache.frames = std::move(frames);
             }

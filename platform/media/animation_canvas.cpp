@@ -151,7 +151,12 @@ struct CSprite {
 
     bool ShowsText() const { return !text.empty(); }
     int FrameCount() const { return frames ? frames->GetFrameCount() : 0; }
-    bool Streams() const { return !ShowsText() && animate && frames && !frames->file.isEmpty(); }
+    // An animation's frames come from its stream; so does the still first frame of one held
+    // without it.
+    bool Streams() const {
+        return !ShowsText() && frames && !frames->file.isEmpty() &&
+               (animate || frames->first.isNull());
+    }
 
     void DropProcessed() {
         kept.used -= processedBytes;
@@ -226,8 +231,8 @@ struct CSprite {
         return std::min(deadlineMs > 0 ? deadlineMs : TIME_NEVER, NextFrameAt(now));
     }
 
-    // The picture whose size is drawn (the text, else the first frame: every frame of a GIF has
-    // the size of its screen); null for none.
+    // The picture drawn when it is no animation's stream (the text, else the first frame);
+    // null for none.
     const QImage* ShownSource() const {
         const QImage* source = nullptr;
         if (ShowsText())
@@ -236,10 +241,19 @@ struct CSprite {
             source = &frames->first;
         return source != nullptr && !source->isNull() ? source : nullptr;
     }
+    // The size of what is drawn before it is scaled (every frame of a GIF has the size of its
+    // screen, held when its first frame is not); empty for none.
+    QSize SourceSize() const {
+        if (ShowsText())
+            return textImage.isNull() ? QSize() : textImage.size();
+        return frames ? frames->GetSize() : QSize();
+    }
 
     // The size the source is drawn at; empty for none. Far beyond the canvas: drawn as nothing
     // rather than allocated.
-    QSize DrawnSize(const QImage& source) const {
+    QSize DrawnSize(const QSize& source) const {
+        if (source.isEmpty())
+            return {};
         const std::int64_t w = ScaleSide(source.width(), look.scaleX);
         const std::int64_t h = ScaleSide(source.height(), look.scaleY);
         if (w <= 0 || h <= 0 || w > LIMIT_SPRITE_SIDE || h > LIMIT_SPRITE_SIDE)
@@ -249,8 +263,7 @@ struct CSprite {
 
     // Where the sprite draws now, in canvas pixels; empty when it draws nothing.
     QRect DrawnRect() const {
-        const QImage* source = ShownSource();
-        const QSize size = source ? DrawnSize(*source) : QSize();
+        const QSize size = DrawnSize(SourceSize());
         return size.isEmpty() ? QRect() : QRect(QPoint(x, y), size);
     }
 
@@ -259,14 +272,15 @@ struct CSprite {
     // file costs time, never memory.
     CFrameLook CurrentLook() {
         const bool useText = ShowsText();
-        const QImage* source = ShownSource();
-        if (source == nullptr)
-            return {};
-        const QSize size = DrawnSize(*source);
+        const QSize sourceSize = SourceSize();
+        const QSize size = DrawnSize(sourceSize);
         if (size.isEmpty())
             return {};
         if (Streams())
-            return StreamedLook(*source, size);
+            return StreamedLook(sourceSize, size);
+        const QImage* source = ShownSource();
+        if (source == nullptr)
+            return {};
         const std::int64_t w = size.width();
         const std::int64_t h = size.height();
         if (scaledText != useText || scaledX != look.scaleX || scaledY != look.scaleY) {
@@ -312,10 +326,14 @@ struct CSprite {
 
     // An animation's frame of now from its stream, decoded at the size it is drawn (at the file's
     // size when that would be too large to keep a few of).
-    CFrameLook StreamedLook(const QImage& first, const QSize& size) {
-        if (!stream)
+    CFrameLook StreamedLook(const QSize& file, const QSize& size) {
+        if (!stream) {
+            // From here on only the stream draws the animation: the first frame at the file's
+            // size goes.
+            frames = WithoutFirstFrame(frames);
             stream = std::make_shared<CGifFrameStream>(frames);
-        QImage image = stream->GetFrame(shownPosition, DecodedSize(first.size(), size));
+        }
+        QImage image = stream->GetFrame(shownPosition, DecodedSize(file, size));
         if (image.isNull())
             return {};
         if (!look.Adjusts())
@@ -467,8 +485,14 @@ public:
     void StopWake();
 
     void RenderBase(const QSize& size) {
-        if (base.size() == size && baseValid)
+        if (baseValid && (background.isNull() || base.size() == size))
             return;
+        // A plain colour is filled under each paint rather than kept as a canvas-sized picture.
+        if (background.isNull()) {
+            base = QImage();
+            baseValid = true;
+            return;
+        }
         // A picture at the canvas size with no see-through pixel is the base itself, shared
         // rather than copied into a second canvas-sized image.
         if (background.size() == size && MarkOpaqueInPlace(background)) {
@@ -511,7 +535,9 @@ public:
                     covered = true;
                 }
             }
-            if (!covered)
+            if (!covered && base.isNull())
+                painter.fillRect(rect, ColorFromColorRef(backgroundColor));
+            else if (!covered)
                 painter.drawImage(rect.topLeft(), base, rect);
             for (std::size_t i = from; i < sprites.size(); ++i)
                 if (rect.intersects(sprites[i]->DrawnRect()))
@@ -635,7 +661,9 @@ public:
     int wheelRemainder = 0;
     std::uint32_t backgroundColor = CAnimationCanvas::COLOR_DEFAULT_BACKGROUND;
     QImage background;
-    QImage base; // background colour and stretched picture at the canvas size, opaque
+    // Background colour and stretched picture at the canvas size, opaque; null for a colour
+    // alone.
+    QImage base;
     bool baseValid = false;
     CTimerQueue::CTimerId wake = 0;
     std::int64_t plannedWakeMs = -1; // the tick the canvas plans to wake at; -1 for none
@@ -760,7 +788,7 @@ void CCanvasCore::LoadAside(CSprite& sprite, std::shared_ptr<const std::vector<s
                               static_cast<int>(ScaleSide(file.height(), look.scaleY)));
             if (drawn.isEmpty())
                 return nullptr;
-            auto stream = std::make_shared<CGifFrameStream>(frames);
+            auto stream = std::make_shared<CGifFrameStream>(WithoutFirstFrame(frames));
             stream->GetFrame(0, DecodedSize(file, drawn));
             return stream;
         },
@@ -777,7 +805,8 @@ void CCanvasCore::OnPictureReady(int spriteId, std::shared_ptr<const CPictureFra
         return;
     const std::int64_t now = GetTickCountMs();
     CatchUp(now);
-    sprite->frames = std::move(frames);
+    // A sprite drawn by its stream holds no first frame at the file's size.
+    sprite->frames = stream ? WithoutFirstFrame(frames) : std::move(frames);
     sprite->stream = std::move(stream);
     sprite->DropKept();
     // The animation and the lifetime count from when the picture shows.
@@ -887,9 +916,13 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
         core->LoadAside(*sprite, fromFile ? nullptr : spec.SharePicture(), spec.GetPictureFile());
     } else {
         if (!cache.framesReady && spec.HasPicture()) {
-            cache.frames = DecodeAnimation(spec.GetPicture());
+            cache.frames = DecodeAnimation(spec.SharePicture());
             cache.framesReady = true;
         }
+        // Animated, the sprites of this description draw only through their streams: the
+        // description keeps no first frame at the file's size for them either.
+        if (sprite->animate)
+            cache.frames = WithoutFirstFrame(cache.frames);
         sprite->frames = cache.frames;
         sprite->animStartMs = core->ChooseAnimationStart(now, *sprite);
     }
@@ -1032,7 +1065,7 @@ void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& b
         return;
     }
     sprite.aside.Cancel();
-    sprite.frames = DecodeAnimation(bytes);
+    sprite.frames = shared ? DecodeAnimation(std::move(shared)) : DecodeAnimation(bytes);
     sprite.animStartMs = ChooseAnimationStart(GetTickCountMs(), sprite);
     sprite.shownFrame = 0;
     sprite.shownPosition = 0;

@@ -18,6 +18,16 @@ std::shared_ptr<const CPictureFrames> DecodeAnimation(const std::vector<std::uin
     return frames;
 }
 
+std::shared_ptr<const CPictureFrames>
+DecodeAnimation(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    if (!bytes || bytes->empty())
+        return nullptr;
+    auto frames = std::make_shared<CPictureFrames>(DecodePictureFrames(std::move(bytes), true));
+    if (frames->IsEmpty())
+        return nullptr;
+    return frames;
+}
+
 void CPictureAside::Load(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::string path,
                          CPrepare prepare, CReady ready) {
     m_token = std::make_shared<char>();
@@ -30,11 +40,12 @@ void CPictureAside::Load(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
             return;
         CFrames frames;
         if (bytes) {
-            frames = DecodeAnimation(*bytes);
+            frames = DecodeAnimation(bytes);
         } else {
-            std::vector<std::uint8_t> read;
-            if (ReadFileBytes(path, read))
-                frames = DecodeAnimation(read);
+            auto read = std::make_shared<std::vector<std::uint8_t>>();
+            if (ReadFileBytes(path, *read))
+                frames = DecodeAnimation(
+                    std::shared_ptr<const std::vector<std::uint8_t>>(std::move(read)));
         }
         CStream stream = prepare && frames ? prepare(frames) : nullptr;
         QMetaObject::invokeMethod(

@@ -46,3 +46,6 @@ private:
 
 // The frames of encoded picture bytes (a GIF's timing and file with them); null for none.
 std::shared_ptr<const CPictureFrames> DecodeAnimation(const std::vector<std::uint8_t>& bytes);
+// The same from bytes shared with their owner: an animation reads its file from them, uncopied.
+std::shared_ptr<const CPictureFrames>
+DecodeAnimation(std::shared_ptr<const std::vector<std::uint8_t>> bytes);

@@ -156,18 +156,22 @@ TEST(GifFrameStream, GivesEveryFrameAsReadInOrder) {
         for (std::int64_t p : {count - 1, std::int64_t{1}, 5 * count + 3, 5 * count + 2,
                                std::int64_t{0}, 100 * count - 1})
             order.push_back(p);
-        CGifFrameStream stream(frames);
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const std::int64_t p = order[i];
-            SCOPED_TRACE("position " + std::to_string(p));
-            const QImage& want = reference.frames[static_cast<std::size_t>(p % count)];
-            const QImage::Format format =
-                gif.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-            const QSize size = i % 4 == 3 ? shrunk : natural;
-            const QImage frame = stream.GetFrame(p, size);
-            ASSERT_EQ(frame.format(), format);
-            ASSERT_EQ(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                      size == natural ? want : Scaled(want, size));
+        // Held without its first frame, the animation decodes that one from the file too.
+        for (const auto& held : {frames, WithoutFirstFrame(frames)}) {
+            SCOPED_TRACE(held->first.isNull() ? "without the first frame" : "with it");
+            CGifFrameStream stream(held);
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const std::int64_t p = order[i];
+                SCOPED_TRACE("position " + std::to_string(p));
+                const QImage& want = reference.frames[static_cast<std::size_t>(p % count)];
+                const QImage::Format format =
+                    gif.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+                const QSize size = i % 4 == 3 ? shrunk : natural;
+                const QImage frame = stream.GetFrame(p, size);
+                ASSERT_EQ(frame.format(), format);
+                ASSERT_EQ(frame.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                          size == natural ? want : Scaled(want, size));
+            }
         }
     }
 }

@@ -388,6 +388,21 @@ TEST_F(CanvasTest, GifFramesAndLifetimesFollowVirtualTime) {
     }
 }
 
+// Sprites that animate leave their description without the first frame at the file's size; a
+// still sprite added from it afterwards still shows that frame, and only it.
+TEST_F(CanvasTest, AStillSpriteOfADescriptionOnceAnimatedShowsItsFirstFrame) {
+    CSpriteSpec spec;
+    spec.SetPicture(SolidGif(10, 10, {{0, 100}, {1, 200}, {2, 100}}));
+    spec.SetAnimate(true);
+    canvas.RemoveSprite(canvas.AddSprite(spec, 0, 0, 0, "animated"));
+    spec.SetAnimate(false);
+    canvas.AddSprite(spec, 0, 0, 0, "still");
+    for (const int stepMs : {0, 150, 5000}) {
+        ptest::AdvanceVirtualTime(stepMs);
+        EXPECT_EQ(PixelAt(5, 5), Rgb(RED)) << stepMs;
+    }
+}
+
 // GIFs that declare next to no delay would spin, so short frames show for the fallback 100 ms;
 // 20 ms is the shortest frame shown as declared.
 TEST_F(CanvasTest, FramesShorterThanTwentyMillisecondsShowForTheFallback) {
