@@ -31,10 +31,12 @@ public:
         form.SetShowState(CWinForm::SHOW_NORMAL);
         ASSERT_TRUE(
             ptest::WaitOnScreen([&] { return form.GetWindowState() == CWinForm::SHOW_NORMAL; }));
-        // The window manager may place the restored frame in more than one step.
+        // The window manager may place the restored frame in more than one step, and the form
+        // puts right a place that landed low once the window manager has finished.
         const auto beside = [&] {
             return form.GetLeft() >= room.GetLeft() + room.GetWidth() &&
-                   ptest::FindControlsOutsideParents(form).empty();
+                   ptest::FindControlsOutsideParents(form).empty() &&
+                   ptest::FindControlsNotShownWhole(form).empty();
         };
         EXPECT_TRUE(ptest::WaitOnScreen(beside))
             << "at " << form.GetLeft() << "," << form.GetTop() << " " << form.GetWidth() << " x "
