@@ -25,6 +25,7 @@
 #include "platform/testing/fake_camera.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/seams_internal.h"
+#include "platform/testing/widget_view_internal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -159,6 +160,8 @@ bool RespondOnScreen(const CModalRequest& request, const CModalAnswer& answer) {
             calls[index].shownTop = frame.y();
             calls[index].shownWidth = frame.width();
             calls[index].shownHeight = frame.height();
+            if (calls[index].kind == CModalCallKind::MESSAGE_BOX)
+                WalkShownMessageBox(modal);
         }
         respond(answer);
         if (isOpen && isOpen())
@@ -219,6 +222,8 @@ bool FindMenuItem(const std::vector<CMenuItem>& items, int id) {
     return false;
 }
 
+} // namespace
+
 // The part of the widget a user can see: its rectangle cut by every ancestor and by the screen,
 // in the widget's own coordinates. Empty for a widget that is not shown.
 QRect VisiblePartOf(QWidget* w) {
@@ -241,6 +246,8 @@ QRect VisiblePartOf(QWidget* w) {
     return part;
 }
 
+namespace {
+
 // A user reaches a control only where some of it shows on the screen and it takes input.
 bool IsReachableWidget(QWidget* w) {
     return w && w->isEnabled() && !VisiblePartOf(w).isEmpty();
@@ -249,6 +256,8 @@ bool IsReachableWidget(QWidget* w) {
 bool CanUserReach(const CWinControl& control) {
     return IsReachableWidget(WidgetOf(control));
 }
+
+} // namespace
 
 std::string DescribeWidget(QWidget* w) {
     std::string text;
@@ -259,6 +268,8 @@ std::string DescribeWidget(QWidget* w) {
            std::to_string(g.x()) + "," + std::to_string(g.y()) + " " + std::to_string(g.width()) +
            "x" + std::to_string(g.height());
 }
+
+namespace {
 
 // The page a scroll area moves under its view.
 bool IsScrolledContent(QWidget* w) {
@@ -276,6 +287,8 @@ bool HoldsShownControls(QWidget* w, QWidget* top) {
     });
 }
 
+} // namespace
+
 // Scrolls `area` by the least that brings `rect` (in its page's coordinates) into view, its left
 // and top edges first where it is larger than the view. Only by a bar the view shows: a user
 // neither sees that a view without one holds more nor has a bar to drag.
@@ -292,6 +305,8 @@ void ScrollToShow(QScrollArea& area, const QRect& rect) {
     scroll(area.horizontalScrollBar(), rect.x(), rect.width(), view.width());
     scroll(area.verticalScrollBar(), rect.y(), rect.height(), view.height());
 }
+
+namespace {
 
 void CollectOutside(QWidget* parent, const std::vector<QWidget*>& parked,
                     std::vector<std::string>& found) {
