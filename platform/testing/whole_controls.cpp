@@ -9,7 +9,6 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -94,8 +93,7 @@ void ScrollViewsToShow(QWidget* w, QWidget* top) {
 
 // The size of the innermost view that scrolls around `w`; empty when none does.
 QSize InnermostViewOf(QWidget* w, QWidget* top) {
-    for (QWidget* inner = w->parentWidget(); inner && inner != top;
-         inner = inner->parentWidget()) {
+    for (QWidget* inner = w->parentWidget(); inner && inner != top; inner = inner->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(inner); area && area->widget())
             return area->viewport()->size();
         if (FindBarBeside(inner))
@@ -106,9 +104,8 @@ QSize InnermostViewOf(QWidget* w, QWidget* top) {
 
 bool HoldsControls(QWidget* w, QWidget* top, const CIsControl& isControl) {
     const QList<QWidget*> inside = w->findChildren<QWidget*>();
-    return std::any_of(inside.begin(), inside.end(), [&](QWidget* child) {
-        return child->isVisibleTo(top) && isControl(child);
-    });
+    return std::any_of(inside.begin(), inside.end(),
+                       [&](QWidget* child) { return child->isVisibleTo(top) && isControl(child); });
 }
 
 // A control that takes typing, clicks or choices, where a label over it would take them.
@@ -138,7 +135,7 @@ std::string DescribeCut(QWidget* w) {
 }
 
 // The sibling drawn over `w` that hides some of it, or null.
-QWidget* FindCover(QWidget* w, QWidget* top) {
+QWidget* FindCover(QWidget* w, QWidget* top, const std::vector<QWidget*>& parked) {
     QWidget* parent = w->parentWidget();
     if (!parent)
         return nullptr;
@@ -146,15 +143,13 @@ QWidget* FindCover(QWidget* w, QWidget* top) {
     const auto self = std::find(siblings.begin(), siblings.end(), w);
     for (auto it = self == siblings.end() ? self : self + 1; it != siblings.end(); ++it) {
         auto* above = qobject_cast<QWidget*>(*it);
-        if (!above || above->isWindow() || !above->isVisibleTo(top) ||
-            !above->geometry().intersects(w->geometry()))
+        // Only what the parent shows of a sibling is drawn over `w`.
+        if (!above || above->isWindow() || !above->isVisibleTo(top) || IsParked(above, parked) ||
+            !(above->geometry() & parent->rect()).intersects(w->geometry()))
             continue;
         // Text drawn on a picture.
         auto* label = qobject_cast<QLabel*>(above);
         if (label && !label->autoFillBackground() && !TakesInput(w))
-            continue;
-        // A control standing inside a group's frame.
-        if (qobject_cast<QGroupBox*>(w) && w->geometry().contains(above->geometry()))
             continue;
         return above;
     }
@@ -164,12 +159,17 @@ QWidget* FindCover(QWidget* w, QWidget* top) {
 void Walk(QWidget* top, const CIsControl& isControl, const std::vector<QWidget*>& parked,
           std::vector<std::string>& found) {
     for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(top) || !isControl(w) || IsParked(w, parked) || IsScrolledPage(w))
+        if (!w->isVisibleTo(top) || !isControl(w) || IsParked(w, parked))
             continue;
         bool inWindow = true;
         for (QWidget* at = w->parentWidget(); at && at != top; at = at->parentWidget())
             inWindow = inWindow && !at->isWindow();
         if (!inWindow)
+            continue;
+        if (QWidget* cover = FindCover(w, top, parked))
+            found.push_back(DescribeWidget(w) + " covered by " + DescribeWidget(cover));
+        // A page is larger than the view that scrolls it: its controls show whole one by one.
+        if (IsScrolledPage(w))
             continue;
         ScrollViewsToShow(w, top);
         if (VisiblePartOf(w) != w->rect()) {
@@ -179,12 +179,10 @@ void Walk(QWidget* top, const CIsControl& isControl, const std::vector<QWidget*>
             // A panel larger than the view that scrolls it is seen through what it holds.
             if (!(largerThanView && HoldsControls(w, top, isControl))) {
                 const QRect part = VisiblePartOf(w);
-                found.push_back(DescribeWidget(w) + " shows " + std::to_string(part.width()) +
-                                "x" + std::to_string(part.height()) + ", " + DescribeCut(w));
+                found.push_back(DescribeWidget(w) + " shows " + std::to_string(part.width()) + "x" +
+                                std::to_string(part.height()) + ", " + DescribeCut(w));
             }
         }
-        if (QWidget* cover = FindCover(w, top))
-            found.push_back(DescribeWidget(w) + " covered by " + DescribeWidget(cover));
     }
 }
 

@@ -14,10 +14,9 @@ namespace ptest {
 // it: cut by its parent, another ancestor or the screen, even after every view around it was
 // scrolled to show it as a user scrolls (a scroll area's bars, or a scroll bar beside a page that
 // the program moves); or covered by a sibling drawn over it (a scroll bar, a group box, another
-// control). A see-through label over a picture is text on the picture, and a control standing on
-// a group box's frame is inside the frame: neither is a cover. `parked` names controls kept out
-// of view on purpose, with everything inside them. The views stay scrolled. Empty when every
-// control is whole.
+// control). A see-through label over a picture is text on the picture, not a cover. `parked`
+// names controls kept out of view on purpose, with everything inside them. The views stay
+// scrolled. Empty when every control is whole.
 std::vector<std::string> FindControlsNotWhole(const CWinControl& root,
                                               const std::vector<const CWinControl*>& parked = {});
 
