@@ -66,10 +66,18 @@ int CEmoticonGallery::OnCreate(CObjectBase&, int) {
 }
 
 int CEmoticonGallery::OnResized(CObjectBase&, int) {
-    // A tile sizes itself; the gallery learns the size from the template tile.
+    // A tile sizes itself; the gallery learns the size from the template tile. Four tiles to a
+    // row fit beside the scroll bar: where the fonts make the tiles wider than that, they are
+    // made narrower, never the row shorter or the bar moved over them.
+    const int widthLimit = (GetFrameWidth() - SIZE_TILE_GAP) / TILE_COLUMNS - SIZE_TILE_GAP;
+    m_templateTile.SetWidthLimit(std::max(1, widthLimit));
     m_templateTile.SetPosition(SIZE_TILE_GAP, SIZE_ROW_TOP);
+    const bool tileResized =
+        m_tileWidth != m_templateTile.GetWidth() || m_tileHeight != m_templateTile.GetHeight();
     m_tileWidth = m_templateTile.GetWidth();
     m_tileHeight = m_templateTile.GetHeight();
+    if (tileResized)
+        PlaceTiles();
     const int visibleHeight = 2 * m_tileHeight + 20;
     if (GetHeight() != visibleHeight)
         SetHeight(visibleHeight); // runs this handler again, which does the rest
@@ -91,6 +99,14 @@ int CEmoticonGallery::GetTileTop(int index) const {
     if (row == 1)
         return SIZE_ROW_TOP;
     return (row - 1) * (m_tileHeight + SIZE_ROW_TOP);
+}
+
+void CEmoticonGallery::PlaceTiles() {
+    for (int index = 0; index < GetTileCount(); ++index) {
+        CEmoticonTile& tile = *m_tiles[static_cast<std::size_t>(index)];
+        tile.SetWidthLimit(m_templateTile.GetWidth());
+        tile.SetPosition(GetTileLeft(index), GetTileTop(index));
+    }
 }
 
 CEmoticonTile* CEmoticonGallery::GetTile(int index) {
@@ -138,6 +154,7 @@ CEmoticonTile& CEmoticonGallery::AddTile() {
     const int index = GetTileCount();
     m_tiles.push_back(std::make_unique<CEmoticonTile>());
     CEmoticonTile& tile = *m_tiles.back();
+    tile.SetWidthLimit(m_tileWidth);
     tile.Create(m_innerFrame, GetTileLeft(index), GetTileTop(index), m_tileWidth, m_tileHeight);
     tile.Show();
     tile.Bind(EVT_TILE_PLAY, m_target, &CEmoticonGallery::OnTilePlay, index + 1);

@@ -75,6 +75,8 @@ public:
 
 private:
     CEmoticonTile& AddTile();
+    // Gives every tile the template's size and its place in the rows.
+    void PlaceTiles();
     int GetFrameWidth() const;
     void ResetInnerFrame();
     void UpdateScrollRange();

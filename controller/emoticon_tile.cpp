@@ -4,6 +4,8 @@
 #include "util/utf16.h"
 #include "widgets/auto_layout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int TAG_TILE_PLAY = 1;
@@ -55,12 +57,15 @@ int CEmoticonTile::OnResize(CObjectBase&, int) {
     const int lh = g_layoutLineHeight;
     const int captionUnits = static_cast<int>(CountUtf16Units(TEXT_TILE_TO_TOP));
     // Three buttons side by side set the tile's width; the picture takes half of it in height.
-    const int pictureWidth = (captionUnits + 1) * cw * 3 + 2 * g_layoutGapX;
+    // Where the gallery cannot hold four such tiles to a row, the buttons share what it can.
+    int pictureWidth = (captionUnits + 1) * cw * 3 + 2 * g_layoutGapX;
+    if (m_widthLimit > 0)
+        pictureWidth = std::min(pictureWidth, m_widthLimit);
     const int pictureHeight = pictureWidth / 2;
     m_picture.Move(0, 0, pictureWidth, pictureHeight);
 
     const int buttonTop = pictureHeight + g_layoutGapY;
-    const int buttonWidth = (captionUnits + 1) * cw;
+    const int buttonWidth = (pictureWidth - 2 * g_layoutGapX) / 3;
     m_topButton.Move(0, buttonTop, buttonWidth, lh);
     m_deleteButton.Move(m_topButton.GetWidth() + g_layoutGapX, buttonTop, buttonWidth, lh);
     m_editButton.Move(m_deleteButton.GetLeft() + m_deleteButton.GetWidth() + g_layoutGapX,
@@ -74,6 +79,12 @@ int CEmoticonTile::OnResize(CObjectBase&, int) {
     if (GetWidth() != pictureWidth || GetHeight() != height)
         SetSize(pictureWidth, height);
     return 0;
+}
+
+void CEmoticonTile::SetWidthLimit(int width) {
+    m_widthLimit = std::max(0, width);
+    if (HasWindow())
+        OnResize(*this, 0);
 }
 
 int CEmoticonTile::OnAction(CObjectBase&, int tag) {

@@ -29,6 +29,10 @@ public:
                      std::int32_t index);
     std::int32_t GetEmoticonId() const { return m_id; }
     std::int32_t GetIndex() const { return m_index; }
+    // The widest the tile may make itself (0: as wide as its three buttons' captions ask); a
+    // narrower tile shares its width between the buttons, and its picture keeps half its width
+    // in height. Lays the tile out again.
+    void SetWidthLimit(int width);
 
     // Tests reach the controls through their own probe; the program lays them out itself.
     friend class CEmoticonTileProbe;
@@ -45,5 +49,6 @@ private:
     CPushButton m_editButton;
     std::int32_t m_id = 0;
     std::int32_t m_index = 0;
+    int m_widthLimit = 0;
     CEventTarget m_target;
 };

@@ -1,6 +1,7 @@
 #include "emoticon_fixture.h"
 
 #include "controller/emoticon_gallery.h"
+#include "platform/testing/whole_controls.h"
 #include "support/emoticon_gallery_probe.h"
 #include "support/emoticon_tile_probe.h"
 #include "widgets/auto_layout.h"
@@ -101,6 +102,46 @@ TEST_F(EmoticonGalleryTest, PlacesTilesFourToARow) {
         EXPECT_EQ(m_gallery.GetTileTop(c.index), c.y) << c.index;
         EXPECT_EQ(m_gallery.GetTile(c.index)->GetLeft(), c.x) << c.index;
         EXPECT_EQ(m_gallery.GetTile(c.index)->GetTop(), c.y) << c.index;
+    }
+}
+
+// Where the fonts make four tiles to a row wider than the frame beside the scroll bar (the
+// controller gives the gallery what its rows leave), the tiles narrow to fit, the tiles already
+// there included, and each keeps its picture, name and three buttons whole; given the room again
+// they take back the width their captions ask.
+TEST_F(EmoticonGalleryTest, TilesNarrowToFitFourToARowBesideTheBar) {
+    AddRows(9);
+    m_gallery.Reload();
+    const int natural = g_layoutCharWidth * 6 + 10;
+    const int fits = 4 * (natural + 5) + 5 + 20;
+    for (const int width : {fits - 1, fits - 120, m_gallery.GetDesignWidth(), fits}) {
+        SCOPED_TRACE(width);
+        m_gallery.SetWidth(width);
+        if (width == fits - 1)
+            m_gallery.AppendTile(99, "新的", m_gif);
+        const int frame = CEmoticonGalleryProbe(m_gallery).GetInnerFrame().GetWidth();
+        ASSERT_EQ(frame, width - 20);
+        const int tw = m_gallery.GetTileWidth();
+        EXPECT_EQ(tw, std::min(natural, (frame - 5) / 4 - 5));
+        EXPECT_EQ(m_gallery.GetHeight(), 2 * m_gallery.GetTileHeight() + 20);
+        for (int i = 0; i < m_gallery.GetTileCount(); ++i) {
+            SCOPED_TRACE(i);
+            CEmoticonTile& tile = *m_gallery.GetTile(i);
+            EXPECT_EQ(tile.GetWidth(), tw);
+            EXPECT_EQ(tile.GetLeft(), (tw + 5) * (i % 4) + 5);
+            EXPECT_LE(tile.GetLeft() + tile.GetWidth(), frame);
+            const CEmoticonTileProbe parts(tile);
+            EXPECT_EQ(parts.GetPicturePanel().GetHeight(), tw / 2);
+            EXPECT_EQ(parts.GetNameLabel().GetWidth(), tw);
+            const int bw = parts.GetTopButton().GetWidth();
+            EXPECT_EQ(parts.GetDeleteButton().GetLeft(), bw + 5);
+            EXPECT_EQ(parts.GetEditButton().GetLeft(), 2 * bw + 10);
+            EXPECT_LE(2 * bw + 10 + parts.GetEditButton().GetWidth(), tw);
+        }
+        EXPECT_EQ(ptest::FindControlsNotWhole(
+                      m_gallery, {&CEmoticonGalleryProbe(m_gallery).GetTemplateTile()}),
+                  std::vector<std::string>());
+        EXPECT_EQ(ptest::FindClippedCaptions(m_gallery), std::vector<std::string>());
     }
 }
 
