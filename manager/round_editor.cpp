@@ -503,7 +503,9 @@ void CNineGridRoundEditor::LayOutBesideList(int left, int, int width, int) {
     m_itemNameBox.Move(m_itemNameCaption.GetWidth() + 4 * gx, y, 16 * cw, lh);
     m_pictureCaption.Move(GetRight(m_itemNameBox) + 2 * gx, y, GetCaptionWidth(m_pictureCaption),
                           lh);
-    m_picturePreview.Move(GetRight(m_pictureCaption) + 2 * gx, y - lh, 5 * lh, 3 * lh);
+    // Centred on its row where the row stands far enough below the list; never over the list.
+    m_picturePreview.Move(GetRight(m_pictureCaption) + 2 * gx,
+                          std::max(y - lh, GetBottom(m_itemList) + gx), 5 * lh, 3 * lh);
     m_pickPictureButton.Move(GetRight(m_picturePreview) + 2 * gx, y,
                              GetCaptionWidth(m_pickPictureButton), lh);
     // The prize row needs some 1480 pixels of page in one line; on a narrower page its second
@@ -522,8 +524,10 @@ void CNineGridRoundEditor::LayOutBesideList(int left, int, int width, int) {
     m_addButton.Move(GetRight(m_valueBox) + 2 * gx, valueTop, GetCaptionWidth(m_addButton), lh);
     m_prizeCancelButton.Move(GetRight(m_addButton) + 2 * gx, valueTop,
                              GetCaptionWidth(m_prizeCancelButton), lh);
-    if (!oneLine) {
-        m_prizeGroup.SetHeight(std::max(12 * lh, GetBottom(m_prizeCancelButton) + 2 * gy));
+    const int groupBottom =
+        oneLine ? GetBottom(m_picturePreview) + gy : GetBottom(m_prizeCancelButton) + 2 * gy;
+    if (groupBottom > 12 * lh) {
+        m_prizeGroup.SetHeight(groupBottom);
         m_notesCaption.SetPosition(r, GetBottom(m_prizeGroup) + gy);
         m_notesBox.SetPosition(m_notesBox.GetLeft(), m_notesCaption.GetTop());
         m_saveButton.SetPosition(m_saveButton.GetLeft(), GetBottom(m_notesBox) + gy);
