@@ -19,6 +19,7 @@ CNewVersionForm::~CNewVersionForm() {
 
 void CNewVersionForm::BindEvents() {
     Bind(EVT_CREATED, m_target, &CNewVersionForm::OnCreate);
+    Bind(EVT_RESIZED, m_target, &CNewVersionForm::OnResized);
 }
 
 void CNewVersionForm::ShowUpdate(const std::string& verns, const std::string& day,
@@ -70,6 +71,20 @@ void CNewVersionForm::FitPanel(int panelHeight) {
     const int frame = GetHeight() - GetClientHeight();
     const int needed = m_panel.GetTop() + panelHeight + frame;
     SetOuterSize(SIZE_OUTER_WIDTH, std::max(SIZE_OUTER_HEIGHT, needed));
+}
+
+int CNewVersionForm::OnResized(CObjectBase&, int) {
+    if (!m_panel.HasWindow())
+        return 0;
+    // The window manager's frame is known only once it framed the window, and it is taken from
+    // the outer size asked before: the panel keeps inside the client area, and the form grows
+    // again where the frame left the buttons below it.
+    const int width = std::max(1, GetClientWidth() - m_panel.GetLeft());
+    if (m_panel.GetWidth() > width)
+        m_panel.SetWidth(width);
+    if (m_panel.GetTop() + m_panel.GetHeight() > GetClientHeight())
+        FitPanel(m_panel.GetHeight());
+    return 0;
 }
 
 int CNewVersionForm::OnPanelClose(CObjectBase&, int tag) {

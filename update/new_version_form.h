@@ -35,6 +35,7 @@ public:
 
     void BindEvents() override;
     int OnCreate(CObjectBase& sender, int tag);
+    int OnResized(CObjectBase& sender, int tag);
     int OnPanelClose(CObjectBase& sender, int tag);
     int OnPanelLayout(CObjectBase& sender, int tag, int height);
     int OnPanelInstalling(CObjectBase& sender, int tag);
