@@ -2,6 +2,7 @@
 
 #include "manager/data_manager_form.h"
 #include "platform/drawing/screen.h"
+#include "platform/testing/whole_controls.h"
 #include "support/data_manager_form_probe.h"
 #include "support/editor_page_probe.h"
 #include "support/query_list_panel_probe.h"
@@ -182,6 +183,7 @@ TEST_F(CDataManagerFormTest, EveryPageShowsEachControlWholeMaximisedAndRestoredB
             EXPECT_EQ(ptest::FindControlsNotShownWhole(m_form), std::vector<std::string>());
             EXPECT_EQ(ptest::FindControlsOutsideParents(m_form), std::vector<std::string>());
             EXPECT_EQ(ptest::FindClippedCaptions(m_form), std::vector<std::string>());
+            EXPECT_EQ(ptest::FindControlsNotWhole(m_form), std::vector<std::string>());
             if (c.restored)
                 continue;
             EXPECT_EQ(pages[page]->GetWidth(), tabs.GetWidth()) << "scrolls where it fits";
