@@ -185,7 +185,8 @@ template <class CTest> void Register(const char* name) {
 }
 
 const bool s_registered = [] {
-    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER)) {
+    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER) ||
+        ptest::IsOnScreenRun(ptest::ON_SCREEN_ICEWM)) {
         Register<CControllerWholeTest>("ControllerInEveryModeWithAFullGallery");
         Register<CDataManagerWholeTest>("DataManagerEveryPage");
         Register<CUpdateAndAboutWholeTest>("UpdateAndAboutForms");
@@ -201,6 +202,11 @@ TEST(FormsWholeOnScreenRunTest, OnALaptopScreen) {
 
 TEST(FormsWholeOnScreenRunTest, OnAFullHdScreen) {
     ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1920x1080x24", true, SUITE);
+}
+
+// icewm's taskbar takes the laptop screen's bottom rows, and it reads the forms' hints its own way.
+TEST(FormsWholeOnScreenRunTest, OnALaptopScreenUnderIcewm) {
+    ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_ICEWM, "1366x768x24", true, SUITE);
 }
 
 } // namespace
