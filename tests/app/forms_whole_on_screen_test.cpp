@@ -45,7 +45,7 @@ protected:
         m_env.Finish();
     }
 
-    // Stored emoticons, each with a picture of its own, under names as long as streamers give.
+    // Stored emoticons, each with a picture of its own.
     void StoreEmoticons() {
         for (int i = 0; i < COUNT_EMOTICONS; ++i) {
             const std::string picture = testenv::WriteBytes(
