@@ -13,6 +13,7 @@
 #include "support/live_controller_form_probe.h"
 #include "support/live_room_form_probe.h"
 #include "support/live_room_test_env.h"
+#include "support/magic_sensing_panel_probe.h"
 #include "update/new_version_form.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,15 @@ public:
             ptest::WaitOnScreen([&] { return ptest::FindControlsNotWhole(form, parked).empty(); });
             Settle();
             EXPECT_EQ(ptest::FindControlsNotWhole(form, parked), CFaults());
+            if (mode != 1)
+                continue;
+            // The magic-sensing rule as a picture shows controls of its own in the text's place.
+            CMagicSensingPanelProbe magic(CLiveControllerFormProbe(form).GetMagicPanel());
+            ptest::UserClick(magic.GetPictureRadio());
+            Settle();
+            EXPECT_TRUE(magic.GetPictureRadio().IsChecked());
+            EXPECT_EQ(ptest::FindControlsNotWhole(form, parked), CFaults()) << "rule as a picture";
+            ptest::UserClick(magic.GetTextRadio());
         }
         form.Destroy();
         Settle();
