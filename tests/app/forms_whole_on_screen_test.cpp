@@ -8,6 +8,7 @@
 #include "platform/testing/on_screen.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/whole_controls.h"
+#include "support/custom_module_panel_probe.h"
 #include "support/data_manager_form_probe.h"
 #include "support/emoticon_gallery_probe.h"
 #include "support/live_controller_form_probe.h"
@@ -82,6 +83,16 @@ public:
         // The template tile waits above the gallery, out of view, by design.
         const std::vector<const CWinControl*> parked = {
             &CEmoticonGalleryProbe(gallery).GetTemplateTile()};
+        // A custom picture or video module shows its preview and size boxes in the text's place.
+        CCustomModulePanelProbe custom(CLiveControllerFormProbe(form).GetCustomModulePanel());
+        for (CRadioButton* kind :
+             {&custom.GetPictureRadio(), &custom.GetVideoRadio(), &custom.GetTextRadio()}) {
+            SCOPED_TRACE(kind->GetText());
+            ptest::UserClick(*kind);
+            Settle();
+            EXPECT_TRUE(kind->IsChecked());
+            EXPECT_EQ(ptest::FindControlsNotWhole(form, parked), CFaults());
+        }
         for (int mode = 0; mode <= 5; ++mode) {
             SCOPED_TRACE("mode " + std::to_string(mode));
             ptest::UserSelect(CLiveControllerFormProbe(form).GetModeCombo(), mode);
