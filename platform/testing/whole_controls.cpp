@@ -74,10 +74,14 @@ void ScrollBarToShow(QScrollBar& bar, QWidget* page, QWidget* w) {
     bar.setValue(std::clamp(inPage.bottom() + 1 - view->height(), bar.minimum(), bar.maximum()));
     if (shown())
         return;
-    bar.setValue(std::clamp(inPage.top(), bar.minimum(), bar.maximum()));
+    const int nearest = std::clamp(inPage.top(), bar.minimum(), bar.maximum());
+    bar.setValue(nearest);
     for (int value = bar.minimum(), tries = 0;
          !shown() && value <= bar.maximum() && tries < COUNT_SCAN_LIMIT; ++value, ++tries)
         bar.setValue(value);
+    // Never whole: left where as much of it shows as a user can bring into view.
+    if (!shown())
+        bar.setValue(nearest);
 }
 
 // Scrolls every view around `w` to show it, the inner ones first.
