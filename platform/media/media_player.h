@@ -125,6 +125,9 @@ public:
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
+    // The player's window hidden or shown within its form: hidden, the media decodes nothing
+    // and its clock goes on; shown, it shows the picture its clock has reached.
+    virtual void SetShown(bool shown) { (void)shown; }
     virtual void SetMuted(bool muted) = 0;
     virtual void SetVolume(int volume) = 0;
 

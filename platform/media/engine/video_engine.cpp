@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,9 +50,6 @@ constexpr double LIMIT_DROP_SECONDS = 0.25;
 constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
-// Blocks this big or bigger (a 720p frame's luma plane, a 1080p one's chroma) are mapped
-// apart from the heap.
-constexpr int LIMIT_HEAP_BLOCK_BYTES = 512 * 1024;
 // Decoding steps kept to find a picture's own duration by: more than any decoder holds back.
 constexpr std::size_t LIMIT_KEPT_STEPS = 64;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
@@ -86,6 +82,9 @@ public:
 // Engines with a decoder open, in the whole program: they share the machine's cores.
 std::atomic<int> g_openDecoders{0};
 
+// The program's own trim of its heaps (its heap policy's owner), once it has lent it.
+std::atomic<void (*)()> g_trimHeaps{nullptr};
+
 // A decoded frame's time in seconds, where it ends where no picture follows it, and whether it
 // starts the clock again after the frame before (ended at jumpFrom).
 struct CTiming {
@@ -95,7 +94,7 @@ struct CTiming {
     double jumpFrom = 0;
 };
 
-enum class CCommandKind { OPEN, PLAY, PAUSE, STOP };
+enum class CCommandKind { OPEN, PLAY, PAUSE, STOP, HIDE, SHOW };
 
 struct CCommand {
     CCommandKind kind = CCommandKind::PLAY;
@@ -271,6 +270,7 @@ public:
     void Play() override { Push(CCommandKind::PLAY); }
     void Pause() override { Push(CCommandKind::PAUSE); }
     void Stop() override { Push(CCommandKind::STOP); }
+    void SetShown(bool shown) override { Push(shown ? CCommandKind::SHOW : CCommandKind::HIDE); }
 
 private:
     void Push(CCommandKind kind) {
@@ -321,7 +321,9 @@ private:
     }
 
     // Playing media that has a next picture to show, or the end of the last one to wait for.
-    bool IsAdvancing() const { return m_playing && m_format != nullptr && !m_resting; }
+    bool IsAdvancing() const {
+        return m_playing && m_format != nullptr && !m_resting && !m_hidden;
+    }
 
     void Handle(const CCommand& command) {
         switch (command.kind) {
@@ -370,7 +372,61 @@ private:
                 return;
             Report(CMediaEvent::STOPPED);
             break;
+        case CCommandKind::HIDE:
+            // The clock goes on as it was: nothing is decoded until the media is shown again.
+            m_hidden = true;
+            break;
+        case CCommandKind::SHOW:
+            if (!m_hidden)
+                return;
+            m_hidden = false;
+            if (IsAdvancing() && m_clockSet)
+                CatchUp();
+            break;
         }
+    }
+
+    // Shown again after a while hidden: on to the picture the clock has reached, where that is
+    // further on than the drops of a late decoder would take it.
+    void CatchUp() {
+        const std::int64_t now = m_clock.Now();
+        const double passStart = m_firstFramePts.value_or(0);
+        double reached =
+            m_rebase ? passStart + static_cast<double>(now - m_rebaseAt) / NANOS
+                     : m_clockPts + static_cast<double>(now - m_clockBase) / NANOS;
+        const double next = m_havePending ? m_pending.pts
+                            : m_shownPts  ? *m_shownPts + m_shownDuration
+                                          : passStart;
+        if (reached < next + LIMIT_DROP_SECONDS)
+            return;
+        if (m_loop && m_fileEnd && *m_fileEnd > passStart && reached >= *m_fileEnd)
+            reached = passStart + std::fmod(reached - passStart, *m_fileEnd - passStart);
+        SeekTo(reached);
+    }
+
+    // The picture showing at `seconds` decoded and waiting, due now: from the key frame before
+    // it, or from the first picture where the file does not seek. Past the end, the pass ends.
+    void SeekTo(double seconds) {
+        bool sought = false;
+        if (!m_reopenToRewind) {
+            avcodec_flush_buffers(m_codec);
+            const auto ts = static_cast<std::int64_t>(std::floor(seconds / m_timeBase));
+            sought = avformat_seek_file(m_format, m_stream, INT64_MIN, ts, ts, 0) >= 0;
+        }
+        if (sought)
+            ForgetPass();
+        else if (Rewind() == CPass::FAILED)
+            return;
+        m_passWhole = false;
+        for (;;) {
+            if (!m_havePending && !DecodeFrame())
+                return;
+            if (m_pending.pts + m_pending.duration > seconds)
+                break;
+            av_frame_unref(m_frame);
+            m_havePending = false;
+        }
+        StartClock(m_clock.Now(), std::max(seconds, m_pending.pts));
     }
 
     // True while a newer Open or the end of the engine waits: a long open or read gives up.
@@ -548,8 +604,8 @@ private:
         CloseDecoder();
         avformat_close_input(&m_format);
         // What the heaps of the decoder's ended threads still hold goes back as well.
-        if (decoded)
-            malloc_trim(0);
+        if (void (*trim)() = g_trimHeaps.load(); decoded && trim != nullptr)
+            trim();
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
         m_havePending = false;
@@ -566,6 +622,7 @@ private:
         m_firstTs = AV_NOPTS_VALUE;
         m_firstFramePts.reset();
         m_reopenToRewind = false;
+        m_passWhole = true;
         ForgetTimes();
     }
 
@@ -651,6 +708,7 @@ private:
         m_inputEnded = false;
         m_clockSet = false;
         m_rebase = false;
+        m_passWhole = true;
         ForgetTimes();
     }
 
@@ -891,7 +949,7 @@ private:
                    m_dropped, m_framesThisPass);
         m_dropped = 0;
         // A media of one picture shows nothing new when it plays again.
-        if (m_framesThisPass == 1)
+        if (m_framesThisPass == 1 && m_passWhole)
             m_still = true;
         Report(CMediaEvent::ENDED);
         if (!m_loop) {
@@ -1211,6 +1269,8 @@ private:
     bool m_resting = false; // playing a one-picture media that is on screen
     bool m_atEnd = false;
     bool m_still = false; // the media holds one picture
+    bool m_hidden = false; // nothing decoded while the clock goes on
+    bool m_passWhole = true; // the pass began at its first picture (not where a seek landed)
     bool m_inputEnded = false;
     bool m_clockSet = false;
     std::int64_t m_clockBase = 0;
@@ -1245,6 +1305,10 @@ int CountDecoderThreads(int players, int width, int height) {
     return std::clamp(av_cpu_count() / std::max(players, 1), 1, limit);
 }
 
+void LendHeapTrim(void (*trim)()) {
+    g_trimHeaps.store(trim);
+}
+
 CVideoClock& GetSteadyVideoClock() {
     static CSteadyVideoClock clock;
     return clock;
@@ -1252,10 +1316,5 @@ CVideoClock& GetSteadyVideoClock() {
 
 std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener,
                                                     CVideoClock& clock) {
-    // Decoded frames are allocated by the decoder's own threads, each in an arena of its own,
-    // which keeps freed memory when the threads end: blocks of a frame plane's size are
-    // mapped on their own instead, so they go back to the system as soon as they are freed.
-    static const bool mapped = mallopt(M_MMAP_THRESHOLD, LIMIT_HEAP_BLOCK_BYTES) == 1;
-    (void)mapped;
     return std::make_unique<CFfmpegVideoEngine>(listener, clock);
 }

@@ -1,11 +1,13 @@
 #include "driven_clock.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/engine/media_check.h"
 #include "platform/media/engine/video_engine.h"
 #include "platform/media/media_module.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
+#include "platform/system/heap_policy.h"
 #include "real_time_loop.h"
 #include "support/pcm_wav.h"
 #include "test_videos.h"
@@ -894,6 +896,61 @@ TEST(VideoEngine, EachPictureStaysForItsTimeInEveryLoop) {
                   std::vector<long long>{1600LL * (pass + 1)});
 }
 
+// A player hidden within its form decodes nothing while its clock goes on; shown again, it shows
+// the picture that clock has reached, a loop's passes counted as if played, and goes on in time.
+// Slides of 400 ms: red, green, blue, white, then again from red (1.6 s a pass).
+TEST(VideoEngine, AHiddenPlayerDecodesNothingAndShownShowsWhereItsClockHasReached) {
+    QTemporaryDir dir;
+    const QString slides = QDir(dir.path()).filePath("slides.mp4");
+    QString graph;
+    const QStringList colours = {"red", "0x00FF00", "blue", "white"};
+    for (int i = 0; i < 4; ++i)
+        graph += QString("color=c=%1:s=64x36:r=2.5:d=0.8[s%2];").arg(colours[i]).arg(i);
+    graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/2.5/TB[out]";
+    ASSERT_TRUE(RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", "-r", "2.5", slides}));
+    struct CShownAt {
+        long long ms;
+        std::uint32_t colour;
+    };
+    struct CCase {
+        const char* name;
+        int hideMs;
+        int showMs;
+        std::vector<CShownAt> want; // from the show until the next slide
+    };
+    const CCase cases[] = {
+        {"within a picture", 100, 300, {{400, GREEN}}},
+        {"later in the pass", 100, 1000, {{1000, BLUE}, {1200, WHITE}}},
+        {"in the next pass", 100, 2600, {{2600, BLUE}, {2800, WHITE}}},
+        {"passes later", 500, 5000, {{5000, RED}, {5200, GREEN}}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrivenEngine driven(slides);
+        driven.clock.Advance(c.hideMs * MS);
+        driven.engine->SetShown(false);
+        driven.clock.Settle();
+        const std::size_t shownBefore = driven.listener.Shown().size();
+        const long long packetsBefore = g_packetsSent.load();
+        driven.clock.Advance((c.showMs - c.hideMs) * MS);
+        EXPECT_EQ(driven.listener.Shown().size(), shownBefore);
+        EXPECT_EQ(g_packetsSent.load(), packetsBefore);
+
+        driven.engine->SetShown(true);
+        driven.clock.Settle();
+        driven.clock.Advance((c.want.back().ms - c.showMs) * MS);
+        const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+        ASSERT_EQ(shown.size(), shownBefore + c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const CRecordingListener::CShown& s = shown[shownBefore + i];
+            EXPECT_EQ(MsFrom(driven.start, {s.at}), std::vector<long long>{c.want[i].ms});
+            EXPECT_TRUE(IsNear(s.centre, c.want[i].colour, 16)) << std::hex << s.centre;
+        }
+        EXPECT_EQ(driven.listener.Count(CMediaEvent::PAUSED), 0);
+    }
+}
+
 // The same slides on the steady clock: the engine keeps real time where nothing drives it (a
 // smoke check; its bounds are generous so a busy machine passes).
 TEST(VideoEngine, KeepsRealTimeOnTheSteadyClock) {
@@ -1137,6 +1194,52 @@ double ResidentMiB() {
     return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) /
                                    (1024.0 * 1024.0)
                              : 0;
+}
+
+// Whether the C library maps a block of `bytes` apart from its heaps now: glibc marks such a
+// block in the size word before it (IS_MMAPPED), which no other thread's allocations change.
+bool IsMappedApart(std::size_t bytes) {
+    void* volatile block = std::malloc(bytes);
+    const bool mapped = (static_cast<const std::size_t*>(block)[-1] & 2) != 0;
+    std::free(block);
+    return mapped;
+}
+
+// The process has one heap policy, set before anything allocates: checking a picked video and
+// playing it leave it as it was, so that a 400 x 400 emoticon's or a 450 x 450 frame stays in a
+// heap (mapped, each would be faulted in anew many times a second) and a 4K plane is mapped.
+TEST(VideoEngine, CheckingAndPlayingAVideoLeaveTheHeapPolicyAsItWas) {
+    if (::mallinfo2().arena == 0)
+        GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
+    ASSERT_TRUE(CHeapPolicy::IsApplied());
+    QTemporaryDir dir;
+    const QString clip = MakeColourClip(dir, "clip.mp4", 5, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.isEmpty());
+    struct CBlock {
+        const char* name;
+        std::size_t bytes;
+        bool mapped;
+    };
+    const CBlock blocks[] = {
+        {"a 400 x 400 emoticon frame", 400 * 400 * 4, false},
+        {"a 450 x 450 frame", 450 * 450 * 4, false},
+        {"a 4K luma plane", 3840 * 2160, true},
+    };
+    const auto expectPolicy = [&](const char* when) {
+        for (const CBlock& b : blocks)
+            EXPECT_EQ(IsMappedApart(b.bytes), b.mapped) << b.name << ", " << when;
+    };
+    expectPolicy("at start");
+    EXPECT_EQ(CheckVideoFile(clip.toStdString()).fault, CMediaFault::NONE);
+    expectPolicy("after a check");
+    {
+        CRecordingListener listener;
+        std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+        engine->Open(clip.toUtf8().constData(), false);
+        engine->Play();
+        ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
+    }
+    expectPolicy("after playing");
 }
 
 // The frames a 4K player decoded (hundreds of MiB, in the arenas of its decoding threads) go
