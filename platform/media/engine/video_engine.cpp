@@ -321,9 +321,7 @@ private:
     }
 
     // Playing media that has a next picture to show, or the end of the last one to wait for.
-    bool IsAdvancing() const {
-        return m_playing && m_format != nullptr && !m_resting && !m_hidden;
-    }
+    bool IsAdvancing() const { return m_playing && m_format != nullptr && !m_resting && !m_hidden; }
 
     void Handle(const CCommand& command) {
         switch (command.kind) {
@@ -391,9 +389,8 @@ private:
     void CatchUp() {
         const std::int64_t now = m_clock.Now();
         const double passStart = m_firstFramePts.value_or(0);
-        double reached =
-            m_rebase ? passStart + static_cast<double>(now - m_rebaseAt) / NANOS
-                     : m_clockPts + static_cast<double>(now - m_clockBase) / NANOS;
+        double reached = m_rebase ? passStart + static_cast<double>(now - m_rebaseAt) / NANOS
+                                  : m_clockPts + static_cast<double>(now - m_clockBase) / NANOS;
         const double next = m_havePending ? m_pending.pts
                             : m_shownPts  ? *m_shownPts + m_shownDuration
                                           : passStart;
@@ -1268,8 +1265,8 @@ private:
     bool m_playing = false;
     bool m_resting = false; // playing a one-picture media that is on screen
     bool m_atEnd = false;
-    bool m_still = false; // the media holds one picture
-    bool m_hidden = false; // nothing decoded while the clock goes on
+    bool m_still = false;    // the media holds one picture
+    bool m_hidden = false;   // nothing decoded while the clock goes on
     bool m_passWhole = true; // the pass began at its first picture (not where a seek landed)
     bool m_inputEnded = false;
     bool m_clockSet = false;

@@ -5,9 +5,9 @@
 #include "platform/media/media_module.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
+#include "platform/system/heap_policy.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
-#include "platform/system/heap_policy.h"
 #include "real_time_loop.h"
 #include "support/pcm_wav.h"
 #include "test_videos.h"
@@ -1213,7 +1213,8 @@ TEST(VideoEngine, CheckingAndPlayingAVideoLeaveTheHeapPolicyAsItWas) {
         GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
     ASSERT_TRUE(CHeapPolicy::IsApplied());
     QTemporaryDir dir;
-    const QString clip = MakeColourClip(dir, "clip.mp4", 5, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    const QString clip =
+        MakeColourClip(dir, "clip.mp4", 5, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
     ASSERT_FALSE(clip.isEmpty());
     struct CBlock {
         const char* name;
