@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/after_video.h"
 #include "bench/bare_room.h"
 #include "bench/bench_support.h"
 #include "bench/paint_counter.h"
@@ -147,6 +148,55 @@ void BM_BareQtEmoticonStorm(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareQtEmoticonStorm)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A storm of 400 x 400 emoticons in a fresh room, then the same again after a video was checked
+// and played in the process (its player gone, as the controller closed and opened again), each
+// in a room of its own: after_over_fresh is the CPU of the second over the first (goal: 1).
+// Counters of each: cpu_ms, repaints and painted_kpx per second, fresh_ and after_.
+constexpr int BIG_EMOTICON_SIDE = 400;
+
+void BM_BigEmoticonStormAfterAVideo(benchmark::State& state) {
+    std::vector<gifmake::CSolidFrame> frames;
+    for (int f = 0; f < 10; ++f)
+        frames.push_back({f % 4, 100});
+    const CBytes gif = gifmake::MakeSolidGif(BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE, frames, true);
+    const QRect box((ROOM_WIDTH - BIG_EMOTICON_SIDE) / 2, (ROOM_HEIGHT - BIG_EMOTICON_SIDE) / 2,
+                    BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE);
+    const auto storm = [&](benchmark::State& into) {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetDefaultBackground();
+        MeasureStorm(into, form.GetCore().widget.data(), [&] {
+            CSpriteSpec spec;
+            spec.SetPicture(gif);
+            spec.SetLayer(1000000);
+            spec.SetAnimate(true);
+            canvas.AddSprite(spec, box.x(), box.y(), 0, "");
+        });
+        form.Destroy();
+    };
+    for (auto _ : state) {
+        storm(state);
+        std::map<std::string, double> fresh;
+        for (const char* key : {"cpu_ms", "repaints", "painted_kpx"})
+            fresh[key] = state.counters[key];
+        if (!aftervideo::CheckAndPlayAVideo()) {
+            state.SkipWithError("no video played (is ffmpeg installed?)");
+            return;
+        }
+        storm(state);
+        for (const char* key : {"cpu_ms", "repaints", "painted_kpx"}) {
+            state.counters[std::string("fresh_") + key] = fresh[key];
+            state.counters[std::string("after_") + key] = state.counters[key];
+            state.counters.erase(key);
+        }
+        state.counters["after_over_fresh"] =
+            fresh["cpu_ms"] > 0 ? state.counters["after_cpu_ms"] / fresh["cpu_ms"] : 0;
+    }
+}
+BENCHMARK(BM_BigEmoticonStormAfterAVideo)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
