@@ -282,6 +282,54 @@ BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
     ->Iterations(2)
     ->UseRealTime();
 
+// Peak memory of the phone's 4K HLG clip in the room's player against ffmpeg making the same
+// picture of it with the engine's own decoder threads, in one run: room_peak_mib (the player's
+// VmHWM above the same room with nothing played), ffmpeg_peak_mib (the command's whole peak
+// resident memory: `ffmpeg -threads N -i FILE -vf <SDR conversion, 450 x 800 BGRA> -f null -`),
+// ffmpeg_plain_peak_mib (the same without the SDR conversion, whose float planes are ffmpeg's
+// own cost) and peak_ratio (room over ffmpeg's SDR picture; goal: <= 1.1).
+void BM_PhoneHevcPeakMemory(benchmark::State& state) {
+    const QString file = Files().Make(
+        "uhd_hlg.mp4",
+        {"testsrc2=size=3840x2160:rate=30:duration=6", "-vf",
+         "format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
+         "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
+         "zscale=primaries=bt2020,zscale=transfer=arib-std-b67:npl=203,"
+         "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le",
+         "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none",
+         "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc",
+         "-color_range", "tv"});
+    const QString still = Files().Make("room_rest.mp4", {"color=c=black:s=64x36:r=25:d=1"});
+    if (file.isEmpty() || still.isEmpty()) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    const std::string threads = std::to_string(CountDecoderThreads(1, 3840, 2160));
+    const auto ffmpegPeak = [&](const char* filter) {
+        return ChildPeakMib({"ffmpeg", "-loglevel", "error", "-threads", threads, "-i",
+                             file.toStdString(), "-vf", filter, "-f", "null", "-"});
+    };
+    double room = 0, rest = 0, sdr = 0, plain = 0;
+    for (auto _ : state) {
+        CPlayFigures playing, resting;
+        if (!RunChild("--play-room", file, &playing) || !RunChild("--play-room", still, &resting)) {
+            state.SkipWithError("a player did not run");
+            return;
+        }
+        room = std::max(room, playing.peakMib);
+        rest = std::max(rest, resting.peakMib);
+        sdr = std::max(sdr, ffmpegPeak(MAKE_ROOM_PICTURE_FROM_HDR));
+        plain = std::max(plain, ffmpegPeak(MAKE_ROOM_PICTURE));
+    }
+    state.counters["room_peak_mib"] = room - rest;
+    state.counters["room_whole_peak_mib"] = room;
+    state.counters["ffmpeg_peak_mib"] = sdr;
+    state.counters["ffmpeg_plain_peak_mib"] = plain;
+    state.counters["peak_ratio"] = sdr > 0 ? (room - rest) / sdr : 0;
+    state.counters["threads"] = std::stod(threads);
+}
+BENCHMARK(BM_PhoneHevcPeakMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

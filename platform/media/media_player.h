@@ -52,7 +52,9 @@ private:
 // frames exceed the bound of decoded pictures fails as undecodable. A player whose top-level
 // window is hidden (not minimised) closes its media, and opens it again when the window shows;
 // one whose window is minimised pauses, and plays on when the window is restored, reporting
-// neither.
+// neither. One hidden within its window (itself, or a panel it sits on) decodes nothing while its
+// clock goes on, and shown again shows the picture that clock has reached (a loop counted as if it
+// had played on), reporting nothing either.
 class CMediaPlayer : public CWinControl {
 public:
     CMediaPlayer();

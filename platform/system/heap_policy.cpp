@@ -18,11 +18,7 @@ const bool g_appliedAtStart = ApplyOnce();
 
 } // namespace
 
-void CHeapPolicy::Apply() {
-    (void)ApplyOnce();
-}
-
-bool CHeapPolicy::IsApplied() {
+bool CHeapPolicy::Apply() {
     return g_appliedAtStart || ApplyOnce();
 }
 

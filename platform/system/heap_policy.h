@@ -16,11 +16,9 @@ public:
     // times a second (mapping each would cost its page faults every time).
     static constexpr std::size_t MAP_THRESHOLD_BYTES = 1024 * 1024;
 
-    // Sets the policy; later calls change nothing.
-    static void Apply();
-    // Whether the C library took it (false where another allocator serves the process, as a
-    // sanitizer's does).
-    static bool IsApplied();
+    // Sets the policy; later calls change nothing. Whether the C library took it (false where
+    // another allocator serves the process, as a sanitizer's does).
+    static bool Apply();
     // Gives the free pages of every thread's heap back to the system, on the calling thread.
     static void ReturnFreePages();
 };

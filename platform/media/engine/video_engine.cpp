@@ -341,6 +341,8 @@ private:
                 // The one picture is on screen already: nothing changes until told otherwise.
                 m_resting = true;
             } else if (m_atEnd) {
+                if (!TakeDecoderBack())
+                    return;
                 const CPass pass = Rewind();
                 if (pass == CPass::FAILED)
                     return;
@@ -366,39 +368,92 @@ private:
                 return;
             m_playing = false;
             m_resting = false;
-            if (Rewind() == CPass::FAILED)
+            if (!TakeDecoderBack() || Rewind() == CPass::FAILED)
                 return;
+            if (m_hidden)
+                LetDecoderGo();
             Report(CMediaEvent::STOPPED);
             break;
         case CCommandKind::HIDE:
-            // The clock goes on as it was: nothing is decoded until the media is shown again.
+            // The clock goes on as it was: nothing is decoded, or held decoded, until the media
+            // is shown again. Media opened hidden (a room's player waits to be shown until its
+            // media is ready) keeps the decoder that has its first picture.
             m_hidden = true;
+            if (m_playing)
+                LetDecoderGo();
             break;
         case CCommandKind::SHOW:
             if (!m_hidden)
                 return;
             m_hidden = false;
-            if (IsAdvancing() && m_clockSet)
-                CatchUp();
+            ShowAgain();
             break;
         }
     }
 
-    // Shown again after a while hidden: on to the picture the clock has reached, where that is
-    // further on than the drops of a late decoder would take it.
-    void CatchUp() {
-        const std::int64_t now = m_clock.Now();
-        const double passStart = m_firstFramePts.value_or(0);
-        double reached = m_rebase ? passStart + static_cast<double>(now - m_rebaseAt) / NANOS
-                                  : m_clockPts + static_cast<double>(now - m_clockBase) / NANOS;
-        const double next = m_havePending ? m_pending.pts
-                            : m_shownPts  ? *m_shownPts + m_shownDuration
-                                          : passStart;
-        if (reached < next + LIMIT_DROP_SECONDS)
+    // Hidden: the decoder goes, and the frames it holds with it (a 4K decoder's threads hold
+    // hundreds of MB); where the stream is, and the picture shown, stay.
+    void LetDecoderGo() {
+        if (m_codec == nullptr || m_decoderAway)
             return;
-        if (m_loop && m_fileEnd && *m_fileEnd > passStart && reached >= *m_fileEnd)
-            reached = passStart + std::fmod(reached - passStart, *m_fileEnd - passStart);
-        SeekTo(reached);
+        av_frame_unref(m_frame);
+        m_havePending = false;
+        ForgetAhead();
+        CloseDecoder();
+        m_decoderAway = true;
+        if (void (*trim)() = g_trimHeaps.load(); trim != nullptr)
+            trim();
+    }
+
+    // The decoder again, for a command that decodes while hidden; false where it cannot be opened
+    // (the media has failed then).
+    bool TakeDecoderBack() {
+        if (!m_decoderAway)
+            return true;
+        m_decoderAway = false;
+        if (!OpenDecoder(m_lowres)) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    // Shown again: on from the picture the clock has reached (a paused media, from the one
+    // shown), from the key frame before it where the decoder went meanwhile.
+    void ShowAgain() {
+        const bool fresh = m_decoderAway;
+        if (!TakeDecoderBack())
+            return;
+        const bool moving = IsAdvancing() && m_clockSet;
+        if (!fresh && !moving)
+            return;
+        const std::optional<double> shown = m_shownPts;
+        const double shownDuration = m_shownDuration;
+        if (!moving) {
+            if (shown)
+                SeekTo(*shown);
+        } else {
+            const std::int64_t now = m_clock.Now();
+            const double passStart = m_firstFramePts.value_or(0);
+            double reached = m_rebase ? passStart + static_cast<double>(now - m_rebaseAt) / NANOS
+                                      : m_clockPts + static_cast<double>(now - m_clockBase) / NANOS;
+            const double next = m_havePending ? m_pending.pts
+                                : shown       ? *shown + shownDuration
+                                              : passStart;
+            // Near enough, with the decoder kept: a late decoder's drops take it there.
+            if (!fresh && reached < next + LIMIT_DROP_SECONDS)
+                return;
+            if (m_loop && m_fileEnd && *m_fileEnd > passStart && reached >= *m_fileEnd)
+                reached = passStart + std::fmod(reached - passStart, *m_fileEnd - passStart);
+            SeekTo(reached);
+        }
+        // Landed on the picture on screen: it stays as it is, not made again.
+        if (m_format != nullptr && m_havePending && shown && m_pending.pts == *shown) {
+            av_frame_unref(m_frame);
+            m_havePending = false;
+            m_shownPts = shown;
+            m_shownDuration = shownDuration;
+        }
     }
 
     // The picture showing at `seconds` decoded and waiting, due now: from the key frame before
@@ -620,6 +675,7 @@ private:
         m_firstFramePts.reset();
         m_reopenToRewind = false;
         m_passWhole = true;
+        m_decoderAway = false;
         ForgetTimes();
     }
 
@@ -1265,9 +1321,10 @@ private:
     bool m_playing = false;
     bool m_resting = false; // playing a one-picture media that is on screen
     bool m_atEnd = false;
-    bool m_still = false;    // the media holds one picture
-    bool m_hidden = false;   // nothing decoded while the clock goes on
-    bool m_passWhole = true; // the pass began at its first picture (not where a seek landed)
+    bool m_still = false;       // the media holds one picture
+    bool m_hidden = false;      // nothing decoded while the clock goes on
+    bool m_passWhole = true;    // the pass began at its first picture (not where a seek landed)
+    bool m_decoderAway = false; // closed while hidden, m_format still open
     bool m_inputEnded = false;
     bool m_clockSet = false;
     std::int64_t m_clockBase = 0;

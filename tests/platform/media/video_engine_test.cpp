@@ -30,6 +30,7 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -52,6 +53,14 @@ std::atomic<long long> g_packetsSent{0};
 thread_local bool t_probing = false;
 // Where set, each packet the engine decodes takes this clock 0.1 s.
 std::atomic<drivenclock::CDrivenClock*> g_slowDecoding{nullptr};
+// The decoders the engine has open (not those FFmpeg opens to read a file's streams).
+std::mutex g_decodersLock;
+std::set<const AVCodecContext*> g_engineDecoders;
+
+std::size_t CountEngineDecoders() {
+    std::lock_guard guard(g_decodersLock);
+    return g_engineDecoders.size();
+}
 
 template <typename CFunction> CFunction FindNext(const char* name) {
     return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
@@ -73,7 +82,21 @@ extern "C" int avcodec_open2(AVCodecContext* context, const AVCodec* codec,
         FindNext<int (*)(AVCodecContext*, const AVCodec*, AVDictionary**)>("avcodec_open2");
     if (!t_probing && g_opensUntilFailure.load() > 0 && --g_opensUntilFailure == 0)
         return -22; // AVERROR(EINVAL)
-    return real(context, codec, options);
+    const int result = real(context, codec, options);
+    if (!t_probing && result >= 0) {
+        std::lock_guard guard(g_decodersLock);
+        g_engineDecoders.insert(context);
+    }
+    return result;
+}
+
+extern "C" void avcodec_free_context(AVCodecContext** context) {
+    static const auto real = FindNext<void (*)(AVCodecContext**)>("avcodec_free_context");
+    if (context != nullptr) {
+        std::lock_guard guard(g_decodersLock);
+        g_engineDecoders.erase(*context);
+    }
+    real(context);
 }
 
 extern "C" int avcodec_send_packet(AVCodecContext* context, const AVPacket* packet) {
@@ -896,8 +919,9 @@ TEST(VideoEngine, EachPictureStaysForItsTimeInEveryLoop) {
                   std::vector<long long>{1600LL * (pass + 1)});
 }
 
-// A player hidden within its form decodes nothing while its clock goes on; shown again, it shows
-// the picture that clock has reached, a loop's passes counted as if played, and goes on in time.
+// A player hidden within its form decodes nothing, and holds no decoder, while its clock goes on;
+// shown again, it shows the picture that clock has reached, a loop's passes counted as if played,
+// and goes on in time.
 // Slides of 400 ms: red, green, blue, white, then again from red (1.6 s a pass).
 TEST(VideoEngine, AHiddenPlayerDecodesNothingAndShownShowsWhereItsClockHasReached) {
     QTemporaryDir dir;
@@ -936,6 +960,7 @@ TEST(VideoEngine, AHiddenPlayerDecodesNothingAndShownShowsWhereItsClockHasReache
         driven.clock.Advance((c.showMs - c.hideMs) * MS);
         EXPECT_EQ(driven.listener.Shown().size(), shownBefore);
         EXPECT_EQ(g_packetsSent.load(), packetsBefore);
+        EXPECT_EQ(CountEngineDecoders(), 0u) << "the decoder and its frames are kept";
 
         driven.engine->SetShown(true);
         driven.clock.Settle();
@@ -1211,7 +1236,7 @@ bool IsMappedApart(std::size_t bytes) {
 TEST(VideoEngine, CheckingAndPlayingAVideoLeaveTheHeapPolicyAsItWas) {
     if (::mallinfo2().arena == 0)
         GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
-    ASSERT_TRUE(CHeapPolicy::IsApplied());
+    ASSERT_TRUE(CHeapPolicy::Apply());
     QTemporaryDir dir;
     const QString clip =
         MakeColourClip(dir, "clip.mp4", 5, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
