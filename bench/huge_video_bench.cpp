@@ -290,15 +290,14 @@ BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
 // own cost) and peak_ratio (room over ffmpeg's SDR picture; goal: <= 1.1).
 void BM_PhoneHevcPeakMemory(benchmark::State& state) {
     const QString file = Files().Make(
-        "uhd_hlg.mp4",
-        {"testsrc2=size=3840x2160:rate=30:duration=6", "-vf",
-         "format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
-         "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
-         "zscale=primaries=bt2020,zscale=transfer=arib-std-b67:npl=203,"
-         "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le",
-         "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none",
-         "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc",
-         "-color_range", "tv"});
+        "uhd_hlg.mp4", {"testsrc2=size=3840x2160:rate=30:duration=6", "-vf",
+                        "format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
+                        "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
+                        "zscale=primaries=bt2020,zscale=transfer=arib-std-b67:npl=203,"
+                        "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le",
+                        "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none",
+                        "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace",
+                        "bt2020nc", "-color_range", "tv"});
     const QString still = Files().Make("room_rest.mp4", {"color=c=black:s=64x36:r=25:d=1"});
     if (file.isEmpty() || still.isEmpty()) {
         state.SkipWithError("no test video (is ffmpeg installed?)");

@@ -141,13 +141,11 @@ void BM_PreviewHiddenAndShownCpu(benchmark::State& state) {
     const int height = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString clip = dir.filePath(QString("picked_%1.mp4").arg(height));
-    if (QProcess::execute("ffmpeg",
-                          {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                           QString("testsrc2=size=%1x%2:rate=25:duration=10")
-                               .arg(height * 16 / 9)
-                               .arg(height),
-                           "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
-                           clip}) != 0) {
+    if (QProcess::execute(
+            "ffmpeg",
+            {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+             QString("testsrc2=size=%1x%2:rate=25:duration=10").arg(height * 16 / 9).arg(height),
+             "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", clip}) != 0) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
@@ -200,10 +198,9 @@ void BM_PreviewHiddenAndShownCpu(benchmark::State& state) {
         room.Destroy();
     }
     const double room = std::max(state.counters["room_cpu_pct"].value, 1e-6);
-    state.counters["hidden_over_room"] =
-        std::max(state.counters["preview_hidden_cpu_pct"].value,
-                 state.counters["panel_hidden_cpu_pct"].value) /
-        room;
+    state.counters["hidden_over_room"] = std::max(state.counters["preview_hidden_cpu_pct"].value,
+                                                  state.counters["panel_hidden_cpu_pct"].value) /
+                                         room;
     state.counters["shown_over_room"] = state.counters["preview_shown_cpu_pct"].value / room;
 }
 BENCHMARK(BM_PreviewHiddenAndShownCpu)
