@@ -50,6 +50,9 @@ constexpr double LIMIT_DROP_SECONDS = 0.25;
 constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
+// Seeking ahead to a picture, the pictures no other is predicted from are skipped up to this long
+// before it: more than a decoder holds back to put its pictures in order.
+constexpr double LIMIT_SKIP_AHEAD_SECONDS = 0.5;
 // Decoding steps kept to find a picture's own duration by: more than any decoder holds back.
 constexpr std::size_t LIMIT_KEPT_STEPS = 64;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
@@ -459,6 +462,7 @@ private:
     // The picture showing at `seconds` decoded and waiting, due now: from the key frame before
     // it, or from the first picture where the file does not seek. Past the end, the pass ends.
     void SeekTo(double seconds) {
+        const std::int64_t now = m_clock.Now();
         bool sought = false;
         if (!m_reopenToRewind) {
             avcodec_flush_buffers(m_codec);
@@ -470,15 +474,29 @@ private:
         else if (Rewind() == CPass::FAILED)
             return;
         m_passWhole = false;
+        // The clock goes on while the pictures up to it are decoded: a command meanwhile (hidden
+        // again, another file) is taken at once, and what is late then is dropped as a late
+        // decoder's pictures are.
+        StartClock(now, seconds);
         for (;;) {
+            {
+                std::lock_guard guard(m_lock);
+                if (HasWork())
+                    break;
+            }
+            // Well before the picture, those no other picture is predicted from are not decoded.
+            m_codec->skip_frame = m_lastPts && *m_lastPts < seconds - LIMIT_SKIP_AHEAD_SECONDS
+                                      ? AVDISCARD_NONREF
+                                      : AVDISCARD_DEFAULT;
             if (!m_havePending && !DecodeFrame())
-                return;
+                break;
             if (m_pending.pts + m_pending.duration > seconds)
                 break;
             av_frame_unref(m_frame);
             m_havePending = false;
         }
-        StartClock(m_clock.Now(), std::max(seconds, m_pending.pts));
+        if (m_codec != nullptr)
+            m_codec->skip_frame = AVDISCARD_DEFAULT;
     }
 
     // True while a newer Open or the end of the engine waits: a long open or read gives up.
