@@ -42,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -152,14 +153,24 @@ BENCHMARK(BM_BareQtEmoticonStorm)->Iterations(1)->Unit(benchmark::kMillisecond);
 // A storm of 400 x 400 emoticons in a fresh room, then the same again after a video was checked
 // and played in the process (its player gone, as the controller closed and opened again), each
 // in a room of its own: after_over_fresh is the CPU of the second over the first (goal: 1).
-// Counters of each: cpu_ms, repaints and painted_kpx per second, fresh_ and after_.
+// Counters of each: cpu_ms, repaints and painted_kpx per second, fresh_ and after_. Argument 0:
+// one emoticon fired 20 times (its loop decoded once and shared); 1: 20 emoticons, each of bytes
+// of its own (20 frames each, more than the loops kept whole hold, so most stream their frames).
 constexpr int BIG_EMOTICON_SIDE = 400;
 
 void BM_BigEmoticonStormAfterAVideo(benchmark::State& state) {
+    const bool own = state.range(0) != 0;
     std::vector<gifmake::CSolidFrame> frames;
-    for (int f = 0; f < 10; ++f)
+    for (int f = 0; f < (own ? 20 : 10); ++f)
         frames.push_back({f % 4, 100});
-    const CBytes gif = gifmake::MakeSolidGif(BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE, frames, true);
+    std::vector<CBytes> gifs;
+    for (int n = 0; n < (own ? FIRES : 1); ++n) {
+        // The transparent entry's colour told apart: the same picture, other bytes.
+        std::array<std::uint8_t, 12> palette = gifmake::PALETTE_RGB_BLACK;
+        palette[11] = static_cast<std::uint8_t>(n);
+        gifs.push_back(
+            gifmake::MakeSolidGif(BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE, frames, true, palette));
+    }
     const QRect box((ROOM_WIDTH - BIG_EMOTICON_SIDE) / 2, (ROOM_HEIGHT - BIG_EMOTICON_SIDE) / 2,
                     BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE);
     const auto storm = [&](benchmark::State& into) {
@@ -168,9 +179,10 @@ void BM_BigEmoticonStormAfterAVideo(benchmark::State& state) {
         CAnimationCanvas canvas;
         canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
         canvas.SetDefaultBackground();
+        std::size_t fired = 0;
         MeasureStorm(into, form.GetCore().widget.data(), [&] {
             CSpriteSpec spec;
-            spec.SetPicture(gif);
+            spec.SetPicture(gifs[fired++ % gifs.size()]);
             spec.SetLayer(1000000);
             spec.SetAnimate(true);
             canvas.AddSprite(spec, box.x(), box.y(), 0, "");
@@ -196,7 +208,11 @@ void BM_BigEmoticonStormAfterAVideo(benchmark::State& state) {
             fresh["cpu_ms"] > 0 ? state.counters["after_cpu_ms"] / fresh["cpu_ms"] : 0;
     }
 }
-BENCHMARK(BM_BigEmoticonStormAfterAVideo)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigEmoticonStormAfterAVideo)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
