@@ -44,16 +44,19 @@ private:
     bool m_over = false;
 };
 
-// Checks and plays a 2 s 1280 x 720 H.264 clip made with ffmpeg; false where it could not be made
-// or does not play.
-inline bool CheckAndPlayAVideo() {
-    QTemporaryDir dir;
+// A 2 s 1280 x 720 H.264 clip made with ffmpeg in `dir`; empty where it could not be made.
+inline QString MakePickedVideo(const QTemporaryDir& dir) {
     const QString clip = QDir(dir.path()).filePath("picked.mp4");
-    if (QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc2=size=1280x720:rate=25:duration=2", "-pix_fmt",
-                                     "yuv420p", clip}) != 0)
-        return false;
-    if (CheckVideoFile(clip.toStdString()).fault != CMediaFault::NONE)
+    return QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                        "testsrc2=size=1280x720:rate=25:duration=2", "-pix_fmt",
+                                        "yuv420p", clip}) == 0
+               ? clip
+               : QString();
+}
+
+// Checks and plays the clip; false where it does not play.
+inline bool CheckAndPlay(const QString& clip) {
+    if (clip.isEmpty() || CheckVideoFile(clip.toStdString()).fault != CMediaFault::NONE)
         return false;
     CEndListener listener;
     const std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
@@ -61,6 +64,12 @@ inline bool CheckAndPlayAVideo() {
     engine->Play();
     listener.WaitForTheEnd();
     return true;
+}
+
+// Makes, checks and plays a clip; false where it could not be made or does not play.
+inline bool CheckAndPlayAVideo() {
+    QTemporaryDir dir;
+    return CheckAndPlay(MakePickedVideo(dir));
 }
 
 } // namespace aftervideo

@@ -19,6 +19,7 @@
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
+#include "platform/media/media_player.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,6 +32,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -194,9 +196,27 @@ void BM_BigEmoticonStormAfterAVideo(benchmark::State& state) {
         std::map<std::string, double> fresh;
         for (const char* key : {"cpu_ms", "repaints", "painted_kpx"})
             fresh[key] = state.counters[key];
-        if (!aftervideo::CheckAndPlayAVideo()) {
+        QTemporaryDir dir;
+        const QString clip = aftervideo::MakePickedVideo(dir);
+        if (!aftervideo::CheckAndPlay(clip)) {
             state.SkipWithError("no video played (is ffmpeg installed?)");
             return;
+        }
+        {
+            // And in a shown player, as the custom-module panel's preview plays it.
+            CRoomForm form;
+            form.Open();
+            form.Show();
+            CMediaPlayer preview;
+            preview.Create(form, 0, 0, 200, 113);
+            preview.SetStretchToFit(true);
+            preview.SetMute(true);
+            preview.SetAutoStart(true);
+            preview.Show();
+            preview.SetUrl(clip.toStdString());
+            RunLoopFor(2500);
+            preview.Close();
+            form.Destroy();
         }
         storm(state);
         for (const char* key : {"cpu_ms", "repaints", "painted_kpx"}) {
