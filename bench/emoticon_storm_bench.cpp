@@ -19,6 +19,7 @@
 #include "platform/drawing/resources.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/animation_canvas.h"
+#include "platform/media/media_player.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,9 +32,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/after_video.h"
 #include "bench/bare_room.h"
 #include "bench/bench_support.h"
 #include "bench/paint_counter.h"
@@ -41,6 +44,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -147,6 +151,88 @@ void BM_BareQtEmoticonStorm(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareQtEmoticonStorm)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A storm of 400 x 400 emoticons in a fresh room, then the same again after a video was checked
+// and played in the process (its player gone, as the controller closed and opened again), each
+// in a room of its own: after_over_fresh is the CPU of the second over the first (goal: 1).
+// Counters of each: cpu_ms, repaints and painted_kpx per second, fresh_ and after_. Argument 0:
+// one emoticon fired 20 times (its loop decoded once and shared); 1: 20 emoticons, each of bytes
+// of its own (20 frames each, more than the loops kept whole hold, so most stream their frames).
+constexpr int BIG_EMOTICON_SIDE = 400;
+
+void BM_BigEmoticonStormAfterAVideo(benchmark::State& state) {
+    const bool own = state.range(0) != 0;
+    std::vector<gifmake::CSolidFrame> frames;
+    for (int f = 0; f < (own ? 20 : 10); ++f)
+        frames.push_back({f % 4, 100});
+    std::vector<CBytes> gifs;
+    for (int n = 0; n < (own ? FIRES : 1); ++n) {
+        // The transparent entry's colour told apart: the same picture, other bytes.
+        std::array<std::uint8_t, 12> palette = gifmake::PALETTE_RGB_BLACK;
+        palette[11] = static_cast<std::uint8_t>(n);
+        gifs.push_back(
+            gifmake::MakeSolidGif(BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE, frames, true, palette));
+    }
+    const QRect box((ROOM_WIDTH - BIG_EMOTICON_SIDE) / 2, (ROOM_HEIGHT - BIG_EMOTICON_SIDE) / 2,
+                    BIG_EMOTICON_SIDE, BIG_EMOTICON_SIDE);
+    const auto storm = [&](benchmark::State& into) {
+        CRoomForm form;
+        form.Open();
+        CAnimationCanvas canvas;
+        canvas.Create(form, 0, 0, ROOM_WIDTH, ROOM_HEIGHT);
+        canvas.SetDefaultBackground();
+        std::size_t fired = 0;
+        MeasureStorm(into, form.GetCore().widget.data(), [&] {
+            CSpriteSpec spec;
+            spec.SetPicture(gifs[fired++ % gifs.size()]);
+            spec.SetLayer(1000000);
+            spec.SetAnimate(true);
+            canvas.AddSprite(spec, box.x(), box.y(), 0, "");
+        });
+        form.Destroy();
+    };
+    for (auto _ : state) {
+        storm(state);
+        std::map<std::string, double> fresh;
+        for (const char* key : {"cpu_ms", "repaints", "painted_kpx"})
+            fresh[key] = state.counters[key];
+        QTemporaryDir dir;
+        const QString clip = aftervideo::MakePickedVideo(dir);
+        if (!aftervideo::CheckAndPlay(clip)) {
+            state.SkipWithError("no video played (is ffmpeg installed?)");
+            return;
+        }
+        {
+            // And in a shown player, as the custom-module panel's preview plays it.
+            CRoomForm form;
+            form.Open();
+            form.Show();
+            CMediaPlayer preview;
+            preview.Create(form, 0, 0, 200, 113);
+            preview.SetStretchToFit(true);
+            preview.SetMute(true);
+            preview.SetAutoStart(true);
+            preview.Show();
+            preview.SetUrl(clip.toStdString());
+            RunLoopFor(2500);
+            preview.Close();
+            form.Destroy();
+        }
+        storm(state);
+        for (const char* key : {"cpu_ms", "repaints", "painted_kpx"}) {
+            state.counters[std::string("fresh_") + key] = fresh[key];
+            state.counters[std::string("after_") + key] = state.counters[key];
+            state.counters.erase(key);
+        }
+        state.counters["after_over_fresh"] =
+            fresh["cpu_ms"] > 0 ? state.counters["after_cpu_ms"] / fresh["cpu_ms"] : 0;
+    }
+}
+BENCHMARK(BM_BigEmoticonStormAfterAVideo)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "bench/after_video.h"
 #include "bench/bench_support.h"
 #include "tests/support/solid_gif.h"
 
@@ -406,10 +407,40 @@ BENCHMARK_CAPTURE(BM_OneGifManyTimes, custom_copies_16, "room_custom_copies_16",
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The long big-screen GIF in a process of its own, fresh and after a video was checked and played
+// there before it (the player gone): after_over_fresh is the CPU of the second over the first
+// (goal: 1). Counters: fresh_ and after_ cpu_ms, peak_mib and late_frames.
+const char* const AFTER_VIDEO_VARIABLE = "PLUMVANE_GIF_BENCH_AFTER_VIDEO";
+
+std::map<std::string, double> RunChildAfterAVideo(const std::string& name) {
+    qputenv(AFTER_VIDEO_VARIABLE, "1");
+    auto figures = RunChild(name);
+    qunsetenv(AFTER_VIDEO_VARIABLE);
+    return figures;
+}
+
+void BM_LongGifAfterAVideo(benchmark::State& state) {
+    for (auto _ : state) {
+        auto fresh = RunChild("room_250");
+        auto after = RunChildAfterAVideo("room_250");
+        for (const char* key : {"cpu_ms", "peak_mib", "late_frames"}) {
+            state.counters[std::string("fresh_") + key] = fresh[key];
+            state.counters[std::string("after_") + key] = after[key];
+        }
+        state.counters["after_over_fresh"] =
+            fresh["cpu_ms"] > 0 ? after["cpu_ms"] / fresh["cpu_ms"] : 0;
+    }
+}
+BENCHMARK(BM_LongGifAfterAVideo)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     const QByteArray scenario = qgetenv(SCENARIO_VARIABLE);
+    // Before the scenario's application: what the video changed stays for the rest of the run.
+    if (!scenario.isEmpty() && !qEnvironmentVariableIsEmpty(AFTER_VIDEO_VARIABLE) &&
+        !aftervideo::CheckAndPlayAVideo())
+        return 3;
     if (!scenario.isEmpty())
         return RunScenario(argc, argv, scenario.toStdString());
     return RunBenchmarksInApplication(argc, argv);

@@ -135,6 +135,41 @@ int PlayInRoom(int argc, char** argv, const std::string& file) {
     return 0;
 }
 
+// The room's player beside the custom-module panel's preview of the same file (a 200 x 113 player
+// on a form of its own), which plays 1.5 s before the room's starts; `hidden`: it is hidden then
+// (another module type chosen), otherwise it plays on beside the room's.
+int PlayBesidePreview(int argc, char** argv, const std::string& file, bool hidden) {
+    QApplication app(argc, argv);
+    CPaintCounter counter;
+    app.installEventFilter(&counter);
+    CWinForm panel;
+    panel.Open();
+    panel.Move(500, 0, 300, 200);
+    panel.Show();
+    CMediaPlayer preview;
+    preview.Create(panel, 10, 10, 200, 113);
+    preview.SetStretchToFit(true);
+    preview.SetMute(true);
+    preview.SetAutoStart(true);
+    preview.Show();
+    preview.SetUrl(file);
+    RunLoopFor(1500);
+    if (hidden)
+        preview.Hide();
+    CWinForm form;
+    OpenRoomForm(form);
+    CMediaPlayer player;
+    SetUpRoomPlayer(form, player);
+    player.SetUrl(file);
+    const CPlayFigures figures = Measure([&] { return counter.paints; });
+    Print(figures);
+    player.Close();
+    preview.Close();
+    form.Destroy();
+    panel.Destroy();
+    return 0;
+}
+
 // What ffmpeg's own command makes of each frame besides decoding it: the room's picture, shrunk
 // to 450 x 800 by area and turned into BGRA in a second pass, as the engine makes it.
 const char* const MAKE_ROOM_PICTURE = "scale=450:800:flags=area,format=bgra";
@@ -282,12 +317,73 @@ BENCHMARK_CAPTURE(BM_VideoInRoom, mjpeg_7680x4320_15fps, "8k_mjpeg.avi",
     ->Iterations(2)
     ->UseRealTime();
 
+// Peak memory of the phone's 4K HLG clip in the room's player against ffmpeg making the same
+// picture of it with the engine's own decoder threads, in one run: room_peak_mib (the player's
+// VmHWM above the same room with nothing played), ffmpeg_peak_mib (the command's whole peak
+// resident memory: `ffmpeg -threads N -i FILE -vf <SDR conversion, 450 x 800 BGRA> -f null -`),
+// ffmpeg_plain_peak_mib (the same without the SDR conversion, whose float planes are ffmpeg's
+// own cost) and peak_ratio (room over ffmpeg's SDR picture; goal: <= 1.1); and the room's player
+// beside the custom-module panel's preview of the same file, shown (beside_preview_peak_mib: two
+// decoders) and hidden before the room's starts (beside_hidden_preview_peak_mib).
+void BM_PhoneHevcPeakMemory(benchmark::State& state) {
+    const QString file = Files().Make(
+        "uhd_hlg.mp4", {"testsrc2=size=3840x2160:rate=30:duration=6", "-vf",
+                        "format=gbrpf32le,setparams=color_primaries=bt709:color_trc=bt709:"
+                        "colorspace=gbr:range=pc,zscale=transfer=linear:npl=203,"
+                        "zscale=primaries=bt2020,zscale=transfer=arib-std-b67:npl=203,"
+                        "zscale=matrix=bt2020nc:range=tv,format=yuv420p10le",
+                        "-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=none",
+                        "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace",
+                        "bt2020nc", "-color_range", "tv"});
+    const QString still = Files().Make("room_rest.mp4", {"color=c=black:s=64x36:r=25:d=1"});
+    if (file.isEmpty() || still.isEmpty()) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    const std::string threads = std::to_string(CountDecoderThreads(1, 3840, 2160));
+    const auto ffmpegPeak = [&](const char* filter) {
+        return ChildPeakMib({"ffmpeg", "-loglevel", "error", "-threads", threads, "-i",
+                             file.toStdString(), "-vf", filter, "-f", "null", "-"});
+    };
+    double room = 0, rest = 0, sdr = 0, plain = 0, beside = 0, besideHidden = 0;
+    for (auto _ : state) {
+        CPlayFigures playing, resting, withPreview, withHiddenPreview;
+        if (!RunChild("--play-room", file, &playing) || !RunChild("--play-room", still, &resting) ||
+            !RunChild("--beside-preview", file, &withPreview) ||
+            !RunChild("--beside-hidden-preview", file, &withHiddenPreview)) {
+            state.SkipWithError("a player did not run");
+            return;
+        }
+        room = std::max(room, playing.peakMib);
+        beside = std::max(beside, withPreview.peakMib);
+        besideHidden = std::max(besideHidden, withHiddenPreview.peakMib);
+        rest = std::max(rest, resting.peakMib);
+        sdr = std::max(sdr, ffmpegPeak(MAKE_ROOM_PICTURE_FROM_HDR));
+        plain = std::max(plain, ffmpegPeak(MAKE_ROOM_PICTURE));
+    }
+    state.counters["room_peak_mib"] = room - rest;
+    state.counters["room_whole_peak_mib"] = room;
+    state.counters["ffmpeg_peak_mib"] = sdr;
+    state.counters["ffmpeg_plain_peak_mib"] = plain;
+    state.counters["peak_ratio"] = sdr > 0 ? (room - rest) / sdr : 0;
+    state.counters["beside_preview_peak_mib"] = beside - rest;
+    state.counters["beside_hidden_preview_peak_mib"] = besideHidden - rest;
+    state.counters["threads"] = std::stod(threads);
+}
+BENCHMARK(BM_PhoneHevcPeakMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--play-room") == 0) {
         UseBenchPlatform();
         return PlayInRoom(argc, argv, argv[2]);
+    }
+    if (argc == 3 && (std::strcmp(argv[1], "--beside-preview") == 0 ||
+                      std::strcmp(argv[1], "--beside-hidden-preview") == 0)) {
+        UseBenchPlatform();
+        return PlayBesidePreview(argc, argv, argv[2],
+                                 std::strcmp(argv[1], "--beside-hidden-preview") == 0);
     }
     std::printf(
         "How the figures are taken: each iteration runs ffmpeg's decode floor (`ffmpeg -threads "

@@ -11,6 +11,7 @@
 // time after 1 s to settle (goal: <= 1.1).
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./video_cpu_bench --benchmark_repetitions=5
 
+#include "platform/controls/panel_base.h"
 #include "platform/forms/win_form.h"
 #include "platform/media/media_player.h"
 
@@ -127,6 +128,87 @@ void BM_StillInRoom(benchmark::State& state) {
     state.counters["still_over_rest"] = shown / std::max(rest, 1e-6);
 }
 BENCHMARK(BM_StillInRoom)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The custom-module panel's preview of a picked video (a 200 x 113 player on a panel of a shown
+// form, looping, muted, as the preview sets its player up), shown, then hidden by the preview
+// itself (a GIF or picture shown over it) and with the panel it sits on (another module type
+// chosen), then shown again; against the room's player of the same file (450 x 800). Each figure
+// is the process CPU over 3 s of wall time after 1 s to settle, in one run: preview_shown,
+// preview_hidden, panel_hidden, shown_again and room (cpu_pct), hidden_over_room and
+// shown_over_room (goals: 0 and <= 1). Argument: the clip's height (1080: full HD, 2160: 4K), 10 s
+// of H.264 at 25 frames a second.
+void BM_PreviewHiddenAndShownCpu(benchmark::State& state) {
+    const int height = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QString("picked_%1.mp4").arg(height));
+    if (QProcess::execute(
+            "ffmpeg",
+            {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+             QString("testsrc2=size=%1x%2:rate=25:duration=10").arg(height * 16 / 9).arg(height),
+             "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", clip}) != 0) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    const auto settleAndMeasure = [] {
+        RunLoopFor(1000);
+        return 100.0 * ProcessCpuShare(3000);
+    };
+    for (auto _ : state) {
+        CWinForm form;
+        form.Open();
+        form.Move(0, 0, 600, 500);
+        form.Show();
+        CPanel panel;
+        panel.Create(form, 20, 20, 200, 113);
+        panel.Show();
+        CMediaPlayer preview;
+        preview.Create(panel, 0, 0, 200, 113);
+        preview.SetUiMode("none");
+        preview.SetEnableContextMenu(false);
+        preview.SetStretchToFit(true);
+        preview.SetMute(true);
+        preview.SetVolume(0);
+        preview.SetAutoStart(true);
+        preview.SetDisabled(true);
+        preview.Bind(EVT_PLAY_STATE_CHANGED, [&preview](CObjectBase&, int, int playState) {
+            if (playState == PLAYSTATE_STOPPED)
+                preview.GetControls().Play(); // previews loop
+            return 0;
+        });
+        preview.Show();
+        preview.SetUrl(clip.toStdString());
+        state.counters["preview_shown_cpu_pct"] = settleAndMeasure();
+        preview.Hide();
+        state.counters["preview_hidden_cpu_pct"] = settleAndMeasure();
+        preview.Show();
+        panel.Hide();
+        state.counters["panel_hidden_cpu_pct"] = settleAndMeasure();
+        panel.Show();
+        state.counters["shown_again_cpu_pct"] = settleAndMeasure();
+        preview.Close();
+        form.Destroy();
+
+        CWinForm room;
+        OpenRoomForm(room);
+        CMediaPlayer player;
+        SetUpRoomPlayer(room, player);
+        player.SetUrl(clip.toStdString());
+        state.counters["room_cpu_pct"] = settleAndMeasure();
+        player.Close();
+        room.Destroy();
+    }
+    const double room = std::max(state.counters["room_cpu_pct"].value, 1e-6);
+    state.counters["hidden_over_room"] = std::max(state.counters["preview_hidden_cpu_pct"].value,
+                                                  state.counters["panel_hidden_cpu_pct"].value) /
+                                         room;
+    state.counters["shown_over_room"] = state.counters["preview_shown_cpu_pct"].value / room;
+}
+BENCHMARK(BM_PreviewHiddenAndShownCpu)
+    ->Arg(1080)
+    ->Arg(2160)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 

@@ -10,6 +10,7 @@
 //   playing_ratio    playing_mib over ffmpeg_peak_mib (goal: <= 1.0);
 //   kept_mib         resident memory 2 s after the player closed, above the before-video
 //                    figure (goal: <= 32).
+// BM_FourKPreviewHiddenMemory: the same, hidden and shown again (see there).
 // Run: ./video_memory_bench (offscreen). PLUMVANE_BENCH_VIDEO_DIR keeps the made files.
 
 #include "platform/forms/win_form.h"
@@ -62,15 +63,53 @@ int PlayAndClose(int argc, char** argv, const std::string& small, const std::str
     return 0;
 }
 
-// Runs this program as the child and reads its figures.
-bool RunChild(const std::string& small, const std::string& big, double figures[3]) {
+// The child of the hidden preview: small video, then the 4K one in a 200 x 113 player that is
+// then hidden for 2 s (as the preview hides it under a GIF) and shown again; prints the resident
+// figures before the 4K video, while it plays, while it is hidden and once it is shown again.
+int PlayAndHide(int argc, char** argv, const std::string& small, const std::string& big) {
+    QApplication app(argc, argv);
+    CWinForm form;
+    OpenRoomForm(form);
+    CMediaPlayer player;
+    SetUpRoomPlayer(form, player);
+    player.Move(0, 0, 200, 113);
+    player.SetUrl(small);
+    RunLoopFor(2000);
+    player.Close();
+    RunLoopFor(1000);
+    const double before = ReadStatusMib("VmRSS");
+    player.SetUrl(big);
+    const auto peakFor = [](int ms) {
+        double peak = 0;
+        for (int i = 0; i < ms / 100; ++i) {
+            RunLoopFor(100);
+            peak = std::max(peak, ReadStatusMib("VmRSS"));
+        }
+        return peak;
+    };
+    const double playing = peakFor(3000);
+    player.Hide();
+    RunLoopFor(1000);
+    const double hidden = peakFor(2000);
+    player.Show();
+    const double shownAgain = peakFor(2000);
+    std::printf("%.1f %.1f %.1f %.1f\n", before, playing, hidden, shownAgain);
+    player.Close();
+    form.Destroy();
+    return 0;
+}
+
+// Runs this program as the child (`mode`) and reads its figures.
+bool RunChild(const std::string& small, const std::string& big, double figures[4],
+              const char* mode = "--play-and-close") {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {"--play-and-close", QString::fromStdString(small), QString::fromStdString(big)});
+                {mode, QString::fromStdString(small), QString::fromStdString(big)});
     if (!child.waitForFinished(120000))
         return false;
     const QByteArray out = child.readAllStandardOutput();
-    return std::sscanf(out.constData(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) == 3;
+    return std::sscanf(out.constData(), "%lf %lf %lf %lf", &figures[0], &figures[1], &figures[2],
+                       &figures[3]) >= 3;
 }
 
 void BM_FourKVideoMemory(benchmark::State& state) {
@@ -89,7 +128,7 @@ void BM_FourKVideoMemory(benchmark::State& state) {
         state.SkipWithError("no test video (is ffmpeg installed?)");
         return;
     }
-    double figures[3] = {0, 0, 0};
+    double figures[4] = {0, 0, 0, 0};
     double ffmpegPeak = 0;
     for (auto _ : state) {
         if (!RunChild(small.toStdString(), big.toStdString(), figures)) {
@@ -108,12 +147,44 @@ void BM_FourKVideoMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_FourKVideoMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The same 4K video in a preview-sized player, hidden for 2 s and shown again: each figure above
+// the before-video one, in one child: playing_mib, hidden_mib (goal: what a closed player keeps,
+// <= 32) and shown_again_mib.
+void BM_FourKPreviewHiddenMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString small = dir.filePath("memory_small.mp4");
+    const QString big = dir.filePath("memory_uhd.mp4");
+    if (!RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-c:v",
+                           "libx264", "-pix_fmt", "yuv420p", small}) ||
+        !RunFfmpegQuietly({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30:duration=10",
+                           "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", big})) {
+        state.SkipWithError("no test video (is ffmpeg installed?)");
+        return;
+    }
+    double figures[4] = {0, 0, 0, 0};
+    for (auto _ : state) {
+        if (!RunChild(small.toStdString(), big.toStdString(), figures, "--play-and-hide")) {
+            state.SkipWithError("the child did not report");
+            return;
+        }
+    }
+    state.counters["before_mib"] = figures[0];
+    state.counters["playing_mib"] = figures[1] - figures[0];
+    state.counters["hidden_mib"] = figures[2] - figures[0];
+    state.counters["shown_again_mib"] = figures[3] - figures[0];
+}
+BENCHMARK(BM_FourKPreviewHiddenMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--play-and-close") == 0) {
         UseBenchPlatform();
         return PlayAndClose(argc, argv, argv[2], argv[3]);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--play-and-hide") == 0) {
+        UseBenchPlatform();
+        return PlayAndHide(argc, argv, argv[2], argv[3]);
     }
     return RunBenchmarksInApplication(argc, argv);
 }

@@ -1,29 +1,13 @@
 #include "platform/drawing/frame_decode_pool_internal.h"
 
-#include <QThreadPool>
+#include "platform/system/heap_policy.h"
 
-#include <malloc.h>
+#include <QThreadPool>
 
 #include <algorithm>
 
-namespace {
-
-// A frame at the size of a 1280 x 720 file, and every frame a reader decodes at a big screen's
-// size; not a frame shown at 450 x 450, which the streams of a long GIF allocate and free 25
-// times a second (mapping each would cost its page faults every time).
-constexpr int LIMIT_HEAP_BLOCK_BYTES = 1024 * 1024;
-
-} // namespace
-
-void MapLargeBlocks() {
-    // Once: glibc's own threshold rises to the size of each mapped block freed, after which
-    // every frame of that size stays in a heap.
-    static const bool mapped = mallopt(M_MMAP_THRESHOLD, LIMIT_HEAP_BLOCK_BYTES) == 1;
-    (void)mapped;
-}
-
 void TrimHeapsAside() {
-    CFrameDecodePool::GetShared().PostFrame([] { malloc_trim(0); });
+    CFrameDecodePool::GetShared().PostFrame([] { CHeapPolicy::ReturnFreePages(); });
 }
 
 CFrameDecodePool::CFrameDecodePool(int threads) : m_threads(threads) {}
@@ -39,8 +23,8 @@ CFrameDecodePool::~CFrameDecodePool() {
 }
 
 CFrameDecodePool& CFrameDecodePool::GetShared() {
-    // Whatever animates first, a GIF or a video, its frames go back to the system.
-    MapLargeBlocks();
+    // Whatever animates first, a GIF or a video, decodes under the process's one heap policy.
+    CHeapPolicy::Apply();
     static CFrameDecodePool shared(LIMIT_THREADS);
     return shared;
 }

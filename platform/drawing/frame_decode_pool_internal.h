@@ -66,10 +66,6 @@ private:
     bool m_stop = false;
 };
 
-// Blocks of a frame's size or more are mapped on their own, so that they go back to the system
-// as soon as they are freed instead of staying in the heap of whichever pool thread decoded
-// them; the program sets it at start, before any picture is decoded.
-void MapLargeBlocks();
 // Gives the free pages of every thread's heap back to the system, on a pool thread: after a
 // loop of many frames smaller than a mapped block is let go.
 void TrimHeapsAside();

@@ -4,7 +4,7 @@
 #include "platform/core/debug_output.h"
 #include "platform/core/message_loop.h"
 #include "platform/core/message_loop_internal.h"
-#include "platform/drawing/frame_decode_pool_internal.h"
+#include "platform/system/heap_policy.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -152,8 +152,8 @@ int PlatformMain(int argc, char** argv, const std::function<CWindowedApp*()>& ma
         return EXIT_CODE_NO_DISPLAY;
     }
     qInstallMessageHandler(&EndWhereTheDisplayCannotBeReached);
-    // Before any thread allocates: decoded frames go back to the system when they are freed.
-    MapLargeBlocks();
+    // Before any thread allocates: the process's one heap policy.
+    CHeapPolicy::Apply();
     // One Qt pixel is one device pixel; the program scales by g_dpiScale itself.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     try {

@@ -3,6 +3,7 @@
 #include "platform/core/debug_output.h"
 #include "platform/core/message_loop.h"
 #include "platform/hooks/platform_hooks.h"
+#include "platform/system/heap_policy.h"
 #include "platform/system/shared_library.h"
 
 #include <cstdio>
@@ -61,6 +62,7 @@ CMediaModuleResult Open(const std::string& path) {
         return failed;
     }
     module->SetLibraryMessages(IsDebugOutputOn());
+    module->LendHeapTrim(&CHeapPolicy::ReturnFreePages);
     std::lock_guard guard(state.lock);
     state.opened.emplace(path, module);
     return {module, {}};

@@ -69,6 +69,7 @@ public:
     void Play() override { m_engine->Play(); }
     void Pause() override { m_engine->Pause(); }
     void Stop() override { m_engine->Stop(); }
+    void SetShown(bool shown) override { m_engine->SetShown(shown); }
     // Every player is silent: the engine opens no sound at all.
     void SetMuted(bool) override {}
     void SetVolume(int) override {}
@@ -425,6 +426,17 @@ public:
             OpenUrl();
     }
 
+    // A player hidden within its form (itself or a panel it sits on) shows nothing, so it decodes
+    // nothing either; its clock goes on, so that shown again it shows what a player left in view
+    // would show then. Hiding the form itself closes the media instead (above).
+    void UpdateShown() {
+        const bool shown = widget && widget->isVisibleTo(widget->window());
+        if (!backend || shown == engineShown)
+            return;
+        engineShown = shown;
+        backend->SetShown(shown);
+    }
+
     bool IsWindowMinimised() const { return widget && widget->window()->isMinimized(); }
 
     // A minimised form shows nothing, so its players decode nothing either: they pause without
@@ -486,6 +498,8 @@ public:
         backend->SetVideoOutput(mailbox.get());
         backend->SetMuted(mute);
         backend->SetVolume(volume);
+        engineShown = true;
+        UpdateShown();
         if (closed || failed || url.empty())
             return;
         BeginMedia(&url);
@@ -696,6 +710,7 @@ public:
     std::shared_ptr<CFrameMailbox> mailbox;
     std::unique_ptr<CMediaBackend> backend;
     bool enginePending = false; // asked for, not come yet
+    bool engineShown = true;    // what the engine was last told of the window's visibility
 
     // Life of the current media: the picture shown and the shape of the frame it was made from.
     QImage shownPicture;
@@ -729,8 +744,21 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        if (event->type() == QEvent::ParentChange)
+        switch (event->type()) {
+        case QEvent::ParentChange:
             WatchWindow();
+            UpdateShown();
+            break;
+        // Hidden or shown itself (also in a form not on screen), or with a panel it sits on.
+        case QEvent::HideToParent:
+        case QEvent::ShowToParent:
+        case QEvent::Hide:
+        case QEvent::Show:
+            UpdateShown();
+            break;
+        default:
+            break;
+        }
         return QWidget::event(event);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -784,6 +812,10 @@ private:
                 ? ButtonCode(event->buttons() & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton)
                 : ButtonCode(event->button());
         core->Mouse(kind, button, ShiftCode(event->modifiers()), p.x(), p.y());
+    }
+    void UpdateShown() {
+        if (auto core = Core(); core && core->widget.data() == this)
+            core->UpdateShown();
     }
     std::shared_ptr<CPlayerCore> Core() const {
         return std::static_pointer_cast<CPlayerCore>(m_core.lock());

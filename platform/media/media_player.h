@@ -52,7 +52,9 @@ private:
 // frames exceed the bound of decoded pictures fails as undecodable. A player whose top-level
 // window is hidden (not minimised) closes its media, and opens it again when the window shows;
 // one whose window is minimised pauses, and plays on when the window is restored, reporting
-// neither.
+// neither. One hidden within its window (itself, or a panel it sits on) decodes nothing while its
+// clock goes on, and shown again shows the picture that clock has reached (a loop counted as if it
+// had played on), reporting nothing either.
 class CMediaPlayer : public CWinControl {
 public:
     CMediaPlayer();
@@ -125,6 +127,9 @@ public:
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
+    // The player's window hidden or shown within its form: hidden, the media decodes nothing
+    // and its clock goes on; shown, it shows the picture its clock has reached.
+    virtual void SetShown(bool shown) { (void)shown; }
     virtual void SetMuted(bool muted) = 0;
     virtual void SetVolume(int volume) = 0;
 

@@ -23,6 +23,7 @@ public:
     void Stop() override { ++stopCount; }
     void SetMuted(bool on) override { muted = on; }
     void SetVolume(int v) override { volume = v; }
+    void SetShown(bool on) override { shown = on; }
     void Emit(CMediaEvent event) {
         if (onEvent)
             onEvent(event);
@@ -42,6 +43,7 @@ public:
     int stopCount = 0;
     bool muted = false;
     int volume = -1;
+    bool shown = true;
 };
 
 // Players made afterwards get fake backends; each player's fake is found by

@@ -32,6 +32,7 @@ public:
     void Play() override {}
     void Pause() override {}
     void Stop() override {}
+    void SetShown(bool) override {}
 
     CVideoEngineListener& m_listener;
     std::uint64_t m_ticket = 0;
@@ -44,6 +45,7 @@ public:
     }
     void PlaySound(const CSoundSource&, std::function<void(bool, const std::string&)>) override {}
     void StopSound() override {}
+    void LendHeapTrim(void (*)()) override {}
     void SetLibraryMessages(bool) override {}
     CMediaCheck CheckVideo(const std::string&) override { return {}; }
     CMediaCheck CheckSound(const std::string&) override { return {}; }

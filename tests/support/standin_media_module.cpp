@@ -15,6 +15,7 @@ public:
     std::unique_ptr<CVideoEngine> MakeVideoEngine(CVideoEngineListener&) override { return {}; }
     void PlaySound(const CSoundSource&, std::function<void(bool, const std::string&)>) override {}
     void StopSound() override {}
+    void LendHeapTrim(void (*)()) override {}
     void SetLibraryMessages(bool) override {}
     CMediaCheck CheckVideo(const std::string&) override { return {}; }
     CMediaCheck CheckSound(const std::string&) override { return {}; }

@@ -21,6 +21,7 @@ public:
         CSoundEngine::Play(sound, std::move(answered));
     }
     void StopSound() override { CSoundEngine::Stop(); }
+    void LendHeapTrim(void (*trim)()) override { ::LendHeapTrim(trim); }
     void SetLibraryMessages(bool on) override {
         av_log_set_level(on ? AV_LOG_INFO : AV_LOG_QUIET);
         CSoundEngine::SetMessages(on);

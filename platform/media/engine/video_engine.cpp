@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <malloc.h>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,9 +50,9 @@ constexpr double LIMIT_DROP_SECONDS = 0.25;
 constexpr double LIMIT_GAP_SECONDS = 2.0;
 // Frames without a timestamp or a rate: the common rate of the videos streamers have.
 constexpr double FALLBACK_FRAME_SECONDS = 1.0 / 25;
-// Blocks this big or bigger (a 720p frame's luma plane, a 1080p one's chroma) are mapped
-// apart from the heap.
-constexpr int LIMIT_HEAP_BLOCK_BYTES = 512 * 1024;
+// Seeking ahead to a picture, the pictures no other is predicted from are skipped up to this long
+// before it: more than a decoder holds back to put its pictures in order.
+constexpr double LIMIT_SKIP_AHEAD_SECONDS = 0.5;
 // Decoding steps kept to find a picture's own duration by: more than any decoder holds back.
 constexpr std::size_t LIMIT_KEPT_STEPS = 64;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
@@ -86,6 +85,9 @@ public:
 // Engines with a decoder open, in the whole program: they share the machine's cores.
 std::atomic<int> g_openDecoders{0};
 
+// The program's own trim of its heaps (its heap policy's owner), once it has lent it.
+std::atomic<void (*)()> g_trimHeaps{nullptr};
+
 // A decoded frame's time in seconds, where it ends where no picture follows it, and whether it
 // starts the clock again after the frame before (ended at jumpFrom).
 struct CTiming {
@@ -95,7 +97,7 @@ struct CTiming {
     double jumpFrom = 0;
 };
 
-enum class CCommandKind { OPEN, PLAY, PAUSE, STOP };
+enum class CCommandKind { OPEN, PLAY, PAUSE, STOP, HIDE, SHOW };
 
 struct CCommand {
     CCommandKind kind = CCommandKind::PLAY;
@@ -271,6 +273,7 @@ public:
     void Play() override { Push(CCommandKind::PLAY); }
     void Pause() override { Push(CCommandKind::PAUSE); }
     void Stop() override { Push(CCommandKind::STOP); }
+    void SetShown(bool shown) override { Push(shown ? CCommandKind::SHOW : CCommandKind::HIDE); }
 
 private:
     void Push(CCommandKind kind) {
@@ -321,7 +324,7 @@ private:
     }
 
     // Playing media that has a next picture to show, or the end of the last one to wait for.
-    bool IsAdvancing() const { return m_playing && m_format != nullptr && !m_resting; }
+    bool IsAdvancing() const { return m_playing && m_format != nullptr && !m_resting && !m_hidden; }
 
     void Handle(const CCommand& command) {
         switch (command.kind) {
@@ -341,6 +344,8 @@ private:
                 // The one picture is on screen already: nothing changes until told otherwise.
                 m_resting = true;
             } else if (m_atEnd) {
+                if (!TakeDecoderBack())
+                    return;
                 const CPass pass = Rewind();
                 if (pass == CPass::FAILED)
                     return;
@@ -366,11 +371,132 @@ private:
                 return;
             m_playing = false;
             m_resting = false;
-            if (Rewind() == CPass::FAILED)
+            if (!TakeDecoderBack() || Rewind() == CPass::FAILED)
                 return;
+            if (m_hidden)
+                LetDecoderGo();
             Report(CMediaEvent::STOPPED);
             break;
+        case CCommandKind::HIDE:
+            // The clock goes on as it was: nothing is decoded, or held decoded, until the media
+            // is shown again. Media opened hidden (a room's player waits to be shown until its
+            // media is ready) keeps the decoder that has its first picture.
+            m_hidden = true;
+            if (m_playing)
+                LetDecoderGo();
+            break;
+        case CCommandKind::SHOW:
+            if (!m_hidden)
+                return;
+            m_hidden = false;
+            ShowAgain();
+            break;
         }
+    }
+
+    // Hidden: the decoder goes, and the frames it holds with it (a 4K decoder's threads hold
+    // hundreds of MB); where the stream is, and the picture shown, stay.
+    void LetDecoderGo() {
+        if (m_codec == nullptr || m_decoderAway)
+            return;
+        av_frame_unref(m_frame);
+        m_havePending = false;
+        ForgetAhead();
+        CloseDecoder();
+        m_decoderAway = true;
+        if (void (*trim)() = g_trimHeaps.load(); trim != nullptr)
+            trim();
+    }
+
+    // The decoder again, for a command that decodes while hidden; false where it cannot be opened
+    // (the media has failed then).
+    bool TakeDecoderBack() {
+        if (!m_decoderAway)
+            return true;
+        m_decoderAway = false;
+        if (!OpenDecoder(m_lowres)) {
+            Fail();
+            return false;
+        }
+        return true;
+    }
+
+    // Shown again: on from the picture the clock has reached (a paused media, from the one
+    // shown), from the key frame before it where the decoder went meanwhile.
+    void ShowAgain() {
+        const bool fresh = m_decoderAway;
+        if (!TakeDecoderBack())
+            return;
+        const bool moving = IsAdvancing() && m_clockSet;
+        if (!fresh && !moving)
+            return;
+        const std::optional<double> shown = m_shownPts;
+        const double shownDuration = m_shownDuration;
+        if (!moving) {
+            if (shown)
+                SeekTo(*shown);
+        } else {
+            const std::int64_t now = m_clock.Now();
+            const double passStart = m_firstFramePts.value_or(0);
+            double reached = m_rebase ? passStart + static_cast<double>(now - m_rebaseAt) / NANOS
+                                      : m_clockPts + static_cast<double>(now - m_clockBase) / NANOS;
+            const double next = m_havePending ? m_pending.pts
+                                : shown       ? *shown + shownDuration
+                                              : passStart;
+            // Near enough, with the decoder kept: a late decoder's drops take it there.
+            if (!fresh && reached < next + LIMIT_DROP_SECONDS)
+                return;
+            if (m_loop && m_fileEnd && *m_fileEnd > passStart && reached >= *m_fileEnd)
+                reached = passStart + std::fmod(reached - passStart, *m_fileEnd - passStart);
+            SeekTo(reached);
+        }
+        // Landed on the picture on screen: it stays as it is, not made again.
+        if (m_format != nullptr && m_havePending && shown && m_pending.pts == *shown) {
+            av_frame_unref(m_frame);
+            m_havePending = false;
+            m_shownPts = shown;
+            m_shownDuration = shownDuration;
+        }
+    }
+
+    // The picture showing at `seconds` decoded and waiting, due now: from the key frame before
+    // it, or from the first picture where the file does not seek. Past the end, the pass ends.
+    void SeekTo(double seconds) {
+        const std::int64_t now = m_clock.Now();
+        bool sought = false;
+        if (!m_reopenToRewind) {
+            avcodec_flush_buffers(m_codec);
+            const auto ts = static_cast<std::int64_t>(std::floor(seconds / m_timeBase));
+            sought = avformat_seek_file(m_format, m_stream, INT64_MIN, ts, ts, 0) >= 0;
+        }
+        if (sought)
+            ForgetPass();
+        else if (Rewind() == CPass::FAILED)
+            return;
+        m_passWhole = false;
+        // The clock goes on while the pictures up to it are decoded: a command meanwhile (hidden
+        // again, another file) is taken at once, and what is late then is dropped as a late
+        // decoder's pictures are.
+        StartClock(now, seconds);
+        for (;;) {
+            {
+                std::lock_guard guard(m_lock);
+                if (HasWork())
+                    break;
+            }
+            // Well before the picture, those no other picture is predicted from are not decoded.
+            m_codec->skip_frame = m_lastPts && *m_lastPts < seconds - LIMIT_SKIP_AHEAD_SECONDS
+                                      ? AVDISCARD_NONREF
+                                      : AVDISCARD_DEFAULT;
+            if (!m_havePending && !DecodeFrame())
+                break;
+            if (m_pending.pts + m_pending.duration > seconds)
+                break;
+            av_frame_unref(m_frame);
+            m_havePending = false;
+        }
+        if (m_codec != nullptr)
+            m_codec->skip_frame = AVDISCARD_DEFAULT;
     }
 
     // True while a newer Open or the end of the engine waits: a long open or read gives up.
@@ -548,8 +674,8 @@ private:
         CloseDecoder();
         avformat_close_input(&m_format);
         // What the heaps of the decoder's ended threads still hold goes back as well.
-        if (decoded)
-            malloc_trim(0);
+        if (void (*trim)() = g_trimHeaps.load(); decoded && trim != nullptr)
+            trim();
         av_frame_unref(m_frame);
         av_packet_unref(m_lastPacket);
         m_havePending = false;
@@ -566,6 +692,8 @@ private:
         m_firstTs = AV_NOPTS_VALUE;
         m_firstFramePts.reset();
         m_reopenToRewind = false;
+        m_passWhole = true;
+        m_decoderAway = false;
         ForgetTimes();
     }
 
@@ -651,6 +779,7 @@ private:
         m_inputEnded = false;
         m_clockSet = false;
         m_rebase = false;
+        m_passWhole = true;
         ForgetTimes();
     }
 
@@ -891,7 +1020,7 @@ private:
                    m_dropped, m_framesThisPass);
         m_dropped = 0;
         // A media of one picture shows nothing new when it plays again.
-        if (m_framesThisPass == 1)
+        if (m_framesThisPass == 1 && m_passWhole)
             m_still = true;
         Report(CMediaEvent::ENDED);
         if (!m_loop) {
@@ -1210,7 +1339,10 @@ private:
     bool m_playing = false;
     bool m_resting = false; // playing a one-picture media that is on screen
     bool m_atEnd = false;
-    bool m_still = false; // the media holds one picture
+    bool m_still = false;       // the media holds one picture
+    bool m_hidden = false;      // nothing decoded while the clock goes on
+    bool m_passWhole = true;    // the pass began at its first picture (not where a seek landed)
+    bool m_decoderAway = false; // closed while hidden, m_format still open
     bool m_inputEnded = false;
     bool m_clockSet = false;
     std::int64_t m_clockBase = 0;
@@ -1245,6 +1377,10 @@ int CountDecoderThreads(int players, int width, int height) {
     return std::clamp(av_cpu_count() / std::max(players, 1), 1, limit);
 }
 
+void LendHeapTrim(void (*trim)()) {
+    g_trimHeaps.store(trim);
+}
+
 CVideoClock& GetSteadyVideoClock() {
     static CSteadyVideoClock clock;
     return clock;
@@ -1252,10 +1388,5 @@ CVideoClock& GetSteadyVideoClock() {
 
 std::unique_ptr<CVideoEngine> MakeFfmpegVideoEngine(CVideoEngineListener& listener,
                                                     CVideoClock& clock) {
-    // Decoded frames are allocated by the decoder's own threads, each in an arena of its own,
-    // which keeps freed memory when the threads end: blocks of a frame plane's size are
-    // mapped on their own instead, so they go back to the system as soon as they are freed.
-    static const bool mapped = mallopt(M_MMAP_THRESHOLD, LIMIT_HEAP_BLOCK_BYTES) == 1;
-    (void)mapped;
     return std::make_unique<CFfmpegVideoEngine>(listener, clock);
 }

@@ -37,6 +37,10 @@ public:
                       std::int64_t until, const std::function<bool()>& ready) = 0;
 };
 
+// The program's trim of its heaps, which an engine calls once its decoder's threads have ended
+// (null: none). The program owns the process's heap policy; the module never sets one of its own.
+PLUMVANE_MEDIA_EXPORT void LendHeapTrim(void (*trim)());
+
 PLUMVANE_MEDIA_EXPORT CVideoClock& GetSteadyVideoClock();
 
 PLUMVANE_MEDIA_EXPORT std::unique_ptr<CVideoEngine>

@@ -78,6 +78,10 @@ public:
     virtual void Pause() = 0;
     // Stops and goes back to the start.
     virtual void Stop() = 0;
+    // Hidden, the media decodes nothing and shows nothing new while its clock goes on; shown
+    // again, it shows the picture its clock has reached (a loop's passes counted as if they had
+    // played), from the key frame before it. Media starts shown.
+    virtual void SetShown(bool shown) = 0;
 };
 
 // Where a sound's WAV comes from: a file (read as the sound plays, on the module's thread), or,
@@ -99,6 +103,9 @@ public:
                            std::function<void(bool taken, const std::string& reason)> answered) = 0;
     // On the UI thread: the sound playing ends, and one still opening never starts.
     virtual void StopSound() = 0;
+    // The program's trim of its heaps (the one owner of the process's heap policy), which the
+    // module's engines call once a decoder's threads have ended; the module sets no policy itself.
+    virtual void LendHeapTrim(void (*trim)()) = 0;
     // Whether FFmpeg's own messages reach stderr (off unless asked for while debugging).
     virtual void SetLibraryMessages(bool on) = 0;
     // On any thread but the UI thread (it opens the file and decodes up to its first picture):
@@ -118,7 +125,7 @@ inline constexpr const char* SOUND_NO_OUTPUT = "no sound output";
 // The library's one entry: the module's interface when it serves this version, null otherwise.
 // Raised with every change to the interfaces above, so that a module left over from another
 // build is refused instead of called through the wrong table.
-inline constexpr int MEDIA_MODULE_VERSION = 6;
+inline constexpr int MEDIA_MODULE_VERSION = 7;
 inline constexpr const char* MEDIA_MODULE_ENTRY = "PlumvaneMediaModule";
 inline constexpr const char* MEDIA_MODULE_FILE = "libplumvane_media.so";
 extern "C" {

@@ -484,6 +484,70 @@ TEST_F(MediaPlayerTest, PlayersCloseWithTheirHiddenForm) {
     }
 }
 
+// A player hidden within its form, itself or with the panel it sits on, has its engine decode
+// nothing until it shows again; one hidden before its media opens has its engine made hidden.
+// The program sees no state change either way (the room's loop plays again on 1).
+TEST_F(MediaPlayerTest, APlayerHiddenWithinItsFormTellsItsEngine) {
+    enum class CHide { PLAYER, PANEL, BEFORE_OPENING };
+    struct CCase {
+        const char* name;
+        CHide hide;
+        bool formShown;
+    };
+    const CCase cases[] = {
+        {"the player hidden", CHide::PLAYER, true},
+        {"the panel it sits on hidden", CHide::PANEL, true},
+        {"hidden before its media opens", CHide::BEFORE_OPENING, true},
+        {"hidden in a form not on screen", CHide::PLAYER, false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.formShown)
+            form.Show();
+        else
+            form.Hide();
+        CPanel panel;
+        ASSERT_TRUE(panel.Create(form, 0, 0, 64, 64));
+        panel.Show();
+        player = CMediaPlayer();
+        states.clear();
+        ASSERT_TRUE(player.Create(panel, 0, 0, 32, 18));
+        player.SetAutoStart(true);
+        player.Bind(EVT_PLAY_STATE_CHANGED, [this](CObjectBase&, int, int state) {
+            states.push_back(state);
+            return 0;
+        });
+        player.Show();
+        if (c.hide == CHide::BEFORE_OPENING)
+            player.Hide();
+        player.SetUrl(video);
+        ptest::CFakeMediaBackend& engine = Fake();
+        engine.Emit(CEvent::LOADED);
+        engine.Emit(CEvent::PLAYING);
+        EXPECT_EQ(engine.shown, c.hide != CHide::BEFORE_OPENING);
+
+        if (c.hide == CHide::PANEL)
+            panel.Hide();
+        else
+            player.Hide();
+        ptest::RunUntilIdle();
+        EXPECT_FALSE(engine.shown);
+        EXPECT_EQ(engine.pauseCount, 0);
+        EXPECT_EQ(engine.openCount, 1);
+
+        if (c.hide == CHide::PANEL)
+            panel.Show();
+        else
+            player.Show();
+        ptest::RunUntilIdle();
+        EXPECT_TRUE(engine.shown);
+        EXPECT_EQ(engine.openCount, 1);
+        EXPECT_EQ(states, (std::vector<int>{9, 3}));
+        player.Destroy();
+        panel.Destroy();
+    }
+}
+
 // A minimised form shows nothing, so its players decode nothing: they pause, and play on when
 // the form is restored, without a word to the program either way (the room's loop plays again
 // on 1). What the program asks meanwhile holds: a player it paused stays paused, and one it

@@ -1,9 +1,11 @@
 #include "driven_clock.h"
 #include "platform/forms/win_form.h"
+#include "platform/media/engine/media_check.h"
 #include "platform/media/engine/video_engine.h"
 #include "platform/media/media_module.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_player.h"
+#include "platform/system/heap_policy.h"
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "real_time_loop.h"
@@ -28,6 +30,7 @@
 #include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -50,6 +53,14 @@ std::atomic<long long> g_packetsSent{0};
 thread_local bool t_probing = false;
 // Where set, each packet the engine decodes takes this clock 0.1 s.
 std::atomic<drivenclock::CDrivenClock*> g_slowDecoding{nullptr};
+// The decoders the engine has open (not those FFmpeg opens to read a file's streams).
+std::mutex g_decodersLock;
+std::set<const AVCodecContext*> g_engineDecoders;
+
+std::size_t CountEngineDecoders() {
+    std::lock_guard guard(g_decodersLock);
+    return g_engineDecoders.size();
+}
 
 template <typename CFunction> CFunction FindNext(const char* name) {
     return reinterpret_cast<CFunction>(dlsym(RTLD_NEXT, name));
@@ -71,7 +82,21 @@ extern "C" int avcodec_open2(AVCodecContext* context, const AVCodec* codec,
         FindNext<int (*)(AVCodecContext*, const AVCodec*, AVDictionary**)>("avcodec_open2");
     if (!t_probing && g_opensUntilFailure.load() > 0 && --g_opensUntilFailure == 0)
         return -22; // AVERROR(EINVAL)
-    return real(context, codec, options);
+    const int result = real(context, codec, options);
+    if (!t_probing && result >= 0) {
+        std::lock_guard guard(g_decodersLock);
+        g_engineDecoders.insert(context);
+    }
+    return result;
+}
+
+extern "C" void avcodec_free_context(AVCodecContext** context) {
+    static const auto real = FindNext<void (*)(AVCodecContext**)>("avcodec_free_context");
+    if (context != nullptr) {
+        std::lock_guard guard(g_decodersLock);
+        g_engineDecoders.erase(*context);
+    }
+    real(context);
 }
 
 extern "C" int avcodec_send_packet(AVCodecContext* context, const AVPacket* packet) {
@@ -894,6 +919,63 @@ TEST(VideoEngine, EachPictureStaysForItsTimeInEveryLoop) {
                   std::vector<long long>{1600LL * (pass + 1)});
 }
 
+// A player hidden within its form decodes nothing, and holds no decoder, while its clock goes on;
+// shown again, it shows the picture that clock has reached, a loop's passes counted as if played,
+// and goes on in time.
+// Slides of 400 ms: red, green, blue, white, then again from red (1.6 s a pass).
+TEST(VideoEngine, AHiddenPlayerDecodesNothingAndShownShowsWhereItsClockHasReached) {
+    QTemporaryDir dir;
+    const QString slides = QDir(dir.path()).filePath("slides.mp4");
+    QString graph;
+    const QStringList colours = {"red", "0x00FF00", "blue", "white"};
+    for (int i = 0; i < 4; ++i)
+        graph += QString("color=c=%1:s=64x36:r=2.5:d=0.8[s%2];").arg(colours[i]).arg(i);
+    graph += "[s0][s1][s2][s3]concat=n=4,select='not(mod(n\\,2))',setpts=N/2.5/TB[out]";
+    ASSERT_TRUE(RunFfmpeg({"-filter_complex", graph, "-map", "[out]", "-c:v", "libx264", "-pix_fmt",
+                           "yuv420p", "-r", "2.5", slides}));
+    struct CShownAt {
+        long long ms;
+        std::uint32_t colour;
+    };
+    struct CCase {
+        const char* name;
+        int hideMs;
+        int showMs;
+        std::vector<CShownAt> want; // from the show until the next slide
+    };
+    const CCase cases[] = {
+        {"within a picture", 100, 300, {{400, GREEN}}},
+        {"later in the pass", 100, 1000, {{1000, BLUE}, {1200, WHITE}}},
+        {"in the next pass", 100, 2600, {{2600, BLUE}, {2800, WHITE}}},
+        {"passes later", 500, 5000, {{5000, RED}, {5200, GREEN}}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrivenEngine driven(slides);
+        driven.clock.Advance(c.hideMs * MS);
+        driven.engine->SetShown(false);
+        driven.clock.Settle();
+        const std::size_t shownBefore = driven.listener.Shown().size();
+        const long long packetsBefore = g_packetsSent.load();
+        driven.clock.Advance((c.showMs - c.hideMs) * MS);
+        EXPECT_EQ(driven.listener.Shown().size(), shownBefore);
+        EXPECT_EQ(g_packetsSent.load(), packetsBefore);
+        EXPECT_EQ(CountEngineDecoders(), 0u) << "the decoder and its frames are kept";
+
+        driven.engine->SetShown(true);
+        driven.clock.Settle();
+        driven.clock.Advance((c.want.back().ms - c.showMs) * MS);
+        const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+        ASSERT_EQ(shown.size(), shownBefore + c.want.size());
+        for (std::size_t i = 0; i < c.want.size(); ++i) {
+            const CRecordingListener::CShown& s = shown[shownBefore + i];
+            EXPECT_EQ(MsFrom(driven.start, {s.at}), std::vector<long long>{c.want[i].ms});
+            EXPECT_TRUE(IsNear(s.centre, c.want[i].colour, 16)) << std::hex << s.centre;
+        }
+        EXPECT_EQ(driven.listener.Count(CMediaEvent::PAUSED), 0);
+    }
+}
+
 // The same slides on the steady clock: the engine keeps real time where nothing drives it (a
 // smoke check; its bounds are generous so a busy machine passes).
 TEST(VideoEngine, KeepsRealTimeOnTheSteadyClock) {
@@ -1137,6 +1219,53 @@ double ResidentMiB() {
     return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) /
                                    (1024.0 * 1024.0)
                              : 0;
+}
+
+// Whether the C library maps a block of `bytes` apart from its heaps now: glibc marks such a
+// block in the size word before it (IS_MMAPPED), which no other thread's allocations change.
+bool IsMappedApart(std::size_t bytes) {
+    void* volatile block = std::malloc(bytes);
+    const bool mapped = (static_cast<const std::size_t*>(block)[-1] & 2) != 0;
+    std::free(block);
+    return mapped;
+}
+
+// The process has one heap policy, set before anything allocates: checking a picked video and
+// playing it leave it as it was, so that a 400 x 400 emoticon's or a 450 x 450 frame stays in a
+// heap (mapped, each would be faulted in anew many times a second) and a 4K plane is mapped.
+TEST(VideoEngine, CheckingAndPlayingAVideoLeaveTheHeapPolicyAsItWas) {
+    if (::mallinfo2().arena == 0)
+        GTEST_SKIP() << "the allocator in use is not the C library's (a sanitizer's)";
+    ASSERT_TRUE(CHeapPolicy::Apply());
+    QTemporaryDir dir;
+    const QString clip =
+        MakeColourClip(dir, "clip.mp4", 5, {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(clip.isEmpty());
+    struct CBlock {
+        const char* name;
+        std::size_t bytes;
+        bool mapped;
+    };
+    const CBlock blocks[] = {
+        {"a 400 x 400 emoticon frame", 400 * 400 * 4, false},
+        {"a 450 x 450 frame", 450 * 450 * 4, false},
+        {"a 4K luma plane", 3840 * 2160, true},
+    };
+    const auto expectPolicy = [&](const char* when) {
+        for (const CBlock& b : blocks)
+            EXPECT_EQ(IsMappedApart(b.bytes), b.mapped) << b.name << ", " << when;
+    };
+    expectPolicy("at start");
+    EXPECT_EQ(CheckVideoFile(clip.toStdString()).fault, CMediaFault::NONE);
+    expectPolicy("after a check");
+    {
+        CRecordingListener listener;
+        std::unique_ptr<CVideoEngine> engine = MakeFfmpegVideoEngine(listener);
+        engine->Open(clip.toUtf8().constData(), false);
+        engine->Play();
+        ASSERT_TRUE(WaitFor([&] { return listener.Saw(CMediaEvent::ENDED); }));
+    }
+    expectPolicy("after playing");
 }
 
 // The frames a 4K player decoded (hundreds of MiB, in the arenas of its decoding threads) go
