@@ -35,6 +35,10 @@ constexpr pa_usec_t US_STREAM_LIMIT = 3 * PA_USEC_PER_SEC;
 // What the server holds ahead of what plays: small, so an emoticon's sound starts with it, large
 // enough to ride out a busy machine.
 constexpr pa_usec_t US_SERVER_AHEAD = 200 * PA_USEC_PER_MSEC;
+// A connection counts as back (the back-off starts again from its first step, and the return is
+// told) once it has held this long or made a stream: a server that drops the client right after
+// each connection is still the same loss, retried at the back-off's pace.
+constexpr pa_usec_t US_HELD = 1 * PA_USEC_PER_SEC;
 
 pa_sample_format_t ToPulseFormat(ESampleType type) {
     switch (type) {
@@ -173,10 +177,15 @@ public:
         voice->spec = ToPulseSpec(format);
         voice->frameBytes = pa_sample_spec_valid(&voice->spec) ? pa_frame_size(&voice->spec) : 0;
         m_voice = std::move(voice);
-        if (m_ready)
+        if (m_ready) {
             MakeStream();
-        else if (m_context == nullptr)
-            EndVoice(m_lostReason);
+        } else if (m_context == nullptr) {
+            // Between the back-off's tries: a sound asked for tries at once, so the first one
+            // after the server is back is heard. Its failure is told to the voice.
+            FreeTimer(m_timer);
+            m_askedTry = true;
+            Connect();
+        }
         // Otherwise the connection is being made: the stream follows once it is.
     }
 
@@ -263,11 +272,26 @@ private:
     void OnReady() {
         FreeTimer(m_timer);
         m_ready = true;
+        m_askedTry = false;
+        m_timer = MakeTimer(US_HELD, &CImpl::OnHeld, this);
+        if (m_voice && m_voice->stream == nullptr)
+            MakeStream();
+    }
+
+    // The connection holds: the next loss starts the back-off afresh, and is a loss of its own.
+    void Hold() {
+        if (m_held)
+            return;
+        m_held = true;
         m_retryAfter = US_RETRY_FIRST;
         if (std::exchange(m_toldLost, false))
             std::fprintf(stderr, "plumvane: the sound output is back\n");
-        if (m_voice && m_voice->stream == nullptr)
-            MakeStream();
+    }
+    static void OnHeld(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* self) {
+        auto* impl = static_cast<CImpl*>(self);
+        if (impl->m_timer == timer)
+            impl->FreeTimer(impl->m_timer);
+        impl->Hold();
     }
 
     // A time event that fired stays until freed.
@@ -288,6 +312,7 @@ private:
     // connection is made again after the back-off.
     void Lose(const std::string& reason) {
         m_ready = false;
+        m_held = false;
         m_lostReason = std::string(SOUND_NO_OUTPUT) + ": " + reason;
         EndVoice(m_lostReason);
         if (pa_context* context = std::exchange(m_context, nullptr)) {
@@ -301,7 +326,9 @@ private:
                          m_lostReason.c_str());
         FreeTimer(m_timer);
         m_timer = MakeTimer(m_retryAfter, &CImpl::OnRetry, this);
-        m_retryAfter = std::min(m_retryAfter * 2, US_RETRY_LONGEST);
+        // A try a sound asked for keeps the idle retries' pace.
+        if (!std::exchange(m_askedTry, false))
+            m_retryAfter = std::min(m_retryAfter * 2, US_RETRY_LONGEST);
     }
 
     void MakeStream() {
@@ -340,6 +367,9 @@ private:
         case PA_STREAM_READY: {
             CVoice& voice = *impl->m_voice;
             impl->FreeTimer(voice.limit);
+            impl->Hold();
+            if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream))
+                voice.pipe->SetWantedRoom(granted->minreq);
             if (CAnswered answered = std::exchange(voice.answered, nullptr))
                 answered(true, {});
             if (impl->m_voice && impl->m_voice->stream == stream)
@@ -357,8 +387,13 @@ private:
 
     static void OnStreamLimit(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* self) {
         auto* impl = static_cast<CImpl*>(self);
-        if (impl->m_voice && impl->m_voice->limit == timer)
-            impl->EndVoice("the sound server does not answer");
+        // The server is hung: the connection goes with every stream on it (those of voices
+        // that ended while it hung included, which would otherwise wait on it for good), and the
+        // server drops them once it answers again.
+        if (impl->m_voice && impl->m_voice->limit == timer) {
+            impl->FreeTimer(impl->m_voice->limit);
+            impl->Lose("the sound server does not answer");
+        }
     }
 
     static void OnWritable(pa_stream* stream, std::size_t, void* self) {
@@ -463,6 +498,9 @@ private:
     pa_context* m_context = nullptr;
     bool m_ready = false;
     bool m_toldLost = false;
+    bool m_held = false;
+    // The connection being made was asked for by a sound, not by the back-off.
+    bool m_askedTry = false;
     std::string m_lostReason = SOUND_NO_OUTPUT;
     pa_time_event* m_timer = nullptr;
     pa_usec_t m_retryAfter = US_RETRY_FIRST;
@@ -474,6 +512,11 @@ CSoundOutput::CSoundOutput() : m_impl(new CImpl) {}
 CSoundOutput& CSoundOutput::Get() {
     static auto* output = new CSoundOutput;
     return *output;
+}
+
+std::size_t CSoundOutput::GetFirstRequest(const CSoundFormat& format) {
+    const pa_sample_spec spec = ToPulseSpec(format);
+    return pa_sample_spec_valid(&spec) != 0 ? pa_usec_to_bytes(US_SERVER_AHEAD, &spec) : 0;
 }
 
 bool CSoundOutput::Takes(const CSoundFormat& format) {
