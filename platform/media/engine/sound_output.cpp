@@ -32,9 +32,11 @@ constexpr pa_usec_t US_CONNECT_LIMIT = 5 * PA_USEC_PER_SEC;
 // A live server makes a stream in milliseconds; one that does not within this is hung, and the
 // sound is answered as not played rather than left starting.
 constexpr pa_usec_t US_STREAM_LIMIT = 3 * PA_USEC_PER_SEC;
-// What the server holds ahead of what plays: small, so an emoticon's sound starts with it, large
-// enough to ride out a busy machine.
+// What the server holds ahead of what plays, the sink's own buffer included: small, so a stop is
+// heard at once, large enough to ride out a busy machine.
 constexpr pa_usec_t US_SERVER_AHEAD = 200 * PA_USEC_PER_MSEC;
+// The most a sink's own buffer is waited for once the server has taken a sound's last samples.
+constexpr pa_usec_t US_PLAYED_OUT_LONGEST = 2 * PA_USEC_PER_SEC;
 // A connection counts as back (the back-off starts again from its first step, and the return is
 // told) once it has held this long or made a stream: a server that drops the client right after
 // each connection is still the same loss, retried at the back-off's pace.
@@ -204,7 +206,10 @@ private:
         std::size_t frameBytes = 0;
         CAnswered answered;
         pa_stream* stream = nullptr;
+        // The drain asked for, then the latency after it.
         pa_operation* drain = nullptr;
+        bool draining = false;
+        // The stream's making, then the sink's play-out of its last samples.
         pa_time_event* limit = nullptr;
     };
 
@@ -351,8 +356,11 @@ private:
         buffer.prebuf = static_cast<std::uint32_t>(-1);
         buffer.minreq = static_cast<std::uint32_t>(-1);
         buffer.fragsize = static_cast<std::uint32_t>(-1);
-        if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) < 0) {
+        // The sink's latency is left as it is: asking it to follow the stream's buffer makes the
+        // server set the sink up again first, and the sound starts a sink's cycle late (80 ms
+        // behind paplay's where the sink ran slow), while a sink left alone mixes it in at once.
+        if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) < 0) {
             EndVoice(pa_strerror(pa_context_errno(m_context)));
             return;
         }
@@ -430,16 +438,47 @@ private:
             }
             wanted -= taken;
         }
-        if (voice.drain == nullptr && voice.pipe->IsDrained())
+        if (!voice.draining && voice.pipe->IsDrained()) {
+            voice.draining = true;
             voice.drain = pa_stream_drain(stream, &CImpl::OnDrained, this);
+        }
     }
 
+    // The server has mixed the last sample into the sink, whose own buffer still holds it: the
+    // voice ends once that has played, as the stream's latency says, since a stream that leaves
+    // sooner takes its unplayed end with it.
     static void OnDrained(pa_stream* stream, int, void* self) {
         auto* impl = static_cast<CImpl*>(self);
         if (!impl->m_voice || impl->m_voice->stream != stream)
             return;
-        pa_operation_unref(std::exchange(impl->m_voice->drain, nullptr));
-        impl->EndVoice("ended");
+        CVoice& voice = *impl->m_voice;
+        pa_operation_unref(std::exchange(voice.drain, nullptr));
+        voice.drain = pa_stream_update_timing_info(stream, &CImpl::OnLastTiming, impl);
+        if (voice.drain == nullptr)
+            impl->EndVoice("ended");
+    }
+    static void OnLastTiming(pa_stream* stream, int success, void* self) {
+        auto* impl = static_cast<CImpl*>(self);
+        if (!impl->m_voice || impl->m_voice->stream != stream)
+            return;
+        CVoice& voice = *impl->m_voice;
+        pa_operation_unref(std::exchange(voice.drain, nullptr));
+        pa_usec_t left = 0;
+        int negative = 0;
+        if (success == 0 || pa_stream_get_latency(stream, &left, &negative) < 0 || negative != 0)
+            left = 0;
+        if (left == 0) {
+            impl->EndVoice("ended");
+            return;
+        }
+        impl->FreeTimer(voice.limit);
+        voice.limit =
+            impl->MakeTimer(std::min(left, US_PLAYED_OUT_LONGEST), &CImpl::OnPlayedOut, impl);
+    }
+    static void OnPlayedOut(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* self) {
+        auto* impl = static_cast<CImpl*>(self);
+        if (impl->m_voice && impl->m_voice->limit == timer)
+            impl->EndVoice("ended");
     }
 
     // The voice ends; one not yet answered is answered with `reason`.

@@ -357,11 +357,13 @@ private:
 // What the server's sink played, recorded from its monitor.
 class CMonitor {
 public:
+    // Returns once the recording runs (its first samples have come), so that a sound that
+    // starts at once is recorded from its start.
     bool Start() {
         EndWithParent(m_recorder);
         m_recorder.start("parec", {"--device=discard.monitor", "--raw", "--format=s16le",
                                    "--rate=48000", "--channels=1", "--latency-msec=20"});
-        return m_recorder.waitForStarted(30000);
+        return m_recorder.waitForStarted(30000) && m_recorder.waitForReadyRead(30000);
     }
     // Stops recording; every 10-ms window of what was recorded, loud (the tone) or not.
     std::vector<bool> Stop() {
