@@ -78,6 +78,8 @@ std::atomic<bool> g_aReadHeld{false};    // a read is waiting
 std::atomic<long> g_stallAfterBytes{-1}; // at or above 0: the read past this many bytes stalls
 std::atomic<int> g_stallMs{0};           // for this long
 std::atomic<long> g_bytesRead{0};
+std::atomic<bool> g_holdEnd{false}; // the read that finds the file's end waits until it is false
+std::atomic<bool> g_endHeld{false}; // that read is waiting
 
 bool OnTheDecodingThread() {
     char name[32] = {};
@@ -102,6 +104,10 @@ extern "C" int av_read_frame(AVFormatContext* container, AVPacket* packet) {
     const int result = real(container, packet);
     if (result >= 0)
         g_bytesRead += packet->size;
+    while (result == AVERROR_EOF && g_holdEnd.load()) {
+        g_endHeld = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return result;
 }
 
@@ -365,11 +371,22 @@ public:
                                    "--rate=48000", "--channels=1", "--latency-msec=20"});
         return m_recorder.waitForStarted(30000) && m_recorder.waitForReadyRead(30000);
     }
+    // Every 10-ms window recorded so far, loud (the tone) or not.
+    std::vector<bool> Read() {
+        m_recorder.waitForReadyRead(0);
+        m_recorded += m_recorder.readAllStandardOutput();
+        return ToWindows(m_recorded);
+    }
     // Stops recording; every 10-ms window of what was recorded, loud (the tone) or not.
     std::vector<bool> Stop() {
         m_recorder.terminate();
         m_recorder.waitForFinished(30000);
-        const QByteArray bytes = m_recorder.readAllStandardOutput();
+        m_recorded += m_recorder.readAllStandardOutput();
+        return ToWindows(m_recorded);
+    }
+
+private:
+    static std::vector<bool> ToWindows(const QByteArray& bytes) {
         std::vector<bool> windows;
         const auto frames = static_cast<std::size_t>(bytes.size()) / 2;
         for (std::size_t at = 0; at + WINDOW_FRAMES <= frames; at += WINDOW_FRAMES) {
@@ -385,8 +402,8 @@ public:
         return windows;
     }
 
-private:
     QProcess m_recorder;
+    QByteArray m_recorded;
 };
 
 // Milliseconds of tone in what the monitor recorded.
@@ -872,26 +889,54 @@ void AStopWhileTheFirstSamplesAreReadPlaysNothing() {
 }
 
 // Short sounds end on the server: once each has played, the server lists no stream of the
-// program's, with nothing else asked of it.
+// program's, with nothing else asked of it. Most short sounds are decoded to their end before
+// their voice starts. 0.2 s at 40960 Hz is 32768 bytes: just what the server first asks for,
+// and whole decoding steps, so the voice starts before the decoder looks past its last sample.
+// That look (the file's end) is held back until the server has played every sample it was given
+// and asks for nothing more: the pipe closes after the server's last request.
 void AShortSoundLeavesNoStream() {
     CPrivateServer server;
     ASSERT_TRUE(server.Start());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const double seconds : {0.08, 0.2}) {
-        SCOPED_TRACE(seconds);
+    struct CCase {
+        double seconds;
+        int sampleRate;
+        bool endAfterTheLastRequest;
+    };
+    for (const CCase& c :
+         {CCase{0.08, 44100, false}, CCase{0.2, 44100, false}, CCase{0.2, 40960, true}}) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.sampleRate) + " Hz");
+        const int ms = static_cast<int>(c.seconds * 1000);
         const QString file = dir.filePath("short.wav");
-        ASSERT_TRUE(
-            WriteToneWavFile(file, {.channels = 2, .sampleRate = 44100, .seconds = seconds}));
+        ASSERT_TRUE(WriteToneWavFile(
+            file, {.channels = 2, .sampleRate = c.sampleRate, .seconds = c.seconds}));
         CMonitor monitor;
         ASSERT_TRUE(monitor.Start());
         CAnswers answers;
+        g_endHeld = false;
+        g_holdEnd = c.endAfterTheLastRequest;
         CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("short"));
-        ASSERT_TRUE(WaitFor([&] { return !answers.heard.empty(); }, 60000));
+        const bool answered = WaitFor([&] { return !answers.heard.empty(); }, 60000);
+        if (c.endAfterTheLastRequest) {
+            // The whole sound played, and then some silence: the server holds nothing of ours.
+            const bool played = WaitFor(
+                [&] {
+                    const std::vector<bool> windows = monitor.Read();
+                    return ToneMs(windows) >= ms - 20 && windows.size() >= 10 &&
+                           std::none_of(windows.end() - 10, windows.end(), std::identity());
+                },
+                60000);
+            EXPECT_TRUE(played) << "the sound did not play while its end was held: "
+                                << ToneMs(monitor.Read()) << " ms heard";
+            EXPECT_TRUE(g_endHeld.load()) << "the end was found before the voice started";
+        }
+        g_holdEnd = false;
+        ASSERT_TRUE(answered);
         EXPECT_TRUE(answers.heard[0].taken) << answers.heard[0].reason;
         EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 20000))
             << "the sound's stream stayed on the server";
-        EXPECT_GE(ToneMs(monitor.Stop()), static_cast<int>(seconds * 1000) - 20);
+        EXPECT_GE(ToneMs(monitor.Stop()), ms - 20);
     }
 }
 
