@@ -25,16 +25,16 @@
 
 namespace {
 
-// How far decoding runs ahead of the output: enough to ride out a busy machine, little enough
-// that a sound of any length costs the same memory.
-constexpr int SECONDS_AHEAD = 1;
+// How far decoding runs ahead of the server at most: a read held up this long (a busy machine's
+// disk, a thread not run) is not heard, and a sound of any length costs the same memory. The
+// pipe is topped up at each of the server's requests, so it stays this far ahead.
+constexpr int SECONDS_AHEAD = 2;
 constexpr std::size_t SIZE_PIPE_MIN = 64 * 1024;
 constexpr std::size_t SIZE_PIPE_MAX = 8 * 1024 * 1024;
 // Bytes decoded in one go before the pipe's room is looked at again.
 constexpr std::size_t SIZE_DECODE_STEP = 16 * 1024;
-// The decoding thread sleeps until the output has taken this share of the pipe: a few refills a
-// second, with most of a second still ahead of the output at each.
-constexpr std::size_t SHARE_REFILL = 4;
+// Until the server says what it takes at a request: a few refills a second.
+constexpr std::size_t SHARE_REFILL = 8;
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* token);
@@ -175,9 +175,10 @@ private:
                 std::lock_guard guard(m_lock);
                 m_wake.notify_one();
             });
-        // Started with as much as the pipe holds (a short sound whole), so the output never
-        // waits at the start.
-        bool going = Fill(stream, pipe, job.ticket);
+        // Started as soon as the server's first request can be met, so the sound starts with
+        // the click; the rest is decoded while the stream is being made.
+        bool going = Fill(stream, pipe, job.ticket,
+                          std::max(CSoundOutput::GetFirstRequest(target), frameBytes));
         if (pipe->GetHeld() == 0) {
             opened.reset();
             Refuse(job, "no samples decode");
@@ -197,19 +198,23 @@ private:
             if (!IsNewest(job.ticket) || pipe->IsClosed())
                 return;
             going = Fill(stream, pipe, job.ticket);
-            if (!going && pipe->Finish())
+            // The output hears of the end whether or not it is waiting for samples: the server
+            // may already hold them all and ask for nothing more, and the end is its cue to drain.
+            if (!going) {
+                pipe->Finish();
                 CSoundOutput::Get().Feed(pipe);
+            }
         }
     }
 
-    // Decodes into the pipe while it has room and the sound is still wanted; false once the
-    // sound has ended.
-    bool Fill(CSoundStream& stream, const std::shared_ptr<CSamplePipe>& pipe,
-              std::uint64_t ticket) {
+    // Decodes into the pipe while it has room, the sound is still wanted and the pipe holds less
+    // than `enough`; false once the sound has ended.
+    bool Fill(CSoundStream& stream, const std::shared_ptr<CSamplePipe>& pipe, std::uint64_t ticket,
+              std::size_t enough = SIZE_PIPE_MAX) {
         m_step.resize(SIZE_DECODE_STEP);
         for (;;) {
             const std::size_t room = std::min(pipe->GetRoom(), m_step.size());
-            if (room < stream.GetFrameBytes() || !IsNewest(ticket))
+            if (room < stream.GetFrameBytes() || !IsNewest(ticket) || pipe->GetHeld() >= enough)
                 return true;
             const std::size_t count = stream.Read(m_step.data(), room);
             if (count == 0)

@@ -32,9 +32,15 @@ constexpr pa_usec_t US_CONNECT_LIMIT = 5 * PA_USEC_PER_SEC;
 // A live server makes a stream in milliseconds; one that does not within this is hung, and the
 // sound is answered as not played rather than left starting.
 constexpr pa_usec_t US_STREAM_LIMIT = 3 * PA_USEC_PER_SEC;
-// What the server holds ahead of what plays: small, so an emoticon's sound starts with it, large
-// enough to ride out a busy machine.
+// What the server holds ahead of what plays, the sink's own buffer included: small, so a stop is
+// heard at once, large enough to ride out a busy machine.
 constexpr pa_usec_t US_SERVER_AHEAD = 200 * PA_USEC_PER_MSEC;
+// The most a sink's own buffer is waited for once the server has taken a sound's last samples.
+constexpr pa_usec_t US_PLAYED_OUT_LONGEST = 2 * PA_USEC_PER_SEC;
+// A connection counts as back (the back-off starts again from its first step, and the return is
+// told) once it has held this long or made a stream: a server that drops the client right after
+// each connection is still the same loss, retried at the back-off's pace.
+constexpr pa_usec_t US_HELD = 1 * PA_USEC_PER_SEC;
 
 pa_sample_format_t ToPulseFormat(ESampleType type) {
     switch (type) {
@@ -173,10 +179,15 @@ public:
         voice->spec = ToPulseSpec(format);
         voice->frameBytes = pa_sample_spec_valid(&voice->spec) ? pa_frame_size(&voice->spec) : 0;
         m_voice = std::move(voice);
-        if (m_ready)
+        if (m_ready) {
             MakeStream();
-        else if (m_context == nullptr)
-            EndVoice(m_lostReason);
+        } else if (m_context == nullptr) {
+            // Between the back-off's tries: a sound asked for tries at once, so the first one
+            // after the server is back is heard. Its failure is told to the voice.
+            FreeTimer(m_timer);
+            m_askedTry = true;
+            Connect();
+        }
         // Otherwise the connection is being made: the stream follows once it is.
     }
 
@@ -195,7 +206,10 @@ private:
         std::size_t frameBytes = 0;
         CAnswered answered;
         pa_stream* stream = nullptr;
+        // The drain asked for, then the latency after it.
         pa_operation* drain = nullptr;
+        bool draining = false;
+        // The stream's making, then the sink's play-out of its last samples.
         pa_time_event* limit = nullptr;
     };
 
@@ -263,11 +277,26 @@ private:
     void OnReady() {
         FreeTimer(m_timer);
         m_ready = true;
+        m_askedTry = false;
+        m_timer = MakeTimer(US_HELD, &CImpl::OnHeld, this);
+        if (m_voice && m_voice->stream == nullptr)
+            MakeStream();
+    }
+
+    // The connection holds: the next loss starts the back-off afresh, and is a loss of its own.
+    void Hold() {
+        if (m_held)
+            return;
+        m_held = true;
         m_retryAfter = US_RETRY_FIRST;
         if (std::exchange(m_toldLost, false))
             std::fprintf(stderr, "plumvane: the sound output is back\n");
-        if (m_voice && m_voice->stream == nullptr)
-            MakeStream();
+    }
+    static void OnHeld(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* self) {
+        auto* impl = static_cast<CImpl*>(self);
+        if (impl->m_timer == timer)
+            impl->FreeTimer(impl->m_timer);
+        impl->Hold();
     }
 
     // A time event that fired stays until freed.
@@ -288,6 +317,7 @@ private:
     // connection is made again after the back-off.
     void Lose(const std::string& reason) {
         m_ready = false;
+        m_held = false;
         m_lostReason = std::string(SOUND_NO_OUTPUT) + ": " + reason;
         EndVoice(m_lostReason);
         if (pa_context* context = std::exchange(m_context, nullptr)) {
@@ -301,7 +331,9 @@ private:
                          m_lostReason.c_str());
         FreeTimer(m_timer);
         m_timer = MakeTimer(m_retryAfter, &CImpl::OnRetry, this);
-        m_retryAfter = std::min(m_retryAfter * 2, US_RETRY_LONGEST);
+        // A try a sound asked for keeps the idle retries' pace.
+        if (!std::exchange(m_askedTry, false))
+            m_retryAfter = std::min(m_retryAfter * 2, US_RETRY_LONGEST);
     }
 
     void MakeStream() {
@@ -324,8 +356,11 @@ private:
         buffer.prebuf = static_cast<std::uint32_t>(-1);
         buffer.minreq = static_cast<std::uint32_t>(-1);
         buffer.fragsize = static_cast<std::uint32_t>(-1);
-        if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY,
-                                       nullptr, nullptr) < 0) {
+        // The sink's latency is left as it is: asking it to follow the stream's buffer makes the
+        // server set the sink up again first, and the sound starts a sink's cycle late (80 ms
+        // behind paplay's where the sink ran slow), while a sink left alone mixes it in at once.
+        if (pa_stream_connect_playback(voice.stream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr,
+                                       nullptr) < 0) {
             EndVoice(pa_strerror(pa_context_errno(m_context)));
             return;
         }
@@ -340,6 +375,9 @@ private:
         case PA_STREAM_READY: {
             CVoice& voice = *impl->m_voice;
             impl->FreeTimer(voice.limit);
+            impl->Hold();
+            if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream))
+                voice.pipe->SetWantedRoom(granted->minreq);
             if (CAnswered answered = std::exchange(voice.answered, nullptr))
                 answered(true, {});
             if (impl->m_voice && impl->m_voice->stream == stream)
@@ -357,8 +395,13 @@ private:
 
     static void OnStreamLimit(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* self) {
         auto* impl = static_cast<CImpl*>(self);
-        if (impl->m_voice && impl->m_voice->limit == timer)
-            impl->EndVoice("the sound server does not answer");
+        // The server is hung: the connection goes with every stream on it (those of voices
+        // that ended while it hung included, which would otherwise wait on it for good), and the
+        // server drops them once it answers again.
+        if (impl->m_voice && impl->m_voice->limit == timer) {
+            impl->FreeTimer(impl->m_voice->limit);
+            impl->Lose("the sound server does not answer");
+        }
     }
 
     static void OnWritable(pa_stream* stream, std::size_t, void* self) {
@@ -395,16 +438,47 @@ private:
             }
             wanted -= taken;
         }
-        if (voice.drain == nullptr && voice.pipe->IsDrained())
+        if (!voice.draining && voice.pipe->IsDrained()) {
+            voice.draining = true;
             voice.drain = pa_stream_drain(stream, &CImpl::OnDrained, this);
+        }
     }
 
+    // The server has mixed the last sample into the sink, whose own buffer still holds it: the
+    // voice ends once that has played, as the stream's latency says, since a stream that leaves
+    // sooner takes its unplayed end with it.
     static void OnDrained(pa_stream* stream, int, void* self) {
         auto* impl = static_cast<CImpl*>(self);
         if (!impl->m_voice || impl->m_voice->stream != stream)
             return;
-        pa_operation_unref(std::exchange(impl->m_voice->drain, nullptr));
-        impl->EndVoice("ended");
+        CVoice& voice = *impl->m_voice;
+        pa_operation_unref(std::exchange(voice.drain, nullptr));
+        voice.drain = pa_stream_update_timing_info(stream, &CImpl::OnLastTiming, impl);
+        if (voice.drain == nullptr)
+            impl->EndVoice("ended");
+    }
+    static void OnLastTiming(pa_stream* stream, int success, void* self) {
+        auto* impl = static_cast<CImpl*>(self);
+        if (!impl->m_voice || impl->m_voice->stream != stream)
+            return;
+        CVoice& voice = *impl->m_voice;
+        pa_operation_unref(std::exchange(voice.drain, nullptr));
+        pa_usec_t left = 0;
+        int negative = 0;
+        if (success == 0 || pa_stream_get_latency(stream, &left, &negative) < 0 || negative != 0)
+            left = 0;
+        if (left == 0) {
+            impl->EndVoice("ended");
+            return;
+        }
+        impl->FreeTimer(voice.limit);
+        voice.limit =
+            impl->MakeTimer(std::min(left, US_PLAYED_OUT_LONGEST), &CImpl::OnPlayedOut, impl);
+    }
+    static void OnPlayedOut(pa_mainloop_api*, pa_time_event* timer, const timeval*, void* self) {
+        auto* impl = static_cast<CImpl*>(self);
+        if (impl->m_voice && impl->m_voice->limit == timer)
+            impl->EndVoice("ended");
     }
 
     // The voice ends; one not yet answered is answered with `reason`.
@@ -463,6 +537,9 @@ private:
     pa_context* m_context = nullptr;
     bool m_ready = false;
     bool m_toldLost = false;
+    bool m_held = false;
+    // The connection being made was asked for by a sound, not by the back-off.
+    bool m_askedTry = false;
     std::string m_lostReason = SOUND_NO_OUTPUT;
     pa_time_event* m_timer = nullptr;
     pa_usec_t m_retryAfter = US_RETRY_FIRST;
@@ -474,6 +551,11 @@ CSoundOutput::CSoundOutput() : m_impl(new CImpl) {}
 CSoundOutput& CSoundOutput::Get() {
     static auto* output = new CSoundOutput;
     return *output;
+}
+
+std::size_t CSoundOutput::GetFirstRequest(const CSoundFormat& format) {
+    const pa_sample_spec spec = ToPulseSpec(format);
+    return pa_sample_spec_valid(&spec) != 0 ? pa_usec_to_bytes(US_SERVER_AHEAD, &spec) : 0;
 }
 
 bool CSoundOutput::Takes(const CSoundFormat& format) {

@@ -26,11 +26,16 @@ public:
     // Whether the server takes samples of this format as they are, without conversion.
     static bool Takes(const CSoundFormat& format);
 
+    // What the output first asks the pipe for in `format`: the server's whole buffer, decoded
+    // before the voice starts so that its first request is met at once.
+    static std::size_t GetFirstRequest(const CSoundFormat& format);
+
     // Stops the voice playing and starts one fed from `pipe`, in `format` (one it takes), if it
     // is still `wanted` when the output's thread comes to it (else its pipe is closed and it is
     // never answered). The voice ends once the pipe is drained and what went to the server has
     // played; it outlasts a pipe that runs dry for a while. Where the output is lost the voice is
-    // answered at once.
+    // answered at once. Once the stream is made, the pipe's refill point is set to what the
+    // server takes at each of its requests.
     void Start(std::shared_ptr<CSamplePipe> pipe, const CSoundFormat& format, CAnswered answered,
                std::function<bool()> wanted = nullptr);
     // The pipe got samples (or its end) after it ran dry.

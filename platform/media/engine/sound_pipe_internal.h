@@ -47,6 +47,18 @@ public:
         m_finished = true;
         return std::exchange(m_starved, false);
     }
+    // Output side: the refill point, the share the server takes at each of its requests, so the
+    // pipe is topped up as the server drains it rather than let sink a fixed share first.
+    void SetWantedRoom(std::size_t room) {
+        bool wake = false;
+        {
+            std::lock_guard guard(m_lock);
+            m_wantedRoom = std::clamp<std::size_t>(room, 1, m_ring.size());
+            wake = !m_finished && m_ring.size() - m_held >= m_wantedRoom;
+        }
+        if (wake)
+            Wake();
+    }
     bool IsClosed() const {
         std::lock_guard guard(m_lock);
         return m_closed;

@@ -7,14 +7,26 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +41,9 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,6 +67,48 @@ extern "C" int pa_stream_connect_playback(pa_stream* stream, const char* device,
     if (g_streamsToFail.load() > 0 && g_streamsToFail-- > 0)
         device = "plumvane-gone";
     return real(stream, device, buffer, flags, volume, sync);
+}
+
+// The decoder reads its file through this (it too comes before the library's). A run that sets
+// it up holds the decoding thread's reads, or stalls one as a loaded machine does (a disk that
+// keeps a read waiting, a thread not run).
+namespace {
+std::atomic<bool> g_holdReads{false};    // reads wait until it is false again
+std::atomic<bool> g_aReadHeld{false};    // a read is waiting
+std::atomic<long> g_stallAfterBytes{-1}; // at or above 0: the read past this many bytes stalls
+std::atomic<int> g_stallMs{0};           // for this long
+std::atomic<long> g_bytesRead{0};
+std::atomic<bool> g_holdEnd{false}; // the read that finds the file's end waits until it is false
+std::atomic<bool> g_endHeld{false}; // that read is waiting
+
+bool OnTheDecodingThread() {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return std::strcmp(name, "plumvane-sound") == 0;
+}
+} // namespace
+
+extern "C" int av_read_frame(AVFormatContext* container, AVPacket* packet) {
+    static const auto real =
+        reinterpret_cast<int (*)(AVFormatContext*, AVPacket*)>(dlsym(RTLD_NEXT, "av_read_frame"));
+    if (!OnTheDecodingThread())
+        return real(container, packet);
+    while (g_holdReads.load()) {
+        g_aReadHeld = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (const long after = g_stallAfterBytes.load(); after >= 0 && g_bytesRead.load() >= after) {
+        g_stallAfterBytes = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_stallMs.load()));
+    }
+    const int result = real(container, packet);
+    if (result >= 0)
+        g_bytesRead += packet->size;
+    while (result == AVERROR_EOF && g_holdEnd.load()) {
+        g_endHeld = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return result;
 }
 
 namespace {
@@ -176,6 +232,12 @@ TEST(SoundEngine, APipeEndsOnlyWhenFinishedAndEmpty) {
 // starts, stops, hangs and kills itself. The server's sink discards what it plays; its monitor
 // is recorded to hear what played, in the server's time.
 
+// A process a test starts ends with the one that started it, also when that one is killed at its
+// time-out: no private server (a stopped one included), recorder or player is left running.
+void EndWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 QProcessEnvironment ServerEnvironment(const QString& folder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", folder);
@@ -201,13 +263,16 @@ public:
         const QString socket = m_folder + "/pulse/native";
         QFile::remove(socket);
         m_server = std::make_unique<QProcess>();
+        EndWithParent(*m_server);
         m_server->setProcessEnvironment(ServerEnvironment(m_folder));
         m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server->setStandardOutputFile(QProcess::nullDevice());
         m_server->start("pulseaudio",
                         {"-n", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr",
                          "--log-level=error", "--load=module-null-sink sink_name=discard",
-                         "--load=module-native-protocol-unix"});
+                         "--load=module-native-protocol-unix",
+                         // For dropping a client, as a server that ends connections does.
+                         "--load=module-cli-protocol-unix"});
         if (!m_server->waitForStarted(30000))
             return false;
         return WaitFor([&] { return QFileInfo::exists(socket) && Ask({"info"}).has_value(); },
@@ -244,6 +309,7 @@ public:
     // What the server's tool says; nothing where it fails.
     static std::optional<QByteArray> Ask(const QStringList& arguments) {
         QProcess pactl;
+        EndWithParent(pactl);
         pactl.start("pactl", arguments);
         if (!pactl.waitForFinished(30000) || pactl.exitCode() != 0)
             return std::nullopt;
@@ -255,9 +321,38 @@ public:
         return list ? static_cast<int>(list->count('\n')) : -1;
     }
     // Whether the program's output is connected, as the server sees it.
-    static bool HasOurClient() {
+    static bool HasOurClient() { return !FindOurClients().empty(); }
+    // The server's numbers of the program's connections.
+    static std::vector<int> FindOurClients() {
+        std::vector<int> ours;
         const std::optional<QByteArray> list = Ask({"list", "clients"});
-        return list && list->contains("application.name = \"Plumvane\"");
+        if (!list)
+            return ours;
+        for (const QByteArray& client : list->split('#'))
+            if (client.contains("application.name = \"Plumvane\""))
+                ours.push_back(client.left(client.indexOf('\n')).trimmed().toInt());
+        return ours;
+    }
+    QString GetSocket() const { return m_folder + "/pulse/native"; }
+    // Gives the server a command through its command-line socket, and waits until it is done.
+    void Say(const std::string& command) const {
+        const std::string path = (m_folder + "/pulse/cli").toStdString();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string line = command + "\n";
+            [[maybe_unused]] const ssize_t sent = ::write(fd, line.data(), line.size());
+            // The server ends the session once it has read it all.
+            ::shutdown(fd, SHUT_WR);
+            char reply[256];
+            pollfd wait{fd, POLLIN, 0};
+            while (::poll(&wait, 1, 30000) > 0 && ::read(fd, reply, sizeof reply) > 0) {
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
     }
 
 private:
@@ -268,16 +363,30 @@ private:
 // What the server's sink played, recorded from its monitor.
 class CMonitor {
 public:
+    // Returns once the recording runs (its first samples have come), so that a sound that
+    // starts at once is recorded from its start.
     bool Start() {
+        EndWithParent(m_recorder);
         m_recorder.start("parec", {"--device=discard.monitor", "--raw", "--format=s16le",
                                    "--rate=48000", "--channels=1", "--latency-msec=20"});
-        return m_recorder.waitForStarted(30000);
+        return m_recorder.waitForStarted(30000) && m_recorder.waitForReadyRead(30000);
+    }
+    // Every 10-ms window recorded so far, loud (the tone) or not.
+    std::vector<bool> Read() {
+        m_recorder.waitForReadyRead(0);
+        m_recorded += m_recorder.readAllStandardOutput();
+        return ToWindows(m_recorded);
     }
     // Stops recording; every 10-ms window of what was recorded, loud (the tone) or not.
     std::vector<bool> Stop() {
         m_recorder.terminate();
         m_recorder.waitForFinished(30000);
-        const QByteArray bytes = m_recorder.readAllStandardOutput();
+        m_recorded += m_recorder.readAllStandardOutput();
+        return ToWindows(m_recorded);
+    }
+
+private:
+    static std::vector<bool> ToWindows(const QByteArray& bytes) {
         std::vector<bool> windows;
         const auto frames = static_cast<std::size_t>(bytes.size()) / 2;
         for (std::size_t at = 0; at + WINDOW_FRAMES <= frames; at += WINDOW_FRAMES) {
@@ -293,8 +402,8 @@ public:
         return windows;
     }
 
-private:
     QProcess m_recorder;
+    QByteArray m_recorded;
 };
 
 // Milliseconds of tone in what the monitor recorded.
@@ -555,6 +664,7 @@ void ShortSoundsAtTheirEndGiveTheirStreamsBack() {
     std::vector<std::unique_ptr<QProcess>> others;
     for (int i = 0; i < 2; ++i) {
         auto& other = others.emplace_back(std::make_unique<QProcess>());
+        EndWithParent(*other);
         other->setStandardInputFile("/dev/zero");
         other->start("pacat", {"--playback", "--raw", "--format=s16le", "--rate=44100",
                                "--channels=2", "--latency-msec=20"});
@@ -627,6 +737,233 @@ void EndsCleanlyWhileTheServerHangs() {
     TurnLoopFor(300);
 }
 
+// Stands in a server's socket while the server is away: takes each connection and closes it at
+// once, counting them. What the output tries while there is no server is counted there.
+class CDroppingListener {
+public:
+    explicit CDroppingListener(const QString& socket) : m_path(socket.toStdString()) {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_path.c_str(), sizeof address.sun_path - 1);
+        ::unlink(m_path.c_str());
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 ||
+            ::listen(m_fd, 16) < 0)
+            return;
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                pollfd wait{m_fd, POLLIN, 0};
+                if (::poll(&wait, 1, 20) <= 0)
+                    continue;
+                const int client = ::accept(m_fd, nullptr, nullptr);
+                if (client >= 0) {
+                    ++m_taken;
+                    ::close(client);
+                }
+            }
+        });
+    }
+    ~CDroppingListener() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    bool IsListening() const { return m_thread.joinable(); }
+    int GetTaken() const { return m_taken; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_taken{0};
+    std::thread m_thread;
+};
+
+// Plays `sound` with the monitor recording: the milliseconds of it the server played.
+int PlayedMs(const std::vector<std::uint8_t>& sound) {
+    CMonitor monitor;
+    EXPECT_TRUE(monitor.Start());
+    const CAnswers::CAnswer answer = PlayToTheEnd(sound);
+    EXPECT_TRUE(answer.taken) << answer.reason;
+    return ToneMs(monitor.Stop());
+}
+
+// The first sound half a second after the server answers again is heard, between the output's
+// own tries: after a late start, and after outages of 3 s and 17 s. Through the long one the
+// output keeps trying at least every 2 s (the back-off's longest), counted on a socket that
+// drops each connection at once where the server was.
+enum class EAway { LATE_START, OUTAGE_3_S, OUTAGE_17_S };
+void HearsTheFirstSoundAfterTheServerIsBack(EAway away) {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 0.5});
+    CPrivateServer server;
+    if (away == EAway::LATE_START) {
+        // The output is made, and tries, with no server there.
+        CSoundOutput::Get();
+        TurnLoopFor(4000);
+    } else {
+        ASSERT_TRUE(server.Start());
+        EXPECT_TRUE(PlayToTheEnd(tone).taken);
+        server.Stop();
+        if (away == EAway::OUTAGE_3_S) {
+            TurnLoopFor(3000);
+        } else {
+            CDroppingListener listener(server.GetSocket());
+            ASSERT_TRUE(listener.IsListening());
+            TurnLoopFor(17000);
+            // Every 2 s at the longest: about 10 tries; doubling on without a cap, 6.
+            EXPECT_GE(listener.GetTaken(), 8);
+        }
+    }
+    ASSERT_TRUE(server.Start());
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    TurnLoopFor(500);
+    const CAnswers::CAnswer first = PlayToTheEnd(tone);
+    EXPECT_TRUE(first.taken) << first.reason;
+    EXPECT_GE(ToneMs(monitor.Stop()), 450);
+}
+
+// The server is hung before the process's first sound: the sound is answered, not taken, once
+// the connection's limit is up (the output's one "lost" line), and once the server is killed and
+// started again, the next sound is heard.
+void AnswersAServerHungBeforeTheFirstSound() {
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 0.5});
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    server.Hang();
+    const CAnswers::CAnswer hung = PlayToTheEnd(tone);
+    EXPECT_FALSE(hung.taken);
+    EXPECT_NE(hung.reason.find("does not answer"), std::string::npos) << hung.reason;
+    server.Kill();
+    ASSERT_TRUE(server.Start());
+    EXPECT_GE(PlayedMs(tone), 450);
+}
+
+// A server that drops the program's connection as soon as it is made: the output tries again at
+// the back-off's pace, not at its first step each time, with one "lost" line for it all; once the
+// connection holds, one "back" line, and sounds play.
+void KeepsTheBackOffWhenEachConnectionIsDropped() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    CSoundOutput::Get();
+    std::set<int> dropped;
+    // Over 6 s the back-off tries about 5 times; starting again at 250 ms, about 24.
+    const QDeadlineTimer over(6000);
+    while (!over.hasExpired()) {
+        for (const int client : CPrivateServer::FindOurClients()) {
+            server.Say("kill-client " + std::to_string(client));
+            dropped.insert(client);
+        }
+        TurnLoopFor(10);
+    }
+    EXPECT_GE(dropped.size(), 2u);
+    EXPECT_LE(dropped.size(), 8u);
+    EXPECT_GE(PlayedMs(MakeToneWav({.channels = 2, .seconds = 0.5})), 450);
+}
+
+// A stop made while the decoder reads the sound's first samples: nothing plays, and no stream of
+// the program's stays on the server.
+void AStopWhileTheFirstSamplesAreReadPlaysNothing() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    const std::vector<std::uint8_t> tone = MakeToneWav({.channels = 2, .seconds = 1.0});
+    // Connected first, so the stopped sound would start at once.
+    EXPECT_GE(PlayedMs(MakeToneWav({.seconds = 0.1})), 50);
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    CAnswers answers;
+    g_aReadHeld = false;
+    g_holdReads = true;
+    CSoundEngine::Play(FromMemory(tone), answers.For("stopped"));
+    ASSERT_TRUE(WaitFor([] { return g_aReadHeld.load(); }, 60000));
+    CSoundEngine::Stop();
+    g_holdReads = false;
+    // Longer than the stopped sound.
+    TurnLoopFor(1500);
+    EXPECT_EQ(CPrivateServer::CountStreams(), 0);
+    EXPECT_EQ(ToneMs(monitor.Stop()), 0);
+    EXPECT_TRUE(answers.heard.empty());
+}
+
+// Short sounds end on the server: once each has played, the server lists no stream of the
+// program's, with nothing else asked of it. Most short sounds are decoded to their end before
+// their voice starts. 0.2 s at 40960 Hz is 32768 bytes: just what the server first asks for,
+// and whole decoding steps, so the voice starts before the decoder looks past its last sample.
+// That look (the file's end) is held back until the server has played every sample it was given
+// and asks for nothing more: the pipe closes after the server's last request.
+void AShortSoundLeavesNoStream() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct CCase {
+        double seconds;
+        int sampleRate;
+        bool endAfterTheLastRequest;
+    };
+    for (const CCase& c :
+         {CCase{0.08, 44100, false}, CCase{0.2, 44100, false}, CCase{0.2, 40960, true}}) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.sampleRate) + " Hz");
+        const int ms = static_cast<int>(c.seconds * 1000);
+        const QString file = dir.filePath("short.wav");
+        ASSERT_TRUE(WriteToneWavFile(
+            file, {.channels = 2, .sampleRate = c.sampleRate, .seconds = c.seconds}));
+        CMonitor monitor;
+        ASSERT_TRUE(monitor.Start());
+        CAnswers answers;
+        g_endHeld = false;
+        g_holdEnd = c.endAfterTheLastRequest;
+        CSoundEngine::Play({file.toStdString(), nullptr}, answers.For("short"));
+        const bool answered = WaitFor([&] { return !answers.heard.empty(); }, 60000);
+        if (c.endAfterTheLastRequest) {
+            // The whole sound played, and then some silence: the server holds nothing of ours.
+            const bool played = WaitFor(
+                [&] {
+                    const std::vector<bool> windows = monitor.Read();
+                    return ToneMs(windows) >= ms - 20 && windows.size() >= 10 &&
+                           std::none_of(windows.end() - 10, windows.end(), std::identity());
+                },
+                60000);
+            EXPECT_TRUE(played) << "the sound did not play while its end was held: "
+                                << ToneMs(monitor.Read()) << " ms heard";
+            EXPECT_TRUE(g_endHeld.load()) << "the end was found before the voice started";
+        }
+        g_holdEnd = false;
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(answers.heard[0].taken) << answers.heard[0].reason;
+        EXPECT_TRUE(WaitFor([] { return CPrivateServer::CountStreams() == 0; }, 20000))
+            << "the sound's stream stayed on the server";
+        EXPECT_GE(ToneMs(monitor.Stop()), ms - 20);
+    }
+}
+
+// A long sound whose decoding is held up for 1.5 s once (a loaded machine's disk or scheduler),
+// early in the sound: it plays on without a gap, from what the engine decoded ahead.
+void ALongSoundRidesOutASlowDecoder() {
+    CPrivateServer server;
+    ASSERT_TRUE(server.Start());
+    EXPECT_GE(PlayedMs(MakeToneWav({.seconds = 0.1})), 50);
+    const std::vector<std::uint8_t> tone =
+        MakeToneWav({.channels = 2, .sampleRate = 44100, .seconds = 5});
+    g_bytesRead = 0;
+    g_stallMs = 1500;
+    g_stallAfterBytes = 44100 * 4 * 18 / 10; // 1.8 s into the sound
+    CMonitor monitor;
+    ASSERT_TRUE(monitor.Start());
+    const CAnswers::CAnswer answer = PlayToTheEnd(tone);
+    EXPECT_TRUE(answer.taken) << answer.reason;
+    EXPECT_EQ(g_stallAfterBytes.load(), -1) << "the decoder never stalled";
+    const std::vector<bool> played = monitor.Stop();
+    const auto first = std::find(played.begin(), played.end(), true);
+    const auto last = std::find(played.rbegin(), played.rend(), true).base();
+    ASSERT_LT(first, last);
+    EXPECT_EQ(std::count(first, last, false), 0) << "the sound gapped";
+    EXPECT_GE(ToneMs(played), 4950);
+}
+
 struct CServerRun {
     const char* name;
     void (*body)();
@@ -645,6 +982,19 @@ const CServerRun SERVER_RUNS[] = {
     {"SoundsPlayOnAfterAStreamFailsToOpen", &SoundsPlayOnAfterAStreamFailsToOpen, 0, 0},
     {"ShortSoundsAtTheirEndGiveTheirStreamsBack", &ShortSoundsAtTheirEndGiveTheirStreamsBack, 0, 0},
     {"EndsCleanlyWhileTheServerHangs", &EndsCleanlyWhileTheServerHangs, 0, 0},
+    {"HearsTheFirstSoundAfterALateStart",
+     [] { HearsTheFirstSoundAfterTheServerIsBack(EAway::LATE_START); }, 1, 1},
+    {"HearsTheFirstSoundAfterA3SecondOutage",
+     [] { HearsTheFirstSoundAfterTheServerIsBack(EAway::OUTAGE_3_S); }, 1, 1},
+    {"HearsTheFirstSoundAfterA17SecondOutage",
+     [] { HearsTheFirstSoundAfterTheServerIsBack(EAway::OUTAGE_17_S); }, 1, 1},
+    {"AnswersAServerHungBeforeTheFirstSound", &AnswersAServerHungBeforeTheFirstSound, 1, 1},
+    {"KeepsTheBackOffWhenEachConnectionIsDropped", &KeepsTheBackOffWhenEachConnectionIsDropped, 1,
+     1},
+    {"AStopWhileTheFirstSamplesAreReadPlaysNothing", &AStopWhileTheFirstSamplesAreReadPlaysNothing,
+     0, 0},
+    {"AShortSoundLeavesNoStream", &AShortSoundLeavesNoStream, 0, 0},
+    {"ALongSoundRidesOutASlowDecoder", &ALongSoundRidesOutASlowDecoder, 0, 0},
 };
 
 // Runs every sound-server run at once, each in its own process with its own server, and reads
@@ -661,7 +1011,11 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
         std::unique_ptr<QProcess> process;
     };
     std::vector<CRunning> running;
+    // PLUMVANE_SOUND_RUNS, where set, names the runs to make (a part of their names).
+    const QString only = qEnvironmentVariable("PLUMVANE_SOUND_RUNS");
     for (const CServerRun& run : SERVER_RUNS) {
+        if (!only.isEmpty() && !QString(run.name).contains(QRegularExpression(only)))
+            continue;
         auto folder = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(folder->isValid());
         QProcessEnvironment env = ServerEnvironment(folder->path());
@@ -669,6 +1023,7 @@ TEST(SoundEngine, PlaysOnARealAudioOutput) {
         // The run makes its own offscreen screen.
         env.insert("QT_QPA_PLATFORM", "offscreen");
         auto process = std::make_unique<QProcess>();
+        EndWithParent(*process);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(QCoreApplication::applicationFilePath(),
