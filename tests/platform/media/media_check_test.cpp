@@ -55,6 +55,8 @@ TEST_F(MediaCheckTest, AVideoIsTriedUpToItsFirstPictureAndAFailureSaysWhy) {
     };
     const CCase cases[] = {
         {"plays.mp4", CMediaFile::VIDEO, "", CMediaFault::NONE},
+        // Pictures that need a key frame from before the cut come first: the rest plays.
+        {"cut-mid-group.ts", CMediaFile::MID_GROUP_TS, "", CMediaFault::NONE},
         {"cut.mp4", CMediaFile::CUT_VIDEO, "", CMediaFault::UNFINISHED},
         {"sound.mp4", CMediaFile::SOUND_ONLY, "", CMediaFault::SOUND_ONLY},
         {"cover.mp4", CMediaFile::COVER_ONLY, "", CMediaFault::COVER_ONLY},
