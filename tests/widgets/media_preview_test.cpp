@@ -150,6 +150,11 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
         {"picture", "still.bmp", CShown::PICTURE, true, false, ""},
         {"GIF in capitals, though also a picture", "anim.GIF", CShown::GIF, false, true, ""},
         {"video", "clip.mp4", CShown::PLAYER, false, false, "clip.mp4"},
+        // Typed by name or picked: every container the room's players play.
+        {"QuickTime", "clip.mov", CShown::PLAYER, false, false, "clip.mov"},
+        {"WebM", "clip.webm", CShown::PLAYER, false, false, "clip.webm"},
+        {"transport stream", "clip.ts", CShown::PLAYER, false, false, "clip.ts"},
+        {"a camcorder's, in capitals", "00001.MTS", CShown::PLAYER, false, false, "00001.MTS"},
         // Shown as the room shows a picture it is given: decoded by its bytes, whatever its name.
         {"a picture named .jpeg", "photo.jpeg", CShown::PICTURE, true, false, ""},
         {"WebP", "red.webp", CShown::PICTURE, true, false, ""},
@@ -173,6 +178,7 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
             EXPECT_EQ(Fake().openedUrl, path);
         }
         m_preview->Clear();
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), "");
     }
 
     // The empty path and an unknown type also close the player and empty the GIF view.
