@@ -72,7 +72,8 @@ protected:
         blue[15] = 0xFF;
         WriteFile(m_dir / "blue.gif", blue);
         WriteFile(m_dir / "anim.GIF", GIF_TWO_FRAMES);
-        WriteFile(m_dir / "clip.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
+        for (const char* video : {"clip.mp4", "clip.mov", "clip.webm", "clip.ts", "00001.MTS"})
+            WriteFile(m_dir / video, {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
         WriteFile(m_dir / "photo.jpeg", MakeBmp());
         // 8 x 4 red, lossy, as an encoder writes it.
         WriteFile(m_dir / "red.webp",
