@@ -725,6 +725,13 @@ private:
         return ReopenResult::REOPENED;
     }
 
+    // On a failure or a break: true where the file had changed and was opened again (decoding
+    // goes on with the new one) or could not be (the media has failed: m_format is null).
+    bool IsReopenedOnFailure() {
+        const ReopenResult changed = ReopenIfChanged(true);
+        return changed == ReopenResult::REOPENED || changed == ReopenResult::FAILED;
+    }
+
     // Whether the file opens with a video stream that can be decoded (read up to its streams).
     bool OpensAsVideo(const std::string& path) {
         AVFormatContext* format = avformat_alloc_context();
@@ -776,15 +783,12 @@ private:
         for (;;) {
             const int received = avcodec_receive_frame(m_codec, m_frame);
             if (received == 0) {
-                if (IsBreak()) {
-                    const ReopenResult changed = ReopenIfChanged(true);
-                    if (changed == ReopenResult::FAILED)
+                if (IsBreak() && IsReopenedOnFailure()) {
+                    av_frame_unref(m_frame);
+                    if (m_format == nullptr)
                         return false;
-                    if (changed == ReopenResult::REOPENED) {
-                        av_frame_unref(m_frame);
-                        errors = 0;
-                        continue;
-                    }
+                    errors = 0;
+                    continue;
                 }
                 const int again = ChooseLowresAgain();
                 if (again < 0) {
@@ -815,9 +819,8 @@ private:
                 return false;
             if (received != AVERROR(EAGAIN)) {
                 // A damaged picture, or a file written again under the player.
-                if (const ReopenResult changed = ReopenIfChanged(true);
-                    changed == ReopenResult::REOPENED || changed == ReopenResult::FAILED) {
-                    if (changed == ReopenResult::FAILED)
+                if (IsReopenedOnFailure()) {
+                    if (m_format == nullptr)
                         return false;
                     errors = 0;
                     continue;
@@ -844,9 +847,8 @@ private:
                     }
                 }
                 if (read != AVERROR_EOF) {
-                    if (const ReopenResult changed = ReopenIfChanged(true);
-                        changed == ReopenResult::REOPENED || changed == ReopenResult::FAILED) {
-                        if (changed == ReopenResult::FAILED)
+                    if (IsReopenedOnFailure()) {
+                        if (m_format == nullptr)
                             return false;
                         errors = 0;
                         continue;
@@ -885,9 +887,8 @@ private:
             const int sent = avcodec_send_packet(m_codec, m_packet);
             av_packet_unref(m_packet);
             if (sent < 0) {
-                if (const ReopenResult changed = ReopenIfChanged(true);
-                    changed == ReopenResult::REOPENED || changed == ReopenResult::FAILED) {
-                    if (changed == ReopenResult::FAILED)
+                if (IsReopenedOnFailure()) {
+                    if (m_format == nullptr)
                         return false;
                     errors = 0;
                     continue;
