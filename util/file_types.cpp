@@ -46,6 +46,11 @@ bool IsVideoFile(const std::string& path) {
     return HasExtension(path, {"mp4", "avi", "mkv"});
 }
 
+bool IsPlayableVideoFile(const std::string& path) {
+    return HasExtension(path, {"mp4", "avi", "mkv", "mov", "m4v", "webm", "ts", "mts", "m2ts",
+                               "mpg", "mpeg", "vob", "flv", "wmv", "asf", "3gp", "ogv"});
+}
+
 bool IsGifFile(const std::string& path) {
     return HasExtension(path, {"gif"});
 }

@@ -12,5 +12,8 @@ std::string GetFileExtension(const std::string& path);
 bool IsImageFile(const std::string& path);
 // mp4, avi, mkv.
 bool IsVideoFile(const std::string& path);
+// Every container the room's video players play, as a streamer's files are named: mp4, m4v,
+// mov, avi, mkv, webm, ts, mts, m2ts, mpg, mpeg, vob, flv, wmv, asf, 3gp, ogv.
+bool IsPlayableVideoFile(const std::string& path);
 // gif; a GIF file is also an image file, so callers that treat animations apart test this first.
 bool IsGifFile(const std::string& path);

@@ -79,7 +79,7 @@ void CMediaPreview::ShowFile(const std::string& path) {
         m_gifView.Hide();
         m_picture.Show();
         m_picture.SetBackgroundFile(path);
-    } else if (IsVideoFile(path)) {
+    } else if (IsPlayableVideoFile(path)) {
         m_picture.Hide();
         m_gifView.Hide();
         m_player.Show();
@@ -99,7 +99,7 @@ void CMediaPreview::ShowFile(const std::string& path) {
 }
 
 void CMediaPreview::Clear() {
-    if (IsVideoFile(m_path)) {
+    if (IsPlayableVideoFile(m_path)) {
         m_player.Close();
         m_player.SetUrl("");
         m_player.Hide();

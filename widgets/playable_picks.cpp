@@ -20,6 +20,9 @@ std::string DescribeCommon(const CMediaCheck& check) {
         return "文件无法读取，可能已被移走或没有读取权限（" + check.detail + "）。";
     case CMediaFault::NO_MODULE:
         return "程序的媒体组件无法加载，请重新安装本程序（" + check.detail + "）。";
+    case CMediaFault::NO_ANSWER:
+        return "文件在" + std::to_string(LIMIT_CHECK_MS / 1000) +
+               "秒内没有读出，可能位于没有响应的网络共享或外接设备上，请将文件复制到本机后再选择。";
     default:
         return {};
     }
@@ -114,8 +117,7 @@ void CPlayablePick::Check(const CWinControl& owner, const std::string& path, boo
                                : DescribeUnplayableSound(path, check),
                          CAPTION_INFO, MB_OK | MB_ICONWARNING);
     };
-    if (video)
-        CheckVideoPlayable(path, answered);
-    else
-        CheckSoundPlayable(path, answered);
+    // The older check, if any, is called off first.
+    m_check.reset();
+    m_check = video ? CheckVideoPlayable(path, answered) : CheckSoundPlayable(path, answered);
 }

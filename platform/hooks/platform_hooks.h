@@ -84,6 +84,9 @@ struct CPlatformHooks {
     // Told when a check of a picked video or sound starts (true) and when it is answered (false),
     // on the UI thread.
     std::function<void(bool started)> playableCheck;
+    // Told of the process that checks a picked file once it runs, before it is given the file
+    // (UI thread): its process id.
+    std::function<void(std::int64_t process)> playableCheckProcess;
     // Told of every beep (a key the box refused); the beep sounds all the same.
     std::function<void()> beeped;
     // Told of every read of an INI file's bytes from disk; a read served from the content kept

@@ -33,16 +33,6 @@ CModuleState& State() {
     return state;
 }
 
-// Beside the program, where the install puts it and the build too.
-std::string GetModulePath() {
-    if (const auto& named = GetPlatformHooks().mediaModuleFile)
-        return named();
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(MEDIA_MODULE_FILE)
-                 : (program.parent_path() / MEDIA_MODULE_FILE).string();
-}
-
 CMediaModuleResult Open(const std::string& path) {
     CModuleState& state = State();
     {
@@ -99,7 +89,7 @@ void RequestMediaModule(std::function<void(const CMediaModuleResult&)> ready) {
     if (state.answering)
         return;
     state.answering = true;
-    const std::string path = GetModulePath();
+    const std::string path = GetMediaModulePath();
     CMediaModuleResult open;
     {
         std::lock_guard guard(state.lock);
@@ -119,7 +109,7 @@ void RequestMediaModule(std::function<void(const CMediaModuleResult&)> ready) {
 }
 
 CMediaModuleResult LoadMediaModule() {
-    CMediaModuleResult result = Open(GetModulePath());
+    CMediaModuleResult result = Open(GetMediaModulePath());
     NoteOutcome(result);
     return result;
 }
@@ -128,4 +118,14 @@ CMediaModule* FindLoadedMediaModule() {
     CModuleState& state = State();
     std::lock_guard guard(state.lock);
     return state.module;
+}
+
+// Beside the program, where the install puts it and the build too.
+std::string GetMediaModulePath() {
+    if (const auto& named = GetPlatformHooks().mediaModuleFile)
+        return named();
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(MEDIA_MODULE_FILE)
+                 : (program.parent_path() / MEDIA_MODULE_FILE).string();
 }

@@ -25,3 +25,5 @@ void RequestMediaModule(std::function<void(const CMediaModuleResult&)> ready);
 CMediaModuleResult LoadMediaModule();
 // The module where it is open already; null otherwise (nothing of it can be playing then).
 CMediaModule* FindLoadedMediaModule();
+// The module's file: beside the program.
+std::string GetMediaModulePath();

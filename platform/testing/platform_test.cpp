@@ -848,6 +848,10 @@ void InstallSeams() {
     hooks.debugOutput = [] { return DebugOutput().load(); };
 }
 
+void WatchPlayableCheckProcesses(std::function<void(std::int64_t process)> watch) {
+    GetPlatformHooks().playableCheckProcess = std::move(watch);
+}
+
 void SetMediaModuleFile(const std::string& path) {
     auto& hooks = GetPlatformHooks();
     if (path.empty())

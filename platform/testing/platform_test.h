@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ bool WaitForSoundAnswer();
 // answered (and whatever box its answer showed has been answered); false where one was still
 // running after 30 s.
 bool WaitForPlayableChecks();
+// Told of each process that checks a picked file once it runs, before it is given the file
+// (empty: no longer told).
+void WatchPlayableCheckProcesses(std::function<void(std::int64_t process)> watch);
 
 // --- Menus and tray ----------------------------------------------------------------------------
 struct CShownMenu {

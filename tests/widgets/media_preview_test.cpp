@@ -72,7 +72,8 @@ protected:
         blue[15] = 0xFF;
         WriteFile(m_dir / "blue.gif", blue);
         WriteFile(m_dir / "anim.GIF", GIF_TWO_FRAMES);
-        WriteFile(m_dir / "clip.mp4", {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
+        for (const char* video : {"clip.mp4", "clip.mov", "clip.webm", "clip.ts", "00001.MTS"})
+            WriteFile(m_dir / video, {0, 0, 0, 0x18, 'f', 't', 'y', 'p'});
         WriteFile(m_dir / "photo.jpeg", MakeBmp());
         // 8 x 4 red, lossy, as an encoder writes it.
         WriteFile(m_dir / "red.webp",
@@ -150,6 +151,11 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
         {"picture", "still.bmp", CShown::PICTURE, true, false, ""},
         {"GIF in capitals, though also a picture", "anim.GIF", CShown::GIF, false, true, ""},
         {"video", "clip.mp4", CShown::PLAYER, false, false, "clip.mp4"},
+        // Typed by name or picked: every container the room's players play.
+        {"QuickTime", "clip.mov", CShown::PLAYER, false, false, "clip.mov"},
+        {"WebM", "clip.webm", CShown::PLAYER, false, false, "clip.webm"},
+        {"transport stream", "clip.ts", CShown::PLAYER, false, false, "clip.ts"},
+        {"a camcorder's, in capitals", "00001.MTS", CShown::PLAYER, false, false, "00001.MTS"},
         // Shown as the room shows a picture it is given: decoded by its bytes, whatever its name.
         {"a picture named .jpeg", "photo.jpeg", CShown::PICTURE, true, false, ""},
         {"WebP", "red.webp", CShown::PICTURE, true, false, ""},
@@ -173,6 +179,7 @@ TEST_F(MediaPreviewTest, ShowsEachFileByItsType) {
             EXPECT_EQ(Fake().openedUrl, path);
         }
         m_preview->Clear();
+        EXPECT_EQ(CMediaPreviewProbe(*m_preview).GetPlayer().GetUrl(), "");
     }
 
     // The empty path and an unknown type also close the player and empty the GIF view.

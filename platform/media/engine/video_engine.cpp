@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ constexpr double LIMIT_SKIP_AHEAD_SECONDS = 0.5;
 constexpr std::size_t LIMIT_KEPT_STEPS = 64;
 // Decoding errors in a row after which the rest of the media is taken as unreadable.
 constexpr int LIMIT_DECODE_ERRORS = 64;
+// Within a pass, a failure or a break looks at the file on disk at most this often: a damaged
+// file is not looked at for every picture.
+constexpr double LIMIT_LOOK_SECONDS = 1.0;
 
 constexpr std::int64_t NANOS = 1000000000;
 constexpr std::int64_t NO_TIME = INT64_MAX;
@@ -96,6 +100,27 @@ struct CTiming {
     bool jump = false;
     double jumpFrom = 0;
 };
+
+// What a file on disk was when it was opened: written again in place, or replaced by another,
+// one of these changes.
+struct CFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+
+    bool operator==(const CFileIdentity&) const = default;
+};
+
+// The regular file at the path as it is now; none where there is no regular file there.
+std::optional<CFileIdentity> LookAtFile(const std::string& path) {
+    struct stat seen {};
+    if (::stat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode))
+        return std::nullopt;
+    return CFileIdentity{seen.st_dev, seen.st_ino, seen.st_size,
+                         static_cast<std::int64_t>(seen.st_mtim.tv_sec) * 1000000000 +
+                             seen.st_mtim.tv_nsec};
+}
 
 enum class CCommandKind { OPEN, PLAY, PAUSE, STOP, HIDE, SHOW };
 
@@ -542,6 +567,8 @@ private:
         if (m_format == nullptr)
             return Explain("out of memory", AVERROR(ENOMEM));
         m_format->interrupt_callback = {&CFfmpegVideoEngine::Interrupt, this};
+        // Looked at first: a file written again during the open is seen as changed later.
+        m_opened = LookAtFile(path);
         int result = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
         if (result < 0) {
             m_format = nullptr; // freed by the failed open
@@ -574,6 +601,7 @@ private:
         const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
         m_lowres = ChooseLowres(*decoder, m_fullWidth, m_fullHeight);
         m_keepPacket = CanDecodeSmaller(*decoder);
+        m_keysUnmarked = false;
         return true;
     }
 
@@ -652,6 +680,7 @@ private:
         m_decoderCounted = true;
         m_lowres = m_codec->lowres;
         m_inputEnded = false;
+        AwaitKey();
         return true;
     }
 
@@ -694,6 +723,9 @@ private:
         m_reopenToRewind = false;
         m_passWhole = true;
         m_decoderAway = false;
+        m_opened.reset();
+        m_refused.reset();
+        m_lookedAt.reset();
         ForgetTimes();
     }
 
@@ -719,16 +751,25 @@ private:
     // until then, so a loop shows no black. EMPTY where the pass yields no picture, FAILED where
     // the file could not be opened again (the media has failed then).
     CPass Rewind() {
-        if (!m_reopenToRewind && !SeekToFirstPacket())
-            m_reopenToRewind = true;
-        if (m_reopenToRewind && !Reopen())
+        // Each pass looks once at the file: one written again or replaced plays from its start.
+        const ReopenResult changed = ReopenIfChanged(false);
+        if (changed == ReopenResult::FAILED)
             return CPass::FAILED;
+        // A file gone or replaced by one that does not open is not opened again: what is open
+        // goes back as near its start as a seek brings it.
+        const bool kept = changed == ReopenResult::KEPT;
+        if (changed != ReopenResult::REOPENED) {
+            if (!m_reopenToRewind && !SeekToFirstPacket())
+                m_reopenToRewind = true;
+            if (m_reopenToRewind && (kept ? !SeekToFirstPacket() : !Reopen()))
+                return kept ? CPass::EMPTY : CPass::FAILED;
+        }
         ForgetPass();
         if (!DecodeFrame())
             return m_format == nullptr ? CPass::FAILED : CPass::EMPTY;
         // Landed after the first picture (a seek the format does not do exactly): from now
         // on this file is opened again for each pass.
-        if (!m_reopenToRewind && m_firstFramePts && m_pending.pts > *m_firstFramePts) {
+        if (!m_reopenToRewind && !kept && m_firstFramePts && m_pending.pts > *m_firstFramePts) {
             m_reopenToRewind = true;
             if (!Reopen())
                 return CPass::FAILED;
@@ -744,6 +785,7 @@ private:
     // the first packet's byte; elsewhere to its time, with no later bound than that.
     bool SeekToFirstPacket() {
         avcodec_flush_buffers(m_codec);
+        AwaitKey();
         const int flags = m_format->iformat->flags;
         if (m_firstPos >= 0 && (flags & AVFMT_TS_DISCONT) != 0 &&
             (flags & AVFMT_NO_BYTE_SEEK) == 0 &&
@@ -768,6 +810,74 @@ private:
             return false;
         }
         return true;
+    }
+
+    // KEPT: the file on disk is gone or does not open, and what is open plays on.
+    enum class ReopenResult { UNCHANGED, KEPT, REOPENED, FAILED };
+
+    // Where the file on disk is no longer the one opened (written again in place, or replaced)
+    // and the new one opens as a video, it is opened instead, from its start: nothing of the old
+    // file's index or offsets is read in the new bytes. A file gone, or replaced by one that does
+    // not open, plays on from what is open. `rare`: asked on a failure or a break, where the
+    // file is looked at no more than once in LIMIT_LOOK_SECONDS.
+    ReopenResult ReopenIfChanged(bool rare) {
+        if (rare) {
+            const std::int64_t now = m_clock.Now();
+            if (m_lookedAt && now - *m_lookedAt < ToNanos(LIMIT_LOOK_SECONDS))
+                return ReopenResult::UNCHANGED;
+            m_lookedAt = now;
+        }
+        const std::optional<CFileIdentity> now = LookAtFile(m_path);
+        if (now && m_opened && *now == *m_opened)
+            return ReopenResult::UNCHANGED;
+        if (!now || !m_opened || now == m_refused)
+            return ReopenResult::KEPT;
+        if (!OpensAsVideo(m_path)) {
+            m_refused = now;
+            return ReopenResult::KEPT;
+        }
+        const std::string path = m_path;
+        CloseDecoder();
+        avformat_close_input(&m_format);
+        av_packet_unref(m_lastPacket);
+        m_firstPacketSeen = false;
+        m_firstPos = -1;
+        m_firstTs = AV_NOPTS_VALUE;
+        m_firstFramePts.reset();
+        m_reopenToRewind = false;
+        m_refused.reset();
+        if (!OpenFile(path) || !OpenDecoder(m_lowres)) {
+            Fail();
+            return ReopenResult::FAILED;
+        }
+        return ReopenResult::REOPENED;
+    }
+
+    // On a failure or a break: true where the file had changed and was opened again (decoding
+    // goes on with the new one) or could not be (the media has failed: m_format is null).
+    bool IsReopenedOnFailure() {
+        const ReopenResult changed = ReopenIfChanged(true);
+        return changed == ReopenResult::REOPENED || changed == ReopenResult::FAILED;
+    }
+
+    // Whether the file opens with a video stream that can be decoded (read up to its streams).
+    bool OpensAsVideo(const std::string& path) {
+        AVFormatContext* format = avformat_alloc_context();
+        if (format == nullptr)
+            return false;
+        format->interrupt_callback = {&CFfmpegVideoEngine::Interrupt, this};
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+            return false;
+        const bool video =
+            avformat_find_stream_info(format, nullptr) >= 0 && ChooseStream(*format) >= 0;
+        avformat_close_input(&format);
+        return video;
+    }
+
+    // Pictures before the stream's first key frame need one from before it: they are skipped.
+    void AwaitKey() {
+        m_awaitingKey = true;
+        m_skippedBeforeKey = 0;
     }
 
     void ForgetPass() {
@@ -802,6 +912,13 @@ private:
         for (;;) {
             const int received = avcodec_receive_frame(m_codec, m_frame);
             if (received == 0) {
+                if (IsBreak() && IsReopenedOnFailure()) {
+                    av_frame_unref(m_frame);
+                    if (m_format == nullptr)
+                        return false;
+                    errors = 0;
+                    continue;
+                }
                 const int again = ChooseLowresAgain();
                 if (again < 0) {
                     Fail();
@@ -821,6 +938,8 @@ private:
                     continue;
                 }
                 TakeTimestamp();
+                if (!m_firstFramePts)
+                    m_firstFramePts = m_pending.pts;
                 m_havePending = true;
                 ++m_framesThisPass;
                 return true;
@@ -828,7 +947,14 @@ private:
             if (received == AVERROR_EOF)
                 return false;
             if (received != AVERROR(EAGAIN)) {
-                // A damaged picture: the next one may decode.
+                // A damaged picture, or a file written again under the player.
+                if (IsReopenedOnFailure()) {
+                    if (m_format == nullptr)
+                        return false;
+                    errors = 0;
+                    continue;
+                }
+                // The next one may decode.
                 if (++errors > LIMIT_DECODE_ERRORS)
                     return Explain("the pictures cannot be decoded", received);
                 continue;
@@ -839,6 +965,24 @@ private:
                 return false;
             const int read = av_read_frame(m_format, m_packet);
             if (read < 0) {
+                if (read == AVERROR_EOF && m_awaitingKey && m_skippedBeforeKey > 0 &&
+                    !m_keysUnmarked) {
+                    // No packet was marked as a key frame: this stream does not mark them, and
+                    // is decoded from its first packet after all.
+                    m_keysUnmarked = true;
+                    if (SeekToFirstPacket()) {
+                        m_awaitingKey = false;
+                        continue;
+                    }
+                }
+                if (read != AVERROR_EOF) {
+                    if (IsReopenedOnFailure()) {
+                        if (m_format == nullptr)
+                            return false;
+                        errors = 0;
+                        continue;
+                    }
+                }
                 // The end, or data cut short: what the decoder holds still comes out.
                 if (read != AVERROR_EOF)
                     Explain("the file cannot be read further", read);
@@ -857,15 +1001,42 @@ private:
                 m_firstPos = m_packet->pos;
                 m_firstTs = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : m_packet->pts;
             }
+            if (m_awaitingKey) {
+                if ((m_packet->flags & AV_PKT_FLAG_KEY) == 0 && !m_keysUnmarked) {
+                    ++m_skippedBeforeKey;
+                    av_packet_unref(m_packet);
+                    continue;
+                }
+                m_awaitingKey = false;
+            }
             if (m_keepPacket) {
                 av_packet_unref(m_lastPacket);
                 av_packet_ref(m_lastPacket, m_packet);
             }
             const int sent = avcodec_send_packet(m_codec, m_packet);
             av_packet_unref(m_packet);
-            if (sent < 0 && ++errors > LIMIT_DECODE_ERRORS)
-                return Explain("the pictures cannot be decoded", sent);
+            if (sent < 0) {
+                if (IsReopenedOnFailure()) {
+                    if (m_format == nullptr)
+                        return false;
+                    errors = 0;
+                    continue;
+                }
+                if (++errors > LIMIT_DECODE_ERRORS)
+                    return Explain("the pictures cannot be decoded", sent);
+            }
         }
+    }
+
+    // Whether the decoded frame's time goes back, or lies more than LIMIT_GAP_SECONDS beyond
+    // where the frame before ended: a break in the stream, or a file written again under the
+    // player whose new pictures are read at the old one's offsets.
+    bool IsBreak() const {
+        const std::int64_t pts = m_frame->best_effort_timestamp;
+        if (!m_lastPts || pts == AV_NOPTS_VALUE)
+            return false;
+        const double seconds = static_cast<double>(pts) * m_timeBase;
+        return seconds < *m_lastPts || seconds > m_lastEnd + LIMIT_GAP_SECONDS;
     }
 
     // The frame's time and duration in seconds: its own duration, else the stream's frame
@@ -1325,6 +1496,16 @@ private:
     std::int64_t m_firstTs = AV_NOPTS_VALUE;
     std::optional<double> m_firstFramePts;
     bool m_reopenToRewind = false; // seeking does not return to the first picture
+    // The file as it was opened, a changed one that did not open as a video, and when the
+    // file was last looked at for a failure or a break.
+    std::optional<CFileIdentity> m_opened;
+    std::optional<CFileIdentity> m_refused;
+    std::optional<std::int64_t> m_lookedAt;
+    // Reading up to the first key frame of a pass; what was skipped before it; and whether this
+    // file marks no key frames at all (then nothing is skipped).
+    bool m_awaitingKey = true;
+    int m_skippedBeforeKey = 0;
+    bool m_keysUnmarked = false;
     // Samples' durations in decoding order (MP4): each decoding time and the step after it.
     bool m_stepsInDecodeOrder = false;
     bool m_mayJump = false; // the format's timestamps may jump forward

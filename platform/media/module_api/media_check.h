@@ -20,6 +20,7 @@ enum class CMediaFault {
     NOT_WAV,    // a sound in another container under a WAV name
     NO_SOUND,   // a WAV holding no sound that decodes
     NO_MODULE,  // the media module itself cannot be opened (detail: the loader's words)
+    NO_ANSWER,  // the file was not read within the check's time (a stalled network share)
 };
 
 struct CMediaCheck {

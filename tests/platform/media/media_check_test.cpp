@@ -1,16 +1,31 @@
+#include "platform/core/message_loop.h"
 #include "platform/media/engine/media_check.h"
 #include "platform/media/playable_check.h"
 #include "platform/testing/platform_test.h"
 #include "support/media_files.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +70,8 @@ TEST_F(MediaCheckTest, AVideoIsTriedUpToItsFirstPictureAndAFailureSaysWhy) {
     };
     const CCase cases[] = {
         {"plays.mp4", CMediaFile::VIDEO, "", CMediaFault::NONE},
+        // Pictures that need a key frame from before the cut come first: the rest plays.
+        {"cut-mid-group.ts", CMediaFile::MID_GROUP_TS, "", CMediaFault::NONE},
         {"cut.mp4", CMediaFile::CUT_VIDEO, "", CMediaFault::UNFINISHED},
         {"sound.mp4", CMediaFile::SOUND_ONLY, "", CMediaFault::SOUND_ONLY},
         {"cover.mp4", CMediaFile::COVER_ONLY, "", CMediaFault::COVER_ONLY},
@@ -111,13 +128,124 @@ TEST_F(MediaCheckTest, ThePlatformsCheckAnswersOnTheUiThreadThroughTheModule) {
     const std::string video = Make(CMediaFile::VIDEO, "plays.mp4");
     const std::string cut = Make(CMediaFile::CUT_VIDEO, "cut.mp4");
     std::vector<CMediaFault> answers;
-    CheckVideoPlayable(
+    const auto first = CheckVideoPlayable(
         video, [&](const CMediaCheck& check) { answers.push_back(check.fault); });
-    CheckVideoPlayable(cut, [&](const CMediaCheck& check) { answers.push_back(check.fault); });
+    const auto second =
+        CheckVideoPlayable(cut, [&](const CMediaCheck& check) { answers.push_back(check.fault); });
     ASSERT_TRUE(ptest::WaitForPlayableChecks());
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_NE(std::find(answers.begin(), answers.end(), CMediaFault::NONE), answers.end());
     EXPECT_NE(std::find(answers.begin(), answers.end(), CMediaFault::UNFINISHED), answers.end());
+}
+
+// Turns the loop (in real time) while `busy`; false where it still was after `limitMs` (a hang
+// guard only).
+bool TurnWhile(const std::function<bool()>& busy, int limitMs = 20000) {
+    const QDeadlineTimer deadline(limitMs);
+    while (busy()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// The checker's process, stopped as soon as it runs: as one whose read on a stalled network
+// share never returns, it never answers.
+class CStoppedChecker {
+public:
+    CStoppedChecker() {
+        ptest::WatchPlayableCheckProcesses([this](std::int64_t process) {
+            m_process = static_cast<pid_t>(process);
+            ::kill(m_process, SIGSTOP);
+        });
+    }
+    ~CStoppedChecker() {
+        ptest::WatchPlayableCheckProcesses(nullptr);
+        GoOn();
+    }
+    CStoppedChecker(const CStoppedChecker&) = delete;
+    CStoppedChecker& operator=(const CStoppedChecker&) = delete;
+
+    bool WaitForProcess() {
+        return TurnWhile([this] { return m_process.load() == 0; });
+    }
+    void GoOn() {
+        if (m_process != 0)
+            ::kill(m_process, SIGCONT);
+    }
+    // Whether the process is gone, reaped as well (a zombie still takes signals).
+    bool IsGone() const { return ::kill(m_process, 0) != 0 && errno == ESRCH; }
+
+private:
+    std::atomic<pid_t> m_process{0};
+};
+
+int CountThreads() {
+    return static_cast<int>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// A file that does not answer (the check's process never gets past its read) is refused once
+// the check's time is up, as one that does not answer; its process is ended and reaped, and no
+// thread of the program is left. A check called off (a newer pick, the picker closed) ends its
+// process the same way and answers nothing.
+TEST_F(MediaCheckTest, AFileThatNeverAnswersIsRefusedInTimeAndLeavesNothingBehind) {
+    const std::string video = Make(CMediaFile::VIDEO, "plays.mp4");
+    const int threads = CountThreads();
+    {
+        CStoppedChecker stopped;
+        ptest::EnableVirtualTime(CLocalDateTime{2026, 12, 14, 3, 0, 0, 0, 1});
+        std::vector<CMediaCheck> answers;
+        const auto check = CheckVideoPlayable(
+            video, [&](const CMediaCheck& answer) { answers.push_back(answer); });
+        ASSERT_TRUE(stopped.WaitForProcess());
+        ptest::AdvanceVirtualTime(LIMIT_CHECK_MS - 100);
+        EXPECT_TRUE(answers.empty());
+        ptest::AdvanceVirtualTime(200);
+        ptest::DisableVirtualTime();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].fault, CMediaFault::NO_ANSWER);
+        EXPECT_TRUE(TurnWhile([&] { return !stopped.IsGone(); }));
+    }
+    {
+        CStoppedChecker stopped;
+        bool answered = false;
+        auto check = CheckVideoPlayable(video, [&](const CMediaCheck&) { answered = true; });
+        ASSERT_TRUE(stopped.WaitForProcess());
+        check.reset();
+        EXPECT_TRUE(TurnWhile([&] { return !stopped.IsGone(); }));
+        EXPECT_FALSE(answered);
+    }
+    EXPECT_TRUE(ptest::WaitForPlayableChecks());
+    EXPECT_EQ(CountThreads(), threads);
+}
+
+// The check never holds the UI thread: while the file is being tried, the loop goes on.
+TEST_F(MediaCheckTest, TheLoopTurnsWhileAFileIsChecked) {
+    const std::string video = Make(CMediaFile::VIDEO, "plays.mp4");
+    CStoppedChecker stopped;
+    // A hang guard: a check that held the UI thread would hold it until the process goes on.
+    std::promise<void> done;
+    std::thread guard([&stopped, over = done.get_future()] {
+        if (over.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            stopped.GoOn();
+    });
+    std::vector<CMediaFault> answers;
+    bool turned = false;
+    const auto check = CheckVideoPlayable(
+        video, [&](const CMediaCheck& answer) { answers.push_back(answer.fault); });
+    PostToUiThread([&] { turned = true; });
+    EXPECT_TRUE(TurnWhile([&] { return !turned && answers.empty(); }));
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(answers.empty()) << "answered before the loop turned";
+    stopped.GoOn();
+    EXPECT_TRUE(ptest::WaitForPlayableChecks());
+    EXPECT_EQ(answers, std::vector<CMediaFault>{CMediaFault::NONE});
+    done.set_value();
+    guard.join();
 }
 
 } // namespace

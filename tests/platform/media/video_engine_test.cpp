@@ -9,6 +9,7 @@
 #include "platform/testing/fake_media.h"
 #include "platform/testing/platform_test.h"
 #include "real_time_loop.h"
+#include "support/media_files.h"
 #include "support/pcm_wav.h"
 #include "test_videos.h"
 
@@ -1093,6 +1094,10 @@ TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
         // 10 s beyond its frame's time in a format that may jump is a break.
         {"a break of 10 s", timed("break.ts", "(N+gte(N\\,2)*250)"), {0, 40, 80, 120}, 160},
         {"a timestamp going back", back, {0, 40, 80, 120, 160, 200, 240, 280}, 320},
+        // Cut from a longer recording or written with an offset: the file's end is counted
+        // from where its pictures start.
+        {"the recording starting at 10 s",
+         convert("late.mp4", {"-c", "copy", "-output_ts_offset", "10"}), recorded, 6800},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1107,6 +1112,119 @@ TEST(VideoEngine, TimeComesFromTheFileAndOnlyABreakStartsTheClockAgain) {
         EXPECT_EQ(MsFrom(driven.start, {driven.listener.When(CMediaEvent::ENDED)}),
                   std::vector<long long>{c.endMs});
     }
+}
+
+// A clip of grain over a colour at width x height, `seconds` long at 25 pictures a second, its
+// first picture white where `whiteFirst`, encoded with `encode`. Each picture takes bytes of its
+// own, as a camera's do: a smaller clip packs more pictures into the same bytes.
+QString MakeGrainClip(const QTemporaryDir& dir, const QString& name, const QString& colour,
+                      int width, int height, double seconds, bool whiteFirst,
+                      const QStringList& encode) {
+    const QString size = QString("s=%1x%2:r=25").arg(width).arg(height);
+    QString graph = QString("color=c=%1:%2:d=%3[b];").arg(colour, size).arg(seconds);
+    graph += whiteFirst ? QString("color=c=white:%1:d=0.04[a];[a][b]concat=n=2,").arg(size)
+                        : QString("[b]");
+    graph += "noise=alls=16:allf=t[out]";
+    const QString path = QDir(dir.path()).filePath(name);
+    return RunFfmpeg(QStringList{"-filter_complex", graph, "-map", "[out]"} + encode +
+                     QStringList{path})
+               ? path
+               : QString();
+}
+
+bool CopyBytes(const QString& from, const QString& to, QIODevice::OpenMode mode) {
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(mode))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return out.write(bytes) == bytes.size();
+}
+
+// A file changed under a playing player: written again in place (as `ffmpeg -y` or an editor
+// saves it) or replaced by another video, the new pictures play from their start and keep
+// coming; deleted, or replaced by something that is no video, what is open plays on and loops.
+TEST(VideoEngine, AFileChangedWhilePlayingPlaysOn) {
+    QTemporaryDir dir;
+    const QStringList h264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    enum class CChange { REWRITE, RENAME_OVER, DELETE, TEXT_OVER };
+    struct CCase {
+        const char* name;
+        const char* file;
+        CChange change;
+        std::uint32_t after; // the colour shown once the change is seen
+    };
+    const CCase cases[] = {
+        {"MP4 written again in place", "clip.mp4", CChange::REWRITE, BLUE},
+        {"MKV written again in place", "clip.mkv", CChange::REWRITE, BLUE},
+        {"MP4 replaced by another", "renamed.mp4", CChange::RENAME_OVER, BLUE},
+        {"MP4 deleted", "deleted.mp4", CChange::DELETE, RED},
+        {"MP4 replaced by a text", "text.mp4", CChange::TEXT_OVER, RED},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = MakeGrainClip(dir, c.file, "red", 320, 180, 2.0, false, h264);
+        // Where the old index or offsets point, the new file is pictures later.
+        const QString other = MakeGrainClip(
+            dir, QString("other-") + c.file, "blue", 80, 44, 20.0, true,
+            h264 + QStringList{"-f", QFileInfo(c.file).suffix() == "mkv" ? "matroska" : "mp4"});
+        ASSERT_FALSE(file.isEmpty());
+        ASSERT_FALSE(other.isEmpty());
+        CDrivenEngine driven(file);
+        driven.clock.Advance(700 * MS);
+        const QString text = QDir(dir.path()).filePath("text");
+        switch (c.change) {
+        case CChange::REWRITE:
+            ASSERT_TRUE(CopyBytes(other, file, QIODevice::WriteOnly | QIODevice::Truncate));
+            break;
+        case CChange::RENAME_OVER:
+            ASSERT_TRUE(::rename(other.toUtf8().constData(), file.toUtf8().constData()) == 0);
+            break;
+        case CChange::DELETE:
+            ASSERT_TRUE(QFile::remove(file));
+            break;
+        case CChange::TEXT_OVER: {
+            QFile words(text);
+            ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+            words.write("only words, no pictures\n");
+            words.close();
+            ASSERT_TRUE(::rename(text.toUtf8().constData(), file.toUtf8().constData()) == 0);
+            break;
+        }
+        }
+        const std::size_t before = driven.listener.Shown().size();
+        driven.clock.Advance(8000 * MS);
+        const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+        ASSERT_GT(shown.size(), before);
+        EXPECT_TRUE(IsNear(shown.back().centre, c.after, 40)) << std::hex << shown.back().centre;
+        // A new file plays from its first picture.
+        EXPECT_EQ(std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(before), shown.end(),
+                              [](const auto& s) { return IsNear(s.centre, WHITE, 40); }),
+                  c.after == BLUE);
+        // Still moving: pictures in the last second, and the loop goes on.
+        const std::int64_t lastSecond = driven.clock.Now() - 1000 * MS;
+        EXPECT_GT(std::count_if(shown.begin(), shown.end(),
+                                [&](const auto& s) { return s.at >= lastSecond; }),
+                  10);
+        EXPECT_FALSE(driven.listener.Saw(CMediaEvent::FAILED));
+    }
+}
+
+// A transport stream cut in the middle of a long group of pictures (300 pictures before its
+// first key frame, without the parameter sets they need) plays from that key frame: what
+// comes before it is skipped, never taken as damage, in every pass.
+TEST(VideoEngine, AStreamCutMidGroupPlaysFromItsFirstKeyFrame) {
+    QTemporaryDir dir;
+    const QString cut = QDir(dir.path()).filePath("cut.ts");
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::MID_GROUP_TS, cut.toStdString()));
+    CDrivenEngine driven(cut);
+    ASSERT_TRUE(driven.RunToEnd(2, 20000));
+    driven.engine.reset();
+    EXPECT_FALSE(driven.listener.Saw(CMediaEvent::FAILED));
+    const std::vector<CRecordingListener::CShown> shown = driven.listener.Shown();
+    // Two passes of the 2 s after the key frame (and the third's first picture).
+    EXPECT_GE(shown.size(), 100u);
+    for (const auto& s : shown)
+        ASSERT_TRUE(IsNear(s.centre, GREEN, 40)) << std::hex << s.centre;
 }
 
 // A video of one picture shows it for its time and ends; then it keeps the picture on screen
