@@ -579,7 +579,8 @@ public:
                               (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
         // A frame with a maximise box keeps the window manager's maximise, which it offers only
         // to a window whose size may change.
-        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal && !maximizeBox) {
+        const bool fixedFrame = borderStyle == CWinForm::BORDER_FIXED_DIALOG || sizeFixed;
+        if (fixedFrame && normal && !maximizeBox) {
             if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
                 w->setFixedSize(w->size());
         } else {
@@ -825,6 +826,7 @@ public:
     bool systemMenu = true;
     bool minimizeBox = true;
     bool maximizeBox = false;
+    bool sizeFixed = false;
     bool closeBox = true;
     bool escCloses = true;
     bool dragByBody = false;
@@ -1156,6 +1158,14 @@ void CWinForm::SetOuterSize(int width, int height) {
                 MoveOuterTo(w, inside.topLeft());
         }
         core.SyncGeometryFromWidget();
+    });
+}
+
+void CWinForm::SetSizeFixed(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).sizeFixed = on;
+        if (QWidget* w = Core(*this).widget.data())
+            Core(*this).UpdateSizeBounds(w);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -475,6 +476,28 @@ bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {
     width = geometry->width + frame.left() + frame.right();
     height = geometry->height + frame.top() + frame.bottom();
     std::free(geometry);
+    return true;
+}
+
+bool ReadPlaceOnScreen(const CWinForm& form, COnScreenPlace& place) {
+    QWidget* w = form.GetCore().widget.data();
+    if (!w || !w->windowHandle())
+        return false;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        X11Connection(), xcb_get_geometry(X11Connection(), static_cast<xcb_window_t>(w->winId())),
+        nullptr);
+    if (!geometry)
+        return false;
+    const QRect client(ClientOnScreen(w), QSize(geometry->width, geometry->height));
+    std::free(geometry);
+    const QRect frame = client.marginsAdded(FrameExtents(w).value_or(QMargins()));
+    const QRect area = w->screen() ? w->screen()->availableGeometry() : QRect();
+    const auto put = [](const QRect& from, COnScreenRect& to) {
+        to = {from.left(), from.top(), from.width(), from.height()};
+    };
+    put(client, place.client);
+    put(frame, place.frame);
+    put(area, place.workArea);
     return true;
 }
 

@@ -34,6 +34,21 @@ bool WaitUntilFramed(const CWinForm& form);
 void SettleOnScreen();
 // The form's outer size as the X server has it (its window with the window manager's frame).
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
+// Where the form's window stands as the X server has it: its client area, its whole frame (the
+// window manager's included), and the screen's work area the window manager leaves free of its
+// panels. False without a window.
+struct COnScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+struct COnScreenPlace {
+    COnScreenRect client;
+    COnScreenRect frame;
+    COnScreenRect workArea;
+};
+bool ReadPlaceOnScreen(const CWinForm& form, COnScreenPlace& place);
 // Asks the window manager to close the form's window, as its close button does.
 void CloseByWindowManager(const CWinForm& form);
 // Asks the window manager to maximise (or restore) the form's window, as its maximise button, a
