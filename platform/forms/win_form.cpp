@@ -566,9 +566,23 @@ public:
             QWidget* window = core ? core->widget.data() : nullptr;
             if (!window || !core->placed || window->isMinimized() || window->isMaximized())
                 return;
-            core->MoveToPlan(window, OuterRectOf(window));
-            core->SyncGeometryFromWidget();
+            core->PlaceWhereItIs(window);
         });
+    }
+
+    // Puts the window at its planned place, judged by where the window system has it, not by
+    // Qt's record, which may hold a place the window manager reported on the way: a move asked
+    // for a window already in place is not harmless (icewm lifts a window taller than the work
+    // area on every move it is asked for, until its title bar is above the screen).
+    void PlaceWhereItIs(QWidget* w) {
+        const QMargins margins = FrameMarginsOf(w);
+        const QRect frame =
+            QRect(ClientOnScreenNow(w), IntendedClientSize(w)).marginsAdded(margins);
+        const QRect planned = PlanFrame(frame.size());
+        placedAt = planned.topLeft();
+        if (planned.topLeft() != frame.topLeft())
+            MoveClientFromWhereItIs(w, planned.topLeft() + QPoint(margins.left(), margins.top()));
+        SyncGeometryFromWidget();
     }
 
     // A fixed dialog frame has no resize handles: the window manager learns it from equal
