@@ -353,6 +353,26 @@ public:
         }
     }
 
+    // A window going away over the window others keep clear of (the data manager maximised over
+    // the live room) sinks below it first: icewm leaves the emptied frame of a closed window on
+    // the screen, black, for a moment after the window is gone, which a broadcasting tool
+    // capturing the room's region put on air as a black picture.
+    void DisposeWidget(QWidget* w) override {
+        QWidget* kept = w->isVisible() && !w->isMinimized() ? FindKeptClearWindow(w) : nullptr;
+        if (!kept || !HasWindowManager() || !OuterRectOf(w).intersects(OuterRectOf(kept))) {
+            CPanelCore::DisposeWidget(w);
+            return;
+        }
+        w->lower();
+        QPointer<QWidget> sunk(w);
+        RunAfterWindowManager(w, [sunk] {
+            if (sunk) {
+                sunk->hide();
+                sunk->deleteLater();
+            }
+        });
+    }
+
     void OnWidgetDestroying(QWidget* w) override {
         // The next window of this form, in this run, opens where the user left this one.
         if (w && w->isVisible() &&

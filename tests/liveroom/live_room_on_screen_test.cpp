@@ -1,5 +1,6 @@
 #include "room_fixture.h"
 
+#include "manager/data_manager_form.h"
 #include "platform/testing/on_screen.h"
 
 #include <string>
@@ -93,6 +94,40 @@ public:
     }
 };
 
+// The streamer closes the data manager, maximised over the room, with its close box, again and
+// again: the room's picture comes back, and at no moment is the room's region black on the
+// screen, where a broadcasting tool captures it (icewm showed the emptied frame of the closed
+// window, black, for a moment, in about half the closes).
+class CRoomCaptureStaysLitWhenTheManagerCloses : public CRoomOnScreenTest {
+public:
+    void TestBody() override {
+        ASSERT_TRUE(ptest::WaitOnScreen([this] { return IsAtTheWorkAreasCorner(); }));
+        ptest::SettleOnScreen();
+        const ptest::COnScreenPlace place = ReadPlace();
+        // A band across the middle of the room's picture, on the screen on any screen size.
+        const ptest::COnScreenRect band = {place.client.left, place.workArea.height / 2,
+                                           place.client.width, 40};
+        constexpr int CLOSES = 8;
+        for (int close = 0; close < CLOSES; ++close) {
+            SCOPED_TRACE(close);
+            CDataManagerForm manager;
+            ASSERT_NE(manager.Open(), 0);
+            ASSERT_TRUE(ptest::WaitUntilFramed(manager));
+            ASSERT_TRUE(ptest::WaitOnScreen(
+                [&] { return manager.GetWindowState() == CWinForm::SHOW_MAXIMIZED; }));
+            ptest::SettleOnScreen();
+            ptest::CBlackRegionWatch watch(band);
+            ptest::CloseByWindowManager(manager);
+            ASSERT_TRUE(ptest::WaitOnScreen([&] { return !manager.HasWindow(); }));
+            ptest::SettleOnScreen();
+            ptest::SettleOnScreen();
+            ASSERT_TRUE(watch.Stop()) << "the screen could not be looked at";
+            EXPECT_EQ(watch.GetBlackLookCount(), 0) << "black at " << watch.GetBlackLookCount()
+                                                    << " of " << watch.GetLookCount() << " looks";
+        }
+    }
+};
+
 const bool s_registered = [] {
     if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER) ||
         ptest::IsOnScreenRun(ptest::ON_SCREEN_ICEWM)) {
@@ -102,6 +137,10 @@ const bool s_registered = [] {
         ::testing::RegisterTest(
             "RoomMaximiseOnScreenTest", "StaysPut", nullptr, nullptr, __FILE__, __LINE__,
             []() -> ::testing::Test* { return new CRoomStaysPutWhenMaximised; });
+        ::testing::RegisterTest("RoomCaptureOnScreenTest", "StaysLitWhenTheManagerCloses", nullptr,
+                                nullptr, __FILE__, __LINE__, []() -> ::testing::Test* {
+                                    return new CRoomCaptureStaysLitWhenTheManagerCloses;
+                                });
     }
     return true;
 }();
@@ -118,6 +157,13 @@ TEST(RoomOnScreenRunTest, StaysPutWhenTheWindowManagerMaximisesIt) {
     for (const char* run : {ptest::ON_SCREEN_WINDOW_MANAGER, ptest::ON_SCREEN_ICEWM}) {
         SCOPED_TRACE(run);
         ptest::RunOnPrivateDisplay(run, "1366x768x24", true, "RoomMaximiseOnScreenTest");
+    }
+}
+
+TEST(RoomOnScreenRunTest, CaptureStaysLitWhenTheDataManagerCloses) {
+    for (const char* run : {ptest::ON_SCREEN_WINDOW_MANAGER, ptest::ON_SCREEN_ICEWM}) {
+        SCOPED_TRACE(run);
+        ptest::RunOnPrivateDisplay(run, "1366x768x24", true, "RoomCaptureOnScreenTest");
     }
 }
 
