@@ -353,13 +353,15 @@ public:
         }
     }
 
-    // A window going away over the window others keep clear of (the data manager maximised over
+    // A maximised window going away over the window others keep clear of (the data manager over
     // the live room) sinks below it first: icewm leaves the emptied frame of a closed window on
     // the screen, black, for a moment after the window is gone, which a broadcasting tool
-    // capturing the room's region put on air as a black picture.
+    // capturing the room's region put on air as a black picture. Only a maximised one: a window
+    // of normal size lingering for a moment, even below, may take the activation the next window
+    // of the form waits for.
     void DisposeWidget(QWidget* w) override {
-        QWidget* kept = w->isVisible() && !w->isMinimized() ? FindKeptClearWindow(w) : nullptr;
-        if (!kept || !HasWindowManager() || !OuterRectOf(w).intersects(OuterRectOf(kept))) {
+        QWidget* kept = w->isVisible() && w->isMaximized() ? FindKeptClearWindow(w) : nullptr;
+        if (!kept || !HasWindowManager()) {
             CPanelCore::DisposeWidget(w);
             return;
         }
