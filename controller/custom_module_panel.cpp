@@ -206,28 +206,35 @@ int CCustomModulePanel::OnSizeEdited(CObjectBase&, int tag) {
 
 int CCustomModulePanel::OnButton(CObjectBase&, int tag) {
     switch (tag) {
-    case TAG_FONT:
-        m_module.fontText = ChooseFontTextFromDefault(m_fontButton);
+    case TAG_FONT: {
+        // A cancelled dialog keeps the font chosen before.
+        const std::string fontText = ChooseFontTextFromDefault(m_fontButton);
+        if (fontText.empty())
+            break;
+        m_module.fontText = fontText;
         m_textEdit.SetFont(m_module.fontText);
         break;
+    }
     case TAG_PICTURE: {
         CPickFileDialog dialog;
-        m_module.picturePath = PickImageFile(dialog, m_pictureButton, "", FILTER_ALL_PICTURES);
-        if (!m_module.picturePath.empty())
-            CheckPickedPictureShown(m_pictureButton, m_module.picturePath);
+        const std::string path = PickImageFile(dialog, m_pictureButton, "", FILTER_ALL_PICTURES);
+        // A cancelled dialog keeps the picture chosen before.
+        if (path.empty())
+            break;
+        m_module.picturePath = path;
+        CheckPickedPictureShown(m_pictureButton, m_module.picturePath);
         m_preview.ShowFile(m_module.picturePath);
         break;
     }
     case TAG_VIDEO: {
-        // A pick still being tried is dropped: the streamer is choosing again.
-        m_videoPick.Cancel();
         CPickFileDialog dialog;
         const std::string path = PickImageFile(dialog, m_videoButton, "", FILTER_VIDEOS);
-        if (path.empty()) {
-            m_module.videoPath = path;
-            m_preview.ShowFile(path);
+        // A cancelled dialog keeps the video chosen before, and lets a pick still being tried
+        // finish.
+        if (path.empty())
             break;
-        }
+        // A pick still being tried is dropped: the streamer has chosen again.
+        m_videoPick.Cancel();
         // A video that cannot play is refused here: the one chosen before stays, so "加入" never
         // puts a black box on air.
         m_videoPick.CheckVideo(m_videoButton, path, [this, path] {

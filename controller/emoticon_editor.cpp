@@ -264,12 +264,13 @@ void CEmoticonEditor::PickGif() {
 }
 
 void CEmoticonEditor::PickSound() {
-    // A pick still being tried is dropped: the streamer is choosing again.
-    m_soundPick.Cancel();
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_soundButton, "", FILTER_WAV);
+    // A cancelled dialog keeps the sound chosen before, and lets a pick still being tried finish.
     if (path.empty())
         return;
+    // A pick still being tried is dropped: the streamer has chosen again.
+    m_soundPick.Cancel();
     // A sound that cannot play (an MP3 under a WAV name) is refused here rather than stored as an
     // emoticon that is silent on air.
     m_soundPick.CheckSound(m_soundButton, path, [this, path] {

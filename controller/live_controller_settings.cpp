@@ -3,6 +3,8 @@
 #include "displays/clock_display.h"
 #include "displays/elf_display.h"
 #include "displays/live_room_stage.h"
+#include "platform/drawing/picture.h"
+#include "platform/drawing/sprite_spec.h"
 #include "platform/system/files.h"
 #include "util/file_types.h"
 #include "util/font_text.h"
@@ -26,6 +28,16 @@ bool IsUsableFile(const std::string& path) {
 
 int AnimateFlag(const std::string& path) {
     return IsGifFile(path) ? 1 : 0;
+}
+
+// Whether the file holds a picture the room can show. A file the big screen reads whole is
+// decoded; a longer one (the room reads it from its file) is judged by its header, so a video
+// typed into the picker is never loaded whole.
+bool IsShowablePicture(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (ReadFileBytes(path, bytes, CSpriteSpec::LIMIT_INLINE_FILE_BYTES))
+        return !DecodePicture(bytes).IsEmpty();
+    return GetPictureFileSize(path).width > 0;
 }
 
 } // namespace
@@ -98,6 +110,12 @@ void CLiveControllerForm::ChangeBigScreen() {
     const std::string path = PickImageFile(dialog, m_changeBigScreenButton, "", FILTER_GIF);
     if (path.empty())
         return;
+    // A file that is no picture (a video typed into the picker) would blank the big screen:
+    // it is refused with a word, and the picture on air and its stored path stay.
+    if (FileExists(path) && !IsShowablePicture(path)) {
+        ShowPictureNotShownMessage(m_changeBigScreenButton, path);
+        return;
+    }
     WriteConfigText("bg_gif", path);
     if (m_bigScreenCheck.IsChecked())
         m_bigScreenDisplay.ShowFile(path, AnimateFlag(path));
@@ -106,6 +124,9 @@ void CLiveControllerForm::ChangeBigScreen() {
 void CLiveControllerForm::ChangeElf() {
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_changeElfButton, "", FILTER_GIF);
+    // A cancelled dialog keeps the elf the streamer set up, stored and on air.
+    if (path.empty())
+        return;
     WriteConfigText("elf_gif", path);
     if (ReadConfigInt("show_elf", "0") == 1 && ReadConfigInt("elf_site", "0") != -1)
         ShowElfFromFile(m_room, path);
@@ -114,6 +135,8 @@ void CLiveControllerForm::ChangeElf() {
 void CLiveControllerForm::ChangeTimeFont() {
     const std::string fontText =
         ChooseFontText(m_timeFontButton, ReadConfigText("time_font", GetDefaultFontText()));
+    if (fontText.empty())
+        return;
     WriteConfigText("time_font", fontText);
     if (ReadConfigInt("show_time", "") == 1) {
         if (CLiveRoomStage* room = m_room)
@@ -124,9 +147,12 @@ void CLiveControllerForm::ChangeTimeFont() {
 void CLiveControllerForm::ChangeTheme() {
     CPickFileDialog dialog;
     const std::string path = PickImageFile(dialog, m_changeThemeButton, "", FILTER_ALL_PICTURES);
+    // A cancelled dialog keeps the theme stored, in the preview and on air.
+    if (path.empty())
+        return;
     WriteConfigText("title_img", path);
     // A picture that cannot be shown leaves the title on air as it is.
-    if (!path.empty() && !CheckPickedPictureShown(m_changeThemeButton, path))
+    if (!CheckPickedPictureShown(m_changeThemeButton, path))
         return;
     m_themePreview.SetBackgroundFile(path);
     if (ReadConfigInt("show_title", "") == 1)

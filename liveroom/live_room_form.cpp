@@ -12,6 +12,8 @@ CLiveRoomForm::CLiveRoomForm() : m_target(this) {
     SetBorderStyle(BORDER_SIZABLE);
     SetSystemMenu(true);
     SetMaximizeBox(false);
+    // Captured by its screen region: a maximise would move it, a resize change it.
+    SetSizeFixed(true);
     SetMinimizeBox(false);
     // The creation handler turns the close box on once the room is built.
     SetCloseBox(false);

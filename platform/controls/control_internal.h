@@ -52,6 +52,8 @@ public:
     virtual bool IsTopLevel() const { return false; }
     // Called before the window goes away (after EVT_DESTROYING).
     virtual void OnWidgetDestroying(QWidget* widget);
+    // Takes the window, already detached from this core, off the screen and deletes it later.
+    virtual void DisposeWidget(QWidget* detached);
 
     // --- Raising -----------------------------------------------------------------------------
     // Raises with the control object that made this core as the sender.

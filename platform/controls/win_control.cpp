@@ -156,6 +156,11 @@ bool CControlCore::FilterEvent(QWidget*, QEvent*) {
 
 void CControlCore::OnWidgetDestroying(QWidget*) {}
 
+void CControlCore::DisposeWidget(QWidget* detached) {
+    detached->hide();
+    detached->deleteLater();
+}
+
 CObjectBase& CControlCore::GetSender() {
     static CEmptyHelper none;
     std::lock_guard guard(lock);
@@ -325,10 +330,8 @@ void DestroyCoreWindow(const std::shared_ptr<CControlCore>& core) {
     core->DetachWidget();
     core->destroying = false;
     // Never deleted synchronously: the destroy may come from one of the window's own handlers.
-    if (QWidget* alive = guard.data()) {
-        alive->hide();
-        alive->deleteLater();
-    }
+    if (QWidget* alive = guard.data())
+        core->DisposeWidget(alive);
     if (handle != 0 && handle == g_mainWindow)
         RequestQuit(0);
 }

@@ -353,6 +353,28 @@ public:
         }
     }
 
+    // A maximised window going away over the window others keep clear of (the data manager over
+    // the live room) sinks below it first: icewm leaves the emptied frame of a closed window on
+    // the screen, black, for a moment after the window is gone, which a broadcasting tool
+    // capturing the room's region put on air as a black picture. Only a maximised one: a window
+    // of normal size lingering for a moment, even below, may take the activation the next window
+    // of the form waits for.
+    void DisposeWidget(QWidget* w) override {
+        QWidget* kept = w->isVisible() && w->isMaximized() ? FindKeptClearWindow(w) : nullptr;
+        if (!kept || !HasWindowManager()) {
+            CPanelCore::DisposeWidget(w);
+            return;
+        }
+        w->lower();
+        QPointer<QWidget> sunk(w);
+        RunAfterWindowManager(w, [sunk] {
+            if (sunk) {
+                sunk->hide();
+                sunk->deleteLater();
+            }
+        });
+    }
+
     void OnWidgetDestroying(QWidget* w) override {
         // The next window of this form, in this run, opens where the user left this one.
         if (w && w->isVisible() &&
@@ -566,9 +588,23 @@ public:
             QWidget* window = core ? core->widget.data() : nullptr;
             if (!window || !core->placed || window->isMinimized() || window->isMaximized())
                 return;
-            core->MoveToPlan(window, OuterRectOf(window));
-            core->SyncGeometryFromWidget();
+            core->PlaceWhereItIs(window);
         });
+    }
+
+    // Puts the window at its planned place, judged by where the window system has it, not by
+    // Qt's record, which may hold a place the window manager reported on the way: a move asked
+    // for a window already in place is not harmless (icewm lifts a window taller than the work
+    // area on every move it is asked for, until its title bar is above the screen).
+    void PlaceWhereItIs(QWidget* w) {
+        const QMargins margins = FrameMarginsOf(w);
+        const QRect frame =
+            QRect(ClientOnScreenNow(w), IntendedClientSize(w)).marginsAdded(margins);
+        const QRect planned = PlanFrame(frame.size());
+        placedAt = planned.topLeft();
+        if (planned.topLeft() != frame.topLeft())
+            MoveClientFromWhereItIs(w, planned.topLeft() + QPoint(margins.left(), margins.top()));
+        SyncGeometryFromWidget();
     }
 
     // A fixed dialog frame has no resize handles: the window manager learns it from equal
@@ -579,7 +615,8 @@ public:
                               (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
         // A frame with a maximise box keeps the window manager's maximise, which it offers only
         // to a window whose size may change.
-        if (borderStyle == CWinForm::BORDER_FIXED_DIALOG && normal && !maximizeBox) {
+        const bool fixedFrame = borderStyle == CWinForm::BORDER_FIXED_DIALOG || sizeFixed;
+        if (fixedFrame && normal && !maximizeBox) {
             if (w->minimumSize() != w->size() || w->maximumSize() != w->size())
                 w->setFixedSize(w->size());
         } else {
@@ -825,6 +862,7 @@ public:
     bool systemMenu = true;
     bool minimizeBox = true;
     bool maximizeBox = false;
+    bool sizeFixed = false;
     bool closeBox = true;
     bool escCloses = true;
     bool dragByBody = false;
@@ -1156,6 +1194,14 @@ void CWinForm::SetOuterSize(int width, int height) {
                 MoveOuterTo(w, inside.topLeft());
         }
         core.SyncGeometryFromWidget();
+    });
+}
+
+void CWinForm::SetSizeFixed(bool on) {
+    RunOnUiThread([&] {
+        Core(*this).sizeFixed = on;
+        if (QWidget* w = Core(*this).widget.data())
+            Core(*this).UpdateSizeBounds(w);
     });
 }
 

@@ -72,6 +72,10 @@ public:
     // Sets the window's outer size (frame included). A shown window stays on the screen's free
     // area; one the platform placed and the user did not move is placed again for its new size.
     void SetOuterSize(int width, int height);
+    // The window keeps the size the program gives it, whatever its frame: the window manager
+    // offers neither a resize nor a maximise (a broadcasting tool captures the live room by a
+    // fixed region of the screen).
+    void SetSizeFixed(bool on);
     // Other forms of the program open beside this one rather than over it, where the screen has
     // room (the window a broadcasting tool captures marks itself).
     void SetKeptClear(bool on);

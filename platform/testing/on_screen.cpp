@@ -8,10 +8,12 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -475,6 +477,99 @@ bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height) {
     width = geometry->width + frame.left() + frame.right();
     height = geometry->height + frame.top() + frame.bottom();
     std::free(geometry);
+    return true;
+}
+
+struct CBlackRegionWatch::CState {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::atomic<int> looks{0};
+    std::atomic<int> blackLooks{0};
+    std::thread looker;
+};
+
+CBlackRegionWatch::CBlackRegionWatch(const COnScreenRect& region)
+    : m_state(std::make_unique<CState>()) {
+    CState* state = m_state.get();
+    state->looker = std::thread([state, region] {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            state->failed = true;
+            xcb_disconnect(connection);
+            return;
+        }
+        const xcb_window_t root = RootOn(connection);
+        // A channel this dark counts as black (a picture's darkest parts are lighter).
+        constexpr std::uint32_t DARK = 0x14;
+        while (!state->stop) {
+            xcb_get_image_reply_t* image =
+                xcb_get_image_reply(connection,
+                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                                  static_cast<std::int16_t>(region.left),
+                                                  static_cast<std::int16_t>(region.top),
+                                                  static_cast<std::uint16_t>(region.width),
+                                                  static_cast<std::uint16_t>(region.height), ~0u),
+                                    nullptr);
+            if (!image) {
+                state->failed = true;
+                break;
+            }
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image));
+            const int count = xcb_get_image_data_length(image) / 4;
+            bool black = count > 0;
+            for (int i = 0; i < count && black; ++i) {
+                const std::uint32_t p = pixels[i];
+                black =
+                    (p & 0xFF) <= DARK && ((p >> 8) & 0xFF) <= DARK && ((p >> 16) & 0xFF) <= DARK;
+            }
+            std::free(image);
+            ++state->looks;
+            if (black)
+                ++state->blackLooks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        xcb_disconnect(connection);
+    });
+}
+
+CBlackRegionWatch::~CBlackRegionWatch() {
+    Stop();
+}
+
+bool CBlackRegionWatch::Stop() {
+    m_state->stop = true;
+    if (m_state->looker.joinable())
+        m_state->looker.join();
+    return !m_state->failed && m_state->looks > 0;
+}
+
+int CBlackRegionWatch::GetLookCount() const {
+    return m_state->looks;
+}
+
+int CBlackRegionWatch::GetBlackLookCount() const {
+    return m_state->blackLooks;
+}
+
+bool ReadPlaceOnScreen(const CWinForm& form, COnScreenPlace& place) {
+    QWidget* w = form.GetCore().widget.data();
+    if (!w || !w->windowHandle())
+        return false;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+        X11Connection(), xcb_get_geometry(X11Connection(), static_cast<xcb_window_t>(w->winId())),
+        nullptr);
+    if (!geometry)
+        return false;
+    const QRect client(ClientOnScreen(w), QSize(geometry->width, geometry->height));
+    std::free(geometry);
+    const QRect frame = client.marginsAdded(FrameExtents(w).value_or(QMargins()));
+    const QRect area = w->screen() ? w->screen()->availableGeometry() : QRect();
+    const auto put = [](const QRect& from, COnScreenRect& to) {
+        to = {from.left(), from.top(), from.width(), from.height()};
+    };
+    put(client, place.client);
+    put(frame, place.frame);
+    put(area, place.workArea);
     return true;
 }
 

@@ -7,6 +7,7 @@
 // those runs: they are registered only where IsOnScreenRun names the run. They wait in real time.
 
 #include <functional>
+#include <memory>
 
 class CWinForm;
 
@@ -34,6 +35,39 @@ bool WaitUntilFramed(const CWinForm& form);
 void SettleOnScreen();
 // The form's outer size as the X server has it (its window with the window manager's frame).
 bool ReadOuterSizeOnScreen(const CWinForm& form, int& width, int& height);
+// Where the form's window stands as the X server has it: its client area, its whole frame (the
+// window manager's included), and the screen's work area the window manager leaves free of its
+// panels. False without a window.
+struct COnScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+struct COnScreenPlace {
+    COnScreenRect client;
+    COnScreenRect frame;
+    COnScreenRect workArea;
+};
+bool ReadPlaceOnScreen(const CWinForm& form, COnScreenPlace& place);
+// Looks at a region of the screen again and again, from a connection of its own, from its
+// making until Stop, as a broadcasting tool capturing that region does, and counts the looks at
+// which the whole region was black.
+class CBlackRegionWatch {
+public:
+    CBlackRegionWatch(const COnScreenRect& region);
+    ~CBlackRegionWatch();
+    CBlackRegionWatch(const CBlackRegionWatch&) = delete;
+    CBlackRegionWatch& operator=(const CBlackRegionWatch&) = delete;
+    // Ends the looking; true when it could look at all.
+    bool Stop();
+    int GetLookCount() const;
+    int GetBlackLookCount() const;
+
+private:
+    struct CState;
+    std::unique_ptr<CState> m_state;
+};
 // Asks the window manager to close the form's window, as its close button does.
 void CloseByWindowManager(const CWinForm& form);
 // Asks the window manager to maximise (or restore) the form's window, as its maximise button, a

@@ -224,8 +224,9 @@ TEST_F(CustomModulePanelTest, TextModulesNeedTextAndKeepTheirEntries) {
     EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().color, -1);
     ptest::CancelFont();
     ptest::UserClick(CCustomModulePanelProbe(panel).GetFontButton());
-    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().fontText, "")
-        << "cancel shows the text in the default font";
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetModule().fontText, "黑体,24,1,0,0,0,0")
+        << "a cancelled dialog keeps the font chosen before";
+    EXPECT_EQ(CCustomModulePanelProbe(panel).GetTextEdit().GetFont(), "黑体,24,1,0,0,0,0");
     EXPECT_EQ(ptest::GetLastModalCall().presetFont.face, "宋体");
 }
 

@@ -1,14 +1,22 @@
 #include "controller_fixture.h"
 
+#include "controller/emoticon_document.h"
 #include "platform/controls/common_dialogs.h"
 #include "platform/media/camera_source.h"
 #include "platform/testing/fake_camera.h"
+#include "support/custom_module_panel_probe.h"
+#include "support/emoticon_editor_probe.h"
 #include "support/live_controller_form_probe.h"
+#include "support/magic_sensing_panel_probe.h"
+#include "support/media_files.h"
+#include "support/pcm_wav.h"
 #include "support/picture_files.h"
 #include "widgets/file_choosers.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -32,6 +40,165 @@ protected:
         return {sprite->x, sprite->y};
     }
 };
+
+// What a streamer has set up and would lose: every stored key, every sprite on air with its
+// picture, text and place, the room's background, and what each dialog's owner holds for later.
+std::string DescribeSetUp(const std::string& config, const CLiveRoomForm& room,
+                          CLiveControllerForm& form) {
+    std::ostringstream out;
+    out << config << "\n";
+    for (const CSpriteRecord& s : room.GetCanvas().ListSprites()) {
+        out << s.name << " layer " << s.layer << " at " << s.x << "," << s.y << " scale "
+            << s.scaleX << "," << s.scaleY << " text '" << s.text << "' font '" << s.font
+            << "' colour " << s.textColor << " picture " << s.hasPicture << " " << s.naturalWidth
+            << "x" << s.naturalHeight << " animate " << s.animate << "\n";
+    }
+    const ptest::CCanvasShot shot = ptest::GrabCanvas(room.GetCanvas());
+    out << "background " << shot.At(2, 790) << " " << shot.At(448, 2) << "\n";
+    CLiveControllerFormProbe probe(form);
+    out << "theme preview " << probe.GetThemePreview().HasBackgroundPicture() << " clock colour "
+        << probe.GetTimeColorButton().GetColor() << "\n";
+    CCustomModulePanelProbe custom(probe.GetCustomModulePanel());
+    const CCustomModule& module = custom.GetModule();
+    out << "module " << module.type << " '" << module.picturePath << "' '" << module.videoPath
+        << "' '" << module.fontText << "' " << module.color << " preview '"
+        << custom.GetPreview().GetFile() << "' edit font '" << custom.GetTextEdit().GetFont()
+        << "' colour " << custom.GetColorButton().GetColor() << "\n";
+    const CCurrentEmoticon& emoticon = GetCurrentEmoticon();
+    out << "emoticon '" << emoticon.gifPath << "' '" << emoticon.audioPath << "' colour "
+        << CEmoticonEditorProbe(probe.GetEmoticonEditor()).GetColorButton().GetColor() << "\n";
+    CMagicSensingPanelProbe magic(probe.GetMagicPanel());
+    out << "magic rule font '" << magic.GetRuleEdit().GetFont() << "' colours "
+        << magic.GetRuleColorButton().GetColor() << " " << magic.GetResultColorButton().GetColor()
+        << "\n";
+    return out.str();
+}
+
+// Every handler of the controller and its panels that opens a picture, font or colour dialog:
+// the streamer first chooses through it (so there is something to lose), then opens it again
+// and cancels. Nothing stored, nothing on air and nothing held for "加入" may change.
+TEST_F(CLiveControllerSettingsTest, ACancelledDialogChangesNothingStoredOrOnAir) {
+    const std::string background = MakePicture("room.bmp", 45, 80);
+    const std::string big = MakePicture("big.bmp", 90, 30);
+    const std::string elf = MakePicture("elf.bmp", 40, 40);
+    const std::string theme = MakePicture("theme.bmp", 200, 40);
+    const std::string still = MakePicture("still.bmp", 64, 36);
+    const std::string clip = (m_root / "clip.mp4").string();
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, clip));
+    const std::string wav = testenv::WriteBytes(m_root / "tone.wav", wavmake::ToneWav(0x70));
+    WriteConfigText("show_elf", "1");
+    WriteConfigInt("show_title", 1);
+    CLiveControllerFormProbe probe(Form());
+    CCustomModulePanelProbe custom(probe.GetCustomModulePanel());
+    CEmoticonEditorProbe editor(probe.GetEmoticonEditor());
+    CMagicSensingPanelProbe magic(probe.GetMagicPanel());
+    auto pick = [](const std::string& path, CWinControl& button) {
+        ptest::AnswerOpenFile(path);
+        ptest::UserClick(button);
+        EXPECT_TRUE(ptest::WaitForPlayableChecks());
+    };
+    const CFileDialogBase::CFontPart font = {"黑体", 24, true, false, false, false};
+    auto chooseFont = [&font](CWinControl& button) {
+        ptest::AnswerFont(font);
+        ptest::UserClick(button);
+    };
+    auto chooseColor = [](CWinControl& button) {
+        ptest::AnswerColor(0x00FF00);
+        ptest::UserClick(button);
+    };
+    struct CCase {
+        const char* name;
+        std::function<CWinControl&()> button;
+        std::function<void()> choose;
+        void (*cancel)();
+    };
+    const CCase cases[] = {
+        {"换背景", [&]() -> CWinControl& { return probe.GetChangeBackgroundButton(); },
+         [&] { pick(background, probe.GetChangeBackgroundButton()); }, ptest::CancelOpenFile},
+        {"换大屏", [&]() -> CWinControl& { return probe.GetChangeBigScreenButton(); },
+         [&] {
+             pick(big, probe.GetChangeBigScreenButton());
+             if (!probe.GetBigScreenCheck().IsChecked())
+                 ptest::UserClick(probe.GetBigScreenCheck());
+         },
+         ptest::CancelOpenFile},
+        {"换精灵", [&]() -> CWinControl& { return probe.GetChangeElfButton(); },
+         [&] { pick(elf, probe.GetChangeElfButton()); }, ptest::CancelOpenFile},
+        {"字体 (clock)", [&]() -> CWinControl& { return probe.GetTimeFontButton(); },
+         [&] {
+             if (!probe.GetTimeCheck().IsChecked())
+                 ptest::UserClick(probe.GetTimeCheck());
+             chooseFont(probe.GetTimeFontButton());
+         },
+         ptest::CancelFont},
+        {"clock colour", [&]() -> CWinControl& { return probe.GetTimeColorButton(); },
+         [&] { chooseColor(probe.GetTimeColorButton()); }, ptest::CancelColor},
+        {"换主题", [&]() -> CWinControl& { return probe.GetChangeThemeButton(); },
+         [&] { pick(theme, probe.GetChangeThemeButton()); }, ptest::CancelOpenFile},
+        {"custom font", [&]() -> CWinControl& { return custom.GetFontButton(); },
+         [&] {
+             ptest::UserClick(custom.GetTextRadio());
+             chooseFont(custom.GetFontButton());
+         },
+         ptest::CancelFont},
+        {"custom colour", [&]() -> CWinControl& { return custom.GetColorButton(); },
+         [&] { chooseColor(custom.GetColorButton()); }, ptest::CancelColor},
+        {"custom picture", [&]() -> CWinControl& { return custom.GetPictureButton(); },
+         [&] {
+             ptest::UserClick(custom.GetPictureRadio());
+             pick(still, custom.GetPictureButton());
+         },
+         ptest::CancelOpenFile},
+        {"custom video", [&]() -> CWinControl& { return custom.GetVideoButton(); },
+         [&] {
+             ptest::UserClick(custom.GetVideoRadio());
+             pick(clip, custom.GetVideoButton());
+         },
+         ptest::CancelOpenFile},
+        {"emoticon picture", [&]() -> CWinControl& { return editor.GetGifButton(); },
+         [&] { pick(elf, editor.GetGifButton()); }, ptest::CancelOpenFile},
+        {"emoticon sound", [&]() -> CWinControl& { return editor.GetSoundButton(); },
+         [&] { pick(wav, editor.GetSoundButton()); }, ptest::CancelOpenFile},
+        {"emoticon colour", [&]() -> CWinControl& { return editor.GetColorButton(); },
+         [&] { chooseColor(editor.GetColorButton()); }, ptest::CancelColor},
+        {"magic rule font", [&]() -> CWinControl& { return magic.GetRuleFontButton(); },
+         [&] {
+             ptest::UserSelect(probe.GetModeCombo(), LIVE_MODE_MAGIC);
+             ptest::UserClick(magic.GetTextRadio());
+             chooseFont(magic.GetRuleFontButton());
+         },
+         ptest::CancelFont},
+        {"magic rule colour", [&]() -> CWinControl& { return magic.GetRuleColorButton(); },
+         [&] { chooseColor(magic.GetRuleColorButton()); }, ptest::CancelColor},
+        {"magic result font", [&]() -> CWinControl& { return magic.GetResultFontButton(); },
+         [&] { chooseFont(magic.GetResultFontButton()); }, ptest::CancelFont},
+        {"magic result colour", [&]() -> CWinControl& { return magic.GetResultColorButton(); },
+         [&] { chooseColor(magic.GetResultColorButton()); }, ptest::CancelColor},
+        {"magic picture", [&]() -> CWinControl& { return magic.GetPictureButton(); },
+         [&] {
+             ptest::UserClick(magic.GetPictureRadio());
+             pick(still, magic.GetPictureButton());
+         },
+         ptest::CancelOpenFile},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string unset = DescribeSetUp(ReadConfigFile(), m_room, Form());
+        c.choose();
+        ptest::RunUntilIdle();
+        ASSERT_EQ(ptest::GetPendingAnswerCount(), 0) << "the choice did not reach its dialog";
+        const std::string before = DescribeSetUp(ReadConfigFile(), m_room, Form());
+        ASSERT_NE(before, unset) << "the choice set up nothing a cancel could lose";
+        const std::size_t calls = ptest::GetModalCalls().size();
+        c.cancel();
+        ptest::UserClick(c.button());
+        EXPECT_TRUE(ptest::WaitForPlayableChecks());
+        ptest::RunUntilIdle();
+        EXPECT_EQ(ptest::GetPendingAnswerCount(), 0) << "the dialog was not opened";
+        EXPECT_EQ(ptest::GetModalCalls().size(), calls + 1) << "a cancel answered with a box";
+        EXPECT_EQ(DescribeSetUp(ReadConfigFile(), m_room, Form()), before);
+    }
+}
 
 TEST_F(CLiveControllerSettingsTest, BigScreenBoxShowsAUsablePictureAndForgetsAMissingOne) {
     const std::string big = MakePicture("big.bmp", 90, 30);
@@ -216,6 +383,45 @@ TEST_F(CLiveControllerSettingsTest, PickersStoreTheChoiceAndCancelKeepsBackgroun
     EXPECT_EQ(CountSprites("big"), 0);
     ptest::UserClick(CLiveControllerFormProbe(Form()).GetBigScreenCheck());
     EXPECT_EQ(CountSprites("big"), 1);
+}
+
+// A file typed into 换大屏 that is no picture (a video, one longer than the big screen reads
+// whole, a picture cut short) would blank the big screen: a box names it, and the picture on
+// air and the stored path stay.
+TEST_F(CLiveControllerSettingsTest, BigScreenPickedThatIsNoPictureKeepsTheBigScreenAndSaysSo) {
+    const std::string big = MakePicture("big.bmp", 90, 30);
+    const std::string clip = (m_root / "clip.mp4").string();
+    ASSERT_TRUE(testenv::MakeMediaFile(testenv::CMediaFile::VIDEO, clip));
+    const std::string longFile = testenv::WriteBytes(
+        m_root / "long.mp4", std::vector<std::uint8_t>(CSpriteSpec::LIMIT_INLINE_FILE_BYTES + 1));
+    const std::string cut = testenv::WriteBytes(m_root / "cut.png", testenv::MakeCutShortPng());
+    ptest::AnswerOpenFile(big);
+    ptest::UserClick(CLiveControllerFormProbe(Form()).GetChangeBigScreenButton());
+    ptest::UserClick(CLiveControllerFormProbe(Form()).GetBigScreenCheck());
+    auto bigOnAir = [this] {
+        const int id = m_room.GetCanvas().FindSpriteByName("big");
+        return id < 0 ? std::nullopt : m_room.GetCanvas().FindSprite(id);
+    };
+    ASSERT_TRUE(bigOnAir().has_value());
+    ASSERT_TRUE(bigOnAir()->hasPicture);
+
+    for (const std::string& path : {clip, longFile, cut}) {
+        SCOPED_TRACE(path);
+        ptest::AnswerOpenFile(path);
+        ptest::AnswerMessageBox(IDOK);
+        ptest::UserClick(CLiveControllerFormProbe(Form()).GetChangeBigScreenButton());
+        EXPECT_EQ(ReadConfigText("bg_gif", ""), big);
+        ASSERT_TRUE(bigOnAir().has_value());
+        EXPECT_TRUE(bigOnAir()->hasPicture);
+        EXPECT_EQ(bigOnAir()->naturalWidth, 90);
+        EXPECT_EQ(bigOnAir()->naturalHeight, 30);
+        ASSERT_FALSE(ptest::GetModalCalls().empty());
+        const ptest::CModalCall& box = ptest::GetModalCalls().back();
+        EXPECT_EQ(box.kind, ptest::CModalCallKind::MESSAGE_BOX);
+        EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("无法显示"), std::string::npos) << box.text;
+        EXPECT_EQ(ptest::GetPendingAnswerCount(), 0);
+    }
 }
 
 TEST_F(CLiveControllerSettingsTest, ThemePickerUpdatesThePreviewEvenWhileTheThemeIsOff) {

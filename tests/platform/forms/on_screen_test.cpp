@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -313,12 +314,21 @@ void WindowMovedBehindQtsBackGoesWhereItIsPut() {
     ASSERT_EQ(ClientOnScreen(w), recorded);
     const struct {
         const char* name;
-        QPoint put; // from the place Qt recorded
-    } cases[] = {{"back to the place Qt recorded", QPoint(0, 0)},
-                 {"somewhere else", QPoint(40, 30)}};
+        QPoint put;         // from the place Qt recorded
+        bool windowRecords; // only the native window's record names the place (Qt sent a move
+                            // there that the widget has not heard of, then the window went on)
+    } cases[] = {{"back to the place Qt recorded", QPoint(0, 0), false},
+                 {"somewhere else", QPoint(40, 30), false},
+                 {"where only the native window's record has it", QPoint(60, 20), true}};
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.windowRecords) {
+            w->windowHandle()->setPosition(recorded + c.put);
+            std::free(xcb_get_input_focus_reply(X11Connection(),
+                                                xcb_get_input_focus(X11Connection()), nullptr));
+            ASSERT_EQ(w->windowHandle()->geometry().topLeft(), recorded + c.put);
+        }
         const QPoint elsewhere = recorded + QPoint(150, 90);
         const std::uint32_t place[] = {static_cast<std::uint32_t>(elsewhere.x()),
                                        static_cast<std::uint32_t>(elsewhere.y())};
@@ -935,6 +945,76 @@ void FormRestoredFromMaximisedKeepsClearOfTheRoom() {
     }
 }
 
+// Where a window stood on the screen, as the X server had it, when it was first painted.
+class CFirstPaintWatch : public QObject {
+public:
+    explicit CFirstPaintWatch(QWidget* w) : m_window(w) { w->installEventFilter(this); }
+    bool IsSeen() const { return m_seen; }
+    bool IsFrameKnown() const { return m_frameKnown; }
+    QRect GetFrame() const { return m_frame; }
+    QSize GetClientSize() const { return m_clientSize; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            const std::optional<QMargins> extents = FrameExtents(m_window);
+            m_frameKnown = extents.has_value();
+            m_clientSize = ClientSizeOnScreen(m_window);
+            m_frame = QRect(ClientOnScreen(m_window), m_clientSize)
+                          .marginsAdded(extents.value_or(QMargins()));
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_seen = false;
+    bool m_frameKnown = false;
+    QRect m_frame;
+    QSize m_clientSize;
+};
+
+// The room opens, then the data manager maximised (openbox draws a maximised frame without the
+// borders of a normal one), then the controller, placed and laid out for the frame seen on the
+// others before its own is known. Its very first picture has its whole frame on the screen, and,
+// once laid out, at its own size: a maximised frame's borders are no guess for a normal one.
+void FormOpenedAfterAMaximisedOneIsWholeAtItsOwnSizeAtItsFirstPaint() {
+    CSizedForm room(450, 600);
+    ASSERT_NO_FATAL_FAILURE(OpenRoom(room));
+    ASSERT_TRUE(RoundTripWithWindowManager());
+    Settle();
+    const QSize laidOut(CLaidOutAtActivationForm::LAID_OUT_WIDTH,
+                        CLaidOutAtActivationForm::LAID_OUT_HEIGHT);
+    CRestoredSizeForm manager;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NE(manager.Open(), 0);
+        QWidget* managerWindow = WindowOf(manager);
+        ASSERT_TRUE(
+            WaitFor([&] { return IsFramed(managerWindow) && managerWindow->isMaximized(); }));
+        ASSERT_TRUE(RoundTripWithWindowManager());
+        Settle();
+        CLaidOutAtActivationForm form;
+        ASSERT_NE(form.Open(), 0);
+        const CFirstPaintWatch watch(WindowOf(form));
+        ASSERT_TRUE(WaitFor([&] { return watch.IsSeen(); })) << "never painted";
+        ASSERT_TRUE(watch.IsFrameKnown());
+        const QRect frame = watch.GetFrame();
+        const QRect area = WindowOf(form)->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(frame)) << "frame at " << frame.x() << "," << frame.y();
+        // Painted before its layout, it still has its design size.
+        const QSize design(form.GetDesignWidth(), form.GetDesignHeight());
+        EXPECT_TRUE(watch.GetClientSize() == design || frame.size() == laidOut)
+            << "frame " << frame.width() << " x " << frame.height() << " at its first paint";
+        form.Destroy();
+        manager.Destroy();
+        Settle();
+    }
+    room.Destroy();
+    Settle();
+}
+
 struct COnScreenTest {
     const char* run;
     const char* name;
@@ -990,6 +1070,15 @@ private:
 
 // Registered before main runs, in the on-screen runs only.
 const bool s_registered = [] {
+    // In a run of its own: the first window of the run must be the maximised one.
+    if (ptest::IsOnScreenRun(ptest::ON_SCREEN_WINDOW_MANAGER))
+        ::testing::RegisterTest(
+            "FirstFrameOnScreenTest",
+            "FormOpenedAfterAMaximisedOneIsWholeAtItsOwnSizeAtItsFirstPaint", nullptr, nullptr,
+            __FILE__, __LINE__, []() -> ::testing::Test* {
+                return new COnScreenCase(
+                    FormOpenedAfterAMaximisedOneIsWholeAtItsOwnSizeAtItsFirstPaint);
+            });
     for (const COnScreenTest& test : ON_SCREEN_TESTS) {
         if (!ptest::IsOnScreenRun(test.run))
             continue;
@@ -1007,6 +1096,13 @@ TEST(OnScreenRunTest, RealDisplayTakesTheRaisingSteps) {
 TEST(OnScreenRunTest, FormsUnderAWindowManager) {
     ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1024x768x24", true,
                                "OnScreenTest");
+}
+
+// On a screen where the controller is whole at its design size too, as it may be painted before
+// its layout.
+TEST(OnScreenRunTest, FormOpenedAfterAMaximisedOneUnderAWindowManager) {
+    ptest::RunOnPrivateDisplay(ptest::ON_SCREEN_WINDOW_MANAGER, "1920x1080x24", true,
+                               "FirstFrameOnScreenTest");
 }
 
 TEST(OnScreenRunTest, FormsUnderIcewm) {
