@@ -1,0 +1,29 @@
+#pragma once
+
+// Platform-internal: the canvas's rules of time, in one place: when a new animation's clock
+// starts, and when the canvas wakes to draw the frame changes falling due.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+struct CSprite;
+
+inline constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
+// One frame of a 60 Hz display: frame changes this close together reach the screen in the same
+// frame anyway, so they are drawn in one paint.
+inline constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
+
+// When an animation going on air at `now` starts its clock: with the animations already on
+// air, at the nearest moment one of their frames changes, back up to a display frame or on
+// within its own first frame (which shows until then), so that from then on their changes
+// fall due together wherever their frame times agree: emoticons fired one after another share
+// every paint. At now when there is no such moment. From its start on, its tempo is its own.
+std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
+                                  const std::vector<std::unique_ptr<CSprite>>& sprites);
+
+// The moment to wake for the first change after `from` (the moment the sprites were last brought
+// to), waiting up to a display frame longer so that the changes falling due then are drawn with
+// it; TIME_NEVER when nothing changes.
+std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSprite>>& sprites);
