@@ -51,24 +51,50 @@ std::int64_t CSprite::NextChangeAt(std::int64_t now) const {
     return std::min(deadlineMs > 0 ? deadlineMs : TIME_NEVER, NextFrameAt(now));
 }
 
+namespace {
+
+// How much a frame of `frameMs` may lose to a shared paint (drawn late while the next one comes on
+// time): a quarter of its time at most, and never so much that it falls below the shortest frame
+// a GIF gets (DELAY_MIN_FRAME_MS, more than a 60-fps capture's frame, so a capture sees it); and
+// no more than a display frame, the most sharing can gain.
+std::int64_t ShorteningLimitMs(std::int64_t frameMs) {
+    return std::clamp<std::int64_t>(std::min(frameMs / 4, frameMs - DELAY_MIN_FRAME_MS), 0,
+                                    INTERVAL_DISPLAY_FRAME_MS);
+}
+
+// How late the sprite's change due at `at` may be drawn: by what the frame it starts may lose;
+// a sprite that goes then loses no frame, and waits a display frame at most.
+std::int64_t LatenessLimitMs(const CSprite& sprite, std::int64_t at) {
+    if (sprite.deadlineMs > 0 && at >= sprite.deadlineMs)
+        return INTERVAL_DISPLAY_FRAME_MS;
+    const CPictureFrames::CPlace place = sprite.frames->FindPlace(at - sprite.animStartMs);
+    if (sprite.loopCount > 0 && place.passes >= sprite.loopCount)
+        return INTERVAL_DISPLAY_FRAME_MS;
+    return ShorteningLimitMs(sprite.frames->delaysMs[static_cast<std::size_t>(place.frame)]);
+}
+
+} // namespace
+
 std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
                                   const std::vector<std::unique_ptr<CSprite>>& sprites) {
     if (!self.animate || !self.frames || self.frames->totalMs <= 0)
         return now;
-    const std::int64_t waitLimit = self.frames->delaysMs.front();
+    // Back by what its first frame may lose, on by a display frame (its first frame shows until
+    // then, so it starts at most that much after its sound).
+    const std::int64_t backLimit = ShorteningLimitMs(self.frames->delaysMs.front());
     std::int64_t best = now;
     std::int64_t bestDistance = TIME_NEVER;
     for (const auto& sprite : sprites) {
         if (sprite.get() == &self)
             continue;
         const std::int64_t began = sprite->FrameBeganAt(now);
-        if (began != TIME_NEVER && now - began <= INTERVAL_DISPLAY_FRAME_MS &&
-            now - began < bestDistance) {
+        if (began != TIME_NEVER && now - began <= backLimit && now - began < bestDistance) {
             best = began;
             bestDistance = now - began;
         }
         const std::int64_t next = sprite->NextFrameAt(now);
-        if (next != TIME_NEVER && next - now < waitLimit && next - now < bestDistance) {
+        if (next != TIME_NEVER && next - now <= INTERVAL_DISPLAY_FRAME_MS &&
+            next - now < bestDistance) {
             best = next;
             bestDistance = next - now;
         }
@@ -104,20 +130,31 @@ QRegion CCanvasCore::Advance(std::int64_t now) {
 }
 
 std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSprite>>& sprites) {
-    std::int64_t first = TIME_NEVER;
-    for (const auto& sprite : sprites)
-        first = std::min(first, sprite->NextChangeAt(from));
-    if (first == TIME_NEVER)
-        return TIME_NEVER;
-    // A change waits for the changes of the same display frame and is drawn with them, each
-    // sprite as of that moment from its own clock: a frame shows at most a display frame late
-    // and no animation loses time. No sprite changes twice in that time: frames last at least
-    // DELAY_MIN_FRAME_MS.
-    std::int64_t next = first;
+    struct CChange {
+        std::int64_t at;
+        std::int64_t latest; // the latest it may be drawn
+    };
+    std::vector<CChange> changes;
     for (const auto& sprite : sprites) {
         const std::int64_t at = sprite->NextChangeAt(from);
-        if (at <= first + INTERVAL_DISPLAY_FRAME_MS)
-            next = std::max(next, at);
+        if (at != TIME_NEVER)
+            changes.push_back({at, at + LatenessLimitMs(*sprite, at)});
+    }
+    if (changes.empty())
+        return TIME_NEVER;
+    std::sort(changes.begin(), changes.end(),
+              [](const CChange& a, const CChange& b) { return a.at < b.at; });
+    // The first change waits for those falling due after it while no change already waiting
+    // would be drawn later than it may be; each sprite is drawn as of that moment from its own
+    // clock, so no animation loses time. No sprite changes twice in that time: frames last at
+    // least DELAY_MIN_FRAME_MS, longer than a display frame.
+    std::int64_t next = changes.front().at;
+    std::int64_t latest = changes.front().latest;
+    for (const CChange& change : changes) {
+        if (change.at > latest)
+            break;
+        next = change.at;
+        latest = std::min(latest, change.latest);
     }
     return next;
 }

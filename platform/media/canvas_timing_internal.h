@@ -15,15 +15,21 @@ inline constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::ma
 // frame anyway, so they are drawn in one paint.
 inline constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
 
+// The rules keep what a capture of the window sees whole: every frame of every animation is on
+// screen for at least three quarters of its own time and for at least DELAY_MIN_FRAME_MS (so a
+// 60-fps capture sees it), at its own pace.
+
 // When an animation going on air at `now` starts its clock: with the animations already on
-// air, at the nearest moment one of their frames changes, back up to a display frame or on
-// within its own first frame (which shows until then), so that from then on their changes
-// fall due together wherever their frame times agree: emoticons fired one after another share
-// every paint. At now when there is no such moment. From its start on, its tempo is its own.
+// air, at the nearest moment one of their frames changes, back by no more than its first frame
+// may lose to a shared paint or on by up to a display frame (its first frame shows until then),
+// so that from then on their changes fall due together wherever their frame times agree:
+// emoticons fired one after another share every paint. At now when there is no such moment.
+// From its start on, its tempo is its own.
 std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
                                   const std::vector<std::unique_ptr<CSprite>>& sprites);
 
 // The moment to wake for the first change after `from` (the moment the sprites were last brought
-// to), waiting up to a display frame longer so that the changes falling due then are drawn with
-// it; TIME_NEVER when nothing changes.
+// to), waiting for the changes falling due soon after it to draw them in the same paint, as long
+// as no frame loses more than a quarter of its time (nor falls below DELAY_MIN_FRAME_MS) and
+// none waits more than a display frame; TIME_NEVER when nothing changes.
 std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSprite>>& sprites);

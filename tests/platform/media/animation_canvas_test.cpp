@@ -545,8 +545,8 @@ protected:
 };
 
 // GIFs whose frames change within one display frame of each other are drawn in one paint, and a
-// GIF put on air joins the phase of those already there (emoticons fired one after another share
-// every paint); GIFs out of step keep their own paints; a paint covers only the GIFs; what the
+// GIF put on air within a display frame of a change of those already there joins their phase
+// (emoticons fired one after another share every paint); GIFs out of step keep their own paints; a paint covers only the GIFs; what the
 // window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CGif {
@@ -561,7 +561,9 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     const CCase cases[] = {
         {"one GIF", {{0, 100}}, 10},
         {"three within a display frame", {{0, 100}, {5, 100}, {16, 100}}, 10},
-        {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 10},
+        // The second keeps its own clock (joining the first would move it 70 ms); the third
+        // joins the second's, 13 ms on.
+        {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 20},
         {"a quicker GIF out of step", {{0, 100}, {30, 50}}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
@@ -701,6 +703,88 @@ TEST_F(CanvasAtRestTest, SharedPaintsKeepEveryAnimationsTempo) {
                     ++due;
             EXPECT_NEAR(changes[i], due, 1);
             EXPECT_EQ(longestStep[i], 1) << "a frame was skipped";
+        }
+        for (int id : ids)
+            canvas.RemoveSprite(id);
+        ptest::RunUntilIdle();
+    }
+}
+
+// What a capture of the window sees: every frame of every animation stays on screen for at least
+// half its own time and for at least the frame of a 60-fps capture (so a capture at 60 fps never
+// misses one), none is skipped, each keeps its pace, and one put on air starts within a display
+// frame of the moment it was added.
+TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
+    struct CGif {
+        int addedAtMs;
+        int frameMs;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<CGif> gifs;
+    };
+    const CCase cases[] = {
+        {"20 beside 30", {{0, 20}, {7, 30}}},
+        {"20 beside 70", {{0, 20}, {7, 70}}},
+        {"20, 30 and 70", {{0, 20}, {7, 30}, {14, 70}}},
+        {"100 added 60 ms into another 100's frame", {{0, 100}, {60, 100}}},
+        {"20 added 10 ms into a 100's frame", {{0, 100}, {10, 20}}},
+    };
+    constexpr std::int64_t CAPTURE_FRAME_MS = 17; // 1000 / 60, rounded up
+    constexpr std::int64_t DISPLAY_FRAME_MS = 16;
+    constexpr std::int64_t RUN_MS = 3000;
+    const QColor cycle[] = {Rgb(RED), Rgb(GREEN), Rgb(BLUE)};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        std::vector<QPoint> probes;
+        std::vector<std::int64_t> addedMs;
+        const std::int64_t startMs = GetTickCountMs();
+        for (std::size_t i = 0; i < c.gifs.size(); ++i) {
+            ptest::AdvanceVirtualTime(startMs + c.gifs[i].addedAtMs - GetTickCountMs());
+            const int x = 30 * static_cast<int>(i);
+            addedMs.push_back(GetTickCountMs());
+            ids.push_back(AddGif(x, 300, 20, 20, c.gifs[i].frameMs));
+            probes.emplace_back(x + 10, 310);
+        }
+        // For each animation: the colour shown and since when, and the frames it has shown.
+        std::vector<int> shownIndex(ids.size(), 0);
+        std::vector<std::int64_t> shownSinceMs = addedMs;
+        std::vector<int> changes(ids.size(), 0);
+        std::vector<std::int64_t> shortestMs(ids.size(), RUN_MS);
+        std::vector<std::int64_t> firstChangeMs(ids.size(), -1);
+        CPaintRecorder recorder(window);
+        const std::int64_t endMs = startMs + RUN_MS;
+        std::vector<int> skipped(ids.size(), 0);
+        while (GetTickCountMs() < endMs) {
+            const std::size_t before = recorder.paints.size();
+            ptest::AdvanceVirtualTime(1);
+            if (recorder.paints.size() == before)
+                continue;
+            const std::int64_t now = GetTickCountMs();
+            const QImage shown = Shown();
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const QColor color = shown.pixelColor(probes[i]);
+                if (color == cycle[shownIndex[i]])
+                    continue;
+                if (color != cycle[(shownIndex[i] + 1) % 3])
+                    ++skipped[i];
+                shortestMs[i] = std::min(shortestMs[i], now - shownSinceMs[i]);
+                if (firstChangeMs[i] < 0)
+                    firstChangeMs[i] = now;
+                shownIndex[i] = (shownIndex[i] + 1) % 3;
+                shownSinceMs[i] = now;
+                ++changes[i];
+            }
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE("animation " + std::to_string(i));
+            const int frameMs = c.gifs[i].frameMs;
+            EXPECT_GE(shortestMs[i], std::max<std::int64_t>(frameMs / 2, CAPTURE_FRAME_MS));
+            EXPECT_NEAR(firstChangeMs[i] - addedMs[i], frameMs, DISPLAY_FRAME_MS)
+                << "the clock moved more than a display frame";
+            EXPECT_NEAR(changes[i], (endMs - addedMs[i]) / frameMs, 1);
+            EXPECT_EQ(skipped[i], 0) << "frames were skipped";
         }
         for (int id : ids)
             canvas.RemoveSprite(id);
