@@ -546,8 +546,8 @@ protected:
 
 // GIFs whose frames change within one display frame of each other are drawn in one paint, and a
 // GIF put on air within a display frame of a change of those already there joins their phase
-// (emoticons fired one after another share every paint); GIFs out of step keep their own paints; a paint covers only the GIFs; what the
-// window shows is what the canvas renders at that moment.
+// (emoticons fired one after another share every paint); GIFs out of step keep their own paints; a
+// paint covers only the GIFs; what the window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CGif {
         int addedAtMs; // from the first
