@@ -55,11 +55,11 @@ namespace {
 
 // How much a frame of `frameMs` may lose to a shared paint (drawn late while the next one comes on
 // time): a quarter of its time at most, and never so much that it falls below the shortest frame
-// a GIF gets (DELAY_MIN_FRAME_MS, more than a 60-fps capture's frame, so a capture sees it); and
-// no more than a display frame, the most sharing can gain.
+// a GIF gets (DELAY_MIN_FRAME_MS, more than a 60-fps capture's frame, so a capture sees it).
+// Animations of one tempo whose clocks lie apart share every paint this way without losing
+// anything: each of their frames is drawn equally late, so none is shorter.
 std::int64_t ShorteningLimitMs(std::int64_t frameMs) {
-    return std::clamp<std::int64_t>(std::min(frameMs / 4, frameMs - DELAY_MIN_FRAME_MS), 0,
-                                    INTERVAL_DISPLAY_FRAME_MS);
+    return std::max<std::int64_t>(0, std::min(frameMs / 4, frameMs - DELAY_MIN_FRAME_MS));
 }
 
 // How late the sprite's change due at `at` may be drawn: by what the frame it starts may lose;
@@ -79,9 +79,10 @@ std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
                                   const std::vector<std::unique_ptr<CSprite>>& sprites) {
     if (!self.animate || !self.frames || self.frames->totalMs <= 0)
         return now;
-    // Back by what its first frame may lose, on by a display frame (its first frame shows until
-    // then, so it starts at most that much after its sound).
-    const std::int64_t backLimit = ShorteningLimitMs(self.frames->delaysMs.front());
+    // Back by what its first frame may lose, on while its first frame shows longer: either by a
+    // display frame at most, so it starts with its sound.
+    const std::int64_t backLimit =
+        std::min(ShorteningLimitMs(self.frames->delaysMs.front()), INTERVAL_DISPLAY_FRAME_MS);
     std::int64_t best = now;
     std::int64_t bestDistance = TIME_NEVER;
     for (const auto& sprite : sprites) {

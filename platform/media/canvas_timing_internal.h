@@ -11,8 +11,7 @@
 struct CSprite;
 
 inline constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
-// One frame of a 60 Hz display: frame changes this close together reach the screen in the same
-// frame anyway, so they are drawn in one paint.
+// One frame of a 60 Hz display: the most a new animation's clock moves to join the others.
 inline constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
 
 // The rules keep what a capture of the window sees whole: every frame of every animation is on
@@ -21,7 +20,7 @@ inline constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
 
 // When an animation going on air at `now` starts its clock: with the animations already on
 // air, at the nearest moment one of their frames changes, back by no more than its first frame
-// may lose to a shared paint or on by up to a display frame (its first frame shows until then),
+// may lose to a shared paint or on (its first frame shows until then), by a display frame at most,
 // so that from then on their changes fall due together wherever their frame times agree:
 // emoticons fired one after another share every paint. At now when there is no such moment.
 // From its start on, its tempo is its own.
@@ -30,6 +29,6 @@ std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
 
 // The moment to wake for the first change after `from` (the moment the sprites were last brought
 // to), waiting for the changes falling due soon after it to draw them in the same paint, as long
-// as no frame loses more than a quarter of its time (nor falls below DELAY_MIN_FRAME_MS) and
-// none waits more than a display frame; TIME_NEVER when nothing changes.
+// as no change waits longer than the frame it starts may lose (a quarter of its time, and never
+// below DELAY_MIN_FRAME_MS); TIME_NEVER when nothing changes.
 std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSprite>>& sprites);

@@ -564,6 +564,9 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
         // The second keeps its own clock (joining the first would move it 70 ms); the third
         // joins the second's, 13 ms on.
         {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 20},
+        // Too far apart for the second's clock to join the first's: the first's frames are drawn
+        // 20 ms late, every one of them, so none is shorter.
+        {"two of one tempo 20 ms apart", {{0, 100}, {120, 100}}, 10},
         {"a quicker GIF out of step", {{0, 100}, {30, 50}}, 30},
     };
     // Each overlaps the sprites above and below it and the background.
@@ -604,10 +607,10 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     }
 }
 
-// A paint delayed to meet the others of its display frame still shows every frame for the time
-// its GIF gives it: each change is drawn at most a display frame late, none is skipped, and the
-// late one does not delay the next.
-TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
+// A paint delayed to meet the others still shows every frame for most of the time its GIF gives
+// it: each change is drawn at most a quarter of its frame late, none is skipped, and the late one
+// does not delay the next.
+TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinAQuarterOfItsTime) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
     AddGif(60, 10, 50, 150, 90); // from the first's start; it changes at 90, 180, 270
@@ -617,9 +620,16 @@ TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
         QColor first;
         QColor second;
     } steps[] = {
-        {89, red, red},      {99, red, red},     {100, green, green},
-        {179, green, green}, {180, green, blue}, {199, green, blue},
-        {200, blue, blue},   {269, blue, blue},  {270, blue, red},
+        {89, red, red},
+        {99, red, red},
+        {100, green, green},
+        // The second's change at 180 waits 20 ms of its 90 for the first's.
+        {179, green, green},
+        {180, green, green},
+        {199, green, green},
+        {200, blue, blue},
+        {269, blue, blue},
+        {270, blue, red},
     };
     int now = 7;
     for (const auto& step : steps) {
