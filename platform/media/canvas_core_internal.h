@@ -61,7 +61,7 @@ public:
     void OnPictureReady(int spriteId, std::shared_ptr<const CPictureFrames> frames,
                         std::shared_ptr<CGifFrameStream> stream);
 
-    std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self) const {
+    std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self) const {
         return ::ChooseAnimationStart(now, self, sprites);
     }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 int CSprite::FrameAt(std::int64_t now, bool* passesUsedUp, int* passesDone,
                      std::int64_t* position) const {
@@ -75,34 +76,6 @@ std::int64_t LatenessLimitMs(const CSprite& sprite, std::int64_t at) {
 
 } // namespace
 
-std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
-                                  const std::vector<std::unique_ptr<CSprite>>& sprites) {
-    if (!self.animate || !self.frames || self.frames->totalMs <= 0)
-        return now;
-    // Back by what its first frame may lose, on while its first frame shows longer: either by a
-    // display frame at most, so it starts with its sound.
-    const std::int64_t backLimit =
-        std::min(ShorteningLimitMs(self.frames->delaysMs.front()), INTERVAL_DISPLAY_FRAME_MS);
-    std::int64_t best = now;
-    std::int64_t bestDistance = TIME_NEVER;
-    for (const auto& sprite : sprites) {
-        if (sprite.get() == &self)
-            continue;
-        const std::int64_t began = sprite->FrameBeganAt(now);
-        if (began != TIME_NEVER && now - began <= backLimit && now - began < bestDistance) {
-            best = began;
-            bestDistance = now - began;
-        }
-        const std::int64_t next = sprite->NextFrameAt(now);
-        if (next != TIME_NEVER && next - now <= INTERVAL_DISPLAY_FRAME_MS &&
-            next - now < bestDistance) {
-            best = next;
-            bestDistance = next - now;
-        }
-    }
-    return best;
-}
-
 QRegion CCanvasCore::Advance(std::int64_t now) {
     QRegion changed;
     advancedMs = now;
@@ -130,25 +103,40 @@ QRegion CCanvasCore::Advance(std::int64_t now) {
     return changed;
 }
 
-std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSprite>>& sprites) {
-    struct CChange {
-        std::int64_t at;
-        std::int64_t latest; // the latest it may be drawn
-    };
+namespace {
+
+struct CChange {
+    std::int64_t at;
+    std::int64_t latest; // the latest it may be drawn
+};
+
+// The next change of each sprite after `from`, with `self` (which may not be among them yet)
+// counted once.
+std::vector<CChange> NextChanges(std::int64_t from,
+                                 const std::vector<std::unique_ptr<CSprite>>& sprites,
+                                 const CSprite* self) {
     std::vector<CChange> changes;
-    for (const auto& sprite : sprites) {
-        const std::int64_t at = sprite->NextChangeAt(from);
+    auto add = [&](const CSprite& sprite) {
+        const std::int64_t at = sprite.NextChangeAt(from);
         if (at != TIME_NEVER)
-            changes.push_back({at, at + LatenessLimitMs(*sprite, at)});
-    }
+            changes.push_back({at, at + LatenessLimitMs(sprite, at)});
+    };
+    for (const auto& sprite : sprites)
+        if (sprite.get() != self)
+            add(*sprite);
+    if (self)
+        add(*self);
+    return changes;
+}
+
+// The first change waits for those falling due after it while no change already waiting would
+// be drawn later than it may be; each sprite is drawn as of that moment from its own clock, so no
+// animation loses time. No sprite changes twice in that time: a change waits less than its frame.
+std::int64_t FirstWake(std::vector<CChange>& changes) {
     if (changes.empty())
         return TIME_NEVER;
     std::sort(changes.begin(), changes.end(),
               [](const CChange& a, const CChange& b) { return a.at < b.at; });
-    // The first change waits for those falling due after it while no change already waiting
-    // would be drawn later than it may be; each sprite is drawn as of that moment from its own
-    // clock, so no animation loses time. No sprite changes twice in that time: frames last at
-    // least DELAY_MIN_FRAME_MS, longer than a display frame.
     std::int64_t next = changes.front().at;
     std::int64_t latest = changes.front().latest;
     for (const CChange& change : changes) {
@@ -158,6 +146,62 @@ std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSpri
         latest = std::min(latest, change.latest);
     }
     return next;
+}
+
+// How many times the canvas wakes in the `spanMs` after `from` with `self` among the sprites.
+int CountWakes(std::int64_t from, std::int64_t spanMs,
+               const std::vector<std::unique_ptr<CSprite>>& sprites, const CSprite& self) {
+    int wakes = 0;
+    std::int64_t at = from;
+    while (true) {
+        std::vector<CChange> changes = NextChanges(at, sprites, &self);
+        const std::int64_t wake = FirstWake(changes);
+        if (wake == TIME_NEVER || wake >= from + spanMs)
+            return wakes;
+        ++wakes;
+        at = wake;
+    }
+}
+
+} // namespace
+
+std::int64_t PlanWake(std::int64_t from, const std::vector<std::unique_ptr<CSprite>>& sprites) {
+    std::vector<CChange> changes = NextChanges(from, sprites, nullptr);
+    return FirstWake(changes);
+}
+
+std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
+                                  const std::vector<std::unique_ptr<CSprite>>& sprites) {
+    if (!self.animate || !self.frames || self.frames->totalMs <= 0)
+        return now;
+    const bool alone = std::none_of(sprites.begin(), sprites.end(), [&](const auto& sprite) {
+        return sprite.get() != &self && sprite->NextChangeAt(now) != TIME_NEVER;
+    });
+    if (alone)
+        return now;
+    // Back by what its first frame may lose, on while its first frame shows longer: either by a
+    // display frame at most, so it starts with its sound. Of those starts, the one that adds the
+    // fewest wakes over its first pass (a second at most), and of those the nearest to now.
+    const std::int64_t backLimit =
+        std::min(ShorteningLimitMs(self.frames->delaysMs.front()), INTERVAL_DISPLAY_FRAME_MS);
+    const std::int64_t spanMs = std::min<std::int64_t>(self.frames->totalMs, 1000);
+    const std::int64_t kept = self.animStartMs;
+    std::int64_t best = now;
+    int bestWakes = std::numeric_limits<int>::max();
+    for (std::int64_t move = 0; move <= std::max(backLimit, INTERVAL_DISPLAY_FRAME_MS); ++move) {
+        for (const std::int64_t start : {now - move, now + move}) {
+            if (start < now - backLimit || start > now + INTERVAL_DISPLAY_FRAME_MS)
+                continue;
+            self.animStartMs = start;
+            const int wakes = CountWakes(now, spanMs, sprites, self);
+            if (wakes < bestWakes) {
+                best = start;
+                bestWakes = wakes;
+            }
+        }
+    }
+    self.animStartMs = kept;
+    return best;
 }
 
 void CCanvasCore::Changed(const QRegion& where) {

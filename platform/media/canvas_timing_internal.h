@@ -18,13 +18,12 @@ inline constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
 // screen for at least three quarters of its own time and for at least DELAY_MIN_FRAME_MS (so a
 // 60-fps capture sees it), at its own pace.
 
-// When an animation going on air at `now` starts its clock: with the animations already on
-// air, at the nearest moment one of their frames changes, back by no more than its first frame
-// may lose to a shared paint or on (its first frame shows until then), by a display frame at most,
-// so that from then on their changes fall due together wherever their frame times agree:
-// emoticons fired one after another share every paint. At now when there is no such moment.
-// From its start on, its tempo is its own.
-std::int64_t ChooseAnimationStart(std::int64_t now, const CSprite& self,
+// When an animation going on air at `now` starts its clock: within a display frame of now (and
+// back by no more than its first frame may lose to a shared paint), where its changes share the
+// most paints with those of the animations already on air over its first pass, the nearest to now
+// of those; so emoticons fired one after another share every paint. From its start on, its tempo
+// is its own. `self` is left as it came.
+std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
                                   const std::vector<std::unique_ptr<CSprite>>& sprites);
 
 // The moment to wake for the first change after `from` (the moment the sprites were last brought

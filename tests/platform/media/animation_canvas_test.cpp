@@ -544,10 +544,10 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
-// GIF put on air within a display frame of a change of those already there joins their phase
-// (emoticons fired one after another share every paint); GIFs out of step keep their own paints; a
-// paint covers only the GIFs; what the window shows is what the canvas renders at that moment.
+// GIFs whose frames change close together are drawn in one paint, and a GIF put on air moves its
+// clock by up to a display frame to share the paints of those already there (emoticons fired one
+// after another share every paint); GIFs too far out of step keep their own paints; a paint covers
+// only the GIFs; what the window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CGif {
         int addedAtMs; // from the first
@@ -561,13 +561,14 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     const CCase cases[] = {
         {"one GIF", {{0, 100}}, 10},
         {"three within a display frame", {{0, 100}, {5, 100}, {16, 100}}, 10},
-        // The second keeps its own clock (joining the first would move it 70 ms); the third
-        // joins the second's, 13 ms on.
-        {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 20},
+        // The second's clock moves back 16 ms and the first's frames wait 14 ms for its; the
+        // third's moves on 13 ms to the second's.
+        {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 10},
         // Too far apart for the second's clock to join the first's: the first's frames are drawn
         // 20 ms late, every one of them, so none is shorter.
         {"two of one tempo 20 ms apart", {{0, 100}, {120, 100}}, 10},
-        {"a quicker GIF out of step", {{0, 100}, {30, 50}}, 30},
+        // Its clock moves by a few ms: every other change of its shares the slower one's paint.
+        {"a quicker GIF", {{0, 100}, {30, 50}}, 20},
     };
     // Each overlaps the sprites above and below it and the background.
     const QRect boxes[] = {{20, 100, 100, 40}, {60, 10, 50, 150}, {120, 120, 40, 40}};
@@ -613,23 +614,18 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
 TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinAQuarterOfItsTime) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
-    AddGif(60, 10, 50, 150, 90); // from the first's start; it changes at 90, 180, 270
+    AddGif(60, 10, 50, 150, 90); // from the first's start it changes at 97, 187, 277
     const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
     const struct {
         int atMs; // from the first GIF's start
         QColor first;
         QColor second;
     } steps[] = {
-        {89, red, red},
-        {99, red, red},
-        {100, green, green},
-        // The second's change at 180 waits 20 ms of its 90 for the first's.
-        {179, green, green},
-        {180, green, green},
-        {199, green, green},
-        {200, blue, blue},
-        {269, blue, blue},
-        {270, blue, red},
+        // The second's changes at 97 and 187 wait 3 and 13 ms of its 90 for the first's; the
+        // one at 277 would wait 23, more than a quarter, and is drawn on time.
+        {89, red, red},      {99, red, red},    {100, green, green}, {186, green, green},
+        {199, green, green}, {200, blue, blue}, {276, blue, blue},   {277, blue, red},
+        {299, blue, red},    {300, red, red},
     };
     int now = 7;
     for (const auto& step : steps) {
@@ -749,12 +745,14 @@ TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
         std::vector<int> ids;
         std::vector<QPoint> probes;
         std::vector<std::int64_t> addedMs;
-        const std::int64_t startMs = GetTickCountMs();
+        std::vector<std::int64_t> startMs; // where each one's clock counts from
+        const std::int64_t caseStartMs = GetTickCountMs();
         for (std::size_t i = 0; i < c.gifs.size(); ++i) {
-            ptest::AdvanceVirtualTime(startMs + c.gifs[i].addedAtMs - GetTickCountMs());
+            ptest::AdvanceVirtualTime(caseStartMs + c.gifs[i].addedAtMs - GetTickCountMs());
             const int x = 30 * static_cast<int>(i);
             addedMs.push_back(GetTickCountMs());
             ids.push_back(AddGif(x, 300, 20, 20, c.gifs[i].frameMs));
+            startMs.push_back(ReadSpriteAnimationStartMs(canvas, ids.back()));
             probes.emplace_back(x + 10, 310);
         }
         // For each animation: the colour shown and since when, and the frames it has shown.
@@ -764,7 +762,7 @@ TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
         std::vector<std::int64_t> shortestMs(ids.size(), RUN_MS);
         std::vector<std::int64_t> firstChangeMs(ids.size(), -1);
         CPaintRecorder recorder(window);
-        const std::int64_t endMs = startMs + RUN_MS;
+        const std::int64_t endMs = caseStartMs + RUN_MS;
         std::vector<int> skipped(ids.size(), 0);
         while (GetTickCountMs() < endMs) {
             const std::size_t before = recorder.paints.size();
@@ -791,8 +789,10 @@ TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
             SCOPED_TRACE("animation " + std::to_string(i));
             const int frameMs = c.gifs[i].frameMs;
             EXPECT_GE(shortestMs[i], std::max<std::int64_t>(frameMs / 2, CAPTURE_FRAME_MS));
-            EXPECT_NEAR(firstChangeMs[i] - addedMs[i], frameMs, DISPLAY_FRAME_MS)
+            EXPECT_NEAR(startMs[i] - addedMs[i], 0, DISPLAY_FRAME_MS)
                 << "the clock moved more than a display frame";
+            EXPECT_LE(firstChangeMs[i] - startMs[i], frameMs + frameMs / 4)
+                << "the first frame was drawn late by more than a quarter of its time";
             EXPECT_NEAR(changes[i], (endMs - addedMs[i]) / frameMs, 1);
             EXPECT_EQ(skipped[i], 0) << "frames were skipped";
         }
