@@ -148,19 +148,22 @@ std::int64_t FirstWake(std::vector<CChange>& changes) {
     return next;
 }
 
-// How many times the canvas wakes in the `spanMs` after `from` with `self` among the sprites.
+// How many times the canvas wakes in the `spanMs` after `from` with `self` among the sprites;
+// counted up to `limit` only.
 int CountWakes(std::int64_t from, std::int64_t spanMs,
-               const std::vector<std::unique_ptr<CSprite>>& sprites, const CSprite& self) {
+               const std::vector<std::unique_ptr<CSprite>>& sprites, const CSprite& self,
+               int limit) {
     int wakes = 0;
     std::int64_t at = from;
-    while (true) {
+    while (wakes < limit) {
         std::vector<CChange> changes = NextChanges(at, sprites, &self);
         const std::int64_t wake = FirstWake(changes);
         if (wake == TIME_NEVER || wake >= from + spanMs)
-            return wakes;
+            break;
         ++wakes;
         at = wake;
     }
+    return wakes;
 }
 
 } // namespace
@@ -193,7 +196,7 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
             if (start < now - backLimit || start > now + INTERVAL_DISPLAY_FRAME_MS)
                 continue;
             self.animStartMs = start;
-            const int wakes = CountWakes(now, spanMs, sprites, self);
+            const int wakes = CountWakes(now, spanMs, sprites, self, bestWakes);
             if (wakes < bestWakes) {
                 best = start;
                 bestWakes = wakes;
