@@ -104,7 +104,7 @@ int CAnimationCanvas::AddSprite(const CSpriteSpec& spec, int x, int y, int /*res
         if (sprite->animate)
             cache.frames = WithoutFirstFrame(cache.frames);
         sprite->frames = cache.frames;
-        sprite->animStartMs = core->ChooseAnimationStart(now, *sprite);
+        core->StartAnimation(*sprite, now);
     }
     const int id = sprite->id;
     const int layer = sprite->layer;

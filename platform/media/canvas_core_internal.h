@@ -64,6 +64,15 @@ public:
     std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self) const {
         return ::ChooseAnimationStart(now, self, sprites);
     }
+    // Starts the clock of an animation put on air at `now`, to be chosen again when a paint first
+    // shows it.
+    void StartAnimation(CSprite& sprite, std::int64_t now) {
+        sprite.animStartMs = ChooseAnimationStart(now, sprite);
+        sprite.startsWhenShown = true;
+    }
+    // Before a paint at `now`: the animations it shows for the first time while their first frame
+    // is still due count from now (see canvas_timing.cpp).
+    void StartShownAnimations(std::int64_t now);
 
     // Advance outside painting: the window repaints where something changed.
     void CatchUp(std::int64_t now) { Changed(Advance(now)); }

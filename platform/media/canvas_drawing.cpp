@@ -126,6 +126,7 @@ protected:
         const std::int64_t now = GetTickCountMs();
         // What changed since the paint was asked for and lies outside it gets a paint of its
         // own; what lies inside is drawn now.
+        core->StartShownAnimations(now);
         const QRegion changed = core->Advance(now);
         const QRegion missed = changed - event->region();
         if (!missed.isEmpty())

@@ -70,7 +70,7 @@ void CCanvasCore::OnPictureReady(int spriteId, std::shared_ptr<const CPictureFra
     sprite->stream = std::move(stream);
     sprite->DropKept();
     // The animation and the lifetime count from when the picture shows.
-    sprite->animStartMs = ChooseAnimationStart(now, *sprite);
+    StartAnimation(*sprite, now);
     sprite->shownFrame = 0;
     sprite->shownPosition = 0;
     if (sprite->lifetimeMs > 0)
@@ -89,7 +89,7 @@ void CCanvasCore::SetPicture(CSprite& sprite, const std::vector<std::uint8_t>& b
     }
     sprite.aside.Cancel();
     sprite.frames = shared ? DecodeAnimation(std::move(shared)) : DecodeAnimation(bytes);
-    sprite.animStartMs = ChooseAnimationStart(GetTickCountMs(), sprite);
+    StartAnimation(sprite, GetTickCountMs());
     sprite.shownFrame = 0;
     sprite.shownPosition = 0;
     sprite.DropKept();

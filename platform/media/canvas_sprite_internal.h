@@ -75,6 +75,8 @@ struct CSprite {
     bool animate = false;
     int loopCount = 0;
     std::int64_t animStartMs = 0;
+    // The animation's start was chosen when it was put on air, before any paint showed it.
+    bool startsWhenShown = false;
     std::int64_t deadlineMs = 0; // 0 = no lifetime
 
     std::string text;

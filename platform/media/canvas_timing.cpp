@@ -121,8 +121,9 @@ std::vector<CChange> NextChanges(std::int64_t from,
         if (at != TIME_NEVER)
             changes.push_back({at, at + LatenessLimitMs(sprite, at)});
     };
+    // For a start being chosen, those whose own start is still to be chosen do not count.
     for (const auto& sprite : sprites)
-        if (sprite.get() != self)
+        if (sprite.get() != self && !(self && sprite->startsWhenShown))
             add(*sprite);
     if (self)
         add(*self);
@@ -177,8 +178,10 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
                                   const std::vector<std::unique_ptr<CSprite>>& sprites) {
     if (!self.animate || !self.frames || self.frames->totalMs <= 0)
         return now;
+    // Those whose start is still to be chosen join the others when first shown.
     const bool alone = std::none_of(sprites.begin(), sprites.end(), [&](const auto& sprite) {
-        return sprite.get() != &self && sprite->NextChangeAt(now) != TIME_NEVER;
+        return sprite.get() != &self && !sprite->startsWhenShown &&
+               sprite->NextChangeAt(now) != TIME_NEVER;
     });
     if (alone)
         return now;
@@ -205,6 +208,21 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
     }
     self.animStartMs = kept;
     return best;
+}
+
+// A burst of animations put on air while the UI thread is busy (a storm sent at once) shows in
+// one paint, maybe long after the first of them went on air: each counts from that paint, chosen
+// in turn among those already shown, so each shows its first frame whole and they share their
+// paints however long the burst took. One whose first frame is over by then keeps its start.
+void CCanvasCore::StartShownAnimations(std::int64_t now) {
+    for (auto& sprite : sprites) {
+        if (!sprite->startsWhenShown)
+            continue;
+        if (sprite->frames && sprite->frames->totalMs > 0 &&
+            now < sprite->animStartMs + sprite->frames->delaysMs.front())
+            sprite->animStartMs = ChooseAnimationStart(now, *sprite);
+        sprite->startsWhenShown = false;
+    }
 }
 
 void CCanvasCore::Changed(const QRegion& where) {

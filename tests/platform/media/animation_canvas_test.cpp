@@ -802,6 +802,30 @@ TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
     }
 }
 
+// GIFs put on air one after another while the UI thread is busy (a storm sent at once) first
+// show together in one paint: each counts from there, so each shows its first frame whole and all
+// share every paint after it, however long the burst took.
+TEST_F(CanvasAtRestTest, GifsPutOnAirInABusyTurnStartWhenTheyFirstShow) {
+    const int ids[] = {AddGif(0, 300, 20, 20), (ptest::StallUiFor(40), AddGif(30, 300, 20, 20)),
+                       (ptest::StallUiFor(40), AddGif(60, 300, 20, 20))};
+    CPaintRecorder recorder(window);
+    ptest::AdvanceVirtualTime(1); // the first paint shows all three
+    ASSERT_FALSE(recorder.paints.empty());
+    const std::int64_t shownMs = GetTickCountMs() - 1;
+    for (int id : ids)
+        EXPECT_EQ(ReadSpriteAnimationStartMs(canvas, id), shownMs);
+    const QColor red = Rgb(RED), green = Rgb(GREEN);
+    ptest::AdvanceVirtualTime(98);
+    for (int x : {10, 40, 70})
+        EXPECT_EQ(Shown().pixelColor(x, 310), red) << x;
+    ptest::AdvanceVirtualTime(1);
+    for (int x : {10, 40, 70})
+        EXPECT_EQ(Shown().pixelColor(x, 310), green) << x;
+    recorder.paints.clear();
+    ptest::AdvanceVirtualTime(1000);
+    EXPECT_EQ(recorder.paints.size(), 10u);
+}
+
 // Each change repaints where the sprite was and where it is now, and nothing else.
 TEST_F(CanvasAtRestTest, AChangeRepaintsWhereTheSpriteWasAndIs) {
     const int id = Add(SolidPng(40, 30, RED), 10, 10, 500, "moved");
