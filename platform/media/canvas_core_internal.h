@@ -87,8 +87,8 @@ public:
     // up for the next frame or expiry.
     void Changed(const QRegion& where);
     void Changed(const QRect& before, const QRect& after) { Changed(QRegion(before) + after); }
-    // Wakes for the first change after the moment the sprites were last brought to, waiting up to
-    // a display frame longer so that the changes falling due then are drawn with it.
+    // Wakes for the first change after the moment the sprites were last brought to, or a little
+    // later to draw the changes falling due soon after it with it (PlanWake).
     void ScheduleWake();
     void StopWake();
 

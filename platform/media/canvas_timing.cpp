@@ -149,22 +149,32 @@ std::int64_t FirstWake(std::vector<CChange>& changes) {
     return next;
 }
 
-// How many times the canvas wakes in the `spanMs` after `from` with `self` among the sprites;
-// counted up to `limit` only.
-int CountWakes(std::int64_t from, std::int64_t spanMs,
-               const std::vector<std::unique_ptr<CSprite>>& sprites, const CSprite& self,
-               int limit) {
+// How the canvas would wake in the `spanMs` after `from` with `self` among the sprites: how many
+// times, and how long all the changes wait in sum; counted up to `wakeLimit` wakes.
+struct CWakeCount {
     int wakes = 0;
+    std::int64_t waitedMs = 0;
+    bool operator<(const CWakeCount& other) const {
+        return wakes != other.wakes ? wakes < other.wakes : waitedMs < other.waitedMs;
+    }
+};
+CWakeCount CountWakes(std::int64_t from, std::int64_t spanMs,
+                      const std::vector<std::unique_ptr<CSprite>>& sprites, const CSprite& self,
+                      int wakeLimit) {
+    CWakeCount count;
     std::int64_t at = from;
-    while (wakes < limit) {
+    while (count.wakes <= wakeLimit) {
         std::vector<CChange> changes = NextChanges(at, sprites, &self);
         const std::int64_t wake = FirstWake(changes);
         if (wake == TIME_NEVER || wake >= from + spanMs)
             break;
-        ++wakes;
+        ++count.wakes;
+        for (const CChange& change : changes)
+            if (change.at <= wake)
+                count.waitedMs += wake - change.at;
         at = wake;
     }
-    return wakes;
+    return count;
 }
 
 } // namespace
@@ -187,22 +197,24 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
         return now;
     // Back by what its first frame may lose, on while its first frame shows longer: either by a
     // display frame at most, so it starts with its sound. Of those starts, the one that adds the
-    // fewest wakes over its first pass (a second at most), and of those the nearest to now.
+    // fewest wakes over its first pass (a second at most), then the one where changes wait least
+    // for each other (so that each one put on air in turn does not use up more of the wait the
+    // frames may take), then the nearest to now.
     const std::int64_t backLimit =
         std::min(ShorteningLimitMs(self.frames->delaysMs.front()), INTERVAL_DISPLAY_FRAME_MS);
     const std::int64_t spanMs = std::min<std::int64_t>(self.frames->totalMs, 1000);
     const std::int64_t kept = self.animStartMs;
     std::int64_t best = now;
-    int bestWakes = std::numeric_limits<int>::max();
+    CWakeCount bestCount{std::numeric_limits<int>::max() - 1, 0};
     for (std::int64_t move = 0; move <= std::max(backLimit, INTERVAL_DISPLAY_FRAME_MS); ++move) {
         for (const std::int64_t start : {now - move, now + move}) {
             if (start < now - backLimit || start > now + INTERVAL_DISPLAY_FRAME_MS)
                 continue;
             self.animStartMs = start;
-            const int wakes = CountWakes(now, spanMs, sprites, self, bestWakes);
-            if (wakes < bestWakes) {
+            const CWakeCount count = CountWakes(now, spanMs, sprites, self, bestCount.wakes);
+            if (count < bestCount) {
                 best = start;
-                bestWakes = wakes;
+                bestCount = count;
             }
         }
     }

@@ -614,18 +614,19 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
 TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinAQuarterOfItsTime) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
-    AddGif(60, 10, 50, 150, 90); // from the first's start it changes at 97, 187, 277
+    // Its clock moves on 3 ms, so that its first change meets the first's: it changes at 100,
+    // 190, 280.
+    AddGif(60, 10, 50, 150, 90);
     const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
     const struct {
         int atMs; // from the first GIF's start
         QColor first;
         QColor second;
     } steps[] = {
-        // The second's changes at 97 and 187 wait 3 and 13 ms of its 90 for the first's; the
-        // one at 277 would wait 23, more than a quarter, and is drawn on time.
-        {89, red, red},      {99, red, red},    {100, green, green}, {186, green, green},
-        {199, green, green}, {200, blue, blue}, {276, blue, blue},   {277, blue, red},
-        {299, blue, red},    {300, red, red},
+        // The second's changes at 190 and 280 wait 10 and 20 ms of its 90 for the first's.
+        {89, red, red},      {99, red, red},      {100, green, green},
+        {189, green, green}, {199, green, green}, {200, blue, blue},
+        {279, blue, blue},   {299, blue, blue},   {300, red, red},
     };
     int now = 7;
     for (const auto& step : steps) {
