@@ -149,8 +149,9 @@ std::int64_t FirstWake(std::vector<CChange>& changes) {
     return next;
 }
 
-// How the canvas would wake in the `spanMs` after `from` with `self` among the sprites: how many
-// times, and how long all the changes wait in sum; counted up to `wakeLimit` wakes.
+// How the canvas, brought to `from`, would wake between `begin` and `end` with `self` among the
+// sprites: how many times, and how long all the changes wait in sum; counted up to `wakeLimit`
+// wakes.
 struct CWakeCount {
     int wakes = 0;
     std::int64_t waitedMs = 0;
@@ -158,7 +159,7 @@ struct CWakeCount {
         return wakes != other.wakes ? wakes < other.wakes : waitedMs < other.waitedMs;
     }
 };
-CWakeCount CountWakes(std::int64_t from, std::int64_t spanMs,
+CWakeCount CountWakes(std::int64_t from, std::int64_t begin, std::int64_t end,
                       const std::vector<std::unique_ptr<CSprite>>& sprites, const CSprite& self,
                       int wakeLimit) {
     CWakeCount count;
@@ -166,13 +167,15 @@ CWakeCount CountWakes(std::int64_t from, std::int64_t spanMs,
     while (count.wakes <= wakeLimit) {
         std::vector<CChange> changes = NextChanges(at, sprites, &self);
         const std::int64_t wake = FirstWake(changes);
-        if (wake == TIME_NEVER || wake >= from + spanMs)
+        if (wake == TIME_NEVER || wake >= end)
             break;
+        at = wake;
+        if (wake < begin)
+            continue;
         ++count.wakes;
         for (const CChange& change : changes)
             if (change.at <= wake)
                 count.waitedMs += wake - change.at;
-        at = wake;
     }
     return count;
 }
@@ -197,12 +200,14 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
         return now;
     // Back by what its first frame may lose, on while its first frame shows longer: either by a
     // display frame at most, so it starts with its sound. Of those starts, the one that adds the
-    // fewest wakes over its first pass (a second at most), then the one where changes wait least
-    // for each other (so that each one put on air in turn does not use up more of the wait the
-    // frames may take), then the nearest to now.
+    // fewest wakes, then the one where changes wait least for each other (so that each one put on
+    // air in turn does not use up more of the wait the frames may take), then the nearest to now.
     const std::int64_t backLimit =
         std::min(ShorteningLimitMs(self.frames->delaysMs.front()), INTERVAL_DISPLAY_FRAME_MS);
-    const std::int64_t spanMs = std::min<std::int64_t>(self.frames->totalMs, 1000);
+    // Counted over one pass of it (a second at most) from after the latest of those starts:
+    // however it starts, as many changes of its fall in that time.
+    const std::int64_t begin = now + INTERVAL_DISPLAY_FRAME_MS + 1;
+    const std::int64_t end = begin + std::min<std::int64_t>(self.frames->totalMs, 1000);
     const std::int64_t kept = self.animStartMs;
     std::int64_t best = now;
     CWakeCount bestCount{std::numeric_limits<int>::max() - 1, 0};
@@ -211,7 +216,7 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
             if (start < now - backLimit || start > now + INTERVAL_DISPLAY_FRAME_MS)
                 continue;
             self.animStartMs = start;
-            const CWakeCount count = CountWakes(now, spanMs, sprites, self, bestCount.wakes);
+            const CWakeCount count = CountWakes(now, begin, end, sprites, self, bestCount.wakes);
             if (count < bestCount) {
                 best = start;
                 bestCount = count;
