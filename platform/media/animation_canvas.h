@@ -65,9 +65,9 @@ struct CSpriteRecord {
 // and an appear sound. Time comes from the platform clock, so virtual time in tests drives
 // animations and lifetimes.
 //
-// The window repaints only the rectangles that changed, and the frame changes that fall due
-// within one display frame of each other in one paint, every animation drawn from its own clock
-// (a shared paint shows a frame up to a display frame late and never changes an animation's
+// The window repaints only the rectangles that changed, and the frame changes that fall due close
+// together in one paint, every animation drawn from its own clock (a shared paint shows a frame
+// at most a quarter of its time late, never a 20-ms frame, and never changes an animation's
 // tempo), so a room at rest costs little; what it shows after each paint is what
 // RenderInto draws for the moment of that paint. A picture too large to decode on the UI thread
 // (a 1080p GIF) is decoded on the shared decoding pool and shows, and starts, once ready.

@@ -544,10 +544,10 @@ protected:
     QWidget* window = nullptr;
 };
 
-// GIFs whose frames change within one display frame of each other are drawn in one paint, and a
-// GIF put on air joins the phase of those already there (emoticons fired one after another share
-// every paint); GIFs out of step keep their own paints; a paint covers only the GIFs; what the
-// window shows is what the canvas renders at that moment.
+// GIFs whose frames change close together are drawn in one paint, and a GIF put on air moves its
+// clock by up to a display frame to share the paints of those already there (emoticons fired one
+// after another share every paint); GIFs too far out of step keep their own paints; a paint covers
+// only the GIFs; what the window shows is what the canvas renders at that moment.
 TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatChanged) {
     struct CGif {
         int addedAtMs; // from the first
@@ -561,8 +561,14 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     const CCase cases[] = {
         {"one GIF", {{0, 100}}, 10},
         {"three within a display frame", {{0, 100}, {5, 100}, {16, 100}}, 10},
+        // The second's clock moves back 16 ms and the first's frames wait 14 ms for its; the
+        // third's moves on 13 ms to the second's.
         {"three fired apart", {{0, 100}, {30, 100}, {417, 100}}, 10},
-        {"a quicker GIF out of step", {{0, 100}, {30, 50}}, 30},
+        // Too far apart for the second's clock to join the first's: the first's frames are drawn
+        // 20 ms late, every one of them, so none is shorter.
+        {"two of one tempo 20 ms apart", {{0, 100}, {120, 100}}, 10},
+        // Its clock moves by a few ms: every other change of its shares the slower one's paint.
+        {"a quicker GIF", {{0, 100}, {30, 50}}, 20},
     };
     // Each overlaps the sprites above and below it and the background.
     const QRect boxes[] = {{20, 100, 100, 40}, {60, 10, 50, 150}, {120, 120, 40, 40}};
@@ -602,22 +608,25 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
     }
 }
 
-// A paint delayed to meet the others of its display frame still shows every frame for the time
-// its GIF gives it: each change is drawn at most a display frame late, none is skipped, and the
-// late one does not delay the next.
-TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinADisplayFrame) {
+// A paint delayed to meet the others still shows every frame for most of the time its GIF gives
+// it: each change is drawn at most a quarter of its frame late, none is skipped, and the late one
+// does not delay the next.
+TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinAQuarterOfItsTime) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
-    AddGif(60, 10, 50, 150, 90); // from the first's start; it changes at 90, 180, 270
+    // Its clock moves on 3 ms, so that its first change meets the first's: it changes at 100,
+    // 190, 280.
+    AddGif(60, 10, 50, 150, 90);
     const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
     const struct {
         int atMs; // from the first GIF's start
         QColor first;
         QColor second;
     } steps[] = {
-        {89, red, red},      {99, red, red},     {100, green, green},
-        {179, green, green}, {180, green, blue}, {199, green, blue},
-        {200, blue, blue},   {269, blue, blue},  {270, blue, red},
+        // The second's changes at 190 and 280 wait 10 and 20 ms of its 90 for the first's.
+        {89, red, red},      {99, red, red},      {100, green, green},
+        {189, green, green}, {199, green, green}, {200, blue, blue},
+        {279, blue, blue},   {299, blue, blue},   {300, red, red},
     };
     int now = 7;
     for (const auto& step : steps) {
@@ -706,6 +715,116 @@ TEST_F(CanvasAtRestTest, SharedPaintsKeepEveryAnimationsTempo) {
             canvas.RemoveSprite(id);
         ptest::RunUntilIdle();
     }
+}
+
+// What a capture of the window sees: every frame of every animation stays on screen for at least
+// half its own time and for at least the frame of a 60-fps capture (so a capture at 60 fps never
+// misses one), none is skipped, each keeps its pace, and one put on air starts within a display
+// frame of the moment it was added.
+TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
+    struct CGif {
+        int addedAtMs;
+        int frameMs;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<CGif> gifs;
+    };
+    const CCase cases[] = {
+        {"20 beside 30", {{0, 20}, {7, 30}}},
+        {"20 beside 70", {{0, 20}, {7, 70}}},
+        {"20, 30 and 70", {{0, 20}, {7, 30}, {14, 70}}},
+        {"100 added 60 ms into another 100's frame", {{0, 100}, {60, 100}}},
+        {"20 added 10 ms into a 100's frame", {{0, 100}, {10, 20}}},
+    };
+    constexpr std::int64_t CAPTURE_FRAME_MS = 17; // 1000 / 60, rounded up
+    constexpr std::int64_t DISPLAY_FRAME_MS = 16;
+    constexpr std::int64_t RUN_MS = 3000;
+    const QColor cycle[] = {Rgb(RED), Rgb(GREEN), Rgb(BLUE)};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        std::vector<QPoint> probes;
+        std::vector<std::int64_t> addedMs;
+        std::vector<std::int64_t> startMs; // where each one's clock counts from
+        const std::int64_t caseStartMs = GetTickCountMs();
+        for (std::size_t i = 0; i < c.gifs.size(); ++i) {
+            ptest::AdvanceVirtualTime(caseStartMs + c.gifs[i].addedAtMs - GetTickCountMs());
+            const int x = 30 * static_cast<int>(i);
+            addedMs.push_back(GetTickCountMs());
+            ids.push_back(AddGif(x, 300, 20, 20, c.gifs[i].frameMs));
+            startMs.push_back(ReadSpriteAnimationStartMs(canvas, ids.back()));
+            probes.emplace_back(x + 10, 310);
+        }
+        // For each animation: the colour shown and since when, and the frames it has shown.
+        std::vector<int> shownIndex(ids.size(), 0);
+        std::vector<std::int64_t> shownSinceMs = addedMs;
+        std::vector<int> changes(ids.size(), 0);
+        std::vector<std::int64_t> shortestMs(ids.size(), RUN_MS);
+        std::vector<std::int64_t> firstChangeMs(ids.size(), -1);
+        CPaintRecorder recorder(window);
+        const std::int64_t endMs = caseStartMs + RUN_MS;
+        std::vector<int> skipped(ids.size(), 0);
+        while (GetTickCountMs() < endMs) {
+            const std::size_t before = recorder.paints.size();
+            ptest::AdvanceVirtualTime(1);
+            if (recorder.paints.size() == before)
+                continue;
+            const std::int64_t now = GetTickCountMs();
+            const QImage shown = Shown();
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const QColor color = shown.pixelColor(probes[i]);
+                if (color == cycle[shownIndex[i]])
+                    continue;
+                if (color != cycle[(shownIndex[i] + 1) % 3])
+                    ++skipped[i];
+                shortestMs[i] = std::min(shortestMs[i], now - shownSinceMs[i]);
+                if (firstChangeMs[i] < 0)
+                    firstChangeMs[i] = now;
+                shownIndex[i] = (shownIndex[i] + 1) % 3;
+                shownSinceMs[i] = now;
+                ++changes[i];
+            }
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE("animation " + std::to_string(i));
+            const int frameMs = c.gifs[i].frameMs;
+            EXPECT_GE(shortestMs[i], std::max<std::int64_t>(frameMs / 2, CAPTURE_FRAME_MS));
+            EXPECT_NEAR(startMs[i] - addedMs[i], 0, DISPLAY_FRAME_MS)
+                << "the clock moved more than a display frame";
+            EXPECT_LE(firstChangeMs[i] - startMs[i], frameMs + frameMs / 4)
+                << "the first frame was drawn late by more than a quarter of its time";
+            EXPECT_NEAR(changes[i], (endMs - addedMs[i]) / frameMs, 1);
+            EXPECT_EQ(skipped[i], 0) << "frames were skipped";
+        }
+        for (int id : ids)
+            canvas.RemoveSprite(id);
+        ptest::RunUntilIdle();
+    }
+}
+
+// GIFs put on air one after another while the UI thread is busy (a storm sent at once) first
+// show together in one paint: each counts from there, so each shows its first frame whole and all
+// share every paint after it, however long the burst took.
+TEST_F(CanvasAtRestTest, GifsPutOnAirInABusyTurnStartWhenTheyFirstShow) {
+    const int ids[] = {AddGif(0, 300, 20, 20), (ptest::StallUiFor(40), AddGif(30, 300, 20, 20)),
+                       (ptest::StallUiFor(40), AddGif(60, 300, 20, 20))};
+    CPaintRecorder recorder(window);
+    ptest::AdvanceVirtualTime(1); // the first paint shows all three
+    ASSERT_FALSE(recorder.paints.empty());
+    const std::int64_t shownMs = GetTickCountMs() - 1;
+    for (int id : ids)
+        EXPECT_EQ(ReadSpriteAnimationStartMs(canvas, id), shownMs);
+    const QColor red = Rgb(RED), green = Rgb(GREEN);
+    ptest::AdvanceVirtualTime(98);
+    for (int x : {10, 40, 70})
+        EXPECT_EQ(Shown().pixelColor(x, 310), red) << x;
+    ptest::AdvanceVirtualTime(1);
+    for (int x : {10, 40, 70})
+        EXPECT_EQ(Shown().pixelColor(x, 310), green) << x;
+    recorder.paints.clear();
+    ptest::AdvanceVirtualTime(1000);
+    EXPECT_EQ(recorder.paints.size(), 10u);
 }
 
 // Each change repaints where the sprite was and where it is now, and nothing else.
