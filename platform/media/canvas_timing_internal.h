@@ -13,8 +13,9 @@ struct CSprite;
 inline constexpr std::int64_t TIME_NEVER = std::numeric_limits<std::int64_t>::max();
 // One frame of a 60 Hz display: the most a new animation's clock moves back to join the others.
 inline constexpr std::int64_t INTERVAL_DISPLAY_FRAME_MS = 16;
-// The most a new animation's first frame is held longer to join the others (besides half its
-// time): every start up to it is tried, each counting a pass of wakes.
+// The most a new animation's first frame is held longer to join the others, however long that
+// frame: every start up to it is tried, each counting a pass of wakes, so half of a long first
+// frame (a title card's seconds) would cost the UI thread thousands of counts.
 inline constexpr std::int64_t LIMIT_FIRST_FRAME_LENGTHENING_MS = 100;
 
 // The rules keep what a capture of the window sees whole: every frame of every animation is on
