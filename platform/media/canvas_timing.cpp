@@ -198,22 +198,27 @@ std::int64_t ChooseAnimationStart(std::int64_t now, CSprite& self,
     });
     if (alone)
         return now;
-    // Back by what its first frame may lose, on while its first frame shows longer: either by a
-    // display frame at most, so it starts with its sound. Of those starts, the one that adds the
-    // fewest wakes, then the one where changes wait least for each other (so that each one put on
-    // air in turn does not use up more of the wait the frames may take), then the nearest to now.
-    const std::int64_t backLimit =
-        std::min(ShorteningLimitMs(self.frames->delaysMs.front()), INTERVAL_DISPLAY_FRAME_MS);
+    // Its first picture shows at the next paint, with its sound, whatever the start. Back by what
+    // its first frame may lose (a display frame at most); on while its first frame shows longer,
+    // up to half its time (so that one fired between the beats of those on air meets them instead
+    // of painting a rhythm of its own) or a display frame, whichever is more. Frames after the
+    // first keep their time. Of those starts, the one that adds the fewest wakes, then the one
+    // where changes wait least for each other (so that each one put on air in turn does not use up
+    // more of the wait the frames may take), then the nearest to now.
+    const std::int64_t firstMs = self.frames->delaysMs.front();
+    const std::int64_t backLimit = std::min(ShorteningLimitMs(firstMs), INTERVAL_DISPLAY_FRAME_MS);
+    const std::int64_t onLimit = std::max(INTERVAL_DISPLAY_FRAME_MS,
+                                          std::min(firstMs / 2, LIMIT_FIRST_FRAME_LENGTHENING_MS));
     // Counted over one pass of it (a second at most) from after the latest of those starts:
     // however it starts, as many changes of its fall in that time.
-    const std::int64_t begin = now + INTERVAL_DISPLAY_FRAME_MS + 1;
+    const std::int64_t begin = now + onLimit + 1;
     const std::int64_t end = begin + std::min<std::int64_t>(self.frames->totalMs, 1000);
     const std::int64_t kept = self.animStartMs;
     std::int64_t best = now;
     CWakeCount bestCount{std::numeric_limits<int>::max() - 1, 0};
-    for (std::int64_t move = 0; move <= std::max(backLimit, INTERVAL_DISPLAY_FRAME_MS); ++move) {
+    for (std::int64_t move = 0; move <= std::max(backLimit, onLimit); ++move) {
         for (const std::int64_t start : {now - move, now + move}) {
-            if (start < now - backLimit || start > now + INTERVAL_DISPLAY_FRAME_MS)
+            if (start < now - backLimit || start > now + onLimit)
                 continue;
             self.animStartMs = start;
             const CWakeCount count = CountWakes(now, begin, end, sprites, self, bestCount.wakes);

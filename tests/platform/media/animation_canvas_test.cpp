@@ -614,8 +614,8 @@ TEST_F(CanvasAtRestTest, FrameChangesOfOneDisplayFrameShareOnePaintOfOnlyWhatCha
 TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinAQuarterOfItsTime) {
     AddGif(20, 100, 100, 40);
     ptest::AdvanceVirtualTime(7);
-    // Its clock moves on 3 ms, so that its first change meets the first's: it changes at 100,
-    // 190, 280.
+    // Its first frame is held 13 ms longer, so that its changes meet the first's: it changes at
+    // 110, 200, 290, 380.
     AddGif(60, 10, 50, 150, 90);
     const QColor red = Rgb(RED), green = Rgb(GREEN), blue = Rgb(BLUE);
     const struct {
@@ -623,10 +623,10 @@ TEST_F(CanvasAtRestTest, EveryFrameIsShownOnTimeWithinAQuarterOfItsTime) {
         QColor first;
         QColor second;
     } steps[] = {
-        // The second's changes at 190 and 280 wait 10 and 20 ms of its 90 for the first's.
-        {89, red, red},      {99, red, red},      {100, green, green},
-        {189, green, green}, {199, green, green}, {200, blue, blue},
-        {279, blue, blue},   {299, blue, blue},   {300, red, red},
+        // The first's change at 100 waits 10 ms of its 100 for the second's, the second's at 290
+        // 10 ms of its 90 for the first's; the next ones come on time.
+        {99, red, red},    {109, red, red},   {110, green, green}, {199, green, green},
+        {200, blue, blue}, {289, blue, blue}, {299, blue, blue},   {300, red, red},
     };
     int now = 7;
     for (const auto& step : steps) {
@@ -719,8 +719,8 @@ TEST_F(CanvasAtRestTest, SharedPaintsKeepEveryAnimationsTempo) {
 
 // What a capture of the window sees: every frame of every animation stays on screen for at least
 // half its own time and for at least the frame of a 60-fps capture (so a capture at 60 fps never
-// misses one), none is skipped, each keeps its pace, and one put on air starts within a display
-// frame of the moment it was added.
+// misses one), none is skipped, each keeps its pace, and one put on air starts back by a display
+// frame at most or on by at most half its first frame (which shows from the moment it was added).
 TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
     struct CGif {
         int addedAtMs;
@@ -790,12 +790,105 @@ TEST_F(CanvasAtRestTest, EveryFrameStaysOnScreenLongEnoughForACaptureToSeeIt) {
             SCOPED_TRACE("animation " + std::to_string(i));
             const int frameMs = c.gifs[i].frameMs;
             EXPECT_GE(shortestMs[i], std::max<std::int64_t>(frameMs / 2, CAPTURE_FRAME_MS));
-            EXPECT_NEAR(startMs[i] - addedMs[i], 0, DISPLAY_FRAME_MS)
-                << "the clock moved more than a display frame";
+            // Back a display frame at most; on as its first frame is held longer, by half its
+            // time at most.
+            EXPECT_GE(startMs[i] - addedMs[i], -DISPLAY_FRAME_MS)
+                << "the clock moved back more than a display frame";
+            EXPECT_LE(startMs[i] - addedMs[i],
+                      std::max<std::int64_t>(DISPLAY_FRAME_MS, frameMs / 2))
+                << "the first frame was held more than half its time longer";
             EXPECT_LE(firstChangeMs[i] - startMs[i], frameMs + frameMs / 4)
                 << "the first frame was drawn late by more than a quarter of its time";
             EXPECT_NEAR(changes[i], (endMs - addedMs[i]) / frameMs, 1);
             EXPECT_EQ(skipped[i], 0) << "frames were skipped";
+        }
+        for (int id : ids)
+            canvas.RemoveSprite(id);
+        ptest::RunUntilIdle();
+    }
+}
+
+// Emoticons fired one after another in a storm join the rhythm of those already on air: each
+// shows its first picture at the paint right after it is fired and holds it up to half a frame
+// longer, so that the room paints at one tempo; after the first frame each keeps its own time,
+// each change drawn at most a quarter of its frame late.
+TEST_F(CanvasAtRestTest, EmoticonsFiredApartJoinOneRhythm) {
+    struct CCase {
+        const char* name;
+        int apartMs;
+    };
+    const CCase cases[] = {{"fired 56 ms apart", 56}, {"fired 70 ms apart", 70}};
+    constexpr int FRAME_MS = 100;
+    constexpr int EMOTICONS = 5;
+    constexpr std::int64_t AFTER_LAST_MS = 2000;
+    const QColor cycle[] = {Rgb(RED), Rgb(GREEN), Rgb(BLUE)};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids;
+        std::vector<bool> awaitingFirstPaint;
+        std::vector<int> shownIndex;
+        std::vector<std::int64_t> shownSinceMs;
+        std::vector<std::int64_t> firstFrameMs;
+        std::vector<std::int64_t> shortestMs;
+        std::vector<int> changes;
+        std::vector<std::int64_t> paintMs;
+        CPaintRecorder recorder(window);
+        const std::int64_t startMs = GetTickCountMs();
+        const std::int64_t endMs = startMs + (EMOTICONS - 1) * c.apartMs + AFTER_LAST_MS;
+        while (GetTickCountMs() < endMs) {
+            if (ids.size() < EMOTICONS &&
+                GetTickCountMs() == startMs + static_cast<int>(ids.size()) * c.apartMs) {
+                ids.push_back(AddGif(30 * static_cast<int>(ids.size()), 300, 20, 20, FRAME_MS));
+                awaitingFirstPaint.push_back(true);
+                shownIndex.push_back(0);
+                shownSinceMs.push_back(-1);
+                firstFrameMs.push_back(-1);
+                shortestMs.push_back(AFTER_LAST_MS);
+                changes.push_back(0);
+            }
+            const std::size_t before = recorder.paints.size();
+            ptest::AdvanceVirtualTime(1);
+            if (recorder.paints.size() == before)
+                continue;
+            const std::int64_t now = GetTickCountMs();
+            paintMs.push_back(now);
+            const QImage shown = Shown();
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                SCOPED_TRACE("emoticon " + std::to_string(i));
+                const QColor color = shown.pixelColor(30 * static_cast<int>(i) + 10, 310);
+                if (awaitingFirstPaint[i]) {
+                    EXPECT_EQ(color, cycle[0]) << "its first picture missed the paint after it";
+                    awaitingFirstPaint[i] = false;
+                    shownSinceMs[i] = now;
+                    continue;
+                }
+                if (color == cycle[shownIndex[i]])
+                    continue;
+                EXPECT_EQ(color, cycle[(shownIndex[i] + 1) % 3]) << "a frame was skipped";
+                if (firstFrameMs[i] < 0)
+                    firstFrameMs[i] = now - shownSinceMs[i];
+                else
+                    shortestMs[i] = std::min(shortestMs[i], now - shownSinceMs[i]);
+                shownIndex[i] = (shownIndex[i] + 1) % 3;
+                shownSinceMs[i] = now;
+                ++changes[i];
+            }
+        }
+        const auto paintsInLastSecond = std::count_if(
+            paintMs.begin(), paintMs.end(), [&](std::int64_t at) { return at > endMs - 1000; });
+        EXPECT_EQ(paintsInLastSecond, 1000 / FRAME_MS) << "the room paints at more than one rhythm";
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE("emoticon " + std::to_string(i));
+            EXPECT_GE(firstFrameMs[i], FRAME_MS - FRAME_MS / 4);
+            // Held half a frame longer at most, and then drawn late as any change may be.
+            EXPECT_LE(firstFrameMs[i], FRAME_MS + FRAME_MS / 2 + FRAME_MS / 4)
+                << "its first frame was held more than half a frame longer";
+            EXPECT_GE(shortestMs[i], FRAME_MS - FRAME_MS / 4)
+                << "a frame lost more than a quarter of its time";
+            // Its own pace after the first frame: one change a frame.
+            const std::int64_t ranMs =
+                endMs - (startMs + static_cast<std::int64_t>(i) * c.apartMs) - firstFrameMs[i];
+            EXPECT_NEAR(changes[i], 1 + ranMs / FRAME_MS, 1);
         }
         for (int id : ids)
             canvas.RemoveSprite(id);
