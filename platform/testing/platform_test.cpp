@@ -95,21 +95,6 @@ int& PlayableChecksRunning() {
     return running;
 }
 
-// Turns the loop until `busy` is over, or the limit (ms) has passed: false then. Waits for the
-// answer's event instead of spinning: the module loads, and a check runs, on other threads that
-// a busy loop here would slow on a small machine.
-bool WaitWhile(const std::function<bool()>& busy, int limitMs) {
-    const QDeadlineTimer deadline(limitMs);
-    while (busy()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 CSeams& Seams() {
     static CSeams seams;
     return seams;
@@ -397,6 +382,21 @@ std::vector<CPlayedSound> GetPlayedSounds() {
 
 void ClearPlayedSounds() {
     Seams().sounds.clear();
+}
+
+// Turns the loop until `busy` is over, or the limit (ms) has passed: false then. Waits for the
+// answer's event instead of spinning: the module loads, and a check runs, on other threads that
+// a busy loop here would slow on a small machine.
+bool WaitWhile(const std::function<bool()>& busy, int limitMs) {
+    const QDeadlineTimer deadline(limitMs);
+    while (busy()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 bool WaitForSoundAnswer() {

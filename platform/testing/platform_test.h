@@ -102,6 +102,9 @@ void ClearPlayedSounds();
 // Turns the event loop in real time until the sound player has an answer for the sound asked for
 // last (taken or refused); false where none came within 10 s.
 bool WaitForSoundAnswer();
+// Turns the event loop in real time while `busy` answers true; false where it still did after
+// `limitMs` (a guard against a hang, never a bound a test holds).
+bool WaitWhile(const std::function<bool()>& busy, int limitMs);
 // Turns the event loop in real time until every check of a picked video or sound has been
 // answered (and whatever box its answer showed has been answered); false where one was still
 // running after 30 s.

@@ -138,18 +138,8 @@ TEST_F(MediaCheckTest, ThePlatformsCheckAnswersOnTheUiThreadThroughTheModule) {
     EXPECT_NE(std::find(answers.begin(), answers.end(), CMediaFault::UNFINISHED), answers.end());
 }
 
-// Turns the loop (in real time) while `busy`; false where it still was after `limitMs` (a hang
-// guard only).
 bool TurnWhile(const std::function<bool()>& busy, int limitMs = 20000) {
-    const QDeadlineTimer deadline(limitMs);
-    while (busy()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return ptest::WaitWhile(busy, limitMs);
 }
 
 // The checker's process, stopped as soon as it runs: as one whose read on a stalled network
