@@ -24,6 +24,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/ping_watch.h"
+#include "room_form.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -37,15 +38,6 @@
 namespace {
 
 using CBytes = std::vector<std::uint8_t>;
-
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return ROOM_WIDTH; }
-    int GetDesignHeight() const override { return ROOM_HEIGHT; }
-};
 
 // One full first frame, then a 240 x 240 patch a frame walking over the screen.
 CBytes FullHdGif() {

@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include "bench/bench_support.h"
+#include "room_form.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,12 +113,6 @@ const CBytes& MjpgFrame() {
     }();
     return frame;
 }
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return 450; }
-    int GetDesignHeight() const override { return 800; }
-};
 
 // range(0): 1 for the camera over the whole room (450 x 800), 0 for its lower half (450 x 400).
 void BM_CameraFrameToCanvas(benchmark::State& state) {

@@ -29,6 +29,7 @@
 
 #include "bench/bench_support.h"
 #include "platform/testing/virtual_time.h"
+#include "room_form.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -59,12 +60,6 @@ CBytes Png(int w, int h, QColor colour) {
     image.save(&buffer, "PNG");
     return CBytes(bytes.begin(), bytes.end());
 }
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return 450; }
-    int GetDesignHeight() const override { return 800; }
-};
 
 struct CLiveRoomScene {
     CRoomForm form;

@@ -40,6 +40,7 @@
 #include "bench/bare_room.h"
 #include "bench/bench_support.h"
 #include "bench/paint_counter.h"
+#include "room_form.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -55,8 +56,6 @@ namespace {
 
 using CBytes = std::vector<std::uint8_t>;
 
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
 constexpr int EMOTICON_SIDE = 200;
 constexpr int FIRES = 20;
 constexpr int FIRE_INTERVAL_MS = 400;
@@ -101,12 +100,6 @@ void MeasureStorm(benchmark::State& state, QWidget* window, const std::function<
 
 // The room's figures, for the bare Qt run after it to print its ratios.
 std::map<std::string, double> g_roomFigures;
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return ROOM_WIDTH; }
-    int GetDesignHeight() const override { return ROOM_HEIGHT; }
-};
 
 void BM_EmoticonStormInTheRoom(benchmark::State& state) {
     for (auto _ : state) {

@@ -48,6 +48,7 @@
 
 #include "bench/after_video.h"
 #include "bench/bench_support.h"
+#include "room_form.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -65,8 +66,6 @@ namespace {
 
 using CBytes = std::vector<std::uint8_t>;
 
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
 constexpr int DELAY_MS = 40;
 const char* const SCENARIO_VARIABLE = "PLUMVANE_GIF_BENCH_SCENARIO";
 
@@ -122,12 +121,6 @@ CBytes PatchGif(const CScenario& s) {
     gif.insert(gif.begin() + static_cast<long>(13 + palette), std::begin(loop), std::end(loop));
     return gif;
 }
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return ROOM_WIDTH; }
-    int GetDesignHeight() const override { return ROOM_HEIGHT; }
-};
 
 // What each paint of the canvas showed: the moment it began, on the platform clock, and the
 // frame of the big screen the canvas drew in it.

@@ -50,6 +50,7 @@
 #include "bench/bare_room.h"
 #include "bench/bench_support.h"
 #include "bench/paint_counter.h"
+#include "room_form.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -71,8 +72,6 @@ namespace {
 
 using CBytes = std::vector<std::uint8_t>;
 
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
 // Where the three GIFs and the clock stand, as the room's defaults place them.
 const QRect BOX_BIG(0, 100, 450, 253);
 const QRect BOX_PRODUCT(9, 430, 416, 312);
@@ -167,12 +166,6 @@ void MeasureAtRest(benchmark::State& state, QWidget* window) {
     state.counters["painted_kpx"] = counter.PaintedPixels() / 1000.0 / seconds;
     state.counters["threads"] = static_cast<double>(CountThreads());
 }
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return ROOM_WIDTH; }
-    int GetDesignHeight() const override { return ROOM_HEIGHT; }
-};
 
 std::string ClockText() {
     return QDateTime::currentDateTime().toString("HH:mm:ss").toStdString();

@@ -24,6 +24,7 @@
 
 #include "bench/bare_room.h"
 #include "bench/bench_support.h"
+#include "room_form.h"
 #include "tests/support/solid_gif.h"
 
 #include <benchmark/benchmark.h>
@@ -45,8 +46,6 @@ namespace {
 using CBytes = std::vector<std::uint8_t>;
 using CClock = std::chrono::steady_clock;
 
-constexpr int ROOM_WIDTH = 450;
-constexpr int ROOM_HEIGHT = 800;
 constexpr auto PROBE_INTERVAL = std::chrono::microseconds(600);
 constexpr double CAPTURE_FRAME_MS = 1000.0 / 60.0;
 constexpr double SHORT_FRAME_MS = 10.0;
@@ -235,12 +234,6 @@ void ProbeWindow(benchmark::State& state, QWidget* window, const std::vector<CGi
     for (std::size_t i = 0; i < gifs.size(); ++i)
         ReportGif(state, probe.Changes(i), gifs[i].frameMs);
 }
-
-class CRoomForm : public CWinForm {
-public:
-    int GetDesignWidth() const override { return ROOM_WIDTH; }
-    int GetDesignHeight() const override { return ROOM_HEIGHT; }
-};
 
 // Arg: the frame time of the GIF beside the 20-ms one (0: both).
 void BM_RoomProbe(benchmark::State& state) {
